@@ -1,0 +1,15 @@
+#!/usr/bin/env bash
+# Builds the library and its tests with AddressSanitizer and
+# UndefinedBehaviorSanitizer (Debug, warnings as errors) and runs every test.
+# Exits non-zero when anything fails.
+set -euo pipefail
+root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+build="${KORU_TEST_BUILD_DIR:-$root/build/test}"
+"$root/scripts/install-deps.sh"
+jobs="$(nproc)"
+cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug \
+  -DKORU_SANITIZE=ON -DKORU_WERROR=ON -DKORU_BUILD_TESTS=ON -DKORU_BUILD_BENCH=ON
+cmake --build "$build" -j "$jobs"
+export ASAN_OPTIONS="detect_leaks=1:abort_on_error=0:strict_string_checks=1"
+export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
+ctest --test-dir "$build" --output-on-failure -j "$jobs" --timeout 600
