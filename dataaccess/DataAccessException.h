@@ -1,0 +1,149 @@
+// Exceptions of the data-access core and the policy routine that every public
+// operation of the read and write implementations runs in its catch-all.
+//
+// Every exception of the family carries a code, the source file and line of
+// the throw site and a message text. Raise() throws a copy of the object as
+// its own most-derived class, so an exception held through a base reference
+// can be passed on without losing its class.
+#pragma once
+
+#include <cstdint>
+#include <exception>
+#include <string>
+
+namespace KORU::DRL::GENERIC
+{
+class CDrlException;
+}
+
+namespace KORU::OMRA
+{
+
+class COMRABaseException : public std::exception
+{
+public:
+    COMRABaseException(uint32_t code, std::string sourceFile, uint32_t line, std::string text);
+    COMRABaseException(const COMRABaseException&) = default;
+    COMRABaseException& operator=(const COMRABaseException&) = default;
+    ~COMRABaseException() override = default;
+
+    // The message text; an empty text gives an empty C string.
+    const char* what() const noexcept override { return m_Text.c_str(); }
+    [[noreturn]] virtual void Raise() const;
+
+    uint32_t GetCode() const { return m_Code; }
+    const std::string& GetText() const { return m_Text; }
+    const std::string& GetSourceFile() const { return m_SourceFile; }
+    uint32_t GetLine() const { return m_Line; }
+
+private:
+    std::string m_Text;
+    std::string m_SourceFile;
+    uint32_t m_Line;
+    uint32_t m_Code;
+};
+
+// Registries, object factories, the factory library and the
+// calibration-serialisation factories.
+class COMRAFactoryException : public COMRABaseException
+{
+public:
+    using COMRABaseException::COMRABaseException;
+    ~COMRAFactoryException() override = default;
+    [[noreturn]] void Raise() const override;
+};
+
+// Paths, folders and files that are missing, locked or unreadable.
+class COMRAFileException : public COMRABaseException
+{
+public:
+    COMRAFileException(uint32_t code, std::string sourceFile, uint32_t line, std::string fileName,
+                       std::string text);
+    ~COMRAFileException() override = default;
+    [[noreturn]] void Raise() const override;
+    virtual std::string GetFileName() const { return m_FileName; }
+
+private:
+    std::string m_FileName;
+};
+
+// Contents of files that do not meet their format.
+class COMRAContentException : public COMRABaseException
+{
+public:
+    using COMRABaseException::COMRABaseException;
+    ~COMRAContentException() override = default;
+    [[noreturn]] void Raise() const override;
+};
+
+// A foundation failure passed on by a format implementation.
+class COMRADrlException : public COMRABaseException
+{
+public:
+    using COMRABaseException::COMRABaseException;
+    ~COMRADrlException() override = default;
+    [[noreturn]] void Raise() const override;
+};
+
+// A block or record of an unexpected version.
+class COMRAVersionException : public COMRAContentException
+{
+public:
+    using COMRAContentException::COMRAContentException;
+    ~COMRAVersionException() override = default;
+    [[noreturn]] void Raise() const override;
+};
+
+// Compression plug-in failures; the compressor identifier is the GUID text of
+// the compressor concerned and may be empty.
+class COMRACompressionException : public COMRAContentException
+{
+public:
+    using COMRAContentException::COMRAContentException;
+    ~COMRACompressionException() override = default;
+    [[noreturn]] void Raise() const override;
+
+    void SetCompressorId(std::string id) { m_CompressorId = std::move(id); }
+    const std::string& GetCompressorId() const { return m_CompressorId; }
+
+private:
+    std::string m_CompressorId;
+};
+
+// An index outside a table.
+class COMRAInvalidIndexException : public COMRABaseException
+{
+public:
+    using COMRABaseException::COMRABaseException;
+    ~COMRAInvalidIndexException() override = default;
+    [[noreturn]] void Raise() const override;
+};
+
+// Calibration data that cannot be used.
+class COMRACalibrationException : public COMRABaseException
+{
+public:
+    using COMRABaseException::COMRABaseException;
+    ~COMRACalibrationException() override = default;
+    [[noreturn]] void Raise() const override;
+};
+
+// XML files of the TORVE format.
+class COMRAXMLException : public COMRABaseException
+{
+public:
+    using COMRABaseException::COMRABaseException;
+    ~COMRAXMLException() override = default;
+    [[noreturn]] void Raise() const override;
+};
+
+// The exception policy: call only from inside a catch handler. A data-access
+// exception is logged at level 256 and leaves as a copy of its own class; any
+// other standard exception is logged and rethrown as itself; anything else is
+// rethrown unchanged without a log line.
+[[noreturn]] void HandleCurrentException();
+
+// The message field of a foundation exception (not its composed what() text).
+std::string GetDrlMessage(const KORU::DRL::GENERIC::CDrlException& e);
+
+} // namespace KORU::OMRA
