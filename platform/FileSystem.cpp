@@ -1,0 +1,412 @@
+#include "platform/FileSystem.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cerrno>
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/statvfs.h>
+#include <unistd.h>
+
+namespace KORU::PLATFORM
+{
+
+namespace
+{
+
+std::error_code LastError()
+{
+    return std::error_code(errno, std::system_category());
+}
+
+std::error_code MakeError(std::errc e)
+{
+    return std::make_error_code(e);
+}
+
+FileTime ToFileTime(const struct statx_timestamp& t)
+{
+    return FileTime{t.tv_sec, t.tv_nsec};
+}
+
+EntryKind KindOfMode(uint32_t mode)
+{
+    if (S_ISDIR(mode))
+    {
+        return EntryKind::Directory;
+    }
+    if (S_ISREG(mode))
+    {
+        return EntryKind::RegularFile;
+    }
+    return EntryKind::Other;
+}
+
+std::string UpperAscii(const std::string& text)
+{
+    std::string result = text;
+    for (char& c : result)
+    {
+        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    }
+    return result;
+}
+
+std::string JoinName(const std::string& folder, const std::string& name)
+{
+    if (folder.empty())
+    {
+        return name;
+    }
+    if (folder.back() == '/')
+    {
+        return folder + name;
+    }
+    return folder + "/" + name;
+}
+
+uint64_t SaturatingProduct(uint64_t a, uint64_t b)
+{
+    uint64_t product = 0;
+    if (__builtin_mul_overflow(a, b, &product))
+    {
+        return UINT64_MAX;
+    }
+    return product;
+}
+
+// One lock request over the whole file. Open-file-description locks require
+// l_pid to be 0.
+struct flock WholeFile(short type)
+{
+    struct flock lock = {};
+    lock.l_type = type;
+    lock.l_whence = SEEK_SET;
+    lock.l_start = 0;
+    lock.l_len = 0;
+    lock.l_pid = 0;
+    return lock;
+}
+
+bool IsLockBusy(int error)
+{
+    return error == EAGAIN || error == EACCES;
+}
+
+// True when another open file description holds a lock that conflicts with
+// a lock of the given type; false when none does. Sets error on failure.
+bool QueryConflict(int fd, short type, std::error_code& error)
+{
+    struct flock lock = WholeFile(type);
+    if (fcntl(fd, F_OFD_GETLK, &lock) != 0)
+    {
+        error = LastError();
+        return false;
+    }
+    return lock.l_type != F_UNLCK;
+}
+
+} // namespace
+
+bool IsMissingError(const std::error_code& error)
+{
+    return error.category() == std::system_category() &&
+           (error.value() == ENOENT || error.value() == ENOTDIR);
+}
+
+std::error_code GetFileInfo(const std::string& path, FileInfo& info)
+{
+    struct statx stx = {};
+    if (statx(AT_FDCWD, path.c_str(), AT_STATX_SYNC_AS_STAT, STATX_BASIC_STATS | STATX_BTIME, &stx) != 0)
+    {
+        return LastError();
+    }
+    info = FileInfo{};
+    info.kind = KindOfMode(stx.stx_mode);
+    info.size = stx.stx_size;
+    info.permissions = stx.stx_mode & 07777u;
+    if ((stx.stx_mask & STATX_BTIME) != 0)
+    {
+        info.created = ToFileTime(stx.stx_btime);
+    }
+    info.modified = ToFileTime(stx.stx_mtime);
+    info.accessed = ToFileTime(stx.stx_atime);
+    info.device = (static_cast<uint64_t>(stx.stx_dev_major) << 32) | stx.stx_dev_minor;
+    info.inode = stx.stx_ino;
+    return {};
+}
+
+std::error_code CheckPathExists(const std::string& path)
+{
+    if (access(path.c_str(), F_OK) != 0)
+    {
+        return LastError();
+    }
+    return {};
+}
+
+std::error_code MakeDirectory(const std::string& path)
+{
+    if (mkdir(path.c_str(), 0777) != 0)
+    {
+        return LastError();
+    }
+    return {};
+}
+
+std::error_code ListDirectory(const std::string& folder, std::vector<DirectoryEntry>& entries)
+{
+    entries.clear();
+    DIR* dir = opendir(folder.empty() ? "." : folder.c_str());
+    if (dir == nullptr)
+    {
+        return LastError();
+    }
+    std::error_code result;
+    for (;;)
+    {
+        errno = 0;
+        const struct dirent* entry = readdir(dir);
+        if (entry == nullptr)
+        {
+            if (errno != 0)
+            {
+                result = LastError();
+            }
+            break;
+        }
+        const std::string name = entry->d_name;
+        if (name == "." || name == "..")
+        {
+            continue;
+        }
+        bool isDirectory = entry->d_type == DT_DIR;
+        if (entry->d_type == DT_LNK || entry->d_type == DT_UNKNOWN)
+        {
+            // Follow links; a dangling link is simply not a folder.
+            struct stat st = {};
+            isDirectory = fstatat(dirfd(dir), entry->d_name, &st, 0) == 0 && S_ISDIR(st.st_mode);
+        }
+        entries.push_back(DirectoryEntry{name, isDirectory});
+    }
+    closedir(dir);
+    if (result)
+    {
+        entries.clear();
+        return result;
+    }
+    std::vector<std::pair<std::string, DirectoryEntry>> keyed;
+    keyed.reserve(entries.size());
+    for (auto& e : entries)
+    {
+        keyed.emplace_back(UpperAscii(e.name), std::move(e));
+    }
+    std::sort(keyed.begin(), keyed.end(),
+              [](const auto& a, const auto& b)
+              { return a.first != b.first ? a.first < b.first : a.second.name < b.second.name; });
+    entries.clear();
+    for (auto& k : keyed)
+    {
+        entries.push_back(std::move(k.second));
+    }
+    return {};
+}
+
+std::optional<std::string> FindFileCaseInsensitive(const std::string& folder, const std::string& name)
+{
+    if (name.empty() || name == "." || name == "..")
+    {
+        return std::nullopt;
+    }
+    const std::string exact = JoinName(folder, name);
+    if (!CheckPathExists(exact))
+    {
+        return exact;
+    }
+    if (name.find('/') != std::string::npos)
+    {
+        return std::nullopt;
+    }
+    std::vector<DirectoryEntry> entries;
+    if (ListDirectory(folder, entries))
+    {
+        return std::nullopt;
+    }
+    const std::string wanted = UpperAscii(name);
+    for (const auto& entry : entries)
+    {
+        if (UpperAscii(entry.name) == wanted)
+        {
+            return JoinName(folder, entry.name);
+        }
+    }
+    return std::nullopt;
+}
+
+std::error_code GetDiskSpace(const std::string& path, DiskSpace& space)
+{
+    struct statvfs vfs = {};
+    if (statvfs(path.empty() ? "." : path.c_str(), &vfs) != 0)
+    {
+        return LastError();
+    }
+    const uint64_t unit = vfs.f_frsize != 0 ? vfs.f_frsize : vfs.f_bsize;
+    space.availableToCaller = SaturatingProduct(vfs.f_bavail, unit);
+    space.total = SaturatingProduct(vfs.f_blocks, unit);
+    space.totalFree = SaturatingProduct(vfs.f_bfree, unit);
+    return {};
+}
+
+CFileHandle& CFileHandle::operator=(CFileHandle&& other) noexcept
+{
+    if (this != &other)
+    {
+        Close();
+        m_Fd = other.Release();
+    }
+    return *this;
+}
+
+int CFileHandle::Release() noexcept
+{
+    const int fd = m_Fd;
+    m_Fd = -1;
+    return fd;
+}
+
+bool CFileHandle::Close() noexcept
+{
+    if (m_Fd < 0)
+    {
+        return false;
+    }
+    const int fd = Release();
+    return close(fd) == 0;
+}
+
+CWriteLock& CWriteLock::operator=(CWriteLock&& other) noexcept
+{
+    if (this != &other)
+    {
+        Unlock();
+        m_Dup = std::move(other.m_Dup);
+    }
+    return *this;
+}
+
+std::error_code CWriteLock::Lock(int fd)
+{
+    Unlock();
+    CFileHandle dup(fcntl(fd, F_DUPFD_CLOEXEC, 0));
+    if (!dup.IsOpen())
+    {
+        return LastError();
+    }
+    struct flock lock = WholeFile(F_WRLCK);
+    if (fcntl(dup.Get(), F_OFD_SETLK, &lock) != 0)
+    {
+        const int error = errno;
+        if (IsLockBusy(error))
+        {
+            return MakeError(std::errc::resource_unavailable_try_again);
+        }
+        return std::error_code(error, std::system_category());
+    }
+    m_Dup = std::move(dup);
+    return {};
+}
+
+void CWriteLock::Unlock() noexcept
+{
+    if (!m_Dup.IsOpen())
+    {
+        return;
+    }
+    // The writer's own descriptor may still refer to the same open file
+    // description, so closing the duplicate alone would not end the lock.
+    struct flock lock = WholeFile(F_UNLCK);
+    (void)fcntl(m_Dup.Get(), F_OFD_SETLK, &lock);
+    m_Dup.Close();
+}
+
+CFileHandle OpenReadExclusive(const std::string& path, std::error_code& error)
+{
+    error.clear();
+    // Non-blocking, so that a FIFO put in place of the file cannot hang the
+    // open; the flag is cleared again once the file is known to be regular.
+    CFileHandle file(open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
+    if (!file.IsOpen())
+    {
+        error = LastError();
+        return {};
+    }
+    struct stat st = {};
+    if (fstat(file.Get(), &st) != 0)
+    {
+        error = LastError();
+        return {};
+    }
+    if (!S_ISREG(st.st_mode))
+    {
+        error = MakeError(S_ISDIR(st.st_mode) ? std::errc::is_a_directory : std::errc::invalid_argument);
+        return {};
+    }
+    struct flock lock = WholeFile(F_RDLCK);
+    if (fcntl(file.Get(), F_OFD_SETLK, &lock) != 0)
+    {
+        const int e = errno;
+        error = IsLockBusy(e) ? MakeError(std::errc::resource_unavailable_try_again)
+                              : std::error_code(e, std::system_category());
+        return {};
+    }
+    const int flags = fcntl(file.Get(), F_GETFL);
+    if (flags < 0 || fcntl(file.Get(), F_SETFL, flags & ~O_NONBLOCK) != 0)
+    {
+        error = LastError();
+        return {};
+    }
+    return file;
+}
+
+FileUse ProbeFileUse(const std::string& path)
+{
+    CFileHandle file(open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
+    if (!file.IsOpen())
+    {
+        // Gone since the caller looked: nothing to say about its use.
+        const int e = errno;
+        return (e == ENOENT || e == ENOTDIR) ? FileUse::Unknown : FileUse::NotReadableDenyingWriters;
+    }
+    struct stat st = {};
+    if (fstat(file.Get(), &st) != 0 || !S_ISREG(st.st_mode))
+    {
+        return FileUse::Unknown;
+    }
+    std::error_code error;
+    // A reader's lock conflicts only with a writer's lock.
+    if (QueryConflict(file.Get(), F_RDLCK, error))
+    {
+        return FileUse::NotReadableDenyingWriters;
+    }
+    if (error)
+    {
+        return FileUse::Unknown;
+    }
+    // A writer's lock conflicts with every lock, also a reader's.
+    if (QueryConflict(file.Get(), F_WRLCK, error))
+    {
+        return FileUse::NotWritableExclusively;
+    }
+    if (error)
+    {
+        return FileUse::Unknown;
+    }
+    if ((st.st_mode & 0222) == 0 || faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) != 0)
+    {
+        return FileUse::NotWritableExclusively;
+    }
+    return FileUse::Free;
+}
+
+} // namespace KORU::PLATFORM
