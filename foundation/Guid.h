@@ -9,6 +9,8 @@
 namespace KORU::DRL::GENERIC
 {
 
+using GUID = KORU::PLATFORM::GUID;
+
 class CGuid
 {
 public:

@@ -5,8 +5,9 @@
 #include <compare>
 #include <cstdint>
 
-// Kept in the global namespace under its Windows name, so that code written
-// against COM-style interfaces uses it unchanged.
+namespace KORU::PLATFORM
+{
+
 struct GUID
 {
     uint32_t Data1;
@@ -21,3 +22,5 @@ struct GUID
 };
 
 static_assert(sizeof(GUID) == 16, "GUID must have the 16-byte Windows layout");
+
+} // namespace KORU::PLATFORM
