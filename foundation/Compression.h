@@ -1,0 +1,22 @@
+// Whole-buffer compression of byte buffers in the zlib format (RFC 1950)
+// with the library's default window and memory settings.
+#pragma once
+
+namespace KORU::DRL::GENERIC
+{
+
+class CBinary;
+
+// Compresses input at the deflate level (0 to 9, or -1 for the library's
+// default) into output. Returns true on success; on any failure (an empty
+// input, an illegal level, an error of the library) returns false and output
+// holds an exact copy of input. Input and output may be the same buffer.
+bool CompressBinary(const CBinary& input, CBinary& output, int level);
+
+// Decompresses the zlib stream in input into output. Returns true when the
+// stream was complete and sound; on any failure (an empty input, bytes that
+// are no zlib stream, a stream cut short) returns false and output holds an
+// exact copy of input. Input and output may be the same buffer.
+bool DecompressBinary(const CBinary& input, CBinary& output);
+
+} // namespace KORU::DRL::GENERIC
