@@ -1,0 +1,139 @@
+#include "toolbox/core/CentralService.h"
+#include "toolbox/core/NearlyEqual.h"
+#include "toolbox/core/NumericCast.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+
+using namespace KORU::QOR;
+
+TEST(CentralServiceFitLine, RecoversAnExactLine)
+{
+    CCentralService service;
+    double a0 = 0.0, a1 = 0.0;
+    EXPECT_EQ(service.FitLine({1, 2, 3, 4}, {5, 7, 9, 11}, a0, a1), 1u);
+    EXPECT_NEAR(a0, 3.0, 1e-12);
+    EXPECT_NEAR(a1, 2.0, 1e-12);
+}
+
+TEST(CentralServiceFitLine, Refusals)
+{
+    CCentralService service;
+    double a0 = 9.0, a1 = 9.0;
+    EXPECT_EQ(service.FitLine({1, 2}, {1}, a0, a1), 2400u);
+    EXPECT_EQ(a0, 9.0);
+    EXPECT_EQ(a1, 9.0);
+    EXPECT_EQ(service.FitLine({2, 2, 2}, {1, 2, 3}, a0, a1), 2403u);
+    EXPECT_EQ(a0, 0.0);
+    EXPECT_EQ(a1, 0.0);
+}
+
+TEST(CentralServiceFitQuadratic, RecoversAnExactParabolaAndRefuses)
+{
+    CCentralService service;
+    double a0 = 0.0, a1 = 0.0, a2 = 0.0;
+    std::vector<double> x{0, 1, 2, 3, 4};
+    std::vector<double> y;
+    for (double v : x)
+    {
+        y.push_back(1.5 - 2.0 * v + 0.25 * v * v);
+    }
+    EXPECT_EQ(service.FitQuadratic(x, y, a0, a1, a2), 1u);
+    EXPECT_NEAR(a0, 1.5, 1e-10);
+    EXPECT_NEAR(a1, -2.0, 1e-10);
+    EXPECT_NEAR(a2, 0.25, 1e-10);
+
+    struct Case
+    {
+        std::vector<double> x, y;
+        uint32_t status;
+    };
+    const Case cases[] = {
+        {{1, 2, 3}, {1, 2}, 2400},
+        {{1, 2}, {1, 2}, 2401},
+        {{1, 1, 1, 1}, {1, 2, 3, 4}, 2403},
+    };
+    for (const Case& c : cases)
+    {
+        a0 = a1 = a2 = 5.0;
+        EXPECT_EQ(service.FitQuadratic(c.x, c.y, a0, a1, a2), c.status);
+        EXPECT_EQ(a0, 0.0);
+        EXPECT_EQ(a1, 0.0);
+        EXPECT_EQ(a2, 0.0);
+    }
+}
+
+TEST(CentralServicePercentile, MedianAndMeanAbsoluteDeviation)
+{
+    CCentralService service;
+    const std::vector<double> values{5, 1, 4, 2, 3};
+    double p = 0.0, dev = 0.0;
+    EXPECT_EQ(service.GetPercentileAndDeviation(values, 5, p, dev, 0.5), 1u);
+    EXPECT_EQ(p, 3.0);
+    EXPECT_DOUBLE_EQ(dev, (2 + 2 + 1 + 1 + 0) / 5.0);
+    EXPECT_EQ(service.GetPercentileAndDeviation(values, 5, p, dev, 0.0), 1u);
+    EXPECT_EQ(p, 1.0);
+    EXPECT_EQ(service.GetPercentileAndDeviation(values, 5, p, dev, 1.0), 1u);
+    EXPECT_EQ(p, 5.0);
+    // Only the first count values take part; the input keeps its order.
+    EXPECT_EQ(service.GetPercentileAndDeviation(values, 2, p, dev, 0.0), 1u);
+    EXPECT_EQ(p, 1.0);
+    EXPECT_EQ(values[0], 5.0);
+}
+
+TEST(CentralServicePercentile, RefusesBadFractionAndNoValues)
+{
+    CCentralService service;
+    double p = 7.0, dev = 7.0;
+    EXPECT_EQ(service.GetPercentileAndDeviation({1, 2}, 2, p, dev, 1.5), 1801u);
+    EXPECT_EQ(service.GetPercentileAndDeviation({1, 2}, 2, p, dev, std::nan("")), 1801u);
+    EXPECT_EQ(service.GetPercentileAndDeviation({}, 3, p, dev, 0.5), 1801u);
+    EXPECT_EQ(p, 7.0);
+    // A count beyond the values is cut to their number.
+    EXPECT_EQ(service.GetPercentileAndDeviation({1, 2}, 1000, p, dev, 1.0), 1u);
+    EXPECT_EQ(p, 2.0);
+}
+
+TEST(NearlyEqual, NaNRulesAndTolerances)
+{
+    const double nan = std::nan("");
+    EXPECT_FALSE(IsNearlyEqualToFirst(1e-14, 1.0, nan));
+    EXPECT_FALSE(IsNearlyEqualToFirst(1e-14, nan, 1.0));
+    EXPECT_TRUE(IsNearlyEqualToFirst(1e-14, nan, nan));
+    EXPECT_FALSE(IsNearlyEqualToFirst(1e-14, 0.0, 1e-300));
+    EXPECT_TRUE(IsNearlyEqualToFirst(1e-14, 1.0, 1.0 + 5e-15));
+    EXPECT_FALSE(IsNearlyEqualToFirst(1e-14, 1.0, 1.0 + 5e-14));
+    EXPECT_TRUE(IsNearlyEqual(1e-14, nan, nan));
+    const double inf = std::numeric_limits<double>::infinity();
+    EXPECT_TRUE(IsNearlyEqual(1e-14, inf, inf));
+    EXPECT_FALSE(IsNearlyEqual(1e-14, inf, -inf));
+    EXPECT_TRUE(IsNearlyEqualVector(1e-14, {}, {}));
+    EXPECT_FALSE(IsNearlyEqualVector(1e-14, {1.0}, {1.0, 2.0}));
+    EXPECT_TRUE(IsNearlyEqualVector(1e-14, {1.0, nan}, {1.0, nan}));
+}
+
+TEST(NumericCast, TruncationSaturatesAndMapsNaNToZero)
+{
+    struct Case
+    {
+        double value;
+        int32_t expected;
+    };
+    const Case cases[] = {
+        {2.9, 2},
+        {-2.9, -2},
+        {-0.2, 0},
+        {std::nan(""), 0},
+        {1e300, 2147483647},
+        {-1e300, -2147483647 - 1},
+        {std::numeric_limits<double>::infinity(), 2147483647},
+        {2147483647.5, 2147483647},
+        {-2147483648.0, -2147483647 - 1},
+    };
+    for (const Case& c : cases)
+    {
+        EXPECT_EQ(TruncateToInt32(c.value), c.expected) << c.value;
+    }
+}

@@ -1,0 +1,140 @@
+#include "toolbox/core/CentralService.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace KORU::QOR
+{
+
+class CCentralServiceImp
+{
+public:
+    uint32_t FitLine(const std::vector<double>& x, const std::vector<double>& y, double& a0, double& a1) const
+    {
+        if (x.size() != y.size())
+        {
+            return 2400;
+        }
+        const double n = static_cast<double>(x.size());
+        double sx = 0.0, sxx = 0.0, sy = 0.0, sxy = 0.0;
+        for (size_t i = 0; i < x.size(); ++i)
+        {
+            sx += x[i];
+            sxx += x[i] * x[i];
+            sy += y[i];
+            sxy += x[i] * y[i];
+        }
+        const double d = n * sxx - sx * sx;
+        if (d == 0.0)
+        {
+            a0 = 0.0;
+            a1 = 0.0;
+            return 2403;
+        }
+        a0 = (sxx * sy - sxy * sx) / d;
+        a1 = (n * sxy - sy * sx) / d;
+        return 1;
+    }
+
+    uint32_t FitQuadratic(const std::vector<double>& x, const std::vector<double>& y, double& a0, double& a1,
+                          double& a2) const
+    {
+        a0 = a1 = a2 = 0.0;
+        if (x.size() != y.size())
+        {
+            return 2400;
+        }
+        if (x.size() < 3)
+        {
+            return 2401;
+        }
+        // Normal equations | s0 s1 s2 | |a0|   | t0 |
+        //                  | s1 s2 s3 | |a1| = | t1 |
+        //                  | s2 s3 s4 | |a2|   | t2 |
+        double s0 = 0.0, s1 = 0.0, s2 = 0.0, s3 = 0.0, s4 = 0.0, t0 = 0.0, t1 = 0.0, t2 = 0.0;
+        for (size_t i = 0; i < x.size(); ++i)
+        {
+            const double xi = x[i];
+            const double x2 = xi * xi;
+            s0 += 1.0;
+            s1 += xi;
+            s2 += x2;
+            s3 += x2 * xi;
+            s4 += x2 * x2;
+            t0 += y[i];
+            t1 += xi * y[i];
+            t2 += x2 * y[i];
+        }
+        const double det = s0 * (s2 * s4 - s3 * s3) - s1 * (s1 * s4 - s3 * s2) + s2 * (s1 * s3 - s2 * s2);
+        if (det == 0.0 || !std::isfinite(det))
+        {
+            return 2403;
+        }
+        const double d0 = t0 * (s2 * s4 - s3 * s3) - s1 * (t1 * s4 - s3 * t2) + s2 * (t1 * s3 - s2 * t2);
+        const double d1 = s0 * (t1 * s4 - t2 * s3) - t0 * (s1 * s4 - s3 * s2) + s2 * (s1 * t2 - t1 * s2);
+        const double d2 = s0 * (s2 * t2 - s3 * t1) - s1 * (s1 * t2 - t1 * s2) + t0 * (s1 * s3 - s2 * s2);
+        a0 = d0 / det;
+        a1 = d1 / det;
+        a2 = d2 / det;
+        return 1;
+    }
+
+    uint32_t GetPercentileAndDeviation(const std::vector<double>& values, uint32_t count, double& percentile,
+                                       double& deviation, double fraction) const
+    {
+        if (!(fraction >= 0.0 && fraction <= 1.0))
+        {
+            return 1801;
+        }
+        const size_t n = std::min<size_t>(count, values.size());
+        if (n == 0)
+        {
+            return 1801;
+        }
+        std::vector<double> work(values.begin(), values.begin() + static_cast<std::ptrdiff_t>(n));
+        size_t k = static_cast<size_t>(static_cast<double>(n) * fraction + 0.5);
+        k = std::clamp<size_t>(k, 1, n);
+        std::nth_element(work.begin(), work.begin() + static_cast<std::ptrdiff_t>(k - 1), work.end());
+        const double p = work[k - 1];
+        double sum = 0.0;
+        for (size_t i = 0; i < n; ++i)
+        {
+            sum += std::fabs(values[i] - p);
+        }
+        percentile = p;
+        deviation = sum / static_cast<double>(n);
+        return 1;
+    }
+};
+
+CCentralService::CCentralService() = default;
+CCentralService::~CCentralService() = default;
+
+CCentralServiceImp& CCentralService::Imp()
+{
+    if (!m_pImp)
+    {
+        m_pImp = std::make_unique<CCentralServiceImp>();
+    }
+    return *m_pImp;
+}
+
+uint32_t CCentralService::FitLine(const std::vector<double>& x, const std::vector<double>& y, double& a0,
+                                  double& a1)
+{
+    return Imp().FitLine(x, y, a0, a1);
+}
+
+uint32_t CCentralService::FitQuadratic(const std::vector<double>& x, const std::vector<double>& y, double& a0,
+                                       double& a1, double& a2)
+{
+    return Imp().FitQuadratic(x, y, a0, a1, a2);
+}
+
+uint32_t CCentralService::GetPercentileAndDeviation(const std::vector<double>& values, uint32_t count,
+                                                    double& percentile, double& deviation, double fraction)
+{
+    return Imp().GetPercentileAndDeviation(values, count, percentile, deviation, fraction);
+}
+
+} // namespace KORU::QOR
