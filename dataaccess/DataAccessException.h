@@ -85,13 +85,26 @@ public:
     [[noreturn]] void Raise() const override;
 };
 
-// A block or record of an unexpected version.
+// A block or record of an unexpected version. The thrower may attach the
+// version word it found (for a version record: major * 65536 + minor).
 class COMRAVersionException : public COMRAContentException
 {
 public:
     using COMRAContentException::COMRAContentException;
+    COMRAVersionException(uint32_t code, std::string sourceFile, uint32_t line, std::string text,
+                          uint32_t foundVersion)
+        : COMRAContentException(code, std::move(sourceFile), line, std::move(text)),
+          m_FoundVersion(foundVersion)
+    {
+    }
     ~COMRAVersionException() override = default;
     [[noreturn]] void Raise() const override;
+
+    // 0 when the thrower attached none.
+    uint32_t GetFoundVersion() const { return m_FoundVersion; }
+
+private:
+    uint32_t m_FoundVersion = 0;
 };
 
 // Compression plug-in failures; the compressor identifier is the GUID text of

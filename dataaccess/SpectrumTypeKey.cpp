@@ -3,8 +3,18 @@
 namespace KORU::OMRA
 {
 
+using namespace KORU::DRL::GENERIC;
+
 namespace
 {
+
+const CMagicNumber& KeyMagic()
+{
+    static const CMagicNumber tag("SpectrumTypeKey");
+    return tag;
+}
+
+constexpr CVersionNumber kKeyVersion(1, 0);
 
 uint32_t MergeCode(uint32_t a, uint32_t b)
 {
@@ -82,6 +92,48 @@ bool SpectrumTypeKey::operator<(const SpectrumTypeKey& other) const
         return FurtherModeCode < other.FurtherModeCode;
     }
     return KeyValue < other.KeyValue;
+}
+
+void SpectrumTypeKey::Write(OBinaryBase& stream) const
+{
+    CStorageFlagsSaver flags(stream);
+    KORU::DRL::GENERIC::Write(stream, KeyMagic());
+    KORU::DRL::GENERIC::Write(stream, kKeyVersion);
+    KORU::DRL::GENERIC::Write(stream, PolarityCode);
+    KORU::DRL::GENERIC::Write(stream, AcquisitionModeCode);
+    KORU::DRL::GENERIC::Write(stream, FurtherModeCode);
+    KORU::DRL::GENERIC::Write(stream, KeyValue);
+}
+
+void SpectrumTypeKey::Read(IBinaryBase& stream)
+{
+    CStorageFlagsSaver flags(stream);
+    KORU::DRL::GENERIC::Read(stream, KeyMagic());
+    CVersionNumber version;
+    KORU::DRL::GENERIC::Read(stream, version);
+    if (version < kKeyVersion)
+    {
+        return;
+    }
+    uint32_t fields[4];
+    for (uint32_t& field : fields)
+    {
+        KORU::DRL::GENERIC::Read(stream, field);
+    }
+    PolarityCode = fields[0];
+    AcquisitionModeCode = fields[1];
+    FurtherModeCode = fields[2];
+    KeyValue = fields[3];
+}
+
+void Write(OBinaryBase& stream, const SpectrumTypeKey& key)
+{
+    key.Write(stream);
+}
+
+void Read(IBinaryBase& stream, SpectrumTypeKey& key)
+{
+    key.Read(stream);
 }
 
 } // namespace KORU::OMRA

@@ -4,13 +4,9 @@
 // 255 as invalid; the value uses 0 as wildcard and 0xFFFFFFFF as invalid.
 #pragma once
 
-#include <cstdint>
+#include "foundation/TaggedRecord.h"
 
-namespace KORU::DRL::GENERIC
-{
-class IBinaryBase;
-class OBinaryBase;
-} // namespace KORU::DRL::GENERIC
+#include <cstdint>
 
 namespace KORU::OMRA
 {
@@ -48,11 +44,19 @@ struct SpectrumTypeKey
     void Write(KORU::DRL::GENERIC::OBinaryBase& stream) const;
     void Read(KORU::DRL::GENERIC::IBinaryBase& stream);
 
+    // Bytes of the record: tag, version and four fields.
+    static constexpr uint64_t RecordSize = 24;
+
     uint32_t PolarityCode = AnyCode;
     uint32_t AcquisitionModeCode = AnyCode;
     uint32_t FurtherModeCode = AnyCode;
     uint32_t KeyValue = AnyValue;
 };
+
+// The record form for the typed stream operations (and the maps keyed by
+// SpectrumTypeKey).
+void Write(KORU::DRL::GENERIC::OBinaryBase& stream, const SpectrumTypeKey& key);
+void Read(KORU::DRL::GENERIC::IBinaryBase& stream, SpectrumTypeKey& key);
 
 // Filled by the instrument-family operation of the meta-information read
 // interface; the first field carries the instrument family code in its low
@@ -71,3 +75,8 @@ inline void InitZeroTriple(InstrumentFamilyRecord& record)
 }
 
 } // namespace KORU::OMRA
+
+template <> struct KORU::DRL::GENERIC::WireMinSize<KORU::OMRA::SpectrumTypeKey>
+{
+    static constexpr uint64_t value = KORU::OMRA::SpectrumTypeKey::RecordSize;
+};

@@ -1,11 +1,19 @@
 #include "dataaccess/SpectrumTypeKey.h"
+#include "foundation/DrlException.h"
+
+#include "RecordBytes.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <map>
 #include <vector>
 
+using namespace KORU::DRL::GENERIC;
 using KORU::OMRA::SpectrumTypeKey;
+using KORU::OMRA::TEST::BytesOf;
+using KORU::OMRA::TEST::CRecordBytes;
+using KORU::OMRA::TEST::SupportCodeOf;
 
 namespace
 {
@@ -73,4 +81,91 @@ TEST(SpectrumTypeKey, OrderPutsSpecificKeysFirst)
     std::sort(keys.begin(), keys.end());
     EXPECT_EQ(keys, (std::vector<SpectrumTypeKey>{specific, SpectrumTypeKey(1, 0, 0, 1), oneWildcard,
                                                   SpectrumTypeKey()}));
+}
+
+// ---------------------------------------------------------------------------
+// Record form
+// ---------------------------------------------------------------------------
+
+TEST(SpectrumTypeKeyRecord, WritesTagVersionAndFourFields)
+{
+    OHeapBinary out;
+    out.SetStorageFlags(StorageFlags::Length64 | StorageFlags::TupleTag);
+    SpectrumTypeKey(0, 1, 2, 7).Write(out);
+    EXPECT_EQ(BytesOf(out),
+              CRecordBytes().Tag("SpectrumTypeKey").Version(1, 0).U32(0).U32(1).U32(2).U32(7).Bytes());
+    EXPECT_EQ(out.GetCount(), SpectrumTypeKey::RecordSize);
+    EXPECT_EQ(out.GetStorageFlags(), StorageFlags::Length64 | StorageFlags::TupleTag);
+}
+
+TEST(SpectrumTypeKeyRecord, VersionDecidesWhetherFieldsAreRead)
+{
+    struct Case
+    {
+        uint16_t major, minor;
+        bool fieldsRead;
+    };
+    const Case cases[] = {{0, 9, false}, {1, 0, true}, {1, 7, true}, {2, 0, true}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << c.major << "." << c.minor);
+        CRecordBytes bytes;
+        bytes.Tag("SpectrumTypeKey").Version(c.major, c.minor).U32(1).U32(3).U32(5).U32(9);
+        IHeapBinary in(bytes.Bytes().data(), bytes.Size());
+        SpectrumTypeKey key(0, 0, 0, 1);
+        key.Read(in);
+        if (c.fieldsRead)
+        {
+            EXPECT_EQ(key, SpectrumTypeKey(1, 3, 5, 9));
+            EXPECT_EQ(in.Tell(), 24);
+        }
+        else
+        {
+            EXPECT_EQ(key, SpectrumTypeKey(0, 0, 0, 1));
+            EXPECT_EQ(in.Tell(), 8);
+        }
+    }
+}
+
+TEST(SpectrumTypeKeyRecord, BadRecordsLeaveTheKeyAndFlags)
+{
+    CRecordBytes good;
+    good.Tag("SpectrumTypeKey").Version(1, 0).U32(1).U32(3).U32(5).U32(9);
+    CRecordBytes wrongTag;
+    wrongTag.Tag("SpectrumTypeKeyX").Version(1, 0).U32(1).U32(3).U32(5).U32(9);
+    struct Case
+    {
+        const char* name;
+        std::vector<uint8_t> bytes;
+        int64_t code;
+    };
+    const Case cases[] = {
+        {"truncated in the last field", good.Prefix(21), 21},
+        {"only tag and version", good.Prefix(8), 21},
+        {"truncated tag", good.Prefix(3), 21},
+        {"wrong tag", wrongTag.Bytes(), 25},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        IHeapBinary in(c.bytes.data(), c.bytes.size());
+        in.SetStorageFlags(0x1F);
+        SpectrumTypeKey key(0, 0, 0, 1);
+        EXPECT_EQ(SupportCodeOf([&] { key.Read(in); }), c.code);
+        EXPECT_EQ(key, SpectrumTypeKey(0, 0, 0, 1));
+        EXPECT_EQ(in.GetStorageFlags(), 0x1Fu);
+    }
+}
+
+TEST(SpectrumTypeKeyRecord, RoundTripThroughTheMapForm)
+{
+    std::map<SpectrumTypeKey, int32_t> map{{SpectrumTypeKey(), 1}, {SpectrumTypeKey(1, 2, 3, 4), 2}};
+    OHeapBinary out;
+    Write(out, map);
+    IHeapBinary in(out);
+    std::map<SpectrumTypeKey, int32_t> back;
+    Read(in, back);
+    EXPECT_EQ(back, map);
+    // Most specific key first.
+    EXPECT_EQ(back.begin()->first, SpectrumTypeKey(1, 2, 3, 4));
 }
