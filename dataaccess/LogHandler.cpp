@@ -1,10 +1,9 @@
 #include "dataaccess/LogHandler.h"
 
 #include "dataaccess/DataAccessException.h"
+#include "foundation/DateTime.h"
 
 #include <atomic>
-#include <cstdio>
-#include <ctime>
 #include <mutex>
 
 namespace KORU::OMRA
@@ -44,21 +43,20 @@ const char* PrefixOf(uint32_t level)
     }
 }
 
+// The current local date and time with its offset, to the second. A clock
+// or time-zone failure must not replace the event being logged (least of all
+// an exception about to be raised again), so it gives the text of an unset
+// time instead.
 std::string CurrentLocalTimeText()
 {
-    std::time_t now = std::time(nullptr);
-    std::tm local{};
-    localtime_r(&now, &local);
-    char text[64];
-    std::size_t n = std::strftime(text, sizeof text, "%Y-%m-%dT%H:%M:%S", &local);
-    long offset = local.tm_gmtoff / 60;
-    char sign = offset < 0 ? '-' : '+';
-    if (offset < 0)
+    try
     {
-        offset = -offset;
+        return KORU::DRL::GENERIC::CDateTimeTZI::Now().GetIsoString(false);
     }
-    std::snprintf(text + n, sizeof text - n, "%c%02ld:%02ld", sign, offset / 60, offset % 60);
-    return text;
+    catch (const std::exception&)
+    {
+        return "<illegal time>";
+    }
 }
 
 void Deliver(LogSettings& settings, const std::string& text, uint32_t level)
