@@ -209,17 +209,18 @@ void CDateTime::AssignFields(const CDateTime& other)
     m_Year = other.m_Year;
 }
 
+CDateTime::CDateTime(StoredFieldsTag, uint16_t millisecondOfMinute, uint8_t minute, uint8_t hour, uint8_t day,
+                     uint8_t month, uint16_t year)
+    : m_MillisecondOfMinute(millisecondOfMinute), m_Minute(minute), m_Hour(hour), m_Day(day), m_Month(month),
+      m_Year(year)
+{
+}
+
 CDateTime CDateTime::FromStoredFields(uint16_t millisecondOfMinute, uint8_t minute, uint8_t hour, uint8_t day,
                                       uint8_t month, uint16_t year)
 {
-    CDateTime result;
-    result.m_MillisecondOfMinute = millisecondOfMinute;
-    result.m_Minute = minute;
-    result.m_Hour = hour;
-    result.m_Day = day;
-    result.m_Month = month;
-    result.m_Year = year;
-    return result;
+    // Returned as a prvalue, so that no checking copy is made.
+    return CDateTime(StoredFieldsTag{}, millisecondOfMinute, minute, hour, day, month, year);
 }
 
 void CDateTime::AssertLegal() const
@@ -374,14 +375,17 @@ CDateTimeTZI& CDateTimeTZI::operator=(const CDateTimeTZI& other)
     return *this;
 }
 
+CDateTimeTZI::CDateTimeTZI(StoredFieldsTag, const CDateTime& dateTime, bool offsetKnown,
+                           int16_t offsetMinutes)
+    : m_OffsetKnown(offsetKnown), m_Offset(offsetMinutes)
+{
+    m_DateTime.AssignFields(dateTime);
+}
+
 CDateTimeTZI CDateTimeTZI::FromStoredFields(const CDateTime& dateTime, bool offsetKnown,
                                             int16_t offsetMinutes)
 {
-    CDateTimeTZI result;
-    result.m_DateTime.AssignFields(dateTime);
-    result.m_OffsetKnown = offsetKnown;
-    result.m_Offset = offsetMinutes;
-    return result;
+    return CDateTimeTZI(StoredFieldsTag{}, dateTime, offsetKnown, offsetMinutes);
 }
 
 CDateTimeTZI CDateTimeTZI::Now()

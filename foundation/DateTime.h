@@ -22,6 +22,24 @@
 namespace KORU::DRL::GENERIC
 {
 
+class IBinaryBase;
+class OBinaryBase;
+class CDateTime;
+class CDateTimeTZI;
+
+// Record forms (tagged records of the stream family):
+//   CDateTime: tag "CDateTime", version 1.0, millisecond of the minute
+//   (16-bit), minute, hour, day, month (8-bit each), year (16-bit): 16 bytes.
+//   CDateTimeTZI: tag "CDateTimeTZI", version 1.0, the CDateTime record, the
+//   offset-known flag (1 byte), the offset (16-bit): 27 bytes.
+// Reading checks tag and version (codes 25 and 32) but, like the stored
+// files, not the legality of the fields; the target is changed only when the
+// whole record was read.
+void Write(OBinaryBase& stream, const CDateTime& value);
+void Read(IBinaryBase& stream, CDateTime& value);
+void Write(OBinaryBase& stream, const CDateTimeTZI& value);
+void Read(IBinaryBase& stream, CDateTimeTZI& value);
+
 class CDateTime
 {
 public:
@@ -91,6 +109,13 @@ public:
 
 private:
     friend class CDateTimeTZI;
+    friend void Read(IBinaryBase& stream, CDateTime& value);
+    friend void Read(IBinaryBase& stream, CDateTimeTZI& value);
+    struct StoredFieldsTag
+    {
+    };
+    CDateTime(StoredFieldsTag, uint16_t millisecondOfMinute, uint8_t minute, uint8_t hour, uint8_t day,
+              uint8_t month, uint16_t year);
     // Copies the fields without the check of the copy constructor.
     void AssignFields(const CDateTime& other);
 
@@ -167,6 +192,13 @@ public:
     static CDateTimeTZI FromStoredFields(const CDateTime& dateTime, bool offsetKnown, int16_t offsetMinutes);
 
 private:
+    friend void Read(IBinaryBase& stream, CDateTimeTZI& value);
+
+    struct StoredFieldsTag
+    {
+    };
+    CDateTimeTZI(StoredFieldsTag, const CDateTime& dateTime, bool offsetKnown, int16_t offsetMinutes);
+
     CDateTime m_DateTime;
     bool m_OffsetKnown;
     int16_t m_Offset;

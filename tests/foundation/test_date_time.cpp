@@ -1,5 +1,7 @@
+#include "foundation/BinaryStream.h"
 #include "foundation/DateTime.h"
 #include "foundation/DrlException.h"
+#include "foundation/TaggedRecord.h"
 #include "foundation/TimeSpan.h"
 #include "platform/TimeZone.h"
 
@@ -12,6 +14,7 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 using namespace KORU::DRL::GENERIC;
 
@@ -551,3 +554,111 @@ TEST_P(HostZone, ConversionsDoNotDependOnTheHostZone)
 }
 
 INSTANTIATE_TEST_SUITE_P(Zones, HostZone, ::testing::Values("UTC", "Europe/Berlin", "America/New_York"));
+
+// ------------------------------------------------------------ records
+
+namespace
+{
+
+std::vector<uint8_t> Bytes(const CBinary& buffer)
+{
+    return std::vector<uint8_t>(buffer.Data(), buffer.Data() + buffer.GetCount());
+}
+
+std::vector<uint8_t> Le32(uint32_t v)
+{
+    return {static_cast<uint8_t>(v), static_cast<uint8_t>(v >> 8), static_cast<uint8_t>(v >> 16),
+            static_cast<uint8_t>(v >> 24)};
+}
+
+std::vector<uint8_t> Concat(std::initializer_list<std::vector<uint8_t>> parts)
+{
+    std::vector<uint8_t> all;
+    for (const auto& part : parts)
+    {
+        all.insert(all.end(), part.begin(), part.end());
+    }
+    return all;
+}
+
+const std::vector<uint8_t> kVersion10{1, 0, 0, 0};
+
+} // namespace
+
+TEST(DateTimeRecord, LayoutOfBothRecords)
+{
+    const CDateTime value(2008, 5, 6, 7, 8, 9, 123); // millisecond of the minute 9123 = 0x23A3
+    const std::vector<uint8_t> dateTimeRecord =
+        Concat({Le32(CMagicNumber::Hash("CDateTime")), kVersion10, {0xA3, 0x23, 8, 7, 6, 5, 0xD8, 0x07}});
+    CBinary plain;
+    plain << value;
+    EXPECT_EQ(Bytes(plain), dateTimeRecord);
+
+    CBinary zoned;
+    zoned << CDateTimeTZI(value, -330); // 0xFEB6
+    EXPECT_EQ(
+        Bytes(zoned),
+        Concat({Le32(CMagicNumber::Hash("CDateTimeTZI")), kVersion10, dateTimeRecord, {1, 0xB6, 0xFE}}));
+    EXPECT_EQ(zoned.GetCount(), 27u);
+}
+
+TEST(DateTimeRecord, RoundTripKeepsStoredFieldsUnchecked)
+{
+    const CDateTimeTZI values[] = {
+        CDateTimeTZI(CDateTime(2008, 5, 6, 7, 8, 9, 123), 120),
+        CDateTimeTZI(CDateTime(3000, 12, 31, 23, 59, 59, 999)), CDateTimeTZI(),
+        // fields that are not legal are stored and read back as they are
+        CDateTimeTZI::FromStoredFields(CDateTime::FromStoredFields(65535, 255, 255, 0, 13, 2008), false, 7)};
+    for (const CDateTimeTZI& value : values)
+    {
+        CBinary buffer;
+        buffer << value;
+        CBinaryReader reader(buffer);
+        CDateTimeTZI read(CDateTime(1999, 1, 1, 0, 0, 0, 0), 60);
+        reader >> read;
+        EXPECT_EQ(read, value);
+        EXPECT_TRUE(reader.AtEnd());
+    }
+}
+
+struct DamagedRecordCase
+{
+    const char* what;
+    size_t byteIndex; // byte to change, or the length to cut to
+    bool cut;
+    uint32_t suppCode;
+};
+
+class DamagedDateTimeRecord : public ::testing::TestWithParam<DamagedRecordCase>
+{
+};
+
+TEST_P(DamagedDateTimeRecord, FailsAndLeavesTheTargetUnchanged)
+{
+    const DamagedRecordCase& c = GetParam();
+    CBinary buffer;
+    buffer << CDateTimeTZI(CDateTime(2008, 5, 6, 7, 8, 9, 123), 120);
+    std::vector<uint8_t> bytes = Bytes(buffer);
+    if (c.cut)
+    {
+        bytes.resize(c.byteIndex);
+    }
+    else
+    {
+        bytes[c.byteIndex] ^= 0x01;
+    }
+    IHeapBinary reader(bytes.data(), bytes.size());
+    const CDateTimeTZI before(CDateTime(1999, 1, 1, 0, 0, 0, 0), 60);
+    CDateTimeTZI target = before;
+    EXPECT_EQ(SuppCodeOf([&] { reader >> target; }), c.suppCode) << c.what;
+    EXPECT_EQ(target, before) << c.what;
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, DamagedDateTimeRecord,
+                         ::testing::Values(DamagedRecordCase{"outer tag", 0, false, 25},
+                                           DamagedRecordCase{"outer minor version", 6, false, 32},
+                                           DamagedRecordCase{"inner tag", 8, false, 25},
+                                           DamagedRecordCase{"inner major version", 12, false, 32},
+                                           DamagedRecordCase{"cut in the inner record", 20, true, 21},
+                                           DamagedRecordCase{"cut before the offset", 25, true, 21},
+                                           DamagedRecordCase{"empty", 0, true, 21}));
