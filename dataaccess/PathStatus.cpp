@@ -1,0 +1,392 @@
+#include "dataaccess/PathStatus.h"
+
+#include "dataaccess/DataAccessException.h"
+#include "dataaccess/LogHandler.h"
+#include "dataaccess/StringHelpers.h"
+#include "platform/FileSystem.h"
+
+#include <algorithm>
+#include <cctype>
+#include <utility>
+
+namespace KORU::OMRA::StdFileHelper
+{
+
+namespace
+{
+
+namespace PF = KORU::PLATFORM;
+
+constexpr char kSeparators[] = "/\\";
+constexpr uint32_t kListingFailed = 97;
+
+bool IsSeparator(char c)
+{
+    return c == '/' || c == '\\';
+}
+
+std::size_t FindLastSeparator(const std::string& text)
+{
+    return text.find_last_of(kSeparators);
+}
+
+std::string Upper(std::string text)
+{
+    StringUtil::ToUpper(text);
+    return text;
+}
+
+std::string JoinChild(const std::string& folder, const std::string& name)
+{
+    if (!folder.empty() && IsSeparator(folder.back()))
+    {
+        return folder + name;
+    }
+    return folder + "/" + name;
+}
+
+// The entries of a folder for a walk. A folder that does not exist has no
+// entries (the walks then find nothing); any other failure to list it is a
+// file exception, logged at error level and raised.
+std::vector<PF::DirectoryEntry> ListForWalk(const std::string& folder, const std::string& operation)
+{
+    std::vector<PF::DirectoryEntry> entries;
+    const std::error_code error = PF::ListDirectory(folder, entries);
+    if (error && !PF::IsMissingError(error))
+    {
+        const COMRAFileException e(kListingFailed, __FILE__, __LINE__, JoinChild(folder, "*.*"), operation);
+        COMRALogHandler::LogException(e, COMRALogHandler::LevelError);
+        e.Raise();
+    }
+    return entries;
+}
+
+// Folders already walked, by identity, so that a symbolic link back to a
+// folder above cannot make a walk run forever. False when the folder was
+// met before.
+class CVisited
+{
+public:
+    bool Enter(const std::string& folder)
+    {
+        PF::FileInfo info;
+        if (PF::GetFileInfo(folder, info))
+        {
+            return true; // listing it will tell what is wrong
+        }
+        return m_Seen.insert({info.device, info.inode}).second;
+    }
+
+private:
+    std::set<std::pair<uint64_t, uint64_t>> m_Seen;
+};
+
+bool ContainsBelow(const std::string& folder, const std::string& upperName, CVisited& visited)
+{
+    if (!visited.Enter(folder))
+    {
+        return false;
+    }
+    for (const auto& entry : ListForWalk(folder, ""))
+    {
+        if (entry.isDirectory)
+        {
+            if (ContainsBelow(JoinChild(folder, entry.name), upperName, visited))
+            {
+                return true;
+            }
+        }
+        else if (Upper(entry.name) == upperName)
+        {
+            return true;
+        }
+    }
+    return false;
+}
+
+template <typename Set>
+void CollectBelow(Set& folders, const std::string& folder, const std::string& upperName, CVisited& visited)
+{
+    if (!visited.Enter(folder))
+    {
+        return;
+    }
+    const auto entries = ListForWalk(folder, "GetPathOfImpl");
+    for (const auto& entry : entries)
+    {
+        if (!entry.isDirectory && Upper(entry.name) == upperName)
+        {
+            folders.insert(folder);
+            break;
+        }
+    }
+    for (const auto& entry : entries)
+    {
+        if (entry.isDirectory)
+        {
+            CollectBelow(folders, JoinChild(folder, entry.name), upperName, visited);
+        }
+    }
+}
+
+template <typename Set> void Collect(Set& folders, const std::string& folder, const std::string& name)
+{
+    std::string start = folder;
+    if (!start.empty() && IsSeparator(start.back()))
+    {
+        start.pop_back();
+    }
+    CVisited visited;
+    CollectBelow(folders, start, Upper(name), visited);
+}
+
+// The number that the text starts with; a run of digits too long for 64
+// bits saturates instead of overflowing.
+uint64_t LeadingNumber(const std::string& text)
+{
+    uint64_t value = 0;
+    for (const char c : text)
+    {
+        if (!std::isdigit(static_cast<unsigned char>(c)))
+        {
+            break;
+        }
+        const auto digit = static_cast<uint64_t>(c - '0');
+        value = value > (UINT64_MAX - digit) / 10 ? UINT64_MAX : value * 10 + digit;
+    }
+    return value;
+}
+
+std::string LastComponent(const std::string& path)
+{
+    const std::size_t pos = FindLastSeparator(path);
+    return pos == std::string::npos ? path : path.substr(pos + 1);
+}
+
+} // namespace
+
+std::string NormalizePath(const std::string& path)
+{
+    if (path.empty())
+    {
+        return path;
+    }
+    std::string result = path;
+    StringUtil::Trim(result);
+    // The root folder has nothing to lose; without it, "/" would become the
+    // empty path.
+    if (!result.empty() && result.back() == '/' && result != "/")
+    {
+        result.pop_back();
+    }
+    std::replace(result.begin(), result.end(), '\\', '/');
+    return result;
+}
+
+int32_t GetPathStatus(const std::string& path)
+{
+    const std::string normalised = NormalizePath(path);
+    PF::FileInfo info;
+    if (const std::error_code error = PF::GetFileInfo(normalised, info))
+    {
+        return PF::IsMissingError(error) ? PathIsMissing : PathStatusOther;
+    }
+    switch (info.kind)
+    {
+    case PF::EntryKind::Directory:
+        return PathIsFolder;
+    case PF::EntryKind::RegularFile:
+        // Share modes are advisory locks here: the probe tests the writers'
+        // lock and the write permission (see ProbeFileUse).
+        switch (PF::ProbeFileUse(normalised))
+        {
+        case PF::FileUse::Free:
+            return PathIsFreeFile;
+        case PF::FileUse::NotReadableDenyingWriters:
+            return PathIsBeingWritten;
+        case PF::FileUse::NotWritableExclusively:
+            return PathIsNotExclusive;
+        case PF::FileUse::Unknown:
+            return PathStatusOther;
+        }
+        return PathStatusOther;
+    case PF::EntryKind::Other:
+        return PathStatusOther;
+    }
+    return PathStatusOther;
+}
+
+bool IsFile(const std::string& path)
+{
+    const int32_t status = GetPathStatus(path);
+    return status == PathIsFreeFile || status == PathIsBeingWritten || status == PathIsNotExclusive;
+}
+
+bool IsFileInFolder(const std::string& name, const std::string& folder)
+{
+    const std::string exact = Combine(folder, name);
+    if (GetPathStatus(exact) != PathIsMissing)
+    {
+        return IsFile(exact);
+    }
+    const auto found = PF::FindFileCaseInsensitive(NormalizePath(folder), name);
+    return found.has_value() && IsFile(*found);
+}
+
+std::string Combine(const std::string& first, const std::string& second)
+{
+    if (first.empty())
+    {
+        return second;
+    }
+    if (second.empty())
+    {
+        return first;
+    }
+    return TrimRightOf(first, kSeparators) + "/" + TrimLeftOf(second, kSeparators);
+}
+
+std::string TrimRightOf(const std::string& text, const std::string& characters)
+{
+    const std::size_t last = text.find_last_not_of(characters);
+    return last == std::string::npos ? std::string() : text.substr(0, last + 1);
+}
+
+std::string TrimLeftOf(const std::string& text, const std::string& characters)
+{
+    const std::size_t first = text.find_first_not_of(characters);
+    return first == std::string::npos ? std::string() : text.substr(first);
+}
+
+void ReduceToLeaf(std::string& path)
+{
+    std::size_t pos = FindLastSeparator(path);
+    if (pos == std::string::npos)
+    {
+        return;
+    }
+    if (pos + 1 < path.size())
+    {
+        path = path.substr(pos + 1);
+        return;
+    }
+    path.pop_back();
+    pos = FindLastSeparator(path);
+    if (pos != std::string::npos)
+    {
+        path = path.substr(pos + 1);
+    }
+}
+
+void SplitPath(std::string& path, std::string& leaf, std::string& parent)
+{
+    std::size_t pos = FindLastSeparator(path);
+    if (pos == std::string::npos)
+    {
+        return;
+    }
+    if (pos + 1 == path.size())
+    {
+        path.pop_back();
+        pos = FindLastSeparator(path);
+        if (pos == std::string::npos)
+        {
+            parent = path;
+            return;
+        }
+    }
+    leaf = path.substr(pos + 1);
+    // An entry of the root folder has the root as its parent, not the empty
+    // path (which would name the current folder).
+    parent = pos == 0 && path[0] == '/' ? std::string("/") : path.substr(0, pos);
+}
+
+std::string GetExtension(const std::string& name)
+{
+    const std::size_t dot = name.rfind('.');
+    if (dot == std::string::npos || name.size() - dot - 1 > 3)
+    {
+        return std::string();
+    }
+    return name.substr(dot + 1);
+}
+
+bool ContainsFileBelow(const std::string& folder, const std::string& name)
+{
+    CVisited visited;
+    return ContainsBelow(folder, Upper(name), visited);
+}
+
+bool NumericLeafOrder::operator()(const std::string& a, const std::string& b) const
+{
+    const uint64_t na = LeadingNumber(LastComponent(a));
+    const uint64_t nb = LeadingNumber(LastComponent(b));
+    if (na != nb)
+    {
+        return na < nb;
+    }
+    return a < b;
+}
+
+void CollectFoldersContaining(FolderSet& folders, const std::string& folder, const std::string& name)
+{
+    Collect(folders, folder, name);
+}
+
+void CollectFoldersContaining(NumericFolderSet& folders, const std::string& folder, const std::string& name)
+{
+    Collect(folders, folder, name);
+}
+
+void ListFilesWithExtension(std::vector<std::string>& paths, const std::string& folder,
+                            const std::string& extension)
+{
+    paths.clear();
+    paths.reserve(20);
+    const std::string wanted = Upper(extension);
+    for (const auto& entry : ListForWalk(folder, ""))
+    {
+        if (!entry.isDirectory && Upper(GetExtension(entry.name)) == wanted)
+        {
+            paths.push_back(JoinChild(folder, entry.name));
+        }
+    }
+}
+
+bool CreateFolderTree(const std::string& path)
+{
+    std::string target = path;
+    std::replace(target.begin(), target.end(), '\\', '/');
+    if (!target.empty() && target.back() == '/')
+    {
+        target.pop_back();
+    }
+    if (GetPathStatus(target) != PathIsMissing || target.find('/') == std::string::npos)
+    {
+        return false;
+    }
+    // From the path upwards, every missing folder down to the first one that
+    // exists; the first component of a relative path is never taken.
+    std::vector<std::string> missing;
+    std::string current = target;
+    for (;;)
+    {
+        missing.push_back(current);
+        const std::size_t pos = current.rfind('/');
+        current = current.substr(0, pos);
+        if (current.find('/') == std::string::npos || GetPathStatus(current) != PathIsMissing)
+        {
+            break;
+        }
+    }
+    for (auto it = missing.rbegin(); it != missing.rend(); ++it)
+    {
+        if (PF::MakeDirectory(*it))
+        {
+            return false;
+        }
+    }
+    return true;
+}
+
+} // namespace KORU::OMRA::StdFileHelper
