@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <boost/numeric/conversion/cast.hpp>
 #include <cstring>
+#include <functional>
 #include <ios>
 #include <stdexcept>
 #include <string>
@@ -533,12 +534,25 @@ void OHeapBinary::Write(const void* buffer, uint64_t count)
     {
         throw std::length_error("OHeapBinary: buffer would exceed the largest size");
     }
-    if (end > m_Data.size())
+    const auto* source = static_cast<const uint8_t*>(buffer);
+    // Bytes of this very buffer would move when it grows: copy them first.
+    std::vector<uint8_t> ownBytes;
+    const std::less_equal<const uint8_t*> notAfter;
+    if (!m_Data.empty() && notAfter(m_Data.data(), source) &&
+        !notAfter(m_Data.data() + m_Data.size(), source))
     {
-        Reserve(end);
-        m_Data.resize(static_cast<size_t>(end));
+        ownBytes.assign(source, source + count);
+        source = ownBytes.data();
     }
-    std::memmove(m_Data.data() + m_Position, buffer, count);
+    Reserve(end);
+    // The position never exceeds the byte count: overwrite what is there,
+    // append the rest.
+    const uint64_t overwrite = std::min<uint64_t>(count, m_Data.size() - m_Position);
+    if (overwrite > 0)
+    {
+        std::memcpy(m_Data.data() + m_Position, source, overwrite);
+    }
+    m_Data.insert(m_Data.end(), source + overwrite, source + count);
     m_Position = end;
 }
 
@@ -578,7 +592,6 @@ void OHeapBinary::Reserve(uint64_t n)
 
 void OHeapBinary::Resize(uint64_t n)
 {
-    Reserve(n);
     m_Data.resize(static_cast<size_t>(n));
     m_Position = std::min(m_Position, n);
 }

@@ -142,6 +142,8 @@ public:
     // A null data pointer is accepted only with size 0.
     IHeapBinary(const void* data, uint64_t size);
     explicit IHeapBinary(const OHeapBinary& buffer);
+    // The stream does not own the bytes: a temporary buffer would vanish.
+    explicit IHeapBinary(OHeapBinary&& buffer) = delete;
     IHeapBinary(const IHeapBinary&) = delete;
     IHeapBinary& operator=(const IHeapBinary&) = delete;
     ~IHeapBinary() override = default;
@@ -169,6 +171,7 @@ class CBinaryReader : public IHeapBinary
 {
 public:
     explicit CBinaryReader(const CBinary& buffer);
+    explicit CBinaryReader(CBinary&& buffer) = delete;
 
     void Read(void* buffer, uint64_t count) override;
     uint64_t ReadSome(void* buffer, uint64_t count) override;

@@ -219,11 +219,13 @@ template <class T> void Write(OBinaryBase& stream, const std::vector<T>& values)
 template <class T> void Read(IBinaryBase& stream, std::vector<T>& values);
 template <class T> void WriteArray(OBinaryBase& stream, const std::vector<T>& values);
 template <class T> void ReadArray(IBinaryBase& stream, std::vector<T>& values);
-// writeElement(OBinaryBase&, const T&) / readElement(IBinaryBase&, T&).
+// writeElement(OBinaryBase&, const T&) / readElement(IBinaryBase&, T&); the
+// count is checked against minElementSize bytes per element.
 template <class T, class WriteElement>
 void WriteArray(OBinaryBase& stream, const std::vector<T>& values, WriteElement writeElement);
 template <class T, class ReadElement>
-void ReadArray(IBinaryBase& stream, std::vector<T>& values, ReadElement readElement);
+void ReadArray(IBinaryBase& stream, std::vector<T>& values, ReadElement readElement,
+               uint64_t minElementSize = 1);
 
 // The pair form: tag "Tuple_2" when the flags word has StorageFlags::TupleTag,
 // then the first and the second value.
@@ -312,6 +314,19 @@ IBinaryBase& operator>>(IBinaryBase& stream, T& value)
     return stream;
 }
 
+// Reading against a constant tag or version, also a temporary one.
+inline IBinaryBase& operator>>(IBinaryBase& stream, const CMagicNumber& expected)
+{
+    Read(stream, expected);
+    return stream;
+}
+
+inline IBinaryBase& operator>>(IBinaryBase& stream, const CVersionNumber& expected)
+{
+    Read(stream, expected);
+    return stream;
+}
+
 // ---------------------------------------------------------------------------
 // Definitions of the templates
 // ---------------------------------------------------------------------------
@@ -382,9 +397,9 @@ template <class T> void WriteArray(OBinaryBase& stream, const std::vector<T>& va
 }
 
 template <class T, class ReadElement>
-void ReadArray(IBinaryBase& stream, std::vector<T>& values, ReadElement readElement)
+void ReadArray(IBinaryBase& stream, std::vector<T>& values, ReadElement readElement, uint64_t minElementSize)
 {
-    const uint64_t count = ReadCollectionHead(stream, ArrayMagic(), WireMinSize<T>::value);
+    const uint64_t count = ReadCollectionHead(stream, ArrayMagic(), minElementSize);
     std::vector<T> result;
     result.reserve(static_cast<size_t>(std::min(count, detail::MaxUpFrontElements)));
     for (uint64_t i = 0; i < count; ++i)
@@ -405,7 +420,8 @@ template <class T> void ReadArray(IBinaryBase& stream, std::vector<T>& values)
     }
     else
     {
-        ReadArray(stream, values, [](IBinaryBase& s, T& v) { Read(s, v); });
+        ReadArray(
+            stream, values, [](IBinaryBase& s, T& v) { Read(s, v); }, WireMinSize<T>::value);
     }
 }
 
