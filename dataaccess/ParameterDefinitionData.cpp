@@ -1,5 +1,7 @@
 #include "dataaccess/ParameterDefinitionData.h"
 
+#include "dataaccess/StringHelpers.h"
+
 #include <sstream>
 
 namespace KORU::OMRA
@@ -8,24 +10,10 @@ namespace KORU::OMRA
 namespace
 {
 
-// Cuts the text at every separator and drops empty pieces.
 std::vector<std::string> SplitDroppingEmpty(const std::string& text, char separator)
 {
     std::vector<std::string> parts;
-    std::string::size_type start = 0;
-    while (start <= text.size())
-    {
-        std::string::size_type end = text.find(separator, start);
-        if (end == std::string::npos)
-        {
-            end = text.size();
-        }
-        if (end > start)
-        {
-            parts.push_back(text.substr(start, end - start));
-        }
-        start = end + 1;
-    }
+    StringUtil::SplitText(parts, separator, text);
     return parts;
 }
 
