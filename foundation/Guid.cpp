@@ -134,4 +134,29 @@ bool CGuid::IsNil() const
     return m_Guid == GUID{};
 }
 
+void Write(OBinaryBase& stream, const CGuid& guid)
+{
+    GUID g{};
+    guid.GetGuid(g);
+    Write(stream, g.Data1);
+    Write(stream, g.Data2);
+    Write(stream, g.Data3);
+    stream.Write(g.Data4, sizeof g.Data4);
+}
+
+void Read(IBinaryBase& stream, CGuid& guid)
+{
+    // All 16 bytes first, so that a short stream fails before anything of
+    // the target changes.
+    uint8_t bytes[16];
+    stream.Read(bytes, sizeof bytes);
+    IHeapBinary fields(bytes, sizeof bytes);
+    GUID g{};
+    Read(fields, g.Data1);
+    Read(fields, g.Data2);
+    Read(fields, g.Data3);
+    fields.Read(g.Data4, sizeof g.Data4);
+    guid = CGuid(g);
+}
+
 } // namespace KORU::DRL::GENERIC

@@ -2,6 +2,7 @@
 // 36-character text form, parsing, equality and ordering.
 #pragma once
 
+#include "foundation/TaggedRecord.h"
 #include "platform/Guid.h"
 
 #include <string>
@@ -50,6 +51,17 @@ public:
 
 private:
     GUID m_Guid;
+};
+
+// The wire form: 16 bytes in storage order, Data1, Data2 and Data3
+// little-endian, then the eight Data4 bytes. A read that fails leaves the
+// target unchanged.
+void Write(OBinaryBase& stream, const CGuid& guid);
+void Read(IBinaryBase& stream, CGuid& guid);
+
+template <> struct WireMinSize<CGuid>
+{
+    static constexpr uint64_t value = 16;
 };
 
 } // namespace KORU::DRL::GENERIC

@@ -2,6 +2,7 @@
 #include "foundation/DrlException.h"
 #include "foundation/Guid.h"
 #include "foundation/Md5.h"
+#include "foundation/TaggedRecord.h"
 
 #include <gtest/gtest.h>
 
@@ -159,6 +160,70 @@ TEST(GuidValue, GeneratedGuidsAreDistinctVersionFour)
     EXPECT_FALSE(a.IsNil());
     EXPECT_FALSE(a == b);
     EXPECT_EQ(a.ToString()[14], '4');
+}
+
+// ---- GUID wire form ----------------------------------------------------
+
+TEST(GuidWire, SixteenBytesInStorageOrder)
+{
+    CBinary out;
+    out << CGuid(kSample);
+    const uint8_t expected[16] = {0x1E, 0x01, 0x53, 0x6F, 0x35, 0xF6, 0xCE, 0x45,
+                                  0x98, 0xB3, 0xAA, 0x4B, 0x69, 0xA4, 0x42, 0x47};
+    ASSERT_EQ(out.GetCount(), 16u);
+    EXPECT_TRUE(std::equal(expected, expected + 16, out.Data()));
+
+    CBinaryReader in(out);
+    CGuid back;
+    in >> back;
+    EXPECT_EQ(back, CGuid(kSample));
+    EXPECT_TRUE(in.AtEnd());
+}
+
+TEST(GuidWire, ShortStreamThrowsAndLeavesTarget)
+{
+    CBinary out;
+    out << CGuid(kSample);
+    CBinary cut;
+    cut.Write(out.Data(), 15);
+    CBinaryReader in(cut);
+    const CGuid before = CGuid::Generate();
+    CGuid target = before;
+    try
+    {
+        in >> target;
+        FAIL() << "no exception";
+    }
+    catch (const CDrlSuppException& e)
+    {
+        EXPECT_EQ(e.GetSuppCode(), 21u);
+    }
+    EXPECT_EQ(target, before);
+    EXPECT_EQ(in.Tell(), 0);
+}
+
+TEST(GuidWire, ArrayOfGuidsRoundTrips)
+{
+    const std::vector<CGuid> guids{CGuid(kSample), CGuid(), CGuid::Generate()};
+    CBinary out;
+    out << guids;
+    std::vector<CGuid> back;
+    CBinaryReader in(out);
+    in >> back;
+    EXPECT_EQ(back, guids);
+    EXPECT_TRUE(in.AtEnd());
+}
+
+TEST(GuidWire, DigestBytesBecomeGuidFieldsInStorageOrder)
+{
+    CMd5Digest md5;
+    md5.Update("abc", 3);
+    CBinary digest = md5.GetDigest();
+    CBinaryReader in(digest);
+    CGuid fromDigest;
+    in >> fromDigest;
+    // 900150983cd24fb0d6963f7d28e17f72 read as little-endian fields.
+    EXPECT_EQ(fromDigest.ToString(), "98500190-d23c-b04f-d696-3f7d28e17f72");
 }
 
 // ---- MD5 ---------------------------------------------------------------
