@@ -32,7 +32,6 @@ CDateTimeTZI ToDateTime(const KORU::PLATFORM::FileTime& time, int16_t offset)
     {
         return CDateTimeTZI();
     }
-    fields.tm_sec = fields.tm_sec > 59 ? 59 : fields.tm_sec;
     return CDateTimeTZI(CDateTime(fields, static_cast<int>(time.nanoseconds / 1000000u)), offset);
 }
 
