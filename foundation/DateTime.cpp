@@ -395,8 +395,10 @@ CDateTimeTZI CDateTimeTZI::Now()
 
 int16_t CDateTimeTZI::GetCurrentLocalOffset()
 {
-    // Real zones lie within a day of UTC; anything else is not a usable
-    // answer of the host.
+    // Platform stand-in for the system's time-zone information (bias plus
+    // standard or daylight bias): the C library's offset of the host's zone
+    // now. Real zones lie within a day of UTC; anything else is not a usable
+    // answer.
     const std::optional<int32_t> offset = PLATFORM::GetCurrentLocalUtcOffsetMinutes();
     if (!offset || *offset < -24 * 60 || *offset > 24 * 60)
     {
