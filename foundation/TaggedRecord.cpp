@@ -452,7 +452,7 @@ void ReadTextArray(IBinaryBase& stream, std::vector<std::string>& texts)
 {
     const uint64_t count = ReadCollectionHead(stream, TextArrayMagic(), 4 + LengthFieldSize(stream));
     std::vector<std::string> result;
-    result.reserve(static_cast<size_t>(std::min(count, detail::MaxUpFrontElements)));
+    result.reserve(detail::UpFrontElements<std::string>(count));
     for (uint64_t i = 0; i < count; ++i)
     {
         std::string text;

@@ -30,6 +30,7 @@
 #include "foundation/DrlException.h"
 #include "foundation/StreamChecks.h"
 
+#include <algorithm>
 #include <bit>
 #include <boost/numeric/conversion/cast.hpp>
 #include <cstddef>
@@ -336,9 +337,14 @@ namespace detail
 // Arithmetic elements other than bool are stored as one raw block.
 template <class T> inline constexpr bool IsRawElement = std::is_arithmetic_v<T> && !std::is_same_v<T, bool>;
 
-// Elements reserved at once for element-wise arrays and maps; storage grows
-// beyond this only with elements that were actually read.
-inline constexpr uint64_t MaxUpFrontElements = 4096;
+// Elements reserved at once for an element-wise array: at most
+// UncheckedChunkBytes worth; storage grows beyond this only with elements
+// that were actually read.
+template <class T> size_t UpFrontElements(uint64_t count)
+{
+    return static_cast<size_t>(
+        std::min<uint64_t>(count, std::max<uint64_t>(1, UncheckedChunkBytes / sizeof(T))));
+}
 } // namespace detail
 
 template <WirePrimitive T> void Write(OBinaryBase& stream, T value)
@@ -401,7 +407,7 @@ void ReadArray(IBinaryBase& stream, std::vector<T>& values, ReadElement readElem
 {
     const uint64_t count = ReadCollectionHead(stream, ArrayMagic(), minElementSize);
     std::vector<T> result;
-    result.reserve(static_cast<size_t>(std::min(count, detail::MaxUpFrontElements)));
+    result.reserve(detail::UpFrontElements<T>(count));
     for (uint64_t i = 0; i < count; ++i)
     {
         T value{};
