@@ -1,0 +1,46 @@
+// A small XML document with cursor navigation: a parent element, a main
+// position among the parent's child elements and a child position among the
+// main element's children. Searches move forward from the current position
+// and leave it unchanged when nothing is found. The parser resolves no
+// external entities.
+#pragma once
+
+#include <memory>
+#include <string>
+
+namespace KORU::OMRA
+{
+
+class CXmlDocument
+{
+public:
+    CXmlDocument();
+    ~CXmlDocument();
+    CXmlDocument(const CXmlDocument&) = delete;
+    CXmlDocument& operator=(const CXmlDocument&) = delete;
+
+    // Parses the file; false when it cannot be read or is not well formed.
+    // The position is reset either way.
+    bool Load(const std::string& path);
+
+    // Back to the document level, before its first element.
+    void ResetPos();
+    // The next element of that name at the main level, after the main
+    // position; it becomes the main position and the child position is reset.
+    bool FindElem(const std::string& name);
+    // The next child element of that name of the main element, after the
+    // child position; it becomes the child position. Without a main position
+    // the first element of the level becomes the main position first.
+    bool FindChildElem(const std::string& name);
+    // Steps into the main element: it becomes the parent, the child position
+    // becomes the main position. False without a main position.
+    bool IntoElem();
+    // The text of the child element at the child position; empty without one.
+    std::string GetChildData() const;
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> m_pImpl;
+};
+
+} // namespace KORU::OMRA
