@@ -8,6 +8,7 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 using namespace KORU::DRL::GENERIC;
@@ -146,9 +147,8 @@ TEST(MagicNumber, HashOfNames)
         EXPECT_EQ(CMagicNumber(c.name).GetValue(), c.value) << c.name;
     }
     EXPECT_EQ(CMagicNumber(static_cast<const char*>(nullptr)).GetValue(), 0xBFA00000u);
-    // A name long enough to wrap the rotation through all 16 bits and more.
-    const std::string longName(300, '\xff');
-    EXPECT_EQ(CMagicNumber::Hash(longName) & 0xFFF00000u, 0xBFA00000u ^ (300u & 0xFFF00000u));
+    // Bytes are taken unsigned: 0xFF rotated once gives 0x01FE.
+    EXPECT_EQ(CMagicNumber::Hash("\xff"), ((0x01FEu | 0xFBFA0000u) << 4) ^ 1u);
 }
 
 TEST(MagicNumber, FoundationTagsHaveTheirValues)
@@ -194,6 +194,29 @@ TEST(MagicNumber, SecondRegistrationRenamesTheValue)
     const std::string after = SuppMessageOf([&] { expected.AssertMagicIs(abc); });
     EXPECT_NE(after.find("Found 0xbfa02463 (SecondName)"), std::string::npos) << after;
     CMagicNumber::Register(abc.GetValue(), "abc");
+}
+
+TEST(MagicNumber, RegistryIsSafeFromSeveralThreads)
+{
+    std::vector<std::thread> threads;
+    for (uint32_t t = 0; t < 4; ++t)
+    {
+        threads.emplace_back(
+            [t]
+            {
+                for (uint32_t i = 0; i < 2000; ++i)
+                {
+                    const uint32_t value = 0x70000000u + t * 10000u + i;
+                    CMagicNumber::Register(value, "thread tag " + std::to_string(value));
+                    EXPECT_EQ(CMagicNumber::GetName(value), "thread tag " + std::to_string(value));
+                    EXPECT_EQ(CMagicNumber::GetName(0xBFA00004u), "CMap");
+                }
+            });
+    }
+    for (std::thread& thread : threads)
+    {
+        thread.join();
+    }
 }
 
 TEST(MagicNumber, UnsetTagTakesTheValueSetAndConstTagsCheck)
