@@ -249,7 +249,7 @@ template <class K, class V, class C, class A> void ReadMap(IBinaryBase& stream, 
 
 // The smallest number of bytes the wire form of a T can take; used to check
 // element counts against the bytes left. Record types of other libraries
-// count as 1 byte unless they specialise this.
+// count as 1 byte unless they declare a WireMinSize of their own.
 template <class T> struct WireMinSize
 {
     static constexpr uint64_t value = 1;
