@@ -38,28 +38,6 @@ void CheckArrayWritable(const BinaryBase& stream, const std::optional<std::vecto
     }
 }
 
-// The GUID's 16 bytes as it holds them: Data1, Data2, Data3 little-endian,
-// then the eight Data4 bytes.
-void WriteGuidBytes(OBinaryBase& stream, const CGuid& guid)
-{
-    GUID raw{};
-    guid.GetGuid(raw);
-    Write(stream, raw.Data1);
-    Write(stream, raw.Data2);
-    Write(stream, raw.Data3);
-    stream.Write(raw.Data4, sizeof raw.Data4);
-}
-
-CGuid ReadGuidBytes(IBinaryBase& stream)
-{
-    GUID raw{};
-    Read(stream, raw.Data1);
-    Read(stream, raw.Data2);
-    Read(stream, raw.Data3);
-    stream.Read(raw.Data4, sizeof raw.Data4);
-    return CGuid(raw);
-}
-
 } // namespace
 
 const CMagicNumber& CalibrationInformationBaseImpl::RecordTag()
@@ -142,8 +120,8 @@ void CalibrationInformationBaseImpl::WriteBaseRecord(OBinaryBase& stream) const
     Write(stream, m_Fields.text6);
     Write(stream, m_Fields.text7);
     Write(stream, m_Fields.text8);
-    WriteGuidBytes(stream, m_Fields.guid1);
-    WriteGuidBytes(stream, m_Fields.guid2);
+    Write(stream, m_Fields.guid1);
+    Write(stream, m_Fields.guid2);
     Write(stream, m_Fields.polarity);
     Write(stream, m_Fields.furtherMode);
     Write(stream, m_Fields.acquisitionMode);
@@ -169,8 +147,8 @@ CalibrationInformationBaseImpl::Fields CalibrationInformationBaseImpl::ReadBaseR
     Read(stream, fields.text6);
     Read(stream, fields.text7);
     Read(stream, fields.text8);
-    fields.guid1 = ReadGuidBytes(stream);
-    fields.guid2 = ReadGuidBytes(stream);
+    Read(stream, fields.guid1);
+    Read(stream, fields.guid2);
     Read(stream, fields.polarity);
     Read(stream, fields.furtherMode);
     Read(stream, fields.acquisitionMode);
