@@ -7,6 +7,8 @@
 #include "foundation/BinaryStream.h"
 #include "foundation/DrlException.h"
 
+#include "tests/support/ScratchDir.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -27,32 +29,7 @@ using KORU::DRL::GENERIC::IHeapBinary;
 using KORU::DRL::GENERIC::OHeapBinary;
 using KORU::DRL::GENERIC::StorageFlags;
 
-// A scratch folder below KORU_TEST_TMP (or /tmp), removed afterwards.
-class ScratchFolder
-{
-public:
-    ScratchFolder()
-    {
-        const char* root = std::getenv("KORU_TEST_TMP");
-        std::filesystem::path base = root != nullptr ? root : std::filesystem::temp_directory_path();
-        std::filesystem::create_directories(base);
-        std::string pattern = (base / "calibinfo-XXXXXX").string();
-        if (mkdtemp(pattern.data()) == nullptr)
-        {
-            throw std::runtime_error("no scratch folder");
-        }
-        m_Path = pattern;
-    }
-    ~ScratchFolder()
-    {
-        std::error_code ignored;
-        std::filesystem::remove_all(m_Path, ignored);
-    }
-    const std::filesystem::path& Path() const { return m_Path; }
-
-private:
-    std::filesystem::path m_Path;
-};
+using ScratchFolder = KORU::TEST::CScratchDir;
 
 std::vector<uint8_t> FileBytes(const std::filesystem::path& path)
 {

@@ -1,5 +1,7 @@
 #include "dataaccess/ZestCalibrationXml.h"
 
+#include "tests/support/ScratchDir.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -17,21 +19,6 @@ using KORU::OMRA::CXMLZESTCalib;
 class ZestCalibrationXml : public testing::Test
 {
 protected:
-    void SetUp() override
-    {
-        const char* root = std::getenv("KORU_TEST_TMP");
-        std::filesystem::path base = root != nullptr ? root : std::filesystem::temp_directory_path();
-        std::filesystem::create_directories(base);
-        std::string pattern = (base / "zest-XXXXXX").string();
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        m_Folder = pattern;
-    }
-    void TearDown() override
-    {
-        std::error_code ignored;
-        std::filesystem::remove_all(m_Folder, ignored);
-    }
-
     std::string WriteFile(const std::string& name, const std::string& content)
     {
         const std::filesystem::path path = m_Folder / name;
@@ -73,7 +60,9 @@ protected:
         return "<ZESTCalibrationParentMass>" + text + "</ZESTCalibrationParentMass>";
     }
 
-    std::filesystem::path m_Folder;
+    KORU::TEST::CScratchDir m_Scratch{"zest"};
+
+    std::filesystem::path m_Folder = m_Scratch.Path();
 };
 
 TEST_F(ZestCalibrationXml, CompleteFileLoadsAllFourParts)

@@ -3,6 +3,8 @@
 #include "dataaccess/PathStatus.h"
 #include "platform/FileSystem.h"
 
+#include "tests/support/ScratchDir.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -147,20 +149,6 @@ namespace
 class PathOnDisk : public ::testing::Test
 {
 protected:
-    void SetUp() override
-    {
-        const char* base = std::getenv("KORU_TEST_TMP");
-        fs::path root = base != nullptr ? fs::path(base) : fs::temp_directory_path();
-        fs::create_directories(root);
-        std::string pattern = (root / "psXXXXXX").string();
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        m_Dir = pattern;
-    }
-    void TearDown() override
-    {
-        std::error_code ignored;
-        fs::remove_all(m_Dir, ignored);
-    }
     std::string Path(const std::string& name) const { return m_Dir + "/" + name; }
     std::string Write(const std::string& name)
     {
@@ -170,7 +158,8 @@ protected:
         return p;
     }
 
-    std::string m_Dir;
+    KORU::TEST::CScratchDir m_Scratch{"ps"};
+    std::string m_Dir = m_Scratch.Str();
 };
 
 // Collects the lines that reach the log handler while it lives.

@@ -2,6 +2,8 @@
 #include "foundation/DrlException.h"
 #include "foundation/StreamChecks.h"
 
+#include "tests/support/ScratchDir.h"
+
 #include <gtest/gtest.h>
 
 #include <boost/numeric/conversion/cast.hpp>
@@ -591,17 +593,6 @@ TEST(CountCheck, RawBlockLargerThanOneChunkFromUnknownSize)
 class FileStreams : public ::testing::Test
 {
 protected:
-    void SetUp() override
-    {
-        const char* base = std::getenv("KORU_TEST_TMP");
-        std::filesystem::path root = base ? base : std::filesystem::temp_directory_path();
-        std::filesystem::create_directories(root);
-        std::string pattern = (root / "binstream_XXXXXX").string();
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        m_Dir = pattern;
-    }
-    void TearDown() override { std::filesystem::remove_all(m_Dir); }
-
     std::filesystem::path Make(const std::string& name, const std::string& content)
     {
         const std::filesystem::path path = m_Dir / name;
@@ -609,7 +600,8 @@ protected:
         return path;
     }
 
-    std::filesystem::path m_Dir;
+    KORU::TEST::CScratchDir m_Scratch{"binstream"};
+    std::filesystem::path m_Dir = m_Scratch.Path();
 };
 
 TEST_F(FileStreams, WriteTruncateAppendAndSizeOfUnflushedBytes)

@@ -3,6 +3,8 @@
 #include "foundation/FileSpec.h"
 #include "foundation/TextMatch.h"
 
+#include "tests/support/ScratchDir.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -269,20 +271,6 @@ namespace
 class FileHelperOnDisk : public ::testing::Test
 {
 protected:
-    void SetUp() override
-    {
-        const char* base = std::getenv("KORU_TEST_TMP");
-        fs::path root = base != nullptr ? fs::path(base) : fs::temp_directory_path();
-        fs::create_directories(root);
-        std::string pattern = (root / "fhXXXXXX").string();
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        m_Dir = pattern;
-    }
-    void TearDown() override
-    {
-        std::error_code ignored;
-        fs::remove_all(m_Dir, ignored);
-    }
     std::string Write(const std::string& name, const std::string& content = "12345")
     {
         const std::string p = m_Dir + "/" + name;
@@ -290,7 +278,8 @@ protected:
         return p;
     }
 
-    std::string m_Dir;
+    KORU::TEST::CScratchDir m_Scratch{"fh"};
+    std::string m_Dir = m_Scratch.Str();
 };
 
 template <typename F> CDrlSuppException CatchSupp(F&& f)

@@ -4,6 +4,8 @@
 #include "foundation/Md5.h"
 #include "foundation/TaggedRecord.h"
 
+#include "tests/support/ScratchDir.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -257,24 +259,9 @@ std::string DigestOf(const std::string& text)
     return Hex(md5.GetDigest());
 }
 
-// A scratch folder under KORU_TEST_TMP (or /tmp), removed at the end.
 class Md5File : public ::testing::Test
 {
 protected:
-    void SetUp() override
-    {
-        const char* base = std::getenv("KORU_TEST_TMP");
-        std::filesystem::path root = base ? base : std::filesystem::temp_directory_path();
-        std::filesystem::create_directories(root);
-        std::string pattern = (root / "md5-XXXXXX").string();
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        m_Dir = pattern;
-    }
-    void TearDown() override
-    {
-        std::error_code ec;
-        std::filesystem::remove_all(m_Dir, ec);
-    }
     std::string WriteFile(const std::string& name, const std::vector<unsigned char>& bytes)
     {
         const auto path = m_Dir / name;
@@ -297,7 +284,8 @@ protected:
         return Hex(md5.GetDigest());
     }
 
-    std::filesystem::path m_Dir;
+    KORU::TEST::CScratchDir m_Scratch{"md5"};
+    std::filesystem::path m_Dir = m_Scratch.Path();
 };
 
 } // namespace

@@ -2,6 +2,8 @@
 #include "foundation/RegistryBase.h"
 #include "foundation/RegistryHelper.h"
 
+#include "tests/support/ScratchDir.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -26,12 +28,6 @@ class RegistryHelper : public ::testing::Test
 protected:
     void SetUp() override
     {
-        const char* base = std::getenv("KORU_TEST_TMP");
-        fs::path parent = (base != nullptr && *base != '\0') ? fs::path(base) : fs::temp_directory_path();
-        fs::create_directories(parent);
-        std::string templ = (parent / "registry-XXXXXX").string();
-        ASSERT_NE(::mkdtemp(templ.data()), nullptr);
-        m_Dir = templ;
         m_File = m_Dir / "registry.txt";
         ::setenv("KORU_REGISTRY_FILE", m_File.c_str(), 1);
     }
@@ -39,8 +35,6 @@ protected:
     void TearDown() override
     {
         ::unsetenv("KORU_REGISTRY_FILE");
-        std::error_code ec;
-        fs::remove_all(m_Dir, ec);
     }
 
     // Makes every change of the store fail while reads still work: the lock
@@ -70,7 +64,9 @@ protected:
         return rc;
     }
 
-    fs::path m_Dir;
+    KORU::TEST::CScratchDir m_Scratch{"registry"};
+
+    fs::path m_Dir = m_Scratch.Path();
     fs::path m_File;
 };
 

@@ -1,5 +1,7 @@
 #include "platform/FileSystem.h"
 
+#include "tests/support/ScratchDir.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -19,22 +21,6 @@ namespace
 class FileSystemTest : public ::testing::Test
 {
 protected:
-    void SetUp() override
-    {
-        const char* base = std::getenv("KORU_TEST_TMP");
-        fs::path root = base != nullptr ? fs::path(base) : fs::temp_directory_path();
-        fs::create_directories(root);
-        std::string pattern = (root / "fsXXXXXX").string();
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        m_Dir = pattern;
-    }
-    void TearDown() override
-    {
-        std::error_code ignored;
-        fs::permissions(m_Dir, fs::perms::owner_all, fs::perm_options::add, ignored);
-        fs::remove_all(m_Dir, ignored);
-    }
-
     std::string Path(const std::string& name) const { return (fs::path(m_Dir) / name).string(); }
     std::string Write(const std::string& name, const std::string& content = "data")
     {
@@ -43,7 +29,8 @@ protected:
         return p;
     }
 
-    std::string m_Dir;
+    KORU::TEST::CScratchDir m_Scratch{"fs"};
+    std::string m_Dir = m_Scratch.Str();
 };
 
 // A descriptor of its own open file description, as another writer has it.

@@ -1,5 +1,7 @@
 #include "platform/Registry.h"
 
+#include "tests/support/ScratchDir.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -26,12 +28,6 @@ class RegistryStore : public ::testing::Test
 protected:
     void SetUp() override
     {
-        const char* base = std::getenv("KORU_TEST_TMP");
-        fs::path parent = (base != nullptr && *base != '\0') ? fs::path(base) : fs::temp_directory_path();
-        fs::create_directories(parent);
-        std::string templ = (parent / "registry-XXXXXX").string();
-        ASSERT_NE(::mkdtemp(templ.data()), nullptr);
-        m_Dir = templ;
         m_File = m_Dir / "registry.txt";
         ::setenv("KORU_REGISTRY_FILE", m_File.c_str(), 1);
     }
@@ -39,8 +35,6 @@ protected:
     void TearDown() override
     {
         ::unsetenv("KORU_REGISTRY_FILE");
-        std::error_code ec;
-        fs::remove_all(m_Dir, ec);
     }
 
     void WriteFile(const std::string& text) const
@@ -101,7 +95,9 @@ protected:
         return names;
     }
 
-    fs::path m_Dir;
+    KORU::TEST::CScratchDir m_Scratch{"registry"};
+
+    fs::path m_Dir = m_Scratch.Path();
     fs::path m_File;
 };
 
