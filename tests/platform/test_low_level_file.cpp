@@ -1,0 +1,113 @@
+#include "platform/Clock.h"
+#include "platform/DynamicLibrary.h"
+#include "platform/LowLevelFile.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <vector>
+
+using namespace KORU::PLATFORM;
+namespace fs = std::filesystem;
+
+namespace
+{
+
+class LowLevelFileTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        const char* base = std::getenv("KORU_TEST_TMP");
+        const fs::path root = base != nullptr ? fs::path(base) : fs::temp_directory_path();
+        fs::create_directories(root);
+        std::string pattern = (root / "lfXXXXXX").string();
+        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+        m_Dir = pattern;
+    }
+    void TearDown() override
+    {
+        std::error_code ignored;
+        fs::remove_all(m_Dir, ignored);
+    }
+    std::string Path(const std::string& name) const { return (fs::path(m_Dir) / name).string(); }
+    std::string Content(const std::string& name) const
+    {
+        std::ifstream in(Path(name), std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+
+    std::string m_Dir;
+};
+
+TEST_F(LowLevelFileTest, CopyReplacesTheTargetAndMoveReplacesInOneStep)
+{
+    const std::string big(200000, 'q');
+    std::ofstream(Path("a"), std::ios::binary) << big;
+    std::ofstream(Path("b"), std::ios::binary) << "old content that is longer than nothing";
+    ASSERT_FALSE(CopyFileReplacing(Path("a"), Path("b")));
+    EXPECT_EQ(Content("b"), big);
+
+    std::ofstream(Path("c"), std::ios::binary) << "ccc";
+    ASSERT_FALSE(MoveFileReplacing(Path("c"), Path("b")));
+    EXPECT_EQ(Content("b"), "ccc");
+    EXPECT_FALSE(fs::exists(Path("c")));
+    EXPECT_TRUE(CopyFileReplacing(Path("missing"), Path("d")));
+    EXPECT_FALSE(fs::exists(Path("d")));
+}
+
+TEST_F(LowLevelFileTest, WriterOpenNeverCutsAFileAnotherWriterHolds)
+{
+    std::ofstream(Path("a"), std::ios::binary) << "payload";
+    FileOpenOptions write;
+    write.write = true;
+    write.denyOtherWriters = true;
+    COsFile first;
+    ASSERT_FALSE(first.Open(Path("a"), write));
+    FileOpenOptions create = write;
+    create.createOrTruncate = true;
+    COsFile second;
+    EXPECT_EQ(second.Open(Path("a"), create), std::errc::resource_unavailable_try_again);
+    EXPECT_EQ(Content("a"), "payload");
+}
+
+TEST(PlatformServicesTest, HostFolderHoldsTheRunningProgram)
+{
+    const std::string folder = GetHostExecutableFolder();
+    ASSERT_FALSE(folder.empty());
+    EXPECT_EQ(folder.front(), '/');
+    EXPECT_TRUE(fs::equivalent(fs::path(folder), fs::canonical("/proc/self/exe").parent_path()));
+}
+
+TEST(PlatformServicesTest, LibrariesLoadOnlyByAbsolutePath)
+{
+    CDynamicLibrary library;
+    std::string error;
+    EXPECT_FALSE(library.Load("libz.so.1", error));
+    EXPECT_FALSE(error.empty());
+    EXPECT_FALSE(library.IsLoaded());
+}
+
+class CRecordingSleeper : public ISleeper
+{
+public:
+    void SleepFor(std::chrono::milliseconds duration) override { m_Waits.push_back(duration.count()); }
+    std::vector<long long> m_Waits;
+};
+
+TEST(PlatformServicesTest, SleepsGoThroughTheInstalledSleeper)
+{
+    auto sleeper = std::make_shared<CRecordingSleeper>();
+    {
+        CScopedSleeper scoped(sleeper);
+        SleepFor(std::chrono::milliseconds(200));
+        SleepFor(std::chrono::milliseconds(100));
+    }
+    SleepFor(std::chrono::milliseconds(1));
+    EXPECT_EQ(sleeper->m_Waits, (std::vector<long long>{200, 100}));
+}
+
+} // namespace
