@@ -1,0 +1,258 @@
+#include "formats/qel/BlockView.h"
+
+#include "dataaccess/DataAccessException.h"
+#include "foundation/TaggedRecord.h"
+
+namespace KORU::OMRA::QEL
+{
+
+namespace GEN = KORU::DRL::GENERIC;
+
+namespace
+{
+
+constexpr uint32_t kReadingIncomplete = 100;
+
+} // namespace
+
+CBlockReader::CBlockReader(const uint8_t* data, uint64_t size)
+    : m_pData(size != 0 ? data : nullptr), m_Size(data != nullptr ? size : 0), m_Stream(m_pData, m_Size)
+{
+}
+
+CBlockReader::CBlockReader(const std::vector<uint8_t>& bytes) : CBlockReader(bytes.data(), bytes.size()) {}
+
+void CBlockReader::ThrowIncomplete()
+{
+    throw COMRAContentException(kReadingIncomplete, __FILE__, __LINE__, "reading incomplete");
+}
+
+uint64_t CBlockReader::Tell() const
+{
+    return static_cast<uint64_t>(m_Stream.Tell());
+}
+
+uint64_t CBlockReader::Remaining() const
+{
+    return m_Size - Tell();
+}
+
+void CBlockReader::Need(uint64_t count) const
+{
+    if (count > Remaining())
+    {
+        ThrowIncomplete();
+    }
+}
+
+void CBlockReader::CheckCount(uint64_t count, uint64_t elementSize) const
+{
+    if (elementSize != 0 && count > Remaining() / elementSize)
+    {
+        ThrowIncomplete();
+    }
+}
+
+void CBlockReader::Seek(uint64_t position)
+{
+    if (position > m_Size)
+    {
+        ThrowIncomplete();
+    }
+    m_Stream.Seek(GEN::SeekOrigin::Begin, static_cast<int64_t>(position));
+}
+
+void CBlockReader::Skip(uint64_t count)
+{
+    Need(count);
+    Seek(Tell() + count);
+}
+
+template <typename T> void CBlockReader::Read(T& value)
+{
+    Need(sizeof(T));
+    GEN::Read(m_Stream, value);
+}
+
+uint8_t CBlockReader::U8()
+{
+    uint8_t v = 0;
+    Read(v);
+    return v;
+}
+
+uint16_t CBlockReader::U16()
+{
+    uint16_t v = 0;
+    Read(v);
+    return v;
+}
+
+uint32_t CBlockReader::U32()
+{
+    uint32_t v = 0;
+    Read(v);
+    return v;
+}
+
+uint64_t CBlockReader::U64()
+{
+    uint64_t v = 0;
+    Read(v);
+    return v;
+}
+
+int64_t CBlockReader::I64()
+{
+    int64_t v = 0;
+    Read(v);
+    return v;
+}
+
+float CBlockReader::F32()
+{
+    float v = 0;
+    Read(v);
+    return v;
+}
+
+double CBlockReader::F64()
+{
+    double v = 0;
+    Read(v);
+    return v;
+}
+
+GEN::CGuid CBlockReader::Guid()
+{
+    Need(16);
+    GEN::CGuid guid;
+    GEN::Read(m_Stream, guid);
+    return guid;
+}
+
+BlockHead CBlockReader::Head()
+{
+    BlockHead head;
+    head.m_Size = U32();
+    head.m_Type = U16();
+    head.m_Version = U16();
+    return head;
+}
+
+void CBlockReader::Bytes(void* target, uint64_t count)
+{
+    Need(count);
+    if (count != 0)
+    {
+        m_Stream.Read(target, count);
+    }
+}
+
+std::vector<uint8_t> CBlockReader::ByteVector(uint64_t count)
+{
+    Need(count);
+    std::vector<uint8_t> bytes(static_cast<size_t>(count));
+    Bytes(bytes.data(), count);
+    return bytes;
+}
+
+std::string CBlockReader::Text(uint64_t length)
+{
+    Need(length);
+    std::string text(static_cast<size_t>(length), '\0');
+    Bytes(text.data(), length);
+    while (!text.empty() && text.back() == '\0')
+    {
+        text.pop_back();
+    }
+    return text;
+}
+
+CBlockWriter& CBlockWriter::U8(uint8_t v)
+{
+    GEN::Write(m_Buffer, v);
+    return *this;
+}
+
+CBlockWriter& CBlockWriter::U16(uint16_t v)
+{
+    GEN::Write(m_Buffer, v);
+    return *this;
+}
+
+CBlockWriter& CBlockWriter::U32(uint32_t v)
+{
+    GEN::Write(m_Buffer, v);
+    return *this;
+}
+
+CBlockWriter& CBlockWriter::U64(uint64_t v)
+{
+    GEN::Write(m_Buffer, v);
+    return *this;
+}
+
+CBlockWriter& CBlockWriter::I64(int64_t v)
+{
+    GEN::Write(m_Buffer, v);
+    return *this;
+}
+
+CBlockWriter& CBlockWriter::F32(float v)
+{
+    GEN::Write(m_Buffer, v);
+    return *this;
+}
+
+CBlockWriter& CBlockWriter::F64(double v)
+{
+    GEN::Write(m_Buffer, v);
+    return *this;
+}
+
+CBlockWriter& CBlockWriter::Guid(const GEN::CGuid& guid)
+{
+    GEN::Write(m_Buffer, guid);
+    return *this;
+}
+
+CBlockWriter& CBlockWriter::Head(const BlockHead& head)
+{
+    return U32(head.m_Size).U16(head.m_Type).U16(head.m_Version);
+}
+
+CBlockWriter& CBlockWriter::Bytes(const void* data, uint64_t count)
+{
+    if (count != 0)
+    {
+        m_Buffer.Write(data, count);
+    }
+    return *this;
+}
+
+CBlockWriter& CBlockWriter::Zeros(uint64_t count)
+{
+    for (uint64_t i = 0; i < count; ++i)
+    {
+        U8(0);
+    }
+    return *this;
+}
+
+CBlockWriter& CBlockWriter::Text(const std::string& text)
+{
+    if (!text.empty())
+    {
+        Bytes(text.data(), text.size());
+        U8(0);
+    }
+    return *this;
+}
+
+std::vector<uint8_t> CBlockWriter::ToVector() const
+{
+    return Size() == 0 ? std::vector<uint8_t>() : std::vector<uint8_t>(Data(), Data() + Size());
+}
+
+} // namespace KORU::OMRA::QEL

@@ -1,0 +1,106 @@
+// The two byte-level tools of the QEL layouts: a bounded reader over the
+// bytes of one block or record, and a writer that lays out head fields.
+//
+// Every length, count and offset that a layout takes from a file goes
+// through CBlockReader, which refuses to read, skip or seek beyond its bytes
+// with COMRAContentException "reading incomplete" (code 100), so a
+// truncated or hostile block can never be read out of bounds or make a
+// reader allocate more than the block holds.
+#pragma once
+
+#include "formats/qel/QELBlockHead.h"
+#include "foundation/BinaryStream.h"
+#include "foundation/Guid.h"
+
+#include <cstdint>
+#include <string>
+#include <type_traits>
+#include <vector>
+
+namespace KORU::OMRA::QEL
+{
+
+class CBlockReader
+{
+public:
+    // Reads the size bytes at data; the bytes must outlive the reader.
+    CBlockReader(const uint8_t* data, uint64_t size);
+    explicit CBlockReader(const std::vector<uint8_t>& bytes);
+    CBlockReader(const CBlockReader&) = delete;
+    CBlockReader& operator=(const CBlockReader&) = delete;
+
+    uint64_t Tell() const;
+    uint64_t Size() const { return m_Size; }
+    uint64_t Remaining() const;
+    // A position beyond the end fails; the end itself is allowed.
+    void Seek(uint64_t position);
+    void Skip(uint64_t count);
+
+    uint8_t U8();
+    uint16_t U16();
+    uint32_t U32();
+    uint64_t U64();
+    int64_t I64();
+    float F32();
+    double F64();
+    KORU::DRL::GENERIC::CGuid Guid();
+    BlockHead Head();
+    void Bytes(void* target, uint64_t count);
+    // count bytes as a vector, checked before anything is allocated.
+    std::vector<uint8_t> ByteVector(uint64_t count);
+    // count little-endian values of the arithmetic type T, checked before
+    // anything is allocated and read as one block.
+    template <typename T> std::vector<T> Values(uint64_t count)
+    {
+        static_assert(std::is_arithmetic_v<T>, "values are numbers");
+        CheckCount(count, sizeof(T));
+        std::vector<T> values(static_cast<size_t>(count));
+        Bytes(values.data(), count * sizeof(T));
+        return values;
+    }
+    // A text of length bytes (zero byte included) with its trailing zero
+    // bytes removed.
+    std::string Text(uint64_t length);
+
+    // Fails unless count elements of elementSize bytes remain.
+    void CheckCount(uint64_t count, uint64_t elementSize) const;
+    [[noreturn]] static void ThrowIncomplete();
+
+private:
+    void Need(uint64_t count) const;
+    template <typename T> void Read(T& value);
+
+    const uint8_t* m_pData;
+    uint64_t m_Size;
+    KORU::DRL::GENERIC::IHeapBinary m_Stream;
+};
+
+// Lays out fields little-endian, one after another, into a growable buffer.
+class CBlockWriter
+{
+public:
+    CBlockWriter() = default;
+
+    CBlockWriter& U8(uint8_t v);
+    CBlockWriter& U16(uint16_t v);
+    CBlockWriter& U32(uint32_t v);
+    CBlockWriter& U64(uint64_t v);
+    CBlockWriter& I64(int64_t v);
+    CBlockWriter& F32(float v);
+    CBlockWriter& F64(double v);
+    CBlockWriter& Guid(const KORU::DRL::GENERIC::CGuid& guid);
+    CBlockWriter& Head(const BlockHead& head);
+    CBlockWriter& Bytes(const void* data, uint64_t count);
+    CBlockWriter& Zeros(uint64_t count);
+    // The characters and one zero byte; nothing for an empty text.
+    CBlockWriter& Text(const std::string& text);
+
+    const uint8_t* Data() const { return m_Buffer.Data(); }
+    uint64_t Size() const { return m_Buffer.GetCount(); }
+    std::vector<uint8_t> ToVector() const;
+
+private:
+    KORU::DRL::GENERIC::OHeapBinary m_Buffer;
+};
+
+} // namespace KORU::OMRA::QEL
