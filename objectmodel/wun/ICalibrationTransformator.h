@@ -8,6 +8,7 @@
 #include "objectmodel/ZopObject.h"
 
 #include <cstdint>
+#include <vector>
 
 namespace Koru::WUN
 {
@@ -30,6 +31,11 @@ public:
     // The calibrator facade's calibration mode (1 TOF ... 13).
     virtual int32_t GetCalibrationMode() const = 0;
     virtual void SetIndexOffset(double offset) = 0;
+    // Converts raw axis values (index or time) into masses, element by
+    // element in the same order; masses gets the length of rawValues. A
+    // transformator that does not offer the conversion throws the object
+    // model's exception.
+    virtual void RawToMasses(const std::vector<double>& rawValues, std::vector<double>& masses) const;
 };
 
 } // namespace Koru::WUN
