@@ -27,4 +27,20 @@ inline int32_t TruncateToInt32(double value)
     return static_cast<int32_t>(value);
 }
 
+// a - b in signed 32 bits, saturating at the ends of the range instead of
+// overflowing.
+inline int32_t SubtractSaturated(int32_t a, int32_t b)
+{
+    const int64_t d = static_cast<int64_t>(a) - b;
+    if (d > std::numeric_limits<int32_t>::max())
+    {
+        return std::numeric_limits<int32_t>::max();
+    }
+    if (d < std::numeric_limits<int32_t>::min())
+    {
+        return std::numeric_limits<int32_t>::min();
+    }
+    return static_cast<int32_t>(d);
+}
+
 } // namespace KORU::QOR

@@ -1,0 +1,150 @@
+// The second-generation time-of-flight calibrator. With m' the mass after
+// the HPC step plus the mass offset dm, s its sign, u = sqrt(|m'|) and
+// A = sqrt(1e12 / c1), the flight time is
+//     t = c0 + s (A u + c2 u^2 + c3 u^3),
+// and a fractional index x lies at t = (offset + x) * timebase + delay.
+#pragma once
+
+#include "toolbox/calibration/CalibratorImp.h"
+#include "toolbox/calibration/TOFCalibrationConstants.h"
+
+namespace KORU::QOR
+{
+
+class CTOF2CalibImp : public CCalibratorImp
+{
+public:
+    CTOF2CalibImp() = default;
+    CTOF2CalibImp(const CTOF2CalibImp& other) = default;
+    CTOF2CalibImp& operator=(const CTOF2CalibImp& other);
+    ~CTOF2CalibImp() override = default;
+
+    // Reference key: the parts raise CQORBaseException 1107 while the
+    // calibrator carries no key.
+    bool HasRefCalibKey() const override { return m_bHasKey; }
+    uint8_t GetRefCalibKeyPart1() const override;
+    uint8_t GetRefCalibKeyPart2() const override;
+    uint8_t GetRefCalibKeyPart3() const override;
+    uint8_t GetRefCalibKeyPart4() const override;
+    void CheckRefCalibKey() const;
+
+    std::unique_ptr<CCalibratorImp> Clone() const override;
+
+    using CCalibratorImp::CalcErrorInPPM;
+    using CCalibratorImp::Calibrate;
+    // The numbered calibration options; 0 is the standard calibration.
+    bool CalibrateWithOptionWeighted(CCalibrator& owner, int32_t option, const std::vector<double>& times,
+                                     const std::vector<double>& masses,
+                                     const std::vector<double>& weights) override;
+    bool CalibrateWithOption(CCalibrator& owner, int32_t option, const std::vector<double>& times,
+                             const std::vector<double>& masses) override;
+    // The standard calibration with the mass-offset search.
+    bool Calibrate(CCalibrator& owner, const std::vector<double>& times,
+                   const std::vector<double>& masses) override;
+    uint32_t CopyCalibration(CCalibrator& owner, const CCalibrator& source, int32_t option) override;
+
+    uint32_t IndexToRaw(const std::vector<uint32_t>& in, std::vector<double>& out) override;
+    double IndexToRaw(int32_t index) override;
+    uint32_t RawToIndex(const std::vector<double>& in, std::vector<int32_t>& out) override;
+    int32_t RawToIndex(double time) override;
+    uint32_t DIndexToRaw(const std::vector<double>& in, std::vector<double>& out) override;
+    double DIndexToRaw(double dindex) override;
+    uint32_t RawToDIndex(const std::vector<double>& in, std::vector<double>& out) override;
+    double RawToDIndex(double time) override;
+    uint32_t RawToMass(const std::vector<double>& in, std::vector<double>& out) override;
+    double RawToMass(double time) override;
+    uint32_t MassToRaw(const std::vector<double>& in, std::vector<double>& out) override;
+    double MassToRaw(double mass) override;
+
+    // Moves delay by whole sampling intervals onto the start time of a data
+    // window and returns the number of intervals. A timebase of 0 or a
+    // non-finite timebase or start leaves the window unchanged with status
+    // 103.
+    int32_t AlignDataWindow(double start, double end) override;
+    uint32_t SetCalibConstants(const CCalibrationConstants& constants) override;
+    uint32_t CheckCalibConstants() const override { return m_cc.CheckConstants(); }
+    void GetCalibConstants(CCalibrationConstants& constants) const override;
+    std::unique_ptr<CCalibrationConstants> CloneCalibConstants() const override { return m_cc.Clone(); }
+    const CCalibrationConstants* GetCalibConstantsRef() const override { return &m_cc; }
+    void GetSavedCalibConstants(CCalibrationConstants& constants) const override;
+    // Orders 0 to 3; a larger one sets status 104 and stores nothing.
+    void SetCoefficients(double c0, double c1, double c2, uint32_t order) override;
+    void GetCoefficients(double& c0, double& c1, double& c2, uint32_t& order) const override;
+    void SaveCalibConstants() override { m_Saved = m_cc; }
+    void RestoreCalibConstants() override;
+    void SwitchCalibConstants() override;
+
+    // delay and timebase; -1.0 for the three coefficients, which the TOF
+    // form cannot express.
+    void GetTOFParameters(double& delay, double& timebase, double& c0, double& c1, double& c2) const override;
+    void SetOption1(uint32_t value) override { m_cc.option = static_cast<int32_t>(value); }
+    uint32_t GetOption1() const override { return static_cast<uint32_t>(m_cc.option); }
+
+    // Class record: delay, timebase, c0, c1, c2, c3, dm (56 bytes); the
+    // reference-key form adds the key parts in the order 1, 2, 4, 3.
+    bool WriteState(CByteBufferWriter& writer) const override;
+    bool WriteRefKeyState(CByteBufferWriter& writer, uint8_t p1, uint8_t p2, uint8_t p3,
+                          uint8_t p4) const override;
+    uint16_t GetCalibrationType() const override { return 9; }
+    uint16_t GetRefKeyCalibrationType() const override { return 11; }
+    void ReadState(CByteBufferReader& reader) override;
+    void ReadRefKeyState(CByteBufferReader& reader) override;
+
+    // --- Fits of the TOF2 model.
+
+    // The standard calibration: a line through one or two points, a line or
+    // parabola in the root mass through three, and from four points on the
+    // mass-offset fit of order 2 (four points) or 3 (five or more) when
+    // searchOffset is set, else the line or parabola with the current dm.
+    // On success c0, c1, c2, c3 and dm are replaced; a degenerate reference
+    // set returns false with the constants unchanged.
+    virtual bool CalibrateDefault(CCalibrator& owner, const std::vector<double>& times,
+                                  const std::vector<double>& masses, bool searchOffset);
+    // The fit t = c0 + A u + c2 u^2 (+ c3 u^3) with u = sqrt(raw mass + dm),
+    // the mass offset searched (searchOffset) or taken from dm. rawMasses
+    // are the reference masses after the HPC step. On success the outputs
+    // hold the fitted values with c1 = 1e12 / A^2; on failure they are
+    // untouched. The calibrator's state is not changed.
+    virtual bool CalibrateQuadraticDM(const std::vector<double>& times, const std::vector<double>& rawMasses,
+                                      const std::vector<double>& weights, double& c0, double& c1, double& c2,
+                                      double& dm, bool searchOffset);
+    virtual bool CalibrateCubicDM(const std::vector<double>& times, const std::vector<double>& rawMasses,
+                                  const std::vector<double>& weights, double& c0, double& c1, double& c2,
+                                  double& c3, double& dm, bool searchOffset);
+    // The first estimate of the mass offset from a weighted polynomial of
+    // t sqrt(r) over sqrt(r), limited to +-0.1 times the smallest raw mass.
+    virtual bool EstimateMassOffset(const std::vector<double>& rawMasses, const std::vector<double>& times,
+                                    const std::vector<double>& weights, double& dm);
+    // True when the time curve has no turning point for root masses
+    // strictly between lo and hi.
+    virtual bool IsMonotonicInRange(double lo, double hi);
+
+private:
+    // The time of a mass after the HPC step (dm not yet added).
+    double TimeOfCorrectedMass(double m, double a) const;
+    // The mass (before the HPC step) of a time; false with the status set
+    // when the time has no mass. vectorForm selects the variant of the
+    // vector conversion (k from c1 * 1e-12, D = 0 accepted for t >= c0).
+    bool MassOfTime(double t, bool vectorForm, double& m);
+    // Index conversions refuse a timebase of 0 or a non-finite one.
+    bool TimebaseUsable();
+    // Revalidation after the constants changed: a status of 1, 109 or 100
+    // (and 103 where given) becomes the validation of the constants.
+    void Revalidate(bool include103);
+    // The mass-offset fit of order 2 or 3; coefficients a0 .. aN.
+    bool FitWithMassOffset(int order, const std::vector<double>& times, const std::vector<double>& rawMasses,
+                           const std::vector<double>& weights, double& dm, bool searchOffset,
+                           std::vector<double>& coefficients);
+    // The finishing steps of the optioned fits.
+    bool CommonEnd(bool ok);
+
+    CTOF2CalibrationConstants m_Saved;
+    CTOF2CalibrationConstants m_cc;
+    uint8_t m_nKey1 = 0;
+    uint8_t m_nKey2 = 0;
+    uint8_t m_nKey3 = 0;
+    uint8_t m_nKey4 = 0;
+    bool m_bHasKey = false;
+};
+
+} // namespace KORU::QOR
