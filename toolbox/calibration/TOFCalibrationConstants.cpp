@@ -5,6 +5,7 @@
 #include "toolbox/core/NearlyEqual.h"
 
 #include <cmath>
+#include <initializer_list>
 #include <vector>
 
 namespace KORU::QOR
@@ -18,6 +19,18 @@ constexpr double kTolerance = 1e-14;
 bool Same(double a, double b)
 {
     return IsNearlyEqualToFirst(kTolerance, a, b);
+}
+
+bool Finite(std::initializer_list<double> values)
+{
+    for (double v : values)
+    {
+        if (!std::isfinite(v))
+        {
+            return false;
+        }
+    }
+    return true;
 }
 
 } // namespace
@@ -35,8 +48,10 @@ uint32_t CTOFCalibrationConstants::CheckConstants() const
     {
         return 109;
     }
-    // Written as negated acceptance tests so that NaN fails them.
-    if (!(m_timebase >= 1e-12) || !(c1 >= 1e-12) || !(std::fabs(c0) <= c1) || !(std::fabs(c2) <= c1))
+    // Written as acceptance tests so that NaN fails them; infinite values
+    // give no usable relation either.
+    if (!Finite({m_timebase, c0, c1, c2}) || !(m_timebase >= 1e-12) || !(c1 >= 1e-12) ||
+        !(std::fabs(c0) <= c1) || !(std::fabs(c2) <= c1))
     {
         return 109;
     }
@@ -141,7 +156,7 @@ uint32_t CTOF2CalibrationConstants::CheckConstants() const
     {
         return 109;
     }
-    if (!(m_timebase >= 1e-12) || !(c1 >= 1e-12) || !(std::fabs(c2) <= c1))
+    if (!Finite({m_timebase, c1, c2}) || !(m_timebase >= 1e-12) || !(c1 >= 1e-12) || !(std::fabs(c2) <= c1))
     {
         return 109;
     }

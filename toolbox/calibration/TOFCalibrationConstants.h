@@ -22,7 +22,7 @@ public:
     std::unique_ptr<CCalibrationConstants> Clone() const override;
     uint32_t GetCalibrationMode() const override { return 1; }
     // 109 when timebase or c1 is below 1e-12, when |c0| or |c2| exceeds c1,
-    // or when one of these fields is NaN; else 1.
+    // or when one of these fields is NaN or infinite; else 1.
     uint32_t CheckConstants() const override;
 
     bool operator==(const CTOFCalibrationConstants& other) const;
@@ -55,7 +55,7 @@ public:
     std::unique_ptr<CCalibrationConstants> Clone() const override;
     uint32_t GetCalibrationMode() const override { return 12; }
     // 109 when timebase or c1 is below 1e-12, when |c2| exceeds c1, or when
-    // one of these fields is NaN; else 1.
+    // one of these fields is NaN or infinite; else 1.
     uint32_t CheckConstants() const override;
 
     bool operator==(const CTOF2CalibrationConstants& other) const;

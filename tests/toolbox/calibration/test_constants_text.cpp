@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 #include <sstream>
 
 using namespace KORU::QOR;
@@ -204,6 +205,7 @@ TEST(TOFConstantsText, TOF2AcceptsOnlyItsVersion)
 TEST(TOFConstantsValidation, Cases)
 {
     const double nan = std::nan("");
+    const double inf = std::numeric_limits<double>::infinity();
     struct Case
     {
         double timebase, c0, c1, c2;
@@ -215,6 +217,8 @@ TEST(TOFConstantsValidation, Cases)
         {1.0, 0.0, 1000.0, -1000.0, 1, 1}, {1.0, 0.0, 1000.0, 1001.0, 109, 109},
         {nan, 0.0, 1000.0, 0.0, 109, 109}, {1.0, nan, 1000.0, 0.0, 109, 1},
         {1.0, 0.0, nan, 0.0, 109, 109},    {1.0, 0.0, 1000.0, nan, 109, 109},
+        {1.0, 0.0, inf, 0.0, 109, 109},    {inf, 0.0, 1000.0, 0.0, 109, 109},
+        {1.0, -inf, 1000.0, 0.0, 109, 1},
     };
     for (const Case& c : cases)
     {

@@ -1,0 +1,327 @@
+#include "CalibratorTestSupport.h"
+
+#include "toolbox/calibration/ByteBuffer.h"
+#include "toolbox/core/BaseException.h"
+#include "toolbox/core/QORException.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+
+using namespace KORU::QOR;
+using namespace CalibratorTest;
+
+namespace
+{
+
+struct RoundTripCase
+{
+    const char* name;
+    double c2;
+};
+
+class TOFRoundTrip : public ::testing::TestWithParam<RoundTripCase>
+{
+};
+
+} // namespace
+
+TEST_P(TOFRoundTrip, RawToMassInvertsMassToRaw)
+{
+    CTOFCalibImp imp = CalibratedTOF(GetParam().c2);
+    ASSERT_EQ(imp.GetStatus(), 1u);
+    const std::vector<double> masses{-500.0, -0.25, 0.5, 100.0, 1000.0, 5000.0, 1e5};
+    for (double m : masses)
+    {
+        const double t = imp.MassToRaw(m);
+        EXPECT_NEAR(imp.RawToMass(t), m, 1e-9 * std::max(1.0, std::fabs(m))) << m;
+    }
+    std::vector<double> times, back;
+    EXPECT_EQ(imp.MassToRaw(masses, times), 1u);
+    EXPECT_EQ(imp.RawToMass(times, back), 1u);
+    for (size_t i = 0; i < masses.size(); ++i)
+    {
+        EXPECT_NEAR(times[i], imp.MassToRaw(masses[i]), 1e-9 * std::fabs(times[i]));
+        EXPECT_NEAR(back[i], masses[i], 1e-9 * std::max(1.0, std::fabs(masses[i]))) << masses[i];
+    }
+    EXPECT_EQ(imp.GetStatus(), 1u);
+}
+
+INSTANTIATE_TEST_SUITE_P(C2Cases, TOFRoundTrip,
+                         ::testing::Values(RoundTripCase{"zero", 0.0}, RoundTripCase{"belowThreshold", 1e-40},
+                                           RoundTripCase{"positive", 1e-3}, RoundTripCase{"negative", -1e-3}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(TOFCalibrator, FreshCalibratorRefusesMassConversions)
+{
+    CTOFCalibImp imp;
+    EXPECT_EQ(imp.GetStatus(), 100u);
+    EXPECT_FALSE(imp.IsValid());
+    EXPECT_EQ(imp.GetIndexOffset(), 0);
+    EXPECT_FALSE(imp.HPC_IsSet());
+    EXPECT_FALSE(imp.HasRefCalibKey());
+    EXPECT_EQ(imp.MassToRaw(1000.0), 0.0);
+    EXPECT_EQ(imp.RawToMass(1000.0), 0.0);
+    std::vector<double> out{7.0};
+    EXPECT_EQ(imp.RawToMass({1.0, 2.0}, out), 100u);
+    EXPECT_EQ(out, std::vector<double>{7.0});
+    // The vector index conversions work even uncalibrated and with timebase 0.
+    EXPECT_EQ(imp.IndexToRaw(std::vector<uint32_t>{0, 4}, out), 1u);
+    EXPECT_EQ(out, (std::vector<double>{0.0, 0.0}));
+    EXPECT_EQ(imp.DIndexToRaw(std::vector<double>{1.5}, out), 1u);
+}
+
+TEST(TOFCalibrator, TimeModelAtZeroAndNegativeMass)
+{
+    CTOFCalibImp imp = CalibratedTOF(1e-3);
+    const CTOFCalibrationConstants cc = TOFConstants(1e-3);
+    EXPECT_DOUBLE_EQ(imp.MassToRaw(0.0), cc.c0);
+    EXPECT_DOUBLE_EQ(imp.MassToRaw(-250.0), cc.c0 - (std::sqrt(1e12 / cc.c1 * 250.0) + cc.c2 * 250.0));
+}
+
+TEST(TOFCalibrator, TimeBeyondTheTurnOfANegativeC2HasNoMass)
+{
+    CTOFCalibImp imp = CalibratedTOF(-1e-3);
+    const CTOFCalibrationConstants cc = TOFConstants(-1e-3);
+    const double tMax = cc.c0 + (1e12 / cc.c1) / (4.0 * 1e-3);
+    EXPECT_EQ(imp.RawToMass(tMax * 1.5), 0.0);
+    EXPECT_EQ(imp.GetStatus(), 103u);
+    EXPECT_TRUE(imp.IsValid());
+
+    CTOFCalibImp vec = CalibratedTOF(-1e-3);
+    std::vector<double> masses;
+    EXPECT_EQ(vec.RawToMass({30000.0, tMax * 1.5, 40000.0}, masses), 1u);
+    ASSERT_EQ(masses.size(), 3u);
+    EXPECT_GT(masses[0], 0.0);
+    EXPECT_EQ(masses[1], 0.0);
+    EXPECT_GT(masses[2], masses[0]);
+    EXPECT_EQ(vec.GetStatus(), 103u);
+}
+
+TEST(TOFCalibrator, ZeroC1IsImpossible)
+{
+    CTOFCalibImp imp = CalibratedTOF();
+    imp.SetCoefficients(0.1, 0.0, 0.0, 2);
+    EXPECT_EQ(imp.GetStatus(), 109u);
+    EXPECT_EQ(imp.MassToRaw(100.0), 0.0);
+    EXPECT_EQ(imp.GetStatus(), 103u);
+    std::vector<double> out;
+    EXPECT_EQ(imp.MassToRaw({1.0}, out), 100u);
+    EXPECT_EQ(imp.RawToMass({1.0}, out), 100u);
+}
+
+TEST(TOFCalibrator, IndexConversionsRoundHalfUpAndTruncateTowardZero)
+{
+    CTOFCalibImp imp = CalibratedTOF();
+    const double delay = 1000.0, tb = 0.5;
+    EXPECT_EQ(imp.RawToIndex(delay + 2.5 * tb), 3);
+    EXPECT_EQ(imp.RawToIndex(delay - 0.7 * tb), 0);
+    EXPECT_EQ(imp.RawToIndex(delay - 1.7 * tb), -1);
+    EXPECT_DOUBLE_EQ(imp.RawToDIndex(delay + 2.25 * tb), 2.25);
+    EXPECT_DOUBLE_EQ(imp.IndexToRaw(4), delay + 4 * tb);
+    // A raw value far outside the 32-bit index range saturates.
+    EXPECT_EQ(imp.RawToIndex(1e300), std::numeric_limits<int32_t>::max());
+    EXPECT_EQ(imp.RawToIndex(std::nan("")), 0);
+    std::vector<int32_t> idx;
+    EXPECT_EQ(imp.RawToIndex(std::vector<double>{-1e300, 1e300}, idx), 1u);
+    EXPECT_EQ(idx[0], std::numeric_limits<int32_t>::min());
+    EXPECT_EQ(idx[1], std::numeric_limits<int32_t>::max());
+}
+
+TEST(TOFCalibrator, IndexOffsetIsSubtractedBeforeOrAfterRounding)
+{
+    CTOFCalibImp imp = CalibratedTOF();
+    imp.SetIndexOffset(3);
+    const double delay = 1000.0, tb = 0.5;
+    std::vector<int32_t> idx;
+    imp.RawToIndex(std::vector<double>{delay + 2.0 * tb, delay + 2.5 * tb}, idx);
+    EXPECT_EQ(idx, (std::vector<int32_t>{-1, 0}));
+    EXPECT_EQ(imp.RawToIndex(delay + 2.0 * tb), 0); // trunc(-1 + 0.5)
+    EXPECT_EQ(imp.RawToIndex(delay + 2.5 * tb), 0);
+    EXPECT_DOUBLE_EQ(imp.IndexToRaw(0), delay + 3 * tb);
+    std::vector<double> raw;
+    imp.IndexToRaw(std::vector<uint32_t>{0}, raw);
+    EXPECT_DOUBLE_EQ(raw[0], delay + 3 * tb);
+}
+
+TEST(TOFCalibrator, IndexConversionsRefuseWhileStatusIs100OrTimebaseZero)
+{
+    CTOFCalibImp imp;
+    EXPECT_EQ(imp.RawToDIndex(5.0), 0.0);
+    EXPECT_EQ(imp.GetStatus(), 100u);
+    std::vector<double> out{4.0};
+    EXPECT_EQ(imp.RawToDIndex(std::vector<double>{5.0}, out), 100u);
+    EXPECT_EQ(out, std::vector<double>{4.0});
+
+    CTOFCalibrationConstants cc = TOFConstants();
+    cc.m_timebase = 0.0;
+    imp.SetCalibConstants(cc);
+    EXPECT_EQ(imp.GetStatus(), 109u);
+    EXPECT_EQ(imp.RawToIndex(5.0), 0);
+    EXPECT_EQ(imp.GetStatus(), 103u);
+    std::vector<int32_t> idx;
+    EXPECT_EQ(imp.RawToIndex(std::vector<double>{5.0}, idx), 103u);
+}
+
+TEST(TOFCalibrator, AlignDataWindowMovesDelayByWholeIntervals)
+{
+    struct Case
+    {
+        double start;
+        double delayAfter;
+        int32_t result;
+    };
+    // delay 1000, timebase 0.5.
+    const Case cases[] = {
+        {1002.0, 1002.0, 4},
+        {1000.0, 1000.0, 0},
+        {998.75, 998.5, -2}, // -2.5 intervals: delay ends three intervals lower
+        {1001.2, 1001.0, 2},
+    };
+    for (const Case& c : cases)
+    {
+        CTOFCalibImp imp = CalibratedTOF();
+        EXPECT_EQ(imp.AlignDataWindow(c.start, 0.0), c.result) << c.start;
+        CTOFCalibrationConstants cc;
+        imp.GetCalibConstants(cc);
+        EXPECT_DOUBLE_EQ(cc.delay, c.delayAfter) << c.start;
+        EXPECT_EQ(imp.GetIndexOffset(), 0);
+    }
+}
+
+TEST(TOFCalibrator, AlignDataWindowWithUnusableTimebaseChangesNothing)
+{
+    for (double tb : {0.0, std::numeric_limits<double>::infinity(), std::nan("")})
+    {
+        CTOFCalibImp imp = CalibratedTOF();
+        CTOFCalibrationConstants cc = TOFConstants();
+        cc.m_timebase = tb;
+        imp.SetCalibConstants(cc);
+        EXPECT_EQ(imp.AlignDataWindow(1e9, 0.0), 0);
+        EXPECT_EQ(imp.GetStatus(), 103u);
+        CTOFCalibrationConstants after;
+        imp.GetCalibConstants(after);
+        EXPECT_EQ(after.delay, 1000.0);
+    }
+    // A start far away saturates the interval count instead of overflowing.
+    CTOFCalibImp far = CalibratedTOF();
+    EXPECT_EQ(far.AlignDataWindow(1e300, 0.0), std::numeric_limits<int32_t>::max());
+}
+
+TEST(TOFCalibrator, ConstantsHandling)
+{
+    CTOFCalibImp imp = CalibratedTOF();
+    imp.SaveCalibConstants();
+    imp.SetCoefficients(0.2, 2e6, 0.0, 3);
+    EXPECT_EQ(imp.GetStatus(), 104u);
+    double c0, c1, c2;
+    uint32_t order;
+    imp.GetCoefficients(c0, c1, c2, order);
+    EXPECT_EQ(c0, 0.1);
+    EXPECT_EQ(order, 2u);
+
+    imp.SetStatus(1);
+    imp.SetCoefficients(0.2, 2e6, 0.0, 1);
+    imp.GetCoefficients(c0, c1, c2, order);
+    EXPECT_EQ(c1, 2e6);
+    EXPECT_EQ(order, 1u);
+    imp.SwitchCalibConstants();
+    imp.GetCoefficients(c0, c1, c2, order);
+    EXPECT_EQ(c1, 1.1e6);
+    CTOFCalibrationConstants saved;
+    imp.GetSavedCalibConstants(saved);
+    EXPECT_EQ(saved.c1, 2e6);
+    imp.RestoreCalibConstants();
+    imp.GetCoefficients(c0, c1, c2, order);
+    EXPECT_EQ(c1, 2e6);
+
+    CTOF2CalibrationConstants wrong;
+    try
+    {
+        imp.GetCalibConstants(wrong);
+        ADD_FAILURE();
+    }
+    catch (const EXCEPTION::CBaseException& e)
+    {
+        EXPECT_EQ(e.GetTitle(), "BaseException");
+        EXPECT_EQ(e.GetText(), "GetCalibConstants, cast of cc failed");
+        EXPECT_EQ(e.GetCategory(), 0u);
+    }
+    try
+    {
+        imp.GetSavedCalibConstants(wrong);
+        ADD_FAILURE();
+    }
+    catch (const EXCEPTION::CBaseException& e)
+    {
+        EXPECT_EQ(e.GetText(), "GetSavedCalibConstants, cast of cc failed");
+    }
+    EXPECT_THROW(imp.SetCalibConstants(wrong), std::bad_cast);
+}
+
+TEST(TOFCalibrator, ReferenceKeyPartsNeedAKey)
+{
+    CTOFCalibImp imp = CalibratedTOF();
+    for (auto get : {&CTOFCalibImp::GetRefCalibKeyPart1, &CTOFCalibImp::GetRefCalibKeyPart2,
+                     &CTOFCalibImp::GetRefCalibKeyPart3, &CTOFCalibImp::GetRefCalibKeyPart4})
+    {
+        try
+        {
+            (imp.*get)();
+            ADD_FAILURE();
+        }
+        catch (const CQORBaseException& e)
+        {
+            EXPECT_EQ(e.GetCode(), 1107u);
+        }
+    }
+}
+
+TEST(TOFCalibrator, HPCCorrectionEntersEveryMassConversion)
+{
+    CTOFCalibImp imp = CalibratedTOF(1e-3);
+    const CTOFCalibImp plain = CalibratedTOF(1e-3);
+    imp.SetHPCData(CHPCData({0.01, 1e-5}, 0.0, 0.0, 100.0, 3000.0, true));
+    ASSERT_TRUE(imp.HPC_IsSet());
+    CTOFCalibImp reference = plain;
+    EXPECT_DOUBLE_EQ(imp.MassToRaw(1000.0), reference.MassToRaw(1000.0 + 0.01 + 1e-5 * 1000.0));
+    for (double m : {150.0, 1000.0, 2999.0, 50.0, 4000.0})
+    {
+        EXPECT_NEAR(imp.RawToMass(imp.MassToRaw(m)), m, 1e-8) << m;
+    }
+}
+
+TEST(TOFCalibrator, HPCCorrectionThatLowersMassesIsInverted)
+{
+    // The correction lowers every mass by 5; its inverse must search far
+    // enough to find the mass again.
+    CTOFCalibImp imp = CalibratedTOF();
+    imp.SetHPCData(CHPCData({-5.0}, 0.0, 0.0, 100.0, 3000.0, true));
+    EXPECT_NEAR(imp.HPCMassToRawMass(1000.0), 995.0, 1e-9);
+    EXPECT_NEAR(imp.HPCRawMassToMass(995.0), 1000.0, 1e-8);
+    EXPECT_NEAR(imp.RawToMass(imp.MassToRaw(1000.0)), 1000.0, 1e-8);
+    double lower = 0.0, upper = 0.0;
+    imp.GetHPCInverseBracket(995.0, lower, upper);
+    EXPECT_DOUBLE_EQ(upper - 995.0, 10.0);
+}
+
+TEST(TOFCalibrator, CopyCalibrationKeepsTheOwnDataWindow)
+{
+    CTOFCalibrationConstants other = TOFConstants(2e-4, 1);
+    other.delay = 5000.0;
+    other.m_timebase = 0.25;
+    other.c1 = 1.2e6;
+    CCalibrator source(other);
+    source.SetHPCData(CHPCData({0.5}, 0, 0, 10, 20, true));
+    CCalibrator target = CalibratedFacade();
+    EXPECT_EQ(target.AdaptToReference(source, 0), 1);
+    CTOFCalibrationConstants result;
+    target.GetCalibConstants(result);
+    EXPECT_EQ(result.delay, 1000.0);
+    EXPECT_EQ(result.m_timebase, 0.5);
+    EXPECT_EQ(result.c1, 1.2e6);
+    EXPECT_EQ(result.c2, 2e-4);
+    EXPECT_EQ(result.option, 1);
+    EXPECT_EQ(*target.GetHPCDataRef(), *source.GetHPCDataRef());
+}

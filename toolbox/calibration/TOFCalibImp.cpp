@@ -1,0 +1,546 @@
+#include "toolbox/calibration/TOFCalibImp.h"
+
+#include "toolbox/calibration/ByteBuffer.h"
+#include "toolbox/calibration/Calibrator.h"
+#include "toolbox/core/BaseException.h"
+#include "toolbox/core/NumericCast.h"
+#include "toolbox/core/QORException.h"
+
+#include <cmath>
+#include <limits>
+#include <utility>
+
+namespace KORU::QOR
+{
+
+namespace
+{
+
+constexpr uint32_t kNotCalibrated = 100;
+constexpr uint32_t kImpossible = 103;
+constexpr uint32_t kOutOfRange = 104;
+
+int32_t SaturatedDifference(int32_t a, int32_t b)
+{
+    const int64_t d = static_cast<int64_t>(a) - b;
+    if (d > std::numeric_limits<int32_t>::max())
+    {
+        return std::numeric_limits<int32_t>::max();
+    }
+    if (d < std::numeric_limits<int32_t>::min())
+    {
+        return std::numeric_limits<int32_t>::min();
+    }
+    return static_cast<int32_t>(d);
+}
+
+} // namespace
+
+CTOFCalibImp& CTOFCalibImp::operator=(const CTOFCalibImp& other)
+{
+    if (this != &other)
+    {
+        AssignBase(other);
+        m_Saved = other.m_Saved;
+        m_cc = other.m_cc;
+        m_nStatus = other.m_nStatus;
+        m_bValid = other.m_bValid;
+        m_nIndexOffset = other.m_nIndexOffset;
+        m_nHasKey = other.m_nHasKey;
+        m_nKey1 = other.m_nKey1;
+        m_nKey2 = other.m_nKey2;
+        m_nKey3 = other.m_nKey3;
+        m_nKey4 = other.m_nKey4;
+    }
+    return *this;
+}
+
+std::unique_ptr<CCalibratorImp> CTOFCalibImp::Clone() const
+{
+    return std::make_unique<CTOFCalibImp>(*this);
+}
+
+// --- Reference key -----------------------------------------------------------
+
+void CTOFCalibImp::CheckRefCalibKey() const
+{
+    if (m_nHasKey == 0)
+    {
+        throw CQORBaseException(1107);
+    }
+}
+
+uint8_t CTOFCalibImp::GetRefCalibKeyPart1() const
+{
+    CheckRefCalibKey();
+    return m_nKey1;
+}
+
+uint8_t CTOFCalibImp::GetRefCalibKeyPart2() const
+{
+    CheckRefCalibKey();
+    return m_nKey2;
+}
+
+uint8_t CTOFCalibImp::GetRefCalibKeyPart3() const
+{
+    CheckRefCalibKey();
+    return m_nKey3;
+}
+
+uint8_t CTOFCalibImp::GetRefCalibKeyPart4() const
+{
+    CheckRefCalibKey();
+    return m_nKey4;
+}
+
+// --- Mass conversions ----------------------------------------------------------
+
+double CTOFCalibImp::TimeOfCorrectedMass(double m) const
+{
+    const double s = m < 0.0 ? -1.0 : 1.0;
+    const double a = std::fabs(m);
+    return (std::sqrt(1e12 / m_cc.c1 * a) + a * m_cc.c2) * s + m_cc.c0;
+}
+
+double CTOFCalibImp::MassToRaw(double mass)
+{
+    if (!m_bValid)
+    {
+        m_nStatus = kNotCalibrated;
+        return 0.0;
+    }
+    if (m_cc.c1 == 0.0)
+    {
+        m_nStatus = kImpossible;
+        return 0.0;
+    }
+    return TimeOfCorrectedMass(HPCMassToRawMass(mass));
+}
+
+double CTOFCalibImp::RawToMass(double t)
+{
+    if (!m_bValid)
+    {
+        m_nStatus = kNotCalibrated;
+        return 0.0;
+    }
+    const double c0 = m_cc.c0;
+    const double c1 = m_cc.c1;
+    const double c2 = m_cc.c2;
+    if (c1 == 0.0)
+    {
+        m_nStatus = kImpossible;
+        return 0.0;
+    }
+    double m = 0.0;
+    if (std::fabs(c2) < 1e-32)
+    {
+        const double d = t - c0;
+        const double s = d < 0.0 ? -1.0 : 1.0;
+        m = s * d * d * c1 / 1e12;
+    }
+    else
+    {
+        const double a = std::sqrt(1e12 / c1);
+        if (t < c0)
+        {
+            const double disc = 1e12 / c1 - 4.0 * c2 * (t - c0);
+            if (disc < 0.0)
+            {
+                m_nStatus = kImpossible;
+                return 0.0;
+            }
+            const double x = (std::sqrt(disc) - a) * (0.5 / c2);
+            m = -(x * x);
+        }
+        else
+        {
+            const double disc = 1e12 / c1 - 4.0 * c2 * (c0 - t);
+            if (!(disc > 0.0))
+            {
+                m_nStatus = kImpossible;
+                return 0.0;
+            }
+            // The root 2 (t - c0) / (A + sqrt(D)) of c2 x^2 + A x - (t - c0),
+            // written so that it does not cancel.
+            const double x = (c0 - t) / (-0.5 * (a + std::sqrt(disc)));
+            const double s = x < 0.0 ? -1.0 : 1.0;
+            m = s * x * x;
+        }
+    }
+    return HPCRawMassToMass(m);
+}
+
+uint32_t CTOFCalibImp::MassToRaw(const std::vector<double>& in, std::vector<double>& out)
+{
+    if (!m_bValid)
+    {
+        m_nStatus = kNotCalibrated;
+        return kNotCalibrated;
+    }
+    if (m_cc.c1 == 0.0)
+    {
+        m_nStatus = kImpossible;
+        return kNotCalibrated;
+    }
+    out = in;
+    HPCMassesToRawMassesInPlace(out);
+    for (double& m : out)
+    {
+        m = TimeOfCorrectedMass(m);
+    }
+    return 1;
+}
+
+uint32_t CTOFCalibImp::RawToMass(const std::vector<double>& in, std::vector<double>& out)
+{
+    if (!m_bValid)
+    {
+        m_nStatus = kNotCalibrated;
+        return kNotCalibrated;
+    }
+    const double c0 = m_cc.c0;
+    const double c1 = m_cc.c1;
+    const double c2 = m_cc.c2;
+    if (c1 == 0.0)
+    {
+        m_nStatus = kImpossible;
+        return kNotCalibrated;
+    }
+    out.assign(in.size(), 0.0);
+    const double k = c1 * 1e-12;
+    if (k == 0.0)
+    {
+        m_nStatus = kImpossible;
+        return kImpossible;
+    }
+    const double invK = 1.0 / k;
+    const double sqrtInvK = std::sqrt(invK);
+    const double a = std::sqrt(1e12 / c1);
+    for (size_t i = 0; i < in.size(); ++i)
+    {
+        const double t = in[i];
+        if (std::fabs(c2) < 1e-32)
+        {
+            const double d = t - c0;
+            const double s = d < 0.0 ? -1.0 : 1.0;
+            out[i] = s * d * d * k;
+        }
+        else if (t < c0)
+        {
+            const double disc = 1e12 / c1 - 4.0 * c2 * (t - c0);
+            if (disc < 0.0)
+            {
+                m_nStatus = kImpossible;
+                continue;
+            }
+            const double x = (std::sqrt(disc) - a) * (0.5 / c2);
+            out[i] = -(x * x);
+        }
+        else
+        {
+            const double disc = invK - 4.0 * c2 * (c0 - t);
+            if (disc < 0.0)
+            {
+                m_nStatus = kImpossible;
+                continue;
+            }
+            const double x = (c0 - t) / (-0.5 * (sqrtInvK + std::sqrt(disc)));
+            const double s = x < 0.0 ? -1.0 : 1.0;
+            out[i] = s * x * x;
+        }
+    }
+    HPCRawMassesToMassesInPlace(out);
+    return 1;
+}
+
+// --- Index conversions -----------------------------------------------------------
+
+double CTOFCalibImp::RawToDIndex(double t)
+{
+    if (m_nStatus == kNotCalibrated)
+    {
+        return 0.0;
+    }
+    if (m_cc.m_timebase == 0.0)
+    {
+        m_nStatus = kImpossible;
+        return 0.0;
+    }
+    return (t - m_cc.delay) / m_cc.m_timebase - m_nIndexOffset;
+}
+
+double CTOFCalibImp::DIndexToRaw(double x)
+{
+    if (m_nStatus == kNotCalibrated)
+    {
+        return 0.0;
+    }
+    if (m_cc.m_timebase == 0.0)
+    {
+        m_nStatus = kImpossible;
+        return 0.0;
+    }
+    return (m_nIndexOffset + x) * m_cc.m_timebase + m_cc.delay;
+}
+
+int32_t CTOFCalibImp::RawToIndex(double t)
+{
+    if (m_nStatus == kNotCalibrated)
+    {
+        return 0;
+    }
+    if (m_cc.m_timebase == 0.0)
+    {
+        m_nStatus = kImpossible;
+        return 0;
+    }
+    return TruncateToInt32(RawToDIndex(t) + 0.5);
+}
+
+double CTOFCalibImp::IndexToRaw(int32_t index)
+{
+    return DIndexToRaw(static_cast<double>(index));
+}
+
+uint32_t CTOFCalibImp::IndexToRaw(const std::vector<uint32_t>& in, std::vector<double>& out)
+{
+    out.resize(in.size());
+    for (size_t i = 0; i < in.size(); ++i)
+    {
+        // The 32-bit sum of offset and index, read as a signed integer.
+        const int32_t index = static_cast<int32_t>(static_cast<uint32_t>(m_nIndexOffset) + in[i]);
+        out[i] = static_cast<double>(index) * m_cc.m_timebase + m_cc.delay;
+    }
+    return 1;
+}
+
+uint32_t CTOFCalibImp::DIndexToRaw(const std::vector<double>& in, std::vector<double>& out)
+{
+    out.resize(in.size());
+    for (size_t i = 0; i < in.size(); ++i)
+    {
+        out[i] = (m_nIndexOffset + in[i]) * m_cc.m_timebase + m_cc.delay;
+    }
+    return 1;
+}
+
+uint32_t CTOFCalibImp::RawToIndex(const std::vector<double>& in, std::vector<int32_t>& out)
+{
+    if (m_nStatus == kNotCalibrated)
+    {
+        return kNotCalibrated;
+    }
+    if (m_cc.m_timebase == 0.0)
+    {
+        m_nStatus = kImpossible;
+        return kImpossible;
+    }
+    const double inv = 1.0 / m_cc.m_timebase;
+    out.resize(in.size());
+    for (size_t i = 0; i < in.size(); ++i)
+    {
+        out[i] = SaturatedDifference(TruncateToInt32((in[i] - m_cc.delay) * inv + 0.5), m_nIndexOffset);
+    }
+    return 1;
+}
+
+uint32_t CTOFCalibImp::RawToDIndex(const std::vector<double>& in, std::vector<double>& out)
+{
+    if (m_nStatus == kNotCalibrated)
+    {
+        return kNotCalibrated;
+    }
+    if (m_cc.m_timebase == 0.0)
+    {
+        m_nStatus = kImpossible;
+        return kImpossible;
+    }
+    const double inv = 1.0 / m_cc.m_timebase;
+    out.resize(in.size());
+    for (size_t i = 0; i < in.size(); ++i)
+    {
+        out[i] = (in[i] - m_cc.delay) * inv - m_nIndexOffset;
+    }
+    return 1;
+}
+
+int32_t CTOFCalibImp::AlignDataWindow(double start, double)
+{
+    const double tb = m_cc.m_timebase;
+    if (tb == 0.0 || !std::isfinite(tb))
+    {
+        SetStatus(kImpossible);
+        return 0;
+    }
+    const int32_t k = TruncateToInt32((start - m_cc.delay) / tb);
+    m_cc.delay += k * tb;
+    if (start - 1e-8 > m_cc.delay + tb)
+    {
+        m_cc.delay += tb;
+    }
+    if (m_cc.delay > start + 1e-8)
+    {
+        m_cc.delay -= tb;
+    }
+    return k;
+}
+
+// --- Constants -------------------------------------------------------------------
+
+void CTOFCalibImp::Revalidate(bool include103)
+{
+    if (m_nStatus == 1 || m_nStatus == 109 || m_nStatus == kNotCalibrated ||
+        (include103 && m_nStatus == kImpossible))
+    {
+        m_nStatus = m_cc.CheckConstants();
+    }
+}
+
+uint32_t CTOFCalibImp::SetCalibConstants(const CCalibrationConstants& constants)
+{
+    CCalibratorImp::SetCalibConstants(constants);
+    m_cc = dynamic_cast<const CTOFCalibrationConstants&>(constants);
+    Revalidate(true);
+    m_bValid = true;
+    return m_nStatus;
+}
+
+void CTOFCalibImp::GetCalibConstants(CCalibrationConstants& constants) const
+{
+    auto* target = dynamic_cast<CTOFCalibrationConstants*>(&constants);
+    if (target == nullptr)
+    {
+        KORU_QOR_THROW_BASE_EXCEPTION("GetCalibConstants, cast of cc failed");
+    }
+    *target = m_cc;
+}
+
+void CTOFCalibImp::GetSavedCalibConstants(CCalibrationConstants& constants) const
+{
+    auto* target = dynamic_cast<CTOFCalibrationConstants*>(&constants);
+    if (target == nullptr)
+    {
+        KORU_QOR_THROW_BASE_EXCEPTION("GetSavedCalibConstants, cast of cc failed");
+    }
+    *target = m_Saved;
+}
+
+void CTOFCalibImp::RestoreCalibConstants()
+{
+    m_cc = m_Saved;
+    SetCalibConstants(CTOFCalibrationConstants(m_cc));
+    Revalidate(false);
+    m_bValid = true;
+}
+
+void CTOFCalibImp::SwitchCalibConstants()
+{
+    std::swap(m_cc, m_Saved);
+    SetCalibConstants(CTOFCalibrationConstants(m_cc));
+    Revalidate(false);
+}
+
+void CTOFCalibImp::SetCoefficients(double c0, double c1, double c2, uint32_t order)
+{
+    if (order > 2)
+    {
+        m_nStatus = kOutOfRange;
+        return;
+    }
+    m_cc.option = static_cast<int32_t>(order);
+    m_cc.c0 = c0;
+    m_cc.c1 = c1;
+    m_cc.c2 = c2;
+    if (m_nStatus == 1 || m_nStatus == 109 || m_nStatus == kImpossible)
+    {
+        m_nStatus = m_cc.CheckConstants();
+    }
+}
+
+void CTOFCalibImp::GetCoefficients(double& c0, double& c1, double& c2, uint32_t& order) const
+{
+    c0 = m_cc.c0;
+    c1 = m_cc.c1;
+    c2 = m_cc.c2;
+    order = static_cast<uint32_t>(m_cc.option);
+}
+
+void CTOFCalibImp::GetTOFParameters(double& delay, double& timebase, double& c0, double& c1, double& c2) const
+{
+    delay = m_cc.delay;
+    timebase = m_cc.m_timebase;
+    c0 = m_cc.c0;
+    c1 = m_cc.c1;
+    c2 = m_cc.c2;
+}
+
+uint32_t CTOFCalibImp::CopyCalibration(CCalibrator& owner, const CCalibrator& source, int32_t)
+{
+    if (owner.GetCalibrationMode() != source.GetCalibrationMode())
+    {
+        return 111;
+    }
+    const std::unique_ptr<CCalibrationConstants> current = source.GetCalibConstants();
+    const auto* tof = dynamic_cast<const CTOFCalibrationConstants*>(current.get());
+    if (tof == nullptr)
+    {
+        // The source holds no calibration to copy.
+        return kNotCalibrated;
+    }
+    CTOFCalibrationConstants temp = *tof;
+    if (const std::unique_ptr<CHPCData> hpc = source.GetHPCData())
+    {
+        SetHPCData(*hpc);
+    }
+    // The own data window stays.
+    temp.delay = m_cc.delay;
+    temp.m_timebase = m_cc.m_timebase;
+    SetCalibConstants(temp);
+    return 1;
+}
+
+// --- Binary state ------------------------------------------------------------------
+
+bool CTOFCalibImp::WriteState(CByteBufferWriter& writer) const
+{
+    writer.WriteDouble(m_cc.delay);
+    writer.WriteDouble(m_cc.m_timebase);
+    writer.WriteDouble(m_cc.c0);
+    writer.WriteDouble(m_cc.c1);
+    writer.WriteDouble(m_cc.c2);
+    return true;
+}
+
+bool CTOFCalibImp::WriteRefKeyState(CByteBufferWriter& writer, uint8_t p1, uint8_t p2, uint8_t p3,
+                                    uint8_t p4) const
+{
+    WriteState(writer);
+    const uint8_t key[4] = {p1, p2, p4, p3};
+    writer.WriteBytes(key, sizeof key);
+    return true;
+}
+
+void CTOFCalibImp::ReadState(CByteBufferReader& reader)
+{
+    reader.Require(40);
+    m_cc.delay = reader.ReadDouble();
+    m_cc.m_timebase = reader.ReadDouble();
+    m_cc.c0 = reader.ReadDouble();
+    m_cc.c1 = reader.ReadDouble();
+    m_cc.c2 = reader.ReadDouble();
+}
+
+void CTOFCalibImp::ReadRefKeyState(CByteBufferReader& reader)
+{
+    ReadState(reader);
+    reader.Require(4);
+    m_nKey1 = reader.ReadU8();
+    m_nKey2 = reader.ReadU8();
+    m_nKey4 = reader.ReadU8();
+    m_nKey3 = reader.ReadU8();
+    m_nHasKey = 1;
+}
+
+} // namespace KORU::QOR

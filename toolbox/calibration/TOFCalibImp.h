@@ -1,0 +1,105 @@
+// The time-of-flight calibrator. With m' the mass after the HPC step and s
+// its sign, the flight time is t = c0 + s (sqrt(1e12 / c1 |m'|) + c2 |m'|), and
+// a fractional index x lies at t = (offset + x) * timebase + delay.
+#pragma once
+
+#include "toolbox/calibration/CalibratorImp.h"
+#include "toolbox/calibration/TOFCalibrationConstants.h"
+
+namespace KORU::QOR
+{
+
+class CTOFCalibImp : public CCalibratorImp
+{
+public:
+    CTOFCalibImp() = default;
+    CTOFCalibImp(const CTOFCalibImp& other) = default;
+    CTOFCalibImp& operator=(const CTOFCalibImp& other);
+    ~CTOFCalibImp() override = default;
+
+    // Reference key: the parts raise CQORBaseException 1107 while the
+    // calibrator carries no key.
+    bool HasRefCalibKey() const override { return m_nHasKey != 0; }
+    uint8_t GetRefCalibKeyPart1() const override;
+    uint8_t GetRefCalibKeyPart2() const override;
+    uint8_t GetRefCalibKeyPart3() const override;
+    uint8_t GetRefCalibKeyPart4() const override;
+    void CheckRefCalibKey() const;
+
+    std::unique_ptr<CCalibratorImp> Clone() const override;
+
+    using CCalibratorImp::CalcErrorInPPM;
+    using CCalibratorImp::Calibrate;
+    bool CalibrateWithOptionWeighted(CCalibrator& owner, int32_t option, const std::vector<double>& times,
+                                     const std::vector<double>& masses,
+                                     const std::vector<double>& weights) override;
+    bool CalibrateWithOption(CCalibrator& owner, int32_t option, const std::vector<double>& times,
+                             const std::vector<double>& masses) override;
+    bool Calibrate(CCalibrator& owner, const std::vector<double>& times,
+                   const std::vector<double>& masses) override;
+    uint32_t CopyCalibration(CCalibrator& owner, const CCalibrator& source, int32_t option) override;
+
+    uint32_t IndexToRaw(const std::vector<uint32_t>& in, std::vector<double>& out) override;
+    double IndexToRaw(int32_t index) override;
+    uint32_t RawToIndex(const std::vector<double>& in, std::vector<int32_t>& out) override;
+    int32_t RawToIndex(double time) override;
+    uint32_t DIndexToRaw(const std::vector<double>& in, std::vector<double>& out) override;
+    double DIndexToRaw(double dindex) override;
+    uint32_t RawToDIndex(const std::vector<double>& in, std::vector<double>& out) override;
+    double RawToDIndex(double time) override;
+    uint32_t RawToMass(const std::vector<double>& in, std::vector<double>& out) override;
+    double RawToMass(double time) override;
+    uint32_t MassToRaw(const std::vector<double>& in, std::vector<double>& out) override;
+    double MassToRaw(double mass) override;
+
+    // Moves delay by whole sampling intervals onto the start time t of a
+    // data window and returns the number of intervals. A timebase of 0 or
+    // a non-finite one leaves the window unchanged with status 103.
+    int32_t AlignDataWindow(double start, double end) override;
+    uint32_t SetCalibConstants(const CCalibrationConstants& constants) override;
+    uint32_t CheckCalibConstants() const override { return m_cc.CheckConstants(); }
+    void GetCalibConstants(CCalibrationConstants& constants) const override;
+    std::unique_ptr<CCalibrationConstants> CloneCalibConstants() const override { return m_cc.Clone(); }
+    const CCalibrationConstants* GetCalibConstantsRef() const override { return &m_cc; }
+    void GetSavedCalibConstants(CCalibrationConstants& constants) const override;
+    // Orders 0 to 2; a larger one sets status 104 and stores nothing.
+    void SetCoefficients(double c0, double c1, double c2, uint32_t order) override;
+    void GetCoefficients(double& c0, double& c1, double& c2, uint32_t& order) const override;
+    void SaveCalibConstants() override { m_Saved = m_cc; }
+    void RestoreCalibConstants() override;
+    void SwitchCalibConstants() override;
+
+    void GetTOFParameters(double& delay, double& timebase, double& c0, double& c1, double& c2) const override;
+    void SetOption1(uint32_t value) override { m_cc.option = static_cast<int32_t>(value); }
+    uint32_t GetOption1() const override { return static_cast<uint32_t>(m_cc.option); }
+
+    // Class record: delay, timebase, c0, c1, c2 (40 bytes); the reference-key
+    // form adds the key parts in the order 1, 2, 4, 3.
+    bool WriteState(CByteBufferWriter& writer) const override;
+    bool WriteRefKeyState(CByteBufferWriter& writer, uint8_t p1, uint8_t p2, uint8_t p3,
+                          uint8_t p4) const override;
+    uint16_t GetCalibrationType() const override { return 1; }
+    uint16_t GetRefKeyCalibrationType() const override { return 4; }
+    void ReadState(CByteBufferReader& reader) override;
+    void ReadRefKeyState(CByteBufferReader& reader) override;
+
+private:
+    // The time of a mass after the HPC step.
+    double TimeOfCorrectedMass(double m) const;
+    // Revalidation after the constants changed: a status of 1, 109 or 100
+    // (and 103 where given) becomes the validation of the constants.
+    void Revalidate(bool include103);
+    // One-point and one-parameter helpers of the optioned fit.
+    bool OnePointC0(double t, double m, double c2h);
+    bool OnePointC1(double t, double m, double c2h);
+
+    CTOFCalibrationConstants m_Saved;
+    CTOFCalibrationConstants m_cc;
+    uint8_t m_nHasKey = 0;
+    uint8_t m_nKey1 = 0;
+    uint8_t m_nKey2 = 0;
+    uint8_t m_nKey3 = 0;
+    uint8_t m_nKey4 = 0;
+};
+
+} // namespace KORU::QOR
