@@ -1,5 +1,10 @@
 #include "toolbox/calibration/CalibratorModes.h"
 
+#include "toolbox/calibration/ICRCalibrationConstants.h"
+#include "toolbox/calibration/KITECalibrationConstants.h"
+#include "toolbox/calibration/LinearCalibrationConstants.h"
+#include "toolbox/calibration/PSDCalibrationConstants.h"
+#include "toolbox/calibration/TOF2CalibImp.h"
 #include "toolbox/calibration/TOFCalibImp.h"
 #include "toolbox/calibration/TOFCalibrationConstants.h"
 #include "toolbox/calibration/TOFTemperatureCompensatedCalibrationConstants.h"
@@ -11,21 +16,66 @@ namespace KORU::QOR::CalibratorModes
 namespace
 {
 
-template <class T> bool EqualAs(const CCalibrationConstants& a, const CCalibrationConstants& b)
+// What the facade needs of one constants class.
+struct CConstantsKind
 {
-    const T* pa = dynamic_cast<const T*>(&a);
-    const T* pb = dynamic_cast<const T*>(&b);
-    return pa != nullptr && pb != nullptr && *pa == *pb;
+    uint32_t mode;
+    std::unique_ptr<CCalibrationConstants> (*create)();
+    void (*write)(std::ostream&, const CCalibrationConstants&);
+    void (*read)(std::istream&, CCalibrationConstants&);
+    bool (*equal)(const CCalibrationConstants&, const CCalibrationConstants&);
+};
+
+template <class T> CConstantsKind Kind(uint32_t mode)
+{
+    return CConstantsKind{
+        mode,
+        []() -> std::unique_ptr<CCalibrationConstants> { return std::make_unique<T>(); },
+        [](std::ostream& os, const CCalibrationConstants& c) { T::WriteText(os, dynamic_cast<const T&>(c)); },
+        [](std::istream& is, CCalibrationConstants& c) { T::ReadText(is, dynamic_cast<T&>(c)); },
+        [](const CCalibrationConstants& a, const CCalibrationConstants& b)
+        {
+            const T* pa = dynamic_cast<const T*>(&a);
+            const T* pb = dynamic_cast<const T*>(&b);
+            return pa != nullptr && pb != nullptr && *pa == *pb;
+        },
+    };
 }
 
-template <class T> void WriteAs(std::ostream& os, const CCalibrationConstants& c)
+// The constants classes by the mode they report. Mode 8 shares the class
+// of mode 9.
+const CConstantsKind* FindKind(uint32_t mode)
 {
-    T::WriteText(os, dynamic_cast<const T&>(c));
+    static const CConstantsKind kinds[] = {
+        Kind<CTOFCalibrationConstants>(1),
+        Kind<CHalberdCalibrationConstants>(2),
+        Kind<CICRCalibrationConstants>(3),
+        Kind<CLinearCalibrationConstants>(4),
+        Kind<CPSDCalibrationConstants>(6),
+        Kind<CKITECalibrationConstants>(7),
+        Kind<CTOFTemperatureCompensatedCalibrationConstants>(9),
+        Kind<CICRSpaceChargeCorrectionCalibrationConstants>(11),
+        Kind<CTOF2CalibrationConstants>(12),
+        Kind<CTOF2TemperatureCompensatedCalibrationConstants>(13),
+    };
+    for (const CConstantsKind& kind : kinds)
+    {
+        if (kind.mode == mode)
+        {
+            return &kind;
+        }
+    }
+    return nullptr;
 }
 
-template <class T> void ReadAs(std::istream& is, CCalibrationConstants& c)
+const CConstantsKind& KindOf(const CCalibrationConstants& constants)
 {
-    T::ReadText(is, dynamic_cast<T&>(c));
+    const CConstantsKind* kind = FindKind(constants.GetCalibrationMode());
+    if (kind == nullptr)
+    {
+        throw CQORSerializeException(1103);
+    }
+    return *kind;
 }
 
 } // namespace
@@ -57,6 +107,8 @@ std::unique_ptr<CCalibratorImp> CreateImplementation(uint32_t mode)
     {
     case 1:
         return std::make_unique<CTOFCalibImp>();
+    case 12:
+        return std::make_unique<CTOF2CalibImp>();
     default:
         // Mode 5 and modes whose calibrators are not available hold none.
         return nullptr;
@@ -65,54 +117,18 @@ std::unique_ptr<CCalibratorImp> CreateImplementation(uint32_t mode)
 
 std::unique_ptr<CCalibrationConstants> CreateConstants(uint32_t mode)
 {
-    switch (mode)
-    {
-    case 1:
-        return std::make_unique<CTOFCalibrationConstants>();
-    case 8:
-    case 9:
-        return std::make_unique<CTOFTemperatureCompensatedCalibrationConstants>();
-    case 12:
-        return std::make_unique<CTOF2CalibrationConstants>();
-    case 13:
-        return std::make_unique<CTOF2TemperatureCompensatedCalibrationConstants>();
-    default:
-        return nullptr;
-    }
+    const CConstantsKind* kind = FindKind(mode == 8 ? 9 : mode);
+    return kind ? kind->create() : nullptr;
 }
 
 void WriteConstantsText(std::ostream& os, const CCalibrationConstants& constants)
 {
-    switch (constants.GetCalibrationMode())
-    {
-    case 1:
-        return WriteAs<CTOFCalibrationConstants>(os, constants);
-    case 9:
-        return WriteAs<CTOFTemperatureCompensatedCalibrationConstants>(os, constants);
-    case 12:
-        return WriteAs<CTOF2CalibrationConstants>(os, constants);
-    case 13:
-        return WriteAs<CTOF2TemperatureCompensatedCalibrationConstants>(os, constants);
-    default:
-        throw CQORSerializeException(1103);
-    }
+    KindOf(constants).write(os, constants);
 }
 
 void ReadConstantsText(std::istream& is, CCalibrationConstants& constants)
 {
-    switch (constants.GetCalibrationMode())
-    {
-    case 1:
-        return ReadAs<CTOFCalibrationConstants>(is, constants);
-    case 9:
-        return ReadAs<CTOFTemperatureCompensatedCalibrationConstants>(is, constants);
-    case 12:
-        return ReadAs<CTOF2CalibrationConstants>(is, constants);
-    case 13:
-        return ReadAs<CTOF2TemperatureCompensatedCalibrationConstants>(is, constants);
-    default:
-        throw CQORSerializeException(1103);
-    }
+    KindOf(constants).read(is, constants);
 }
 
 bool ConstantsEqual(const CCalibrationConstants& a, const CCalibrationConstants& b)
@@ -121,19 +137,8 @@ bool ConstantsEqual(const CCalibrationConstants& a, const CCalibrationConstants&
     {
         return false;
     }
-    switch (a.GetCalibrationMode())
-    {
-    case 1:
-        return EqualAs<CTOFCalibrationConstants>(a, b);
-    case 9:
-        return EqualAs<CTOFTemperatureCompensatedCalibrationConstants>(a, b);
-    case 12:
-        return EqualAs<CTOF2CalibrationConstants>(a, b);
-    case 13:
-        return EqualAs<CTOF2TemperatureCompensatedCalibrationConstants>(a, b);
-    default:
-        return false;
-    }
+    const CConstantsKind* kind = FindKind(a.GetCalibrationMode());
+    return kind != nullptr && kind->equal(a, b);
 }
 
 std::unique_ptr<CCalibratorImp> CreateForTypeCode(uint16_t typeCode, bool& refKey)
@@ -146,6 +151,11 @@ std::unique_ptr<CCalibratorImp> CreateForTypeCode(uint16_t typeCode, bool& refKe
     case 4:
         refKey = true;
         return std::make_unique<CTOFCalibImp>();
+    case 9:
+        return std::make_unique<CTOF2CalibImp>();
+    case 11:
+        refKey = true;
+        return std::make_unique<CTOF2CalibImp>();
     case 0xFFFF:
         return nullptr;
     default:

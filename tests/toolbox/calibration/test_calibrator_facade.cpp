@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <limits>
+#include <sstream>
 
 using namespace KORU::QOR;
 using namespace CalibratorTest;
@@ -43,7 +44,7 @@ TEST(CalibratorFacade, ModesWithoutImplementation)
 {
     // Invalid modes keep the value given to the constructor; mode 5 and the
     // modes whose calibrators are not available hold no implementation.
-    for (uint32_t mode : {0u, 14u, 5u, 2u, 3u, 4u, 6u, 7u, 8u, 9u, 10u, 11u, 12u, 13u})
+    for (uint32_t mode : {0u, 14u, 5u, 2u, 3u, 4u, 6u, 7u, 8u, 9u, 10u, 11u, 13u})
     {
         CCalibrator f(mode);
         EXPECT_EQ(f.GetCalibrationMode(), mode);
@@ -149,9 +150,9 @@ TEST(CalibratorFacade, IndexBounds)
 
 TEST(CalibratorFacade, CopiesOwnTheirImplementation)
 {
-    CCalibrator empty(12u);
+    CCalibrator empty(13u);
     const CCalibrator emptyCopy(empty);
-    EXPECT_EQ(emptyCopy.GetCalibrationMode(), 12u);
+    EXPECT_EQ(emptyCopy.GetCalibrationMode(), 13u);
     EXPECT_FALSE(emptyCopy.IsCalibrated());
 
     CCalibrator f = CalibratedFacade();
@@ -390,4 +391,25 @@ TEST(CalibratorFacade, AdaptToReferenceRefusals)
     CCalibrator tof = CalibratedFacade();
     EXPECT_EQ(tof.AdaptToReference(CCalibrator(12u), 0), 111);
     EXPECT_EQ(tof.AdaptToReference(CalibratedFacade()), 111);
+}
+
+TEST(CalibratorFacade, TOF2FacadeTravelsThroughBothForms)
+{
+    CTOF2CalibrationConstants cc(TOFConstants(1e-4));
+    cc.c3 = 2e-9;
+    cc.dm = 0.01;
+    CCalibrator f(cc);
+    ASSERT_EQ(f.GetCalibrationMode(), 12u);
+    ASSERT_EQ(f.GetCalibrationError(), 1u);
+    std::vector<uint8_t> bytes;
+    f.Serialize(bytes);
+    EXPECT_EQ(bytes[0], 9);
+    EXPECT_TRUE(*CCalibrator::CreateFromBinaryState(bytes) == f);
+    std::string text;
+    f.Serialize(text);
+    EXPECT_NE(text.find("V1.0CTOF2CalibrationConstants"), std::string::npos);
+    CCalibrator back(1u);
+    std::istringstream is(text);
+    is >> back;
+    EXPECT_TRUE(back == f);
 }
