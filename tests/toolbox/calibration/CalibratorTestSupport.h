@@ -74,4 +74,18 @@ public:
     bool armed = false;
 };
 
+// A TOF calibrator that copies calibrations as the calibrator base does.
+class CBaseCopyTOFCalibImp : public CTOFCalibImp
+{
+public:
+    std::unique_ptr<CCalibratorImp> Clone() const override
+    {
+        return std::make_unique<CBaseCopyTOFCalibImp>(*this);
+    }
+    uint32_t CopyCalibration(CCalibrator& owner, const CCalibrator& source, int32_t option) override
+    {
+        return CCalibratorImp::CopyCalibration(owner, source, option);
+    }
+};
+
 } // namespace CalibratorTest

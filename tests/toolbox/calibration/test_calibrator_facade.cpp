@@ -413,3 +413,15 @@ TEST(CalibratorFacade, TOF2FacadeTravelsThroughBothForms)
     is >> back;
     EXPECT_TRUE(back == f);
 }
+
+TEST(CalibratorFacade, CopyCalibrationOfTheCalibratorBase)
+{
+    CCalibrator f = CalibratedFacade();
+    auto imp = std::make_unique<CBaseCopyTOFCalibImp>();
+    imp->SetCalibConstants(TOFConstants());
+    CBaseCopyTOFCalibImp* raw = imp.get();
+    CCalibratorTestAccess::Install(f, std::move(imp));
+    EXPECT_EQ(f.AdaptToReference(CalibratedFacade(), 0), 112);
+    EXPECT_EQ(f.GetCalibrationError(), 112u);
+    EXPECT_EQ(raw->CopyCalibration(f, CCalibrator(12u), 0), 111u);
+}

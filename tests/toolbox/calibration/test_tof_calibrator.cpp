@@ -325,3 +325,52 @@ TEST(TOFCalibrator, CopyCalibrationKeepsTheOwnDataWindow)
     EXPECT_EQ(result.option, 1);
     EXPECT_EQ(*target.GetHPCDataRef(), *source.GetHPCDataRef());
 }
+
+TEST(CalibratorBase, ErrorsOfAnInvalidCalibratorAreEmpty)
+{
+    CTOFCalibImp imp;
+    std::vector<double> errors{1.0};
+    imp.CalcErrorInPPM(std::vector<double>{30000.0, 31000.0}, std::vector<double>{1000.0, 1100.0}, errors);
+    EXPECT_TRUE(errors.empty());
+    EXPECT_EQ(imp.GetStandardDeviationPpm({1.0, 2.0}, {1.0, 2.0}, 1), -1.0);
+    EXPECT_EQ(imp.GetRmsErrorPpm({1.0, 2.0}, {1.0, 2.0}), 0.0);
+}
+
+TEST(CalibratorBase, HPCStepsAreTheIdentityWhileTheRecordIsNotInUse)
+{
+    CTOFCalibImp imp = CalibratedTOF();
+    imp.SetHPCData(CHPCData({0.3, 1e-5}, 0.0, 0.0, 100.0, 3000.0, false));
+    ASSERT_TRUE(imp.HPC_IsSet());
+    EXPECT_EQ(imp.HPCMassToRawMass(500.0), 500.0);
+    EXPECT_EQ(imp.HPCRawMassToMass(500.0), 500.0);
+    double lower = 0.0, upper = 0.0;
+    imp.SetHPCUse(true);
+    imp.GetHPCInverseBracket(500.0, lower, upper);
+    EXPECT_DOUBLE_EQ(upper - 500.0, 1.0); // offsets below 0.5 keep the minimum half-width
+    EXPECT_DOUBLE_EQ(500.0 - lower, 1.0);
+}
+
+TEST(CalibratorBase, IndexFormsOfCalibrateConvertWithTheOwnCalibration)
+{
+    const std::vector<double> masses{200.0, 700.0, 1500.0};
+    CCalibrator truth = CalibratedFacade();
+    std::vector<double> dindices;
+    truth.MassToDIndex(masses, dindices);
+
+    CCalibrator byDIndex = CalibratedFacade();
+    byDIndex.SetMainCalibConstants(0.0, 1e6, 0.0);
+    EXPECT_TRUE(byDIndex.CalibrateDIndex(dindices, masses));
+    for (size_t i = 0; i < masses.size(); ++i)
+    {
+        EXPECT_NEAR(byDIndex.DIndexToMass(dindices[i]), masses[i], 1e-6);
+    }
+
+    const std::vector<uint32_t> indices{1000, 20000, 50000};
+    std::vector<double> times, atIndices;
+    truth.IndexToRaw(indices, times);
+    truth.RawToMass(times, atIndices);
+    CCalibrator byIndex = CalibratedFacade();
+    byIndex.SetMainCalibConstants(0.0, 1e6, 0.0);
+    EXPECT_TRUE(byIndex.Calibrate(indices, atIndices));
+    EXPECT_NEAR(byIndex.IndexToMass(20000u), atIndices[1], 1e-6);
+}
