@@ -20,20 +20,6 @@ constexpr uint32_t kNotCalibrated = 100;
 constexpr uint32_t kImpossible = 103;
 constexpr uint32_t kOutOfRange = 104;
 
-int32_t SaturatedDifference(int32_t a, int32_t b)
-{
-    const int64_t d = static_cast<int64_t>(a) - b;
-    if (d > std::numeric_limits<int32_t>::max())
-    {
-        return std::numeric_limits<int32_t>::max();
-    }
-    if (d < std::numeric_limits<int32_t>::min())
-    {
-        return std::numeric_limits<int32_t>::min();
-    }
-    return static_cast<int32_t>(d);
-}
-
 } // namespace
 
 CTOFCalibImp& CTOFCalibImp::operator=(const CTOFCalibImp& other)
@@ -341,7 +327,7 @@ uint32_t CTOFCalibImp::RawToIndex(const std::vector<double>& in, std::vector<int
     out.resize(in.size());
     for (size_t i = 0; i < in.size(); ++i)
     {
-        out[i] = SaturatedDifference(TruncateToInt32((in[i] - m_cc.delay) * inv + 0.5), m_nIndexOffset);
+        out[i] = SubtractSaturated(TruncateToInt32((in[i] - m_cc.delay) * inv + 0.5), m_nIndexOffset);
     }
     return 1;
 }
