@@ -3,6 +3,7 @@
 // let the world change while "waiting").
 #pragma once
 
+#include "dataaccess/LogHandler.h"
 #include "platform/Clock.h"
 
 #include <gtest/gtest.h>
@@ -105,6 +106,26 @@ public:
     std::function<void(size_t)> m_OnWait;
 };
 
+// Keeps every log line with its level.
+class CLogLines : public KORU::OMRA::COMRALogHandler
+{
+public:
+    void HandleLogLine(const std::string& line, uint32_t level) override
+    {
+        m_Lines.emplace_back(line, level);
+    }
+    size_t CountAtLevel(uint32_t level) const
+    {
+        size_t n = 0;
+        for (const auto& line : m_Lines)
+        {
+            n += line.second == level ? 1 : 0;
+        }
+        return n;
+    }
+    std::vector<std::pair<std::string, uint32_t>> m_Lines;
+};
+
 // A scratch folder under KORU_TEST_TMP (or the system's temporary folder),
 // removed afterwards, and a fake sleeper installed for the test.
 class ScratchFolderTest : public ::testing::Test
@@ -120,10 +141,15 @@ protected:
         m_Dir = pattern;
         m_Sleeper = std::make_shared<CFakeSleeper>();
         m_PreviousSleeper = KORU::PLATFORM::SetSleeper(m_Sleeper);
+        m_Log = std::make_shared<CLogLines>();
+        KORU::OMRA::COMRALogHandler::SetLogHandler(m_Log);
+        KORU::OMRA::COMRALogHandler::SetLogLevel(KORU::OMRA::COMRALogHandler::LevelMessage);
     }
     void TearDown() override
     {
         KORU::PLATFORM::SetSleeper(m_PreviousSleeper);
+        KORU::OMRA::COMRALogHandler::SetLogHandler(std::make_shared<KORU::OMRA::COMRALogHandler>());
+        KORU::OMRA::COMRALogHandler::SetLogLevel(KORU::OMRA::COMRALogHandler::LevelError);
         std::error_code ignored;
         fs::remove_all(m_Dir, ignored);
     }
@@ -148,6 +174,7 @@ protected:
     std::string m_Dir;
     std::shared_ptr<CFakeSleeper> m_Sleeper;
     std::shared_ptr<KORU::PLATFORM::ISleeper> m_PreviousSleeper;
+    std::shared_ptr<CLogLines> m_Log;
 };
 
 } // namespace KORU::OMRA::QEL::TEST
