@@ -1,0 +1,96 @@
+// Exceptions of the generic analysis layer, the translation of data-access
+// failures into them, and the log handler the layer installs in the
+// data-access core.
+//
+// The layer's exceptions carry only a numeric code; the analysis access
+// adapter maps the codes onto its own exceptions and messages.
+#pragma once
+
+#include "dataaccess/LogHandler.h"
+
+#include <cstdint>
+#include <exception>
+#include <string>
+
+namespace PELO
+{
+
+// Codes of the layer.
+enum PeloCode : int32_t
+{
+    // A required object is missing.
+    CodeMissingObject = 1,
+    // A failure without a more specific code.
+    CodeGeneral = 2,
+    // Translated content failures: unreadable content, a wrong block head or
+    // version, a companion that belongs to another analysis.
+    CodeCorruptContent = 17,
+    CodeDuplicateDefinition = 20,
+    CodeWrongVersion = 21,
+    CodeForeignCompanion = 22,
+    CodeCombinedPrecursor = 23,
+    // Not a folder, or a missing path.
+    CodeNoAnalysis = 257,
+    CodeFileAccess = 259
+};
+
+// Constructed without a text: what() is the standard library's default.
+class PELOBaseException : public std::exception
+{
+public:
+    explicit PELOBaseException(int32_t code) : m_Code(code) {}
+    int32_t GetCode() const { return m_Code; }
+
+private:
+    int32_t m_Code;
+};
+
+class PELOFileException : public PELOBaseException
+{
+public:
+    using PELOBaseException::PELOBaseException;
+};
+
+class PELOContentsException : public PELOBaseException
+{
+public:
+    using PELOBaseException::PELOBaseException;
+};
+
+// Call only from inside a catch handler. Rethrows a data-access exception as
+// an exception of this layer, keeping only its code:
+//   content exceptions (and their derived classes) -> PELOContentsException
+//     with 17 for 7 and 133, 21 for 8 and 304, 22 for 131, else 2;
+//   file exceptions -> PELOFileException with 257 for 120, 259 for 128 and
+//     129, else 2;
+//   any other data-access exception -> PELOBaseException 2.
+// Anything else (this layer's exceptions among them) leaves unchanged.
+// Called outside a handler it throws PELOBaseException 2.
+[[noreturn]] void TranslateDataAccessException();
+
+// Runs the callable and translates what it throws.
+template <typename TCallable> decltype(auto) Translated(TCallable&& callable)
+{
+    try
+    {
+        return callable();
+    }
+    catch (...)
+    {
+        TranslateDataAccessException();
+    }
+}
+
+// Discards every line of the data-access core.
+class PELOLogHandler : public KORU::OMRA::COMRALogHandler
+{
+public:
+    void HandleLogLine(const std::string& line, uint32_t level) override;
+
+    // Makes a new handler the core's log handler and lowers the core's
+    // threshold to 1, so that every line reaches it. Run once while the
+    // library loads.
+    static void Install();
+};
+
+} // namespace PELO

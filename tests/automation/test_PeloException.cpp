@@ -1,0 +1,161 @@
+// Translation of data-access failures into the generic layer's exceptions,
+// and the layer's log handler.
+#include "automation/generic/PeloException.h"
+#include "dataaccess/DataAccessException.h"
+#include "dataaccess/LogHandler.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <new>
+#include <typeinfo>
+#include <utility>
+#include <vector>
+
+namespace
+{
+
+using namespace KORU::OMRA;
+
+enum class Family
+{
+    Base,
+    File,
+    Contents
+};
+
+struct TranslationCase
+{
+    const char* label;
+    std::function<void()> raise;
+    Family family;
+    int32_t code;
+};
+
+class TranslationTest : public ::testing::TestWithParam<TranslationCase>
+{
+};
+
+TEST_P(TranslationTest, GivesLayerClassAndCode)
+{
+    const TranslationCase& c = GetParam();
+    try
+    {
+        PELO::Translated(c.raise);
+        FAIL() << "nothing thrown";
+    }
+    catch (const PELO::PELOBaseException& e)
+    {
+        EXPECT_EQ(e.GetCode(), c.code);
+        switch (c.family)
+        {
+        case Family::Base:
+            EXPECT_EQ(typeid(e), typeid(PELO::PELOBaseException));
+            break;
+        case Family::File:
+            EXPECT_EQ(typeid(e), typeid(PELO::PELOFileException));
+            break;
+        case Family::Contents:
+            EXPECT_EQ(typeid(e), typeid(PELO::PELOContentsException));
+            break;
+        }
+    }
+}
+
+template <typename TException> std::function<void()> Raise(uint32_t code)
+{
+    return [code] { throw TException(code, "source", 1, "text"); };
+}
+
+std::function<void()> RaiseFile(uint32_t code)
+{
+    return [code] { throw COMRAFileException(code, "source", 1, "/some/file", "text"); };
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Codes, TranslationTest,
+    ::testing::Values(TranslationCase{"Content7", Raise<COMRAContentException>(7), Family::Contents, 17},
+                      TranslationCase{"Content8", Raise<COMRAContentException>(8), Family::Contents, 21},
+                      TranslationCase{"Content131", Raise<COMRAContentException>(131), Family::Contents, 22},
+                      TranslationCase{"Content133", Raise<COMRAContentException>(133), Family::Contents, 17},
+                      TranslationCase{"Content304", Raise<COMRAContentException>(304), Family::Contents, 21},
+                      TranslationCase{"ContentOther", Raise<COMRAContentException>(100), Family::Contents, 2},
+                      TranslationCase{"Version304", Raise<COMRAVersionException>(304), Family::Contents, 21},
+                      TranslationCase{"Compression7", Raise<COMRACompressionException>(7), Family::Contents,
+                                      17},
+                      TranslationCase{"File120", RaiseFile(120), Family::File, 257},
+                      TranslationCase{"File124", RaiseFile(124), Family::File, 2},
+                      TranslationCase{"File128", RaiseFile(128), Family::File, 259},
+                      TranslationCase{"File129", RaiseFile(129), Family::File, 259},
+                      TranslationCase{"Factory51", Raise<COMRAFactoryException>(51), Family::Base, 2},
+                      TranslationCase{"Base120", Raise<COMRABaseException>(120), Family::Base, 2},
+                      TranslationCase{"InvalidIndex", Raise<COMRAInvalidIndexException>(32), Family::Base, 2},
+                      TranslationCase{"Calibration", Raise<COMRACalibrationException>(66), Family::Base, 2},
+                      TranslationCase{"Xml", Raise<COMRAXMLException>(7), Family::Base, 2},
+                      TranslationCase{"LayerExceptionKeepsItsCode",
+                                      [] { throw PELO::PELOContentsException(23); }, Family::Contents, 23}),
+    [](const ::testing::TestParamInfo<TranslationCase>& info) { return std::string(info.param.label); });
+
+TEST(Translation, ForeignExceptionsPassUnchanged)
+{
+    EXPECT_THROW(PELO::Translated([] { throw std::bad_alloc(); }), std::bad_alloc);
+    EXPECT_THROW(PELO::Translated([] { throw 42; }), int);
+}
+
+TEST(Translation, ValueOfTheCallablePassesThrough)
+{
+    EXPECT_EQ(PELO::Translated([] { return 7; }), 7);
+}
+
+TEST(Translation, OutsideAHandlerGivesGeneralFailure)
+{
+    try
+    {
+        PELO::TranslateDataAccessException();
+    }
+    catch (const PELO::PELOBaseException& e)
+    {
+        EXPECT_EQ(e.GetCode(), 2);
+    }
+}
+
+class CKeepingHandler final : public COMRALogHandler
+{
+public:
+    void HandleLogLine(const std::string& line, uint32_t level) override
+    {
+        m_Lines.emplace_back(line, level);
+    }
+    std::vector<std::pair<std::string, uint32_t>> m_Lines;
+};
+
+class PeloLogHandlerTest : public ::testing::Test
+{
+protected:
+    void TearDown() override
+    {
+        COMRALogHandler::SetLogHandler(std::make_shared<COMRALogHandler>());
+        COMRALogHandler::SetLogLevel(COMRALogHandler::LevelError);
+    }
+};
+
+TEST_F(PeloLogHandlerTest, InstallPassesEveryLevelToASilentHandler)
+{
+    PELO::PELOLogHandler::Install();
+    ::testing::internal::CaptureStdout();
+    ::testing::internal::CaptureStderr();
+    COMRALogHandler::Log("message", COMRALogHandler::LevelMessage);
+    COMRALogHandler::Log("error", COMRALogHandler::LevelError);
+    EXPECT_EQ(::testing::internal::GetCapturedStdout(), "");
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
+
+    // The threshold stays at 1: a message-level line reaches whatever
+    // handler is installed next.
+    auto keeping = std::make_shared<CKeepingHandler>();
+    COMRALogHandler::SetLogHandler(keeping);
+    COMRALogHandler::Log("message", COMRALogHandler::LevelMessage);
+    ASSERT_EQ(keeping->m_Lines.size(), 1u);
+    EXPECT_EQ(keeping->m_Lines[0].second, COMRALogHandler::LevelMessage);
+}
+
+} // namespace
