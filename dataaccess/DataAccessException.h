@@ -132,13 +132,26 @@ public:
     [[noreturn]] void Raise() const override;
 };
 
-// Calibration data that cannot be used.
+// Calibration data that cannot be used. The thrower may attach an additional
+// value (the QEL data objects attach 5).
 class COMRACalibrationException : public COMRABaseException
 {
 public:
     using COMRABaseException::COMRABaseException;
+    COMRACalibrationException(uint32_t code, std::string sourceFile, uint32_t line, std::string text,
+                              uint32_t additionalValue)
+        : COMRABaseException(code, std::move(sourceFile), line, std::move(text)),
+          m_AdditionalValue(additionalValue)
+    {
+    }
     ~COMRACalibrationException() override = default;
     [[noreturn]] void Raise() const override;
+
+    // 0 when the thrower attached none.
+    uint32_t GetAdditionalValue() const { return m_AdditionalValue; }
+
+private:
+    uint32_t m_AdditionalValue = 0;
 };
 
 // XML files of the TORVE format.
