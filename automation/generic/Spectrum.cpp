@@ -1,0 +1,239 @@
+#include "automation/generic/Spectrum.h"
+
+#include "automation/generic/PeloException.h"
+#include "foundation/Environment.h"
+
+#include <utility>
+
+namespace PELO
+{
+
+namespace READ = KORU::OMRA::READ;
+using READ::StatusComplete;
+
+namespace
+{
+
+constexpr char kCompensationParameter[] = "Processing_IntensityCompensationCoefficients";
+constexpr char kProfileVariable[] = "KORU_VEL_PROFILE";
+
+// Calibration-file modes for the spectrum's mode code.
+uint32_t CalibrationFileMode(uint32_t modeCode)
+{
+    switch (modeCode)
+    {
+    case 0:
+        return 1;
+    case 2:
+        return 3;
+    default:
+        return 0;
+    }
+}
+
+} // namespace
+
+COMRASpectrum::COMRASpectrum(std::shared_ptr<READ::IMSSpectrum> spectrum, READ::SegmentList segments,
+                             std::shared_ptr<CQuickInfoCache> cache, uint32_t index,
+                             std::shared_ptr<CCalibratorAmiInterface> calibrationFile,
+                             const std::shared_ptr<READ::IAcquiredDataMetaInfo>& metaInfo)
+    : m_pSpectrum(std::move(spectrum)), m_Segments(std::move(segments)),
+      m_pCalibrationFile(std::move(calibrationFile)), m_pCache(std::move(cache)), m_Index(index)
+{
+    if (!m_pSpectrum)
+    {
+        throw PELOBaseException(CodeMissingObject);
+    }
+    if (m_Segments.empty() || !metaInfo)
+    {
+        return;
+    }
+    if (KORU::DRL::GENERIC::GetEnvironmentValue(kProfileVariable).value_or("0") == "1")
+    {
+        return;
+    }
+    m_ProfileAllowed = !ProfileBlockedByIntensityCompensation(*metaInfo);
+}
+
+bool COMRASpectrum::ProfileBlockedByIntensityCompensation(READ::IAcquiredDataMetaInfo& metaInfo)
+{
+    std::shared_ptr<READ::IMSSpectrumParameter> parameters;
+    m_pSpectrum->GetSpectrumParameter(parameters);
+    if (!parameters)
+    {
+        return false;
+    }
+    KORU::OMRA::SpectrumTypeKey key;
+    parameters->GetSpectrumKey(key);
+    const std::shared_ptr<READ::ISegment> segment = FindSegment();
+    if (!key.IsValid() || !segment)
+    {
+        return false;
+    }
+    READ::ParameterKeyMap keys;
+    metaInfo.GetParameterKeys(keys);
+    const auto named = keys.find(kCompensationParameter);
+    const int32_t parameterKey = named == keys.end() ? -1 : named->second;
+
+    KORU::OMRA::DoubleListValues lists;
+    segment->GetDoubleListValuesFor(lists, key);
+    for (const auto& [listKey, coefficients] : lists)
+    {
+        if (listKey == parameterKey)
+        {
+            for (const double coefficient : coefficients)
+            {
+                if (coefficient > 0.0)
+                {
+                    return true;
+                }
+            }
+            return false;
+        }
+    }
+    return false;
+}
+
+std::shared_ptr<READ::ISegment> COMRASpectrum::FindSegment()
+{
+    if (m_Segments.empty())
+    {
+        return nullptr;
+    }
+    uint32_t segmentIndex = 0;
+    if (m_pSpectrum->GetSegmentIndex(segmentIndex) != StatusComplete || segmentIndex >= m_Segments.size())
+    {
+        return nullptr;
+    }
+    return m_Segments[segmentIndex];
+}
+
+std::shared_ptr<ISpectrumParameter> COMRASpectrum::GetSpectrumParameter()
+{
+    return Translated(
+        [&]() -> std::shared_ptr<ISpectrumParameter>
+        {
+            if (auto last = m_LastParameter.lock())
+            {
+                return last;
+            }
+            std::shared_ptr<READ::IMSSpectrumParameter> parameters;
+            m_pSpectrum->GetSpectrumParameter(parameters);
+            if (!parameters)
+            {
+                return nullptr;
+            }
+            auto parameter = std::make_shared<COMRASpectrumParameter>(std::move(parameters), FindSegment(),
+                                                                      m_pCache, m_Index);
+            m_LastParameter = parameter;
+            return parameter;
+        });
+}
+
+bool COMRASpectrum::HasRawData()
+{
+    return Translated(
+        [&]
+        {
+            if (!m_ProfileAllowed)
+            {
+                return false;
+            }
+            std::shared_ptr<READ::IMSSpectrumRawData> data;
+            m_pSpectrum->GetRawData(data);
+            return static_cast<bool>(data);
+        });
+}
+
+std::shared_ptr<ISpectrumRawData> COMRASpectrum::GetRawData()
+{
+    return Translated(
+        [&]() -> std::shared_ptr<ISpectrumRawData>
+        {
+            if (!m_ProfileAllowed)
+            {
+                return nullptr;
+            }
+            if (auto last = m_LastRawData.lock())
+            {
+                return last;
+            }
+            std::shared_ptr<READ::IMSSpectrumRawData> data;
+            m_pSpectrum->GetRawData(data);
+            if (!data)
+            {
+                return nullptr;
+            }
+            auto raw =
+                std::make_shared<COMRASpectrumRawData>(std::move(data), GetRecalibrationTransformator());
+            m_LastRawData = raw;
+            return raw;
+        });
+}
+
+bool COMRASpectrum::HasReducedData()
+{
+    return Translated(
+        [&]
+        {
+            std::shared_ptr<READ::IMSSpectrumReducedData> data;
+            m_pSpectrum->GetReducedData(data);
+            return static_cast<bool>(data);
+        });
+}
+
+std::shared_ptr<ISpectrumReducedData> COMRASpectrum::GetReducedData()
+{
+    return Translated(
+        [&]() -> std::shared_ptr<ISpectrumReducedData>
+        {
+            if (auto last = m_LastReducedData.lock())
+            {
+                return last;
+            }
+            std::shared_ptr<READ::IMSSpectrumReducedData> data;
+            m_pSpectrum->GetReducedData(data);
+            if (!data)
+            {
+                return nullptr;
+            }
+            auto reduced =
+                std::make_shared<COMRASpectrumReducedData>(std::move(data), GetRecalibrationTransformator());
+            m_LastReducedData = reduced;
+            return reduced;
+        });
+}
+
+bool COMRASpectrum::HasRecalibration()
+{
+    return Translated([&] { return static_cast<bool>(GetRecalibrationTransformator()); });
+}
+
+TransformatorPtr COMRASpectrum::GetRecalibrationTransformator()
+{
+    std::shared_ptr<READ::IMSSpectrumParameter> parameters;
+    m_pSpectrum->GetSpectrumParameter(parameters);
+    if (!parameters)
+    {
+        return nullptr;
+    }
+    TransformatorPtr transformator;
+    parameters->GetCalibrationTransformator(transformator);
+    if (!m_pCalibrationFile)
+    {
+        return nullptr;
+    }
+    uint32_t modeCode = READ::CodeUnknown;
+    parameters->GetAcquisitionModeCode(modeCode);
+    uint32_t polarity = READ::CodeUnknown;
+    parameters->GetPolarity(polarity);
+    // An unknown polarity (255) counts as negative.
+    const bool negative = polarity != READ::PolarityPositive;
+    if (m_pCalibrationFile->GetRecalibration(m_Index, negative, CalibrationFileMode(modeCode), transformator))
+    {
+        return transformator;
+    }
+    return nullptr;
+}
+
+} // namespace PELO
