@@ -1,0 +1,218 @@
+// The QEL line spectrum: the three list layouts, list conversion, head
+// completion and its given-marks, line type of reader-made objects and the
+// failures of invalid types and missing calibrations.
+#include "dataaccess/DataAccessException.h"
+#include "formats/qel/objects/LineSpectrum.h"
+
+#include <gtest/gtest.h>
+
+#include <bit>
+
+using namespace KORU::OMRA;
+using namespace KORU::OMRA::QEL;
+
+namespace
+{
+
+template <typename F> void ExpectInvalidType(F&& f)
+{
+    try
+    {
+        f();
+        ADD_FAILURE() << "no exception";
+    }
+    catch (const COMRABaseException& e)
+    {
+        EXPECT_EQ(e.GetText(), "invalid line spectrum type");
+        EXPECT_EQ(e.GetCode(), 256u);
+    }
+}
+
+} // namespace
+
+TEST(LineSpectrum, EachLineTypeHoldsItsOwnLayout)
+{
+    CLineSpectrumImpl ff(16), dd(256), df(4096);
+    EXPECT_TRUE(ff.GetRecord().m_pFloatFloat && !ff.GetRecord().m_pDoubleDouble &&
+                !ff.GetRecord().m_pDoubleFloat);
+    EXPECT_TRUE(dd.GetRecord().m_pDoubleDouble && !dd.GetRecord().m_pFloatFloat);
+    EXPECT_TRUE(df.GetRecord().m_pDoubleFloat && !df.GetRecord().m_pDoubleDouble);
+    EXPECT_EQ(df.GetLineType(), 4096u);
+    EXPECT_EQ(LineBlockDD::kHeadSize, 44u);
+    EXPECT_EQ(LineBlockDF::kHeadSize, 40u);
+
+    // Positions of the double/float layout are doubles, intensities floats.
+    df.SetPositions(std::vector<double>{0.1});
+    df.SetIntensities(std::vector<double>{0.1});
+    std::vector<double> out;
+    df.GetPositions(out);
+    EXPECT_EQ(out, std::vector<double>{0.1});
+    df.GetIntensities(out);
+    EXPECT_EQ(out, std::vector<double>{static_cast<double>(0.1f)});
+}
+
+TEST(LineSpectrum, ListsConvertToTheElementTypeOfTheLayout)
+{
+    CLineSpectrumImpl dd(256);
+    dd.SetPositions(std::vector<float>{1.5f, 2.25f});
+    std::vector<double> out{9.0};
+    dd.GetPositions(out);
+    EXPECT_EQ(out, (std::vector<double>{1.5, 2.25}));
+
+    CLineSpectrumImpl ff(16);
+    ff.SetPositions(std::vector<double>{0.1, 0.2});
+    ff.GetPositions(out);
+    EXPECT_EQ(out, (std::vector<double>{static_cast<double>(0.1f), static_cast<double>(0.2f)}));
+
+    // Each setter replaces its own list only.
+    ff.SetValuesC(std::vector<double>{3.0});
+    ff.SetValuesC(std::vector<float>{4.0f, 5.0f});
+    ff.GetValuesC(out);
+    EXPECT_EQ(out, (std::vector<double>{4.0, 5.0}));
+    ff.GetValuesD(out);
+    EXPECT_TRUE(out.empty());
+    ff.GetPositions(out);
+    EXPECT_EQ(out.size(), 2u);
+}
+
+TEST(LineSpectrum, InvalidLineTypesAreRefused)
+{
+    ExpectInvalidType([] { CLineSpectrumImpl spectrum(1); });
+    ExpectInvalidType([] { CLineSpectrumImpl spectrum(0xFFFFFFFFu); });
+    CLineSpectrumImpl spectrum(16);
+    ExpectInvalidType([&] { spectrum.SelectLineBlock(2); });
+    EXPECT_TRUE(spectrum.GetRecord().m_pFloatFloat);
+}
+
+TEST(LineSpectrum, HeadCompletionComputesWhatWasNotGiven)
+{
+    CLineSpectrumImpl spectrum(256);
+    spectrum.SetIntensities(std::vector<double>{3.0, 7.0, 5.0});
+    spectrum.SetPositions(std::vector<double>{900.0, 100.0});
+    spectrum.UpdateSumIntensity();
+    spectrum.UpdateIntensityRange();
+    spectrum.UpdatePositionRange();
+    const LineSpectrumBlock& r = spectrum.GetRecord();
+    EXPECT_EQ(r.m_SumIntensity, 15.0f);
+    EXPECT_EQ(r.m_LowIntensity, 3.0f);
+    EXPECT_EQ(r.m_HighIntensity, 7.0f);
+    // First and last position, not smallest and largest.
+    EXPECT_EQ(r.m_FirstPosition, 900.0f);
+    EXPECT_EQ(r.m_LastPosition, 100.0f);
+    uint32_t bits = 0;
+    spectrum.GetSumIntensity(bits);
+    EXPECT_EQ(bits, std::bit_cast<uint32_t>(15.0f));
+    spectrum.GetFirstIntensity(bits);
+    EXPECT_EQ(bits, std::bit_cast<uint32_t>(3.0f));
+
+    CLineSpectrumImpl empty(16);
+    empty.UpdateSumIntensity();
+    empty.UpdateIntensityRange();
+    empty.UpdatePositionRange();
+    EXPECT_EQ(empty.GetRecord().m_SumIntensity, 0.0f);
+    EXPECT_EQ(empty.GetRecord().m_HighIntensity, 0.0f);
+    EXPECT_EQ(empty.GetRecord().m_FirstPosition, 0.0f);
+    bits = 77;
+    empty.GetFirstIntensity(bits);
+    EXPECT_EQ(bits, 77u);
+}
+
+TEST(LineSpectrum, GivenValuesSurviveCompletionUntilReset)
+{
+    CLineSpectrumImpl spectrum(16);
+    spectrum.SetIntensities(std::vector<float>{1.0f, 2.0f});
+    spectrum.SetSumIntensity(42.0f);
+    spectrum.SetIntensityRange(-5.0f, 5.0f);
+    spectrum.SetPositionRange(10.0f, 20.0f);
+    spectrum.UpdateSumIntensity();
+    spectrum.UpdateIntensityRange();
+    spectrum.UpdatePositionRange();
+    EXPECT_EQ(spectrum.GetRecord().m_SumIntensity, 42.0f);
+    EXPECT_EQ(spectrum.GetRecord().m_LowIntensity, -5.0f);
+    EXPECT_EQ(spectrum.GetRecord().m_LastPosition, 20.0f);
+
+    // After a reset the marks are gone: new lines get computed values.
+    spectrum.Reset();
+    EXPECT_EQ(spectrum.GetRecord().m_SumIntensity, -1.0f);
+    spectrum.SetIntensities(std::vector<float>{4.0f, 6.0f});
+    spectrum.UpdateSumIntensity();
+    spectrum.UpdateIntensityRange();
+    spectrum.UpdatePositionRange();
+    EXPECT_EQ(spectrum.GetRecord().m_SumIntensity, 10.0f);
+    EXPECT_EQ(spectrum.GetRecord().m_LowIntensity, 4.0f);
+    EXPECT_EQ(spectrum.GetRecord().m_FirstPosition, 0.0f);
+}
+
+TEST(LineSpectrum, ResetKeepsTheEmptiedListBlockAndTheLineType)
+{
+    CLineSpectrumImpl spectrum(4096);
+    spectrum.SetPositions(std::vector<double>{1.0});
+    spectrum.SetLineAttribute(3);
+    SetParentNumber(spectrum, 1);
+    SetOwnNumber(spectrum, 2);
+    auto& block = *spectrum.GetRecord().m_pDoubleFloat;
+    block.m_LineCount = 1;
+    block.m_BlockValue = 2.0f;
+    block.m_Reserved[0] = 9;
+    spectrum.Reset();
+    const LineSpectrumBlock& r = spectrum.GetRecord();
+    EXPECT_EQ(r.m_Head, BlockHead(0x1002));
+    EXPECT_EQ(r.m_LineAttribute, 255u);
+    EXPECT_EQ(r.m_ParentNumber, 0u);
+    EXPECT_EQ(r.m_OwnNumber, 0u);
+    EXPECT_EQ(r.m_LayoutCode, 0u);
+    ASSERT_TRUE(r.m_pDoubleFloat);
+    EXPECT_TRUE(r.m_pDoubleFloat->m_Positions.empty());
+    EXPECT_EQ(r.m_pDoubleFloat->m_LineCount, 0u);
+    EXPECT_EQ(r.m_pDoubleFloat->m_BlockValue, -1.0f);
+    EXPECT_EQ(r.m_pDoubleFloat->m_Reserved[0], 0);
+    EXPECT_EQ(spectrum.GetLineType(), 4096u);
+}
+
+TEST(LineSpectrum, ReaderMadeObjectWithoutListBlockHasNoLines)
+{
+    CLineSpectrumImpl spectrum{CalibrationTransformatorPtr()};
+    EXPECT_EQ(spectrum.GetLineType(), 0xFFFFFFFFu);
+    std::vector<double> out{1.0};
+    spectrum.GetIntensities(out);
+    EXPECT_TRUE(out.empty());
+    out = {1.0};
+    spectrum.GetPositions(out);
+    EXPECT_TRUE(out.empty());
+    // Writing into it is still refused.
+    ExpectInvalidType([&] { spectrum.SetIntensities(std::vector<double>{1.0}); });
+
+    // Once the reader has loaded a block, the type follows it.
+    spectrum.GetRecord().m_pDoubleDouble = std::make_shared<LineBlockDD>();
+    spectrum.GetRecord().m_pDoubleDouble->m_Intensities = {2.0};
+    spectrum.UpdateLineType();
+    EXPECT_EQ(spectrum.GetLineType(), 256u);
+    spectrum.GetIntensities(out);
+    EXPECT_EQ(out, std::vector<double>{2.0});
+}
+
+TEST(LineSpectrum, MassesWithoutCalibrationAreRefused)
+{
+    CLineSpectrumImpl spectrum(256);
+    spectrum.SetPositions(std::vector<double>{100.0});
+    spectrum.SetValuesA(std::vector<double>{1.0});
+    for (auto call : {&CLineSpectrumImpl::GetMasses, &CLineSpectrumImpl::GetAlternateAxisValues})
+    {
+        std::vector<double> out{1.0};
+        try
+        {
+            (spectrum.*call)(out);
+            ADD_FAILURE() << "no exception";
+        }
+        catch (const COMRACalibrationException& e)
+        {
+            EXPECT_EQ(e.GetText(), "no calibrator");
+            EXPECT_EQ(e.GetCode(), 66u);
+            EXPECT_EQ(e.GetAdditionalValue(), 5u);
+        }
+        EXPECT_TRUE(out.empty());
+    }
+    std::vector<double> onMass{7.0};
+    EXPECT_THROW(spectrum.GetValuesAOnMassAxis(onMass), COMRACalibrationException);
+    EXPECT_EQ(onMass, std::vector<double>{7.0});
+}
