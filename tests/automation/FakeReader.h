@@ -11,6 +11,7 @@
 
 #include <map>
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -558,6 +559,10 @@ public:
     }
     uint32_t GetSegments(READ::SegmentList& segments) override
     {
+        if (m_ForeignFailure)
+        {
+            throw std::runtime_error("segments unreadable");
+        }
         segments.assign(m_Segments.begin(), m_Segments.end());
         return segments.empty() ? 0 : 2;
     }
@@ -601,6 +606,7 @@ public:
     KORU::DRL::GENERIC::CGuid m_AskedState;
     bool m_Acquiring = false;
     uint32_t m_FailCode = 0;
+    bool m_ForeignFailure = false;
     int m_Refreshes = 0;
     int m_QuickInfoRequests = 0;
     int m_SpectrumListReads = 0;
