@@ -95,9 +95,10 @@ public:
                 m_temps[i] = VARIANT{};
             }
         }
-        if (!succeeded)
+        // A member without a [retval] leaves pVarResult alone.
+        if (!succeeded || m_resultType == VT_EMPTY)
             return;
-        if (m_resultType != VT_VARIANT && m_resultType != VT_EMPTY)
+        if (m_resultType != VT_VARIANT)
             m_result.vt = m_resultType;
         if (pVarResult != nullptr)
         {

@@ -12,7 +12,9 @@
 // coerced to its declared type (VariantChangeType rules), by-reference
 // arguments are passed through or, for a VT_BYREF|VT_VARIANT argument,
 // through a temporary of the declared type that is written back after the
-// call. The [retval] parameter becomes the result VARIANT. A failing member
+// call. The [retval] parameter becomes the result VARIANT, which is written
+// as an [out] value (not cleared first); a member without one leaves
+// pVarResult alone. A failing member
 // returns DISP_E_EXCEPTION with EXCEPINFO filled from the thread's error
 // information when the caller passes an EXCEPINFO; without one the member's
 // own HRESULT is returned and the error information stays with the thread.

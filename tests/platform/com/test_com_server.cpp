@@ -360,6 +360,11 @@ TEST_F(ComServer, InvokeCoercesArgumentsAndReturnsTheRetval)
     Arguments put{Text(u"Kolbe")};
     put.AsPropertyPut();
     ASSERT_EQ(CallByName(calculator.Get(), u"Name", DISPATCH_PROPERTYPUT, put, nullptr), S_OK);
+    // A member without a result leaves the caller's result as it was.
+    CComVariant untouched(LONG{5});
+    ASSERT_EQ(CallByName(calculator.Get(), u"Name", DISPATCH_PROPERTYPUT, put, &untouched), S_OK);
+    EXPECT_EQ(untouched.vt, VT_I4);
+    EXPECT_EQ(untouched.lVal, 5);
     Arguments none{};
     ASSERT_EQ(CallByName(calculator.Get(), u"Name", DISPATCH_PROPERTYGET, none, nullptr), S_OK);
     CComVariant name;
