@@ -210,6 +210,9 @@ TEST_F(OpenTest, FailsWithTheCodesOfEachSituation)
     EXPECT_EQ(OpenFailure<COMRAFactoryException>(m_Dir.File("ser")), 51u);
     EXPECT_EQ(OpenFailure<COMRAFactoryException>(m_Dir.File("unknown")), 48u);
     EXPECT_EQ(OpenFailure<COMRAFileException>(m_Dir.File("missing")), 120u);
+    const std::string fifo = m_Dir.File("pipe");
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    EXPECT_EQ(OpenFailure<COMRAFileException>(fifo), 124u);
     EXPECT_TRUE(g_Opened.empty());
 }
 
