@@ -1,0 +1,59 @@
+#include "automation/LibraryInit.h"
+
+#include "automation/adapter/FormatLibraries.h"
+#include "automation/generic/PeloException.h"
+#include "dataaccess/CalibrationFactoryRegistry.h"
+#include "foundation/TaggedRecord.h"
+
+#include <initializer_list>
+#include <mutex>
+
+namespace KORU::HALBERDACCESS
+{
+
+namespace
+{
+
+void RegisterTags(std::initializer_list<const char*> names)
+{
+    for (const char* name : names)
+    {
+        // Constructing a tag from its name enters it in the registry.
+        [[maybe_unused]] const KORU::DRL::GENERIC::CMagicNumber tag(name);
+    }
+}
+
+} // namespace
+
+void RegisterDataAccessRecordTags()
+{
+    // In three groups, in the order the records' libraries set them up: a
+    // later name of the same value would replace an earlier one.
+    RegisterTags({"CDateTime", "CDateTimeTZI", "EnhancedMSMSDataEx", "EnhancedMSMSDataNode", "EnhancedMSMS"});
+    RegisterTags({"SpectrumTypeKey"});
+    RegisterTags({"ParameterValueCollectionExInt32", "ParameterValueCollectionExReal64",
+                  "ParameterValueCollectionExString", "ParameterValueCollectionExVecInt32",
+                  "ParameterValueCollectionExVecReal64", "ParameterValueCollectionExVecString"});
+}
+
+void InitialiseDataAccessCore()
+{
+    // Each run creates both factories anew and replaces the registered
+    // ones, so one run leaves the same state as several.
+    KORU::OMRA::RegisterInternalTransformatorFactories();
+    PELO::PELOLogHandler::Install();
+    RegisterDataAccessRecordTags();
+}
+
+void InitialiseLibrary()
+{
+    static std::once_flag once;
+    std::call_once(once,
+                   []
+                   {
+                       InitialiseFormatLibraries();
+                       InitialiseDataAccessCore();
+                   });
+}
+
+} // namespace KORU::HALBERDACCESS

@@ -1,0 +1,92 @@
+#include "automation/adapter/SIVAException.h"
+
+#include "automation/generic/PeloException.h"
+
+#include <array>
+#include <exception>
+#include <utility>
+
+namespace KORU::HALBERDACCESS
+{
+
+namespace
+{
+
+constexpr std::array<const char*, 6> MessageTable = {
+    "The analysis %1 does not exist.",
+    "The analysis file %1\\analysis.kez is corrupt.",
+    "The analysis file %1\\analysis.kez seems to be corrupt.",
+    "Something unexpected happened.",
+    "Error while copying vector data: %1",
+    "The analysis contains unexpected ETD information.",
+};
+
+} // namespace
+
+std::string BuildSIVAMessage(uint32_t code, const std::string& argument)
+{
+    if (code >= MessageTable.size())
+    {
+        return std::string();
+    }
+    static constexpr char Placeholder[] = "%1";
+    static constexpr std::string::size_type PlaceholderLength = sizeof(Placeholder) - 1;
+    std::string message = MessageTable[code];
+    std::string::size_type position = message.find(Placeholder);
+    while (position != std::string::npos)
+    {
+        message.replace(position, PlaceholderLength, argument);
+        // Searching resumes behind the inserted argument, so a "%1" inside
+        // the argument stays as it is.
+        position = message.find(Placeholder, position + argument.size());
+    }
+    return message;
+}
+
+SIVABaseException::SIVABaseException(uint32_t code, std::string functionName, std::string argument)
+    : m_MessageCode(code), m_FunctionName(std::move(functionName)),
+      m_Message(BuildSIVAMessage(code, argument)), m_Argument(std::move(argument))
+{
+}
+
+SIVABaseException::~SIVABaseException() = default;
+
+void TranslateException(const std::string& functionName, const std::string& path)
+{
+    // Outside a handler a bare rethrow would end the process.
+    if (!std::current_exception())
+    {
+        throw SIVAUnexpectedException(MessageUnexpected, functionName);
+    }
+    try
+    {
+        throw;
+    }
+    catch (const PELO::PELOBaseException& e)
+    {
+        const int32_t code = e.GetCode();
+        if (code >= 17 && code <= 21)
+        {
+            throw SIVAAnalysisCorruptException(MessageAnalysisCorrupt, functionName, path);
+        }
+        if (code == 23)
+        {
+            throw SIVAAnalysisCorruptException(MessageUnexpectedEtd, functionName, path);
+        }
+        if (code >= 257 && code <= 259)
+        {
+            throw SIVANoAnalysisException(MessageNoAnalysis, functionName, path);
+        }
+        throw SIVAUnexpectedException(MessageUnexpected, functionName);
+    }
+    catch (const SIVAUnexpectedException&)
+    {
+        throw;
+    }
+    catch (...)
+    {
+        throw SIVAUnexpectedException(MessageUnexpected, functionName);
+    }
+}
+
+} // namespace KORU::HALBERDACCESS

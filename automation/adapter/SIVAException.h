@@ -1,0 +1,120 @@
+// Exceptions of the analysis access adapter and the error mapping that turns
+// whatever a lower layer threw into one of them.
+//
+// The automation layer catches these exceptions and hands their message to
+// the client as the error description. Every adapter operation names itself
+// and hands that name and the analysis path to TranslateException.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <utility>
+
+namespace KORU::HALBERDACCESS
+{
+
+// Message codes (indexes into the message table).
+enum SIVAMessageCode : uint32_t
+{
+    // "The analysis %1 does not exist."
+    MessageNoAnalysis = 0,
+    // "The analysis file %1\analysis.kez is corrupt."
+    MessageAnalysisCorrupt = 1,
+    // "The analysis file %1\analysis.kez seems to be corrupt."
+    MessageAnalysisSeemsCorrupt = 2,
+    // "Something unexpected happened."
+    MessageUnexpected = 3,
+    // "Error while copying vector data: %1"
+    MessageVectorCopy = 4,
+    // "The analysis contains unexpected ETD information."
+    MessageUnexpectedEtd = 5
+};
+
+// The table text for the code with every "%1" replaced by the argument; an
+// argument that itself holds "%1" is not expanded again. A code outside the
+// table gives the empty text.
+std::string BuildSIVAMessage(uint32_t code, const std::string& argument);
+
+// Abstract base of the adapter's exceptions. It deliberately does not derive
+// from std::exception: the automation layer catches the three classes by
+// their own types.
+class SIVABaseException
+{
+public:
+    virtual ~SIVABaseException() = 0;
+
+    // A copy of the expanded message.
+    std::string GetMessage() const { return m_Message; }
+    uint32_t GetMessageCode() const { return m_MessageCode; }
+    const std::string& GetFunctionName() const { return m_FunctionName; }
+    const std::string& GetArgument() const { return m_Argument; }
+
+protected:
+    SIVABaseException(uint32_t code, std::string functionName, std::string argument);
+    SIVABaseException(const SIVABaseException&) = default;
+    SIVABaseException& operator=(const SIVABaseException&) = default;
+
+private:
+    uint32_t m_MessageCode;
+    std::string m_FunctionName;
+    std::string m_Message;
+    std::string m_Argument;
+};
+
+// The analysis does not exist (code 0).
+class SIVANoAnalysisException final : public SIVABaseException
+{
+public:
+    SIVANoAnalysisException(uint32_t code, std::string functionName, std::string argument)
+        : SIVABaseException(code, std::move(functionName), std::move(argument))
+    {
+    }
+};
+
+// The analysis is corrupt or its data cannot be handed out (codes 1, 4, 5).
+class SIVAAnalysisCorruptException final : public SIVABaseException
+{
+public:
+    SIVAAnalysisCorruptException(uint32_t code, std::string functionName, std::string argument)
+        : SIVABaseException(code, std::move(functionName), std::move(argument))
+    {
+    }
+};
+
+// Any other failure (code 3); it carries no argument.
+class SIVAUnexpectedException final : public SIVABaseException
+{
+public:
+    SIVAUnexpectedException(uint32_t code, std::string functionName)
+        : SIVABaseException(code, std::move(functionName), std::string())
+    {
+    }
+};
+
+// Call only from inside a catch handler; never returns. Maps the exception
+// being handled:
+//   a generic-layer exception by its code: 17 to 21 -> corrupt (code 1,
+//     the path as argument), 23 -> corrupt (code 5), 257 to 259 -> no
+//     analysis (code 0), any other -> unexpected (code 3);
+//   a SIVAUnexpectedException -> rethrown unchanged (it keeps its own
+//     function name);
+//   anything else -> unexpected (code 3).
+// Called outside a handler it throws SIVAUnexpectedException code 3.
+[[noreturn]] void TranslateException(const std::string& functionName, const std::string& path);
+
+// Runs the callable; whatever it throws is mapped under the function name
+// and the path.
+template <typename TCallable>
+decltype(auto) Mapped(const std::string& functionName, const std::string& path, TCallable&& callable)
+{
+    try
+    {
+        return callable();
+    }
+    catch (...)
+    {
+        TranslateException(functionName, path);
+    }
+}
+
+} // namespace KORU::HALBERDACCESS

@@ -1,0 +1,108 @@
+// The load-time set-up as a whole: formats, calibration factories, the
+// silent log handler with threshold 1 and the data-access record tags.
+#include "automation/LibraryInit.h"
+#include "automation/adapter/FormatLibraries.h"
+#include "dataaccess/CalibrationFactoryRegistry.h"
+#include "dataaccess/LogHandler.h"
+#include "foundation/TaggedRecord.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace
+{
+
+using namespace KORU::HALBERDACCESS;
+using KORU::DRL::GENERIC::CMagicNumber;
+using KORU::OMRA::COMRALogHandler;
+
+int g_QelRuns = 0;
+
+bool CountingQel()
+{
+    ++g_QelRuns;
+    return true;
+}
+
+class CCapturingLogHandler : public COMRALogHandler
+{
+public:
+    void HandleLogLine(const std::string& line, uint32_t level) override
+    {
+        m_Lines.emplace_back(line, level);
+    }
+    std::vector<std::pair<std::string, uint32_t>> m_Lines;
+};
+
+// One process-wide run for the whole program, as when the library loads.
+class LibraryInitTest : public ::testing::Test
+{
+protected:
+    static void SetUpTestSuite()
+    {
+        RegisterQelInitialiser(&CountingQel);
+        testing::internal::CaptureStdout();
+        testing::internal::CaptureStderr();
+        InitialiseLibrary();
+        InitialiseLibrary();
+        s_Stdout = testing::internal::GetCapturedStdout();
+        s_Stderr = testing::internal::GetCapturedStderr();
+    }
+    static std::string s_Stdout;
+    static std::string s_Stderr;
+};
+
+std::string LibraryInitTest::s_Stdout;
+std::string LibraryInitTest::s_Stderr;
+
+TEST_F(LibraryInitTest, RunsOnceAndQuietly)
+{
+    EXPECT_EQ(g_QelRuns, 1);
+    EXPECT_EQ(s_Stdout, "");
+    EXPECT_EQ(s_Stderr, "");
+}
+
+TEST_F(LibraryInitTest, RegistersBothCalibrationFactories)
+{
+    EXPECT_TRUE(KORU::OMRA::InternalTransformatorRegistry::GetSerializationFactory());
+    EXPECT_TRUE(KORU::OMRA::InternalTransformatorRegistry::GetCompatibilityFactory());
+}
+
+TEST_F(LibraryInitTest, LogLinesOfEveryLevelAreDiscarded)
+{
+    testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
+    COMRALogHandler::Log("a message", COMRALogHandler::LevelMessage);
+    COMRALogHandler::Log("a warning", COMRALogHandler::LevelWarning);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+}
+
+TEST_F(LibraryInitTest, ThresholdIsOne)
+{
+    // Replacing the handler keeps the threshold: a level-1 line reaches it.
+    auto capture = std::make_shared<CCapturingLogHandler>();
+    COMRALogHandler::SetLogHandler(capture);
+    COMRALogHandler::Log("reaches the handler", COMRALogHandler::LevelMessage);
+    ASSERT_EQ(capture->m_Lines.size(), 1u);
+    EXPECT_EQ(capture->m_Lines[0].second, COMRALogHandler::LevelMessage);
+    EXPECT_NE(capture->m_Lines[0].first.find("reaches the handler"), std::string::npos);
+    InitialiseDataAccessCore();
+}
+
+TEST_F(LibraryInitTest, RecordTagsAreNamed)
+{
+    for (const char* name :
+         {"CDateTime", "CDateTimeTZI", "EnhancedMSMSDataEx", "EnhancedMSMSDataNode", "EnhancedMSMS",
+          "SpectrumTypeKey", "ParameterValueCollectionExInt32", "ParameterValueCollectionExReal64",
+          "ParameterValueCollectionExString", "ParameterValueCollectionExVecInt32",
+          "ParameterValueCollectionExVecReal64", "ParameterValueCollectionExVecString"})
+    {
+        EXPECT_EQ(CMagicNumber::GetName(CMagicNumber::Hash(name)), name);
+    }
+}
+
+} // namespace
