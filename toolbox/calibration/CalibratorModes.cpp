@@ -1,12 +1,16 @@
 #include "toolbox/calibration/CalibratorModes.h"
 
+#include "toolbox/calibration/HalberdCalibImp.h"
+#include "toolbox/calibration/ICRCalibImp.h"
 #include "toolbox/calibration/ICRCalibrationConstants.h"
 #include "toolbox/calibration/KITECalibrationConstants.h"
+#include "toolbox/calibration/LinearCalibImp.h"
 #include "toolbox/calibration/LinearCalibrationConstants.h"
 #include "toolbox/calibration/PSDCalibrationConstants.h"
 #include "toolbox/calibration/TOF2CalibImp.h"
 #include "toolbox/calibration/TOFCalibImp.h"
 #include "toolbox/calibration/TOFCalibrationConstants.h"
+#include "toolbox/calibration/TemperatureCompensatedCalibImp.h"
 #include "toolbox/calibration/TOFTemperatureCompensatedCalibrationConstants.h"
 #include "toolbox/core/QORException.h"
 
@@ -107,8 +111,19 @@ std::unique_ptr<CCalibratorImp> CreateImplementation(uint32_t mode)
     {
     case 1:
         return std::make_unique<CTOFCalibImp>();
+    case 2:
+        return std::make_unique<CHalberdCalibImp>();
+    case 3:
+        return std::make_unique<CICRCalibImp>();
+    case 4:
+        return std::make_unique<CLinearCalibImp>();
+    case 8:
+    case 9:
+        return std::make_unique<CTOFTemperatureCompensatedCalibImp>();
     case 12:
         return std::make_unique<CTOF2CalibImp>();
+    case 13:
+        return std::make_unique<CTOF2TemperatureCompensatedCalibImp>();
     default:
         // Mode 5 and modes whose calibrators are not available hold none.
         return nullptr;
@@ -148,14 +163,30 @@ std::unique_ptr<CCalibratorImp> CreateForTypeCode(uint16_t typeCode, bool& refKe
     {
     case 1:
         return std::make_unique<CTOFCalibImp>();
+    case 2:
+        refKey = true;
+        return std::make_unique<CTOFTemperatureCompensatedCalibImp>();
+    case 3:
+        return std::make_unique<CTOFTemperatureCompensatedCalibImp>();
     case 4:
         refKey = true;
         return std::make_unique<CTOFCalibImp>();
     case 9:
         return std::make_unique<CTOF2CalibImp>();
+    case 10:
+        return std::make_unique<CTOF2TemperatureCompensatedCalibImp>();
     case 11:
         refKey = true;
         return std::make_unique<CTOF2CalibImp>();
+    case 12:
+        refKey = true;
+        return std::make_unique<CTOF2TemperatureCompensatedCalibImp>();
+    case 0x101:
+        return std::make_unique<CICRCalibImp>();
+    case 0x1001:
+        return std::make_unique<CHalberdCalibImp>();
+    case 0x1002:
+        return std::make_unique<CLinearCalibImp>();
     case 0xFFFF:
         return nullptr;
     default:

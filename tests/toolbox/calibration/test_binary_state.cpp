@@ -50,9 +50,11 @@ TEST(BinaryState, FourByteSpecialStates)
     EXPECT_EQ(CreateCode({0xFF, 0xFF, 0xFF, 0xFF}), 1109u);
     EXPECT_EQ(CreateCode({0xFF, 0xFF, 0x00}), 1106u);
     EXPECT_EQ(CreateCode({}), 1106u);
-    // Type codes whose calibrators are not available are refused as unknown.
+    // Values between the type codes are refused as unknown; a known code
+    // without its class record lacks bytes.
     EXPECT_EQ(CreateCode({0x05, 0x00, 0x00, 0x00}), 1109u);
-    EXPECT_EQ(CreateCode({0x01, 0x01, 0x00, 0x00}), 1109u);
+    EXPECT_EQ(CreateCode({0x0D, 0x00, 0x00, 0x00}), 1109u);
+    EXPECT_EQ(CreateCode({0x01, 0x01, 0x00, 0x00}), 1106u);
 }
 
 TEST(BinaryState, TOFStateLayout)

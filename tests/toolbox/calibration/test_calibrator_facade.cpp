@@ -81,7 +81,7 @@ TEST(CalibratorFacade, ConstantsChooseTheMode)
     f.SetCalibConstants(CTOFTemperatureCompensatedCalibrationConstants());
     EXPECT_EQ(f.GetCalibrationMode(), 9u);
     EXPECT_FALSE(f.GetIndexBounds(lower, upper));
-    EXPECT_FALSE(f.IsCalibrated());
+    EXPECT_EQ(f.GetCalibrationError(), 109u); // default constants are invalid
 
     CCalibrator eight(8u);
     eight.SetCalibConstants(CTOFTemperatureCompensatedCalibrationConstants());
