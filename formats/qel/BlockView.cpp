@@ -1,6 +1,7 @@
 #include "formats/qel/BlockView.h"
 
 #include "dataaccess/DataAccessException.h"
+#include "formats/qel/QELUtil.h"
 #include "foundation/TaggedRecord.h"
 
 namespace KORU::OMRA::QEL
@@ -15,12 +16,32 @@ constexpr uint32_t kReadingIncomplete = 100;
 
 } // namespace
 
-CBlockReader::CBlockReader(const uint8_t* data, uint64_t size)
-    : m_pData(size != 0 ? data : nullptr), m_Size(data != nullptr ? size : 0), m_Stream(m_pData, m_Size)
+namespace
+{
+
+const uint8_t* CheckedStart(const CBlockReader& parent, const uint8_t* data, uint64_t offset, uint64_t size)
+{
+    if (offset > parent.Size() || size > parent.Size() - offset)
+    {
+        CBlockReader::ThrowIncomplete();
+    }
+    return data == nullptr ? nullptr : data + offset;
+}
+
+} // namespace
+
+CBlockReader::CBlockReader(const uint8_t* data, uint64_t size, uint64_t base)
+    : m_pData(size != 0 ? data : nullptr), m_Size(data != nullptr ? size : 0), m_Base(base),
+      m_Stream(m_pData, m_Size)
 {
 }
 
 CBlockReader::CBlockReader(const std::vector<uint8_t>& bytes) : CBlockReader(bytes.data(), bytes.size()) {}
+
+CBlockReader::CBlockReader(const CBlockReader& parent, uint64_t offset, uint64_t size)
+    : CBlockReader(CheckedStart(parent, parent.m_pData, offset, size), size, parent.m_Base + offset)
+{
+}
 
 void CBlockReader::ThrowIncomplete()
 {
@@ -167,6 +188,22 @@ std::string CBlockReader::Text(uint64_t length)
         text.pop_back();
     }
     return text;
+}
+
+BlockHead PeekBlockHead(CBlockReader& in, uint16_t expectedType, uint32_t minSize, bool checkType)
+{
+    const uint64_t start = in.Tell();
+    const BlockHead head = in.Head();
+    if (checkType)
+    {
+        CheckBlockHead(head, expectedType, in.AbsoluteOffset() - BlockHead::kSize);
+    }
+    if (head.m_Size < minSize || head.m_Size > in.Size() - start)
+    {
+        CBlockReader::ThrowIncomplete();
+    }
+    in.Seek(start);
+    return head;
 }
 
 CBlockWriter& CBlockWriter::U8(uint8_t v)

@@ -24,12 +24,18 @@ class CBlockReader
 {
 public:
     // Reads the size bytes at data; the bytes must outlive the reader.
-    CBlockReader(const uint8_t* data, uint64_t size);
+    // base: the offset of the first byte in its file, for messages.
+    CBlockReader(const uint8_t* data, uint64_t size, uint64_t base = 0);
     explicit CBlockReader(const std::vector<uint8_t>& bytes);
+    // The size bytes of parent from its offset on; a range beyond the
+    // parent's bytes fails with "reading incomplete".
+    CBlockReader(const CBlockReader& parent, uint64_t offset, uint64_t size);
     CBlockReader(const CBlockReader&) = delete;
     CBlockReader& operator=(const CBlockReader&) = delete;
 
     uint64_t Tell() const;
+    // Tell() counted from the start of the file the bytes came from.
+    uint64_t AbsoluteOffset() const { return m_Base + Tell(); }
     uint64_t Size() const { return m_Size; }
     uint64_t Remaining() const;
     // A position beyond the end fails; the end itself is allowed.
@@ -72,8 +78,16 @@ private:
 
     const uint8_t* m_pData;
     uint64_t m_Size;
+    uint64_t m_Base;
     KORU::DRL::GENERIC::IHeapBinary m_Stream;
 };
+
+// Reads the block head at the reader's position and leaves the position
+// there. The head must carry expectedType and the block version (unless
+// checkType is false), and its total size must be at least minSize and
+// within the reader's bytes; otherwise the block-check exception (code 8) or
+// "reading incomplete" (code 100).
+BlockHead PeekBlockHead(CBlockReader& in, uint16_t expectedType, uint32_t minSize, bool checkType = true);
 
 // Lays out fields little-endian, one after another, into a growable buffer.
 class CBlockWriter

@@ -1,18 +1,11 @@
 #include "formats/qel/QELRecords.h"
 
-#include "dataaccess/DataAccessException.h"
+#include "formats/qel/LayoutChecks.h"
 
 #include <limits>
 
 namespace KORU::OMRA::QEL
 {
-
-namespace
-{
-
-constexpr uint32_t kValueDoesNotFit = 5;
-
-} // namespace
 
 void AnonymousDataRecord::EncodeHead(CBlockWriter& out) const
 {
@@ -30,11 +23,7 @@ void AnonymousDataRecord::DecodeHead(CBlockReader& in)
 
 void ExtensionRecord::CheckWritable() const
 {
-    if (StoredSize() > std::numeric_limits<uint16_t>::max())
-    {
-        throw COMRAContentException(kValueDoesNotFit, __FILE__, __LINE__,
-                                    "QEL: data item of 65536 bytes or more");
-    }
+    CheckedU16(StoredSize(), "data item size");
 }
 
 void ExtensionRecord::Encode(CBlockWriter& out)

@@ -1,6 +1,6 @@
 #include "formats/qel/QuickInfoRecord.h"
 
-#include "dataaccess/DataAccessException.h"
+#include "formats/qel/LayoutChecks.h"
 
 #include <limits>
 #include <string>
@@ -10,13 +10,6 @@ namespace KORU::OMRA::QEL
 
 namespace
 {
-
-constexpr uint32_t kValueDoesNotFit = 5;
-
-[[noreturn]] void Refuse(const std::string& what)
-{
-    throw COMRAContentException(kValueDoesNotFit, __FILE__, __LINE__, "QEL: " + what);
-}
 
 constexpr uint64_t kU16Max = std::numeric_limits<uint16_t>::max();
 
@@ -31,11 +24,11 @@ void QuickInfoRecord::CheckWritable() const
 {
     if (PrecursorMasses.size() > std::numeric_limits<uint8_t>::max())
     {
-        Refuse("more than 255 precursor masses in a quick-information record");
+        RefuseLayout("precursor count of a quick-information record");
     }
     if (StoredSize() > kU16Max)
     {
-        Refuse("quick-information record of 65536 bytes or more");
+        RefuseLayout("quick-information record size");
     }
 }
 
@@ -63,36 +56,44 @@ void QuickInfoRecord::Decode(CBlockReader& in)
 {
     const uint64_t start = in.Tell();
     RecordSize = in.U16();
-    PrecursorOffset = in.U16();
-    CalibrationOffset = in.U16();
-    Reserved = in.U16();
-    TimeStamp = in.U64();
-    SegmentNumber = in.U32();
-    SpectrumNumber = in.U32();
-    SpectrumKinds = in.U32();
-    IntervalLow = in.F32();
-    IntervalHigh = in.F32();
-    FirstPeakIntensity = in.F32();
-    MaximumIntensity = in.F32();
-    IntensitySum = in.F32();
-    Polarity = in.U8();
-    AcquisitionKind = in.U8();
-    PrecursorCount = in.U8();
-    ScanMode = in.U8();
-    ConditionValue = in.F32();
-    CalibrationHead1 = in.U16();
-    CalibrationHead2 = in.U16();
+    // A record holds at least its fixed part, and its arrays lie inside it,
+    // so that no count or offset reaches other bytes.
+    if (RecordSize < kFixedSize || RecordSize > in.Size() - start)
+    {
+        CBlockReader::ThrowIncomplete();
+    }
+    CBlockReader record(in, start, RecordSize);
+    record.Seek(2);
+    PrecursorOffset = record.U16();
+    CalibrationOffset = record.U16();
+    Reserved = record.U16();
+    TimeStamp = record.U64();
+    SegmentNumber = record.U32();
+    SpectrumNumber = record.U32();
+    SpectrumKinds = record.U32();
+    IntervalLow = record.F32();
+    IntervalHigh = record.F32();
+    FirstPeakIntensity = record.F32();
+    MaximumIntensity = record.F32();
+    IntensitySum = record.F32();
+    Polarity = record.U8();
+    AcquisitionKind = record.U8();
+    PrecursorCount = record.U8();
+    ScanMode = record.U8();
+    ConditionValue = record.F32();
+    CalibrationHead1 = record.U16();
+    CalibrationHead2 = record.U16();
     PrecursorMasses.clear();
     CalibrationData.clear();
     if (PrecursorOffset != 0 && PrecursorCount != 0)
     {
-        in.Seek(start + PrecursorOffset);
-        PrecursorMasses = in.Values<float>(PrecursorCount);
+        record.Seek(PrecursorOffset);
+        PrecursorMasses = record.Values<float>(PrecursorCount);
     }
     if (CalibrationOffset != 0 && RecordSize > CalibrationOffset)
     {
-        in.Seek(start + CalibrationOffset);
-        CalibrationData = in.ByteVector(RecordSize - CalibrationOffset);
+        record.Seek(CalibrationOffset);
+        CalibrationData = record.ByteVector(RecordSize - CalibrationOffset);
     }
     in.Seek(start + RecordSize);
 }
@@ -118,16 +119,16 @@ void QuickInfoEntry::CheckWritable() const
     {
         if (Items.size() > kU16Max)
         {
-            Refuse("more than 65535 data items in a quick-information entry");
+            RefuseLayout("data item count of a quick-information entry");
         }
         if (kHeadSize + Record.StoredSize() > kU16Max)
         {
-            Refuse("data items of a quick-information entry start at 65536 or beyond");
+            RefuseLayout("data item offset of a quick-information entry");
         }
     }
     if (StoredSize() > std::numeric_limits<uint32_t>::max())
     {
-        Refuse("quick-information entry of 4 GiB or more");
+        RefuseLayout("quick-information entry size");
     }
 }
 
@@ -150,14 +151,20 @@ void QuickInfoEntry::Decode(CBlockReader& in)
 {
     const uint64_t start = in.Tell();
     BodySize = in.U32();
-    RecordOffset = in.U16();
-    Reserved = in.U16();
-    ExtensionOffset = in.U16();
-    ExtensionCount = in.U16();
-    in.Seek(start + RecordOffset);
-    Record.Decode(in);
-    in.Seek(start + ExtensionOffset);
-    Items = ReadExtensionRecords(in, ExtensionCount);
+    if (BodySize < kHeadSize || BodySize > in.Size() - start)
+    {
+        CBlockReader::ThrowIncomplete();
+    }
+    CBlockReader entry(in, start, BodySize);
+    entry.Seek(4);
+    RecordOffset = entry.U16();
+    Reserved = entry.U16();
+    ExtensionOffset = entry.U16();
+    ExtensionCount = entry.U16();
+    entry.Seek(RecordOffset);
+    Record.Decode(entry);
+    entry.Seek(ExtensionOffset);
+    Items = ReadExtensionRecords(entry, ExtensionCount);
     in.Seek(start + BodySize);
 }
 

@@ -62,8 +62,8 @@ struct QuickInfoRecord
     // Reads the record at the reader's position: the fixed part, the
     // precursor masses when their offset and count are both set, the
     // calibration bytes when their offset is set and below RecordSize; the
-    // reader is left at the record's start + RecordSize. Every offset and
-    // count is checked against the reader's bytes.
+    // reader is left at the record's start + RecordSize. A RecordSize below
+    // 60, or arrays reaching beyond it, fail with "reading incomplete".
     void Decode(CBlockReader& in);
 };
 
@@ -93,7 +93,8 @@ struct QuickInfoEntry
     // Sets the head fields and lays out head, record and items.
     void Encode(CBlockWriter& out);
     // Reads an entry from the reader's position as the head's offsets and
-    // counts say; the reader is left at the entry's start + BodySize.
+    // counts say, everything inside its BodySize; the reader is left at the
+    // entry's start + BodySize.
     void Decode(CBlockReader& in);
 };
 
