@@ -29,6 +29,12 @@ bool C1FromP1(double p1, double& c1)
     return true;
 }
 
+// Coefficients a fit may store: finite, with a positive mass scale.
+bool Usable(double c0, double c1, double c2)
+{
+    return std::isfinite(c0) && std::isfinite(c1) && std::isfinite(c2) && c1 > 0.0;
+}
+
 double Mean(const std::vector<double>& v)
 {
     return v.empty() ? 0.0 : std::accumulate(v.begin(), v.end(), 0.0) / static_cast<double>(v.size());
@@ -49,12 +55,15 @@ bool CTOFCalibImp::Calibrate(CCalibrator&, const std::vector<double>& times,
     {
         return false;
     }
+    double c0 = m_cc.c0;
+    double c1 = m_cc.c1;
+    double c2 = m_cc.c2;
     if (n == 1)
     {
         const double m = HPCMassToRawMass(masses[0]);
-        const double d = times[0] - m_cc.c0;
-        m_cc.c1 = (m * 1e12 / d) / d;
-        m_cc.c2 = 0.0;
+        const double d = times[0] - c0;
+        c1 = (m * 1e12 / d) / d;
+        c2 = 0.0;
     }
     else if (n == 2)
     {
@@ -68,9 +77,9 @@ bool CTOFCalibImp::Calibrate(CCalibrator&, const std::vector<double>& times,
         const double s1 = std::sqrt(m1);
         const double s2 = std::sqrt(m2);
         const double k = (times[0] - times[1]) / (s1 - s2);
-        m_cc.c0 = times[0] - s1 * k;
-        m_cc.c1 = (1e12 / k) / k;
-        m_cc.c2 = 0.0;
+        c0 = times[0] - s1 * k;
+        c1 = (1e12 / k) / k;
+        c2 = 0.0;
     }
     else
     {
@@ -99,10 +108,19 @@ bool CTOFCalibImp::Calibrate(CCalibrator&, const std::vector<double>& times,
         {
             return false;
         }
-        m_cc.c0 = a;
-        m_cc.c1 = (1e12 / b) / b;
-        m_cc.c2 = q;
+        c0 = a;
+        c1 = (1e12 / b) / b;
+        c2 = q;
     }
+    // A degenerate reference set (a time at c0, equal times or masses, a
+    // mass at or below 0) gives no usable constants: they stay as they were.
+    if (!Usable(c0, c1, c2))
+    {
+        return false;
+    }
+    m_cc.c0 = c0;
+    m_cc.c1 = c1;
+    m_cc.c2 = c2;
     m_bValid = true;
     if (m_nStatus == kNotCalibrated)
     {
@@ -322,6 +340,13 @@ bool CTOFCalibImp::CalibrateWithOptionWeighted(CCalibrator& owner, int32_t optio
         break;
     }
 
+    // A result that is not finite (a mean time of 0 in option 13, references
+    // whose root mass is not a number) fails the option as well.
+    if (ok && !(std::isfinite(m_cc.c0) && std::isfinite(m_cc.c1) && std::isfinite(m_cc.c2) &&
+                (m_cc.c1 == before.c1 || m_cc.c1 > 0.0)))
+    {
+        ok = false;
+    }
     if (!ok)
     {
         m_cc = before;

@@ -86,9 +86,10 @@ TEST(TOFFit, StatusAfterCalibrate)
     EXPECT_TRUE(fresh.Calibrate(owner, V{30000.0, 40000.0}, V{1000.0, 1800.0}));
     EXPECT_EQ(fresh.GetStatus(), 109u); // timebase 0 in the fresh constants
     EXPECT_TRUE(fresh.IsValid());
-    // A calibrator at status 1 keeps it even for constants that fail.
+    // A calibrator at status 1 keeps it even for constants that fail
+    // (here |c0| > c1).
     CTOFCalibImp ok = Rough();
-    EXPECT_TRUE(ok.Calibrate(owner, V{100.0, 100.0}, V{100.0, 400.0}));
+    EXPECT_TRUE(ok.Calibrate(owner, V{2e6, 3e6}, V{100.0, 400.0}));
     EXPECT_EQ(ok.GetStatus(), 1u);
     EXPECT_EQ(Constants(ok).CheckConstants(), 109u);
 }
@@ -112,6 +113,42 @@ TEST(TOFFit, Refusals)
     EXPECT_FALSE(imp.CalibrateWithOption(owner, 3, {1.0}, {-1.0}));
     EXPECT_EQ(imp.GetStatus(), 100u);
     EXPECT_EQ(Constants(imp), before);
+}
+
+TEST(TOFFit, DegenerateReferenceSetsLeaveTheConstants)
+{
+    struct Case
+    {
+        const char* name;
+        int32_t option;
+        V times;
+        V masses;
+    };
+    const Case cases[] = {
+        {"one time at c0", 0, {0.0}, {500.0}},
+        {"one reference at mass 0", 0, {30000.0}, {0.0}},
+        {"two equal masses", 0, {30000.0, 31000.0}, {900.0, 900.0}},
+        {"two equal times", 0, {30000.0, 30000.0}, {900.0, 1600.0}},
+        {"non-finite time", 0, {30000.0, NAN, 40000.0}, {900.0, 1000.0, 1600.0}},
+        {"option 3, equal masses", 3, {30000.0, 31000.0, 32000.0}, {900.0, 900.0, 900.0}},
+        {"option 2, non-finite time", 2, {30000.0, INFINITY}, {900.0, 1000.0}},
+    };
+    CCalibrator owner(1u);
+    for (const Case& c : cases)
+    {
+        CTOFCalibImp imp = Rough();
+        const CTOFCalibrationConstants before = Constants(imp);
+        const bool result = c.option == 0 ? imp.Calibrate(owner, c.times, c.masses)
+                                          : imp.CalibrateWithOption(owner, c.option, c.times, c.masses);
+        EXPECT_FALSE(result) << c.name;
+        EXPECT_EQ(Constants(imp), before) << c.name;
+        EXPECT_TRUE(std::isfinite(imp.MassToRaw(700.0))) << c.name;
+    }
+    // Option 13 converts through the owning facade; a measured mean time of
+    // 0 gives no ratio.
+    CCalibrator facade(TOFConstants());
+    EXPECT_FALSE(facade.CalibrateWithOption(13, V{-30000.0, 30000.0}, V{900.0, 900.0}));
+    EXPECT_EQ(dynamic_cast<const CTOFCalibrationConstants&>(*facade.GetCalibConstantsRef()), TOFConstants());
 }
 
 TEST(TOFFit, OptionsAndWhatTheyStore)
