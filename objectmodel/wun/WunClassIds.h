@@ -1,4 +1,5 @@
-// Class ids of the calibration-interface library's factory classes.
+// Class ids of the calibration-interface library's classes. Every class is
+// registered in the object model's version "2.1.73.0".
 #pragma once
 
 #include "objectmodel/ZopGuid.h"
@@ -14,5 +15,33 @@ inline constexpr ZOP::ZOP_GUID CalibrationTransformatorFactoryClassId{
 // ICalibrationTransformatorFactorySerialization.
 inline constexpr ZOP::ZOP_GUID CalibrationTransformatorFactorySerializationClassId{
     0x6F53011E, 0xF635, 0x45CE, {0x98, 0xB3, 0xAA, 0x4B, 0x69, 0xA4, 0x42, 0x47}};
+
+// {C65AA12C-26FB-473F-9A76-9890E987FC2A}: offers ICalibrationTemperatureCompensator.
+inline constexpr ZOP::ZOP_GUID CalibrationTemperatureCompensatorClassId{
+    0xC65AA12C, 0x26FB, 0x473F, {0x9A, 0x76, 0x98, 0x90, 0xE9, 0x87, 0xFC, 0x2A}};
+
+// {78A69F69-FC7B-4CE3-8B69-7A0808A0E950}: temperature-compensated
+// first-order TOF functional constants, created with the arguments
+// (Real64 c0, Real64 c1, Real64 c2, Real64Array calibration temperatures,
+// Real64Array factors, Int32 compensation mode).
+inline constexpr ZOP::ZOP_GUID TOFTemperatureCompensationConstantsClassId{
+    0x78A69F69, 0xFC7B, 0x4CE3, {0x8B, 0x69, 0x7A, 0x08, 0x08, 0xA0, 0xE9, 0x50}};
+
+// {835056C9-3EA3-4763-8667-E63888C2D498}: offers ICalibrationTOFUtilities.
+inline constexpr ZOP::ZOP_GUID CalibrationTOFUtilitiesClassId{
+    0x835056C9, 0x3EA3, 0x4763, {0x86, 0x67, 0xE6, 0x38, 0x88, 0xC2, 0xD4, 0x98}};
+
+// {2C933020-4570-4274-8F09-6539C9FDD31F}: a transformator restricted to an
+// index window, created with the arguments (transformator, Real64 lower,
+// Real64 upper).
+inline constexpr ZOP::ZOP_GUID CalibrationTransformatorIndexBoundsCheckerClassId{
+    0x2C933020, 0x4570, 0x4274, {0x8F, 0x09, 0x65, 0x39, 0xC9, 0xFD, 0xD3, 0x1F}};
+
+// {F8685400-4C27-424A-9D4E-9F02D2EE53CA}: offers ICalibrationUtilities.
+inline constexpr ZOP::ZOP_GUID CalibrationUtilitiesClassId{
+    0xF8685400, 0x4C27, 0x424A, {0x9D, 0x4E, 0x9F, 0x02, 0xD2, 0xEE, 0x53, 0xCA}};
+
+// Name of the process-wide calibration-utilities object.
+inline constexpr const char* CalibrationUtilitiesSingletonName = "Koru.WUN.Utilities.CalibrationUtilities";
 
 } // namespace Koru::WUN
