@@ -40,8 +40,8 @@ TEST_P(MessageTest, ExpandsTheTableText)
 
 INSTANTIATE_TEST_SUITE_P(
     Table, MessageTest,
-    ::testing::Values(MessageCase{0, "/data/a.d", "The analysis /data/a.d does not exist."},
-                      MessageCase{1, "/data/a.d", "The analysis file /data/a.d\\analysis.kez is corrupt."},
+    ::testing::Values(MessageCase{0, "/data/a7", "The analysis /data/a7 does not exist."},
+                      MessageCase{1, "/data/a7", "The analysis file /data/a7\\analysis.kez is corrupt."},
                       MessageCase{2, "/x", "The analysis file /x\\analysis.kez seems to be corrupt."},
                       MessageCase{3, "ignored", "Something unexpected happened."},
                       MessageCase{4, "row 1", "Error while copying vector data: row 1"},
@@ -82,7 +82,7 @@ class MappingTest : public ::testing::TestWithParam<MappingCase>
 {
 };
 
-const char* const Path = "/data/run%1.d";
+const char* const Path = "/data/run%1";
 
 TEST_P(MappingTest, GivesAdapterClassCodeAndName)
 {
@@ -200,7 +200,7 @@ TEST(MappedTest, PassesResultOrMapsFailure)
     catch (const SIVANoAnalysisException& e)
     {
         EXPECT_EQ(e.GetFunctionName(), "GetNumberOfSpectra");
-        EXPECT_EQ(e.GetMessage(), "The analysis /data/run%1.d does not exist.");
+        EXPECT_EQ(e.GetMessage(), "The analysis /data/run%1 does not exist.");
     }
 }
 

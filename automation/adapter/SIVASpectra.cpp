@@ -1,0 +1,321 @@
+#include "automation/adapter/SIVASpectra.h"
+
+#include "automation/adapter/SIVAException.h"
+
+#include <limits>
+#include <utility>
+
+namespace KORU::HALBERDACCESS
+{
+
+namespace
+{
+
+constexpr const char* InstrumentTypeName = "Instrument Type";
+constexpr const char* InstrumentTypeGroup = "Other";
+
+// Fills the two arrays from a profile or line data object.
+template <typename TData>
+void FillValues(TData& data, std::vector<double>& xValues, std::vector<double>& yValues, bool recalibrated)
+{
+    data.GetIntensities(yValues);
+    if (recalibrated)
+    {
+        data.GetRecalibratedMasses(xValues);
+    }
+    else
+    {
+        data.GetMasses(xValues);
+    }
+}
+
+template <typename TMode> void CopyModes(const std::vector<uint32_t>& codes, std::vector<TMode>& modes)
+{
+    modes.clear();
+    modes.reserve(codes.size());
+    for (const uint32_t code : codes)
+    {
+        modes.push_back(static_cast<TMode>(code));
+    }
+}
+
+} // namespace
+
+SIVASpectra::SIVASpectra(std::shared_ptr<PELO::IAnalysis> analysis,
+                         std::shared_ptr<PELO::IAnalysisMetaInfo> metaInfo, std::string path)
+    : m_pAnalysis(std::move(analysis)), m_pMetaInfo(std::move(metaInfo)), m_Path(std::move(path))
+{
+    if (!m_pAnalysis)
+    {
+        throw SIVAUnexpectedException(MessageUnexpected, "SIVASpectra::SIVASpectra");
+    }
+    m_pAnalysis->GetSpectra(m_Spectra);
+    if (m_pMetaInfo)
+    {
+        m_pMetaInfo->GetInstrumentDescription(m_InstrumentDescription);
+        m_pMetaInfo->GetIntParameterDefinitions(m_IntDefinitions);
+        m_pMetaInfo->GetDoubleParameterDefinitions(m_DoubleDefinitions);
+        m_pMetaInfo->GetStringParameterDefinitions(m_StringDefinitions);
+    }
+}
+
+void SIVASpectra::EnsureSpectra()
+{
+    if (m_Spectra.empty())
+    {
+        m_pAnalysis->GetSpectra(m_Spectra);
+    }
+}
+
+std::shared_ptr<PELO::ISpectrum> SIVASpectra::SpectrumAt(int32_t index) const
+{
+    const auto count = m_Spectra.size();
+    if (index < 0 || count > static_cast<size_t>(std::numeric_limits<int32_t>::max()) ||
+        static_cast<size_t>(index) >= count)
+    {
+        return nullptr;
+    }
+    return m_Spectra[static_cast<size_t>(index)];
+}
+
+std::shared_ptr<PELO::ISpectrumParameter> SIVASpectra::ParametersAt(int32_t index) const
+{
+    const std::shared_ptr<PELO::ISpectrum> spectrum = SpectrumAt(index);
+    return spectrum ? spectrum->GetSpectrumParameter() : nullptr;
+}
+
+int64_t SIVASpectra::GetNumberOfSpectra()
+{
+    return Mapped("GetNumberOfSpectra", m_Path,
+                  [&]
+                  {
+                      EnsureSpectra();
+                      return static_cast<int64_t>(m_Spectra.size());
+                  });
+}
+
+bool SIVASpectra::GetXYValuesForSpectrum(uint32_t type, int32_t index, std::vector<double>& xValues,
+                                         std::vector<double>& yValues, bool recalibrated)
+{
+    // A failure while refilling the list reaches the caller unmapped.
+    EnsureSpectra();
+    return Mapped("GetXYValuesForSpectrum", m_Path,
+                  [&]
+                  {
+                      const std::shared_ptr<PELO::ISpectrum> spectrum = SpectrumAt(index);
+                      if (!spectrum)
+                      {
+                          return false;
+                      }
+                      if (type == SpectrumDataLine)
+                      {
+                          if (!spectrum->HasReducedData())
+                          {
+                              return false;
+                          }
+                          const std::shared_ptr<PELO::ISpectrumReducedData> data = spectrum->GetReducedData();
+                          if (!data)
+                          {
+                              return false;
+                          }
+                          FillValues(*data, xValues, yValues, recalibrated);
+                          return true;
+                      }
+                      if (type == SpectrumDataProfile)
+                      {
+                          if (!spectrum->HasRawData())
+                          {
+                              return false;
+                          }
+                          const std::shared_ptr<PELO::ISpectrumRawData> data = spectrum->GetRawData();
+                          if (!data)
+                          {
+                              return false;
+                          }
+                          FillValues(*data, xValues, yValues, recalibrated);
+                          return true;
+                      }
+                      return false;
+                  });
+}
+
+bool SIVASpectra::HasSpectrumType(uint32_t type, int32_t index)
+{
+    EnsureSpectra();
+    return Mapped("HasSpectrumType", m_Path,
+                  [&]
+                  {
+                      const std::shared_ptr<PELO::ISpectrum> spectrum = SpectrumAt(index);
+                      if (!spectrum)
+                      {
+                          return false;
+                      }
+                      switch (type)
+                      {
+                      case SpectrumDataLine:
+                          return spectrum->HasReducedData();
+                      case SpectrumDataProfile:
+                          return spectrum->HasRawData();
+                      default:
+                          return false;
+                      }
+                  });
+}
+
+bool SIVASpectra::HasRecalibratedData(int32_t index)
+{
+    EnsureSpectra();
+    return Mapped("HasRecalibratedData", m_Path,
+                  [&]
+                  {
+                      const std::shared_ptr<PELO::ISpectrum> spectrum = SpectrumAt(index);
+                      return spectrum ? spectrum->HasRecalibration() : false;
+                  });
+}
+
+SingleParameterList SIVASpectra::GetSpectrumParameters(int32_t index)
+{
+    return Mapped(
+        "GetSpectrumParameters", m_Path,
+        [&]
+        {
+            SingleParameterList result;
+            EnsureSpectra();
+            const std::shared_ptr<PELO::ISpectrumParameter> parameters = ParametersAt(index);
+            if (!parameters)
+            {
+                return result;
+            }
+            KORU::OMRA::IntValues ints;
+            KORU::OMRA::DoubleValues doubles;
+            KORU::OMRA::StringValues strings;
+            parameters->GetIntValues(ints);
+            parameters->GetDoubleValues(doubles);
+            parameters->GetStringValues(strings);
+
+            result.push_back(std::make_unique<CSingleParameter>(InstrumentTypeName, InstrumentTypeGroup,
+                                                                m_InstrumentDescription));
+            for (const auto& [key, value] : ints)
+            {
+                const auto found = m_IntDefinitions.find(key);
+                if (found != m_IntDefinitions.end())
+                {
+                    const auto& definition = *found->second;
+                    result.push_back(std::make_unique<CSingleParameter>(definition.GetDisplayName(),
+                                                                        definition.GetGroup(), value,
+                                                                        definition.GetEnumeration()));
+                }
+            }
+            for (const auto& [key, value] : doubles)
+            {
+                const auto found = m_DoubleDefinitions.find(key);
+                if (found != m_DoubleDefinitions.end())
+                {
+                    const auto& definition = *found->second;
+                    result.push_back(std::make_unique<CSingleParameter>(definition.GetDisplayName(),
+                                                                        definition.GetGroup(), value));
+                }
+            }
+            for (const auto& [key, value] : strings)
+            {
+                const auto found = m_StringDefinitions.find(key);
+                if (found != m_StringDefinitions.end())
+                {
+                    const auto& definition = *found->second;
+                    result.push_back(std::make_unique<CSingleParameter>(definition.GetDisplayName(),
+                                                                        definition.GetGroup(), value));
+                }
+            }
+            return result;
+        });
+}
+
+uint32_t SIVASpectra::GetMSMSStage(int32_t index)
+{
+    return Mapped("GetMSMSStage", m_Path,
+                  [&]
+                  {
+                      uint32_t stage = 1;
+                      EnsureSpectra();
+                      const std::shared_ptr<PELO::ISpectrumParameter> parameters = ParametersAt(index);
+                      if (parameters)
+                      {
+                          parameters->GetMSMSStage(stage);
+                      }
+                      return stage;
+                  });
+}
+
+void SIVASpectra::GetParents(int32_t index, PELO::PrecursorMasses& precursors,
+                             std::vector<PELO::IsolationMode>& modes)
+{
+    Mapped("GetParents", m_Path,
+           [&]
+           {
+               EnsureSpectra();
+               const std::shared_ptr<PELO::ISpectrumParameter> parameters = ParametersAt(index);
+               if (parameters)
+               {
+                   std::vector<uint32_t> codes;
+                   parameters->GetIsolationData(codes, precursors);
+                   CopyModes(codes, modes);
+               }
+           });
+}
+
+void SIVASpectra::GetParents(int32_t index, PELO::PrecursorMasses& precursors,
+                             std::vector<PELO::FragmentationMode>& modes)
+{
+    Mapped("GetParents", m_Path,
+           [&]
+           {
+               EnsureSpectra();
+               const std::shared_ptr<PELO::ISpectrumParameter> parameters = ParametersAt(index);
+               if (parameters)
+               {
+                   std::vector<uint32_t> codes;
+                   parameters->GetFragmentationData(codes, precursors);
+                   CopyModes(codes, modes);
+               }
+           });
+}
+
+double SIVASpectra::GetRetentionTime(int32_t index)
+{
+    return Mapped("GetRetentionTime", m_Path,
+                  [&]
+                  {
+                      double time = 0.0;
+                      EnsureSpectra();
+                      const std::shared_ptr<PELO::ISpectrumParameter> parameters = ParametersAt(index);
+                      if (parameters)
+                      {
+                          parameters->GetRetentionTime(time);
+                      }
+                      // A single spectrum is not part of a time series.
+                      return m_Spectra.size() == 1 ? 0.0 : time;
+                  });
+}
+
+uint32_t SIVASpectra::GetPolarity(int32_t index)
+{
+    return Mapped("GetPolarity", m_Path,
+                  [&]
+                  {
+                      uint32_t code = 255;
+                      EnsureSpectra();
+                      const std::shared_ptr<PELO::ISpectrumParameter> parameters = ParametersAt(index);
+                      if (parameters)
+                      {
+                          parameters->GetPolarity(code);
+                      }
+                      return code;
+                  });
+}
+
+void SIVASpectra::Refresh()
+{
+    m_Spectra.clear();
+}
+
+} // namespace KORU::HALBERDACCESS
