@@ -1,0 +1,133 @@
+// Raw-to-mass conversion of 1,000,000 raw values through the facade, for
+// every calibrator kind.
+#include "toolbox/calibration/Calibrator.h"
+#include "toolbox/calibration/ICRCalibrationConstants.h"
+#include "toolbox/calibration/LinearCalibrationConstants.h"
+#include "toolbox/calibration/TOFCalibrationConstants.h"
+#include "toolbox/calibration/TOFTemperatureCompensatedCalibrationConstants.h"
+
+#include <benchmark/benchmark.h>
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+using namespace KORU::QOR;
+
+namespace
+{
+
+constexpr size_t kValues = 1000000;
+
+CTOFCalibrationConstants Tof()
+{
+    CTOFCalibrationConstants cc;
+    cc.delay = 1000.0;
+    cc.m_timebase = 0.5;
+    cc.c0 = 0.1;
+    cc.c1 = 1.1e6;
+    cc.c2 = 1e-3;
+    cc.option = 2;
+    return cc;
+}
+
+CTOF2CalibrationConstants Tof2()
+{
+    CTOF2CalibrationConstants cc;
+    cc.delay = 2000.0;
+    cc.m_timebase = 0.5;
+    cc.c0 = 12.0;
+    cc.c1 = 1e5;
+    cc.c2 = 0.8;
+    cc.c3 = 1e-4;
+    cc.dm = 0.6;
+    cc.option = 3;
+    return cc;
+}
+
+CTOFTemperatureCompensatedCalibrationConstants TofCompensated()
+{
+    CTOFTemperatureCompensatedCalibrationConstants cc;
+    cc.SetCompensation(Tof(), false, 1, {20.0}, {22.0}, {5.0});
+    return cc;
+}
+
+CTOF2TemperatureCompensatedCalibrationConstants Tof2Compensated()
+{
+    CTOF2TemperatureCompensatedCalibrationConstants cc;
+    cc.SetCompensation(Tof2(), false, 2, {20.0, 30.0}, {22.0, 29.0}, {5.0, 2.0});
+    return cc;
+}
+
+CICRCalibrationConstants Icr()
+{
+    CICRCalibrationConstants cc;
+    cc.option = 5;
+    cc.A = -2e7;
+    cc.B = 10.0;
+    cc.C = 1e8;
+    cc.rootFlag = true;
+    cc.pointCount = 1 << 20;
+    cc.lowFrequency = 1e4;
+    cc.bandwidth = 1e6;
+    return cc;
+}
+
+CLinearCalibrationConstants Linear()
+{
+    CLinearCalibrationConstants cc(20.0, 0.5);
+    cc.option = 0;
+    return cc;
+}
+
+CHalberdCalibrationConstants IonTrap()
+{
+    CHalberdCalibrationConstants cc;
+    cc.c0 = 12.0;
+    cc.c1 = 3.0;
+    cc.c2 = 0.02;
+    cc.startPoint = 10.25;
+    cc.samplingRate = 2.0;
+    cc.option = 2;
+    return cc;
+}
+
+// The raw values of kValues evenly spaced data indices of the calibration.
+void ConvertRawToMass(benchmark::State& state,
+                      const std::function<std::unique_ptr<CCalibrationConstants>()>& make)
+{
+    CCalibrator calibrator(*make());
+    std::vector<double> dindices(kValues);
+    for (size_t i = 0; i < kValues; ++i)
+    {
+        dindices[i] = 100.0 + static_cast<double>(i) * 0.5;
+    }
+    std::vector<double> raws;
+    calibrator.DIndexToRaw(dindices, raws);
+    std::vector<double> masses;
+    if (calibrator.RawToMass(raws, masses) != 1 || calibrator.GetCalibrationError() != 1)
+    {
+        state.SkipWithError("the calibration does not convert these raw values");
+        return;
+    }
+    for (auto _ : state)
+    {
+        const uint32_t status = calibrator.RawToMass(raws, masses);
+        benchmark::DoNotOptimize(status);
+        benchmark::DoNotOptimize(masses.data());
+        benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(kValues));
+}
+
+} // namespace
+
+BENCHMARK_CAPTURE(ConvertRawToMass, TOF, [] { return Tof().Clone(); })->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(ConvertRawToMass, TOF2, [] { return Tof2().Clone(); })->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(ConvertRawToMass, TemperatureCompensatedTOF, [] { return TofCompensated().Clone(); })
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(ConvertRawToMass, TemperatureCompensatedTOF2, [] { return Tof2Compensated().Clone(); })
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(ConvertRawToMass, ICR, [] { return Icr().Clone(); })->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(ConvertRawToMass, Linear, [] { return Linear().Clone(); })->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(ConvertRawToMass, IonTrap, [] { return IonTrap().Clone(); })->Unit(benchmark::kMillisecond);
