@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <fcntl.h>
 #include <limits>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
@@ -37,6 +38,31 @@ std::error_code RefuseNonRegular(int fd)
     }
     return std::make_error_code(S_ISDIR(st.st_mode) ? std::errc::is_a_directory
                                                     : std::errc::invalid_argument);
+}
+
+// The exclusive lock of an open: a whole-file lock of the open file
+// description (a read lock on a read-only descriptor, a write lock
+// otherwise), which the writers' locks conflict with, and an exclusive
+// flock, which every other exclusive open conflicts with. Both end when the
+// descriptor is closed.
+std::error_code LockExclusive(int fd, bool writable)
+{
+    struct flock range = {};
+    range.l_type = writable ? F_WRLCK : F_RDLCK;
+    range.l_whence = SEEK_SET;
+    range.l_start = 0;
+    range.l_len = 0;
+    range.l_pid = 0;
+    if (fcntl(fd, F_OFD_SETLK, &range) != 0 || flock(fd, LOCK_EX | LOCK_NB) != 0)
+    {
+        const int error = errno;
+        if (error == EAGAIN || error == EACCES || error == EWOULDBLOCK)
+        {
+            return std::make_error_code(std::errc::resource_unavailable_try_again);
+        }
+        return std::error_code(error, std::system_category());
+    }
+    return {};
 }
 
 } // namespace
@@ -76,6 +102,13 @@ std::error_code COsFile::Open(const std::string& path, const FileOpenOptions& op
     if (current < 0 || fcntl(file.Get(), F_SETFL, current & ~O_NONBLOCK) != 0)
     {
         return LastError();
+    }
+    if (options.exclusive)
+    {
+        if (std::error_code error = LockExclusive(file.Get(), options.write))
+        {
+            return error;
+        }
     }
     CWriteLock lock;
     if (options.denyOtherWriters)

@@ -6,7 +6,9 @@
 // other writers out takes the writers' advisory lock of FileSystem.h
 // (CWriteLock) for as long as it is open: other writers of the library then
 // fail to open the file, and a reader that probes the file sees it as being
-// written. An open that shares writing takes no lock.
+// written. An open that shares writing takes no lock. An exclusive open
+// admits no other exclusive open of the file, reader or writer, while it is
+// open (an exclusive advisory lock), and keeps the library's writers out.
 //
 // Failures are reported as std::error_code (errno values in the system
 // category); nothing here throws.
@@ -32,6 +34,11 @@ struct FileOpenOptions
     // std::errc::resource_unavailable_try_again when another open holds a
     // lock already. Requires write.
     bool denyOtherWriters = false;
+    // Hold an exclusive lock while open: fails with
+    // std::errc::resource_unavailable_try_again while another exclusive
+    // open, or a writer holding the writers' lock, has the file. Allowed
+    // with a read-only open.
+    bool exclusive = false;
 };
 
 // One open regular file. Move-only; the destructor closes it.

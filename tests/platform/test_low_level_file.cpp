@@ -74,6 +74,32 @@ TEST_F(LowLevelFileTest, WriterOpenNeverCutsAFileAnotherWriterHolds)
     EXPECT_EQ(Content("a"), "payload");
 }
 
+TEST_F(LowLevelFileTest, ExclusiveReadOpenAdmitsNoOtherExclusiveOpenOrWriterUntilClosed)
+{
+    std::ofstream(Path("a"), std::ios::binary) << "payload";
+    FileOpenOptions exclusive;
+    exclusive.exclusive = true;
+    COsFile first;
+    ASSERT_FALSE(first.Open(Path("a"), exclusive));
+    COsFile second;
+    EXPECT_EQ(second.Open(Path("a"), exclusive), std::errc::resource_unavailable_try_again);
+    FileOpenOptions write;
+    write.write = true;
+    write.denyOtherWriters = true;
+    COsFile writer;
+    EXPECT_EQ(writer.Open(Path("a"), write), std::errc::resource_unavailable_try_again);
+    // A plain reader is not held off.
+    COsFile reader;
+    EXPECT_FALSE(reader.Open(Path("a"), FileOpenOptions{}));
+
+    char bytes[7] = {};
+    uint64_t done = 0;
+    EXPECT_FALSE(first.Read(bytes, sizeof(bytes), done));
+    EXPECT_EQ(done, sizeof(bytes));
+    ASSERT_TRUE(first.Close());
+    EXPECT_FALSE(second.Open(Path("a"), exclusive));
+}
+
 TEST(PlatformServicesTest, HostFolderHoldsTheRunningProgram)
 {
     const std::string folder = GetHostExecutableFolder();
