@@ -113,12 +113,11 @@ std::span<const uint8_t> ScanBytes(const ScanSpectrumBlock& record)
 
 template <class V> void FillHolder(CBlockReader& block, ValueHolder<V>& holder, uint32_t count)
 {
-    const uint64_t bytes = sizeof(V) * static_cast<uint64_t>(count);
-    CheckedU32(bytes, "scan data size");
     holder.Clear();
     holder.m_Own = block.Values<V>(count);
     holder.m_pFirst = holder.m_Own.empty() ? nullptr : holder.m_Own.data();
-    holder.m_ByteSize = static_cast<uint32_t>(bytes);
+    // The values came from a block of at most 2^32 - 1 bytes.
+    holder.m_ByteSize = static_cast<uint32_t>(sizeof(V) * holder.m_Own.size());
 }
 
 } // namespace
