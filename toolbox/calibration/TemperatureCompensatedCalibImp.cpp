@@ -123,6 +123,18 @@ template <class T> int32_t CTemperatureCompensatedCalibImp<T>::AlignDataWindow(d
 
 // --- Conversions --------------------------------------------------------------------------
 
+template <class T> bool CTemperatureCompensatedCalibImp<T>::TimebaseUnusable()
+{
+    // The embedded calibrators refuse a timebase of 0 themselves; one that
+    // is not finite would give positions that are not numbers.
+    if (!std::isfinite(m_cc.effective.m_timebase))
+    {
+        m_nStatus = kImpossible;
+        return true;
+    }
+    return false;
+}
+
 template <class T> double CTemperatureCompensatedCalibImp<T>::MassToRaw(double mass)
 {
     if (!m_bValid)
@@ -154,6 +166,10 @@ template <class T> double CTemperatureCompensatedCalibImp<T>::RawToMass(double t
 
 template <class T> double CTemperatureCompensatedCalibImp<T>::IndexToRaw(int32_t index)
 {
+    if (TimebaseUnusable())
+    {
+        return 0.0;
+    }
     const double t = m_Facade.IndexToRaw(static_cast<uint32_t>(index));
     Refresh();
     return t;
@@ -161,6 +177,10 @@ template <class T> double CTemperatureCompensatedCalibImp<T>::IndexToRaw(int32_t
 
 template <class T> double CTemperatureCompensatedCalibImp<T>::DIndexToRaw(double dindex)
 {
+    if (TimebaseUnusable())
+    {
+        return 0.0;
+    }
     const double t = m_Facade.DIndexToRaw(dindex);
     Refresh();
     return t;
@@ -168,6 +188,10 @@ template <class T> double CTemperatureCompensatedCalibImp<T>::DIndexToRaw(double
 
 template <class T> double CTemperatureCompensatedCalibImp<T>::RawToDIndex(double time)
 {
+    if (TimebaseUnusable())
+    {
+        return 0.0;
+    }
     const double x = m_Facade.RawToDIndex(time);
     Refresh();
     return x;
@@ -175,6 +199,10 @@ template <class T> double CTemperatureCompensatedCalibImp<T>::RawToDIndex(double
 
 template <class T> int32_t CTemperatureCompensatedCalibImp<T>::RawToIndex(double time)
 {
+    if (TimebaseUnusable())
+    {
+        return 0;
+    }
     return static_cast<int32_t>(m_Facade.RawToIndex(time));
 }
 
@@ -233,6 +261,10 @@ template <class T>
 uint32_t CTemperatureCompensatedCalibImp<T>::RawToDIndex(const std::vector<double>& in,
                                                          std::vector<double>& out)
 {
+    if (TimebaseUnusable())
+    {
+        return kImpossible;
+    }
     SetStatus(m_Facade.RawToDIndex(in, out));
     return GetStatus();
 }
@@ -241,6 +273,10 @@ template <class T>
 uint32_t CTemperatureCompensatedCalibImp<T>::RawToIndex(const std::vector<double>& in,
                                                         std::vector<int32_t>& out)
 {
+    if (TimebaseUnusable())
+    {
+        return kImpossible;
+    }
     std::vector<uint32_t> indices;
     SetStatus(m_Facade.RawToIndex(in, indices));
     out.resize(indices.size());

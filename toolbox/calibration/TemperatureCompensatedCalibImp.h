@@ -48,7 +48,8 @@ public:
     uint32_t CopyCalibration(CCalibrator& owner, const CCalibrator& source, int32_t option) override;
 
     // Conversions through the embedded facade. A refusal returns 0.0 (or
-    // the status) with the status set.
+    // the status) with the status set; a timebase that is not finite refuses
+    // the conversions to positions and the scalar ones from them (103).
     uint32_t IndexToRaw(const std::vector<uint32_t>& in, std::vector<double>& out) override;
     double IndexToRaw(int32_t index) override;
     uint32_t RawToIndex(const std::vector<double>& in, std::vector<int32_t>& out) override;
@@ -100,6 +101,8 @@ protected:
 
     virtual const char* SavedCastFailureText() const = 0;
 
+    // True, with status 103, when the effective timebase is not finite.
+    bool TimebaseUnusable();
     // status := the embedded facade's calibration error.
     void Refresh() { SetStatus(m_Facade.GetCalibrationError()); }
     // The constants revalidation: a status in the first set becomes the

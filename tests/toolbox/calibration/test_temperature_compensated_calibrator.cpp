@@ -150,6 +150,21 @@ TEST(TemperatureCompensatedCalibrator, UnusableTimebaseLeavesTheDataWindow)
     EXPECT_EQ(bad.GetConstants().effective.delay, 1000.0);
 }
 
+TEST(TemperatureCompensatedCalibrator, NonFiniteTimebaseRefusesIndexConversions)
+{
+    CTOFTemperatureCompensatedCalibrationConstants tc = TofCompensated();
+    tc.effective.m_timebase = std::numeric_limits<double>::infinity();
+    CTOFTemperatureCompensatedCalibImp imp;
+    imp.SetCalibConstants(tc);
+    EXPECT_EQ(imp.RawToDIndex(5000.0), 0.0);
+    EXPECT_EQ(imp.GetStatus(), 103u);
+    EXPECT_EQ(imp.RawToIndex(5000.0), 0);
+    EXPECT_EQ(imp.IndexToRaw(3), 0.0);
+    std::vector<int32_t> idx = {7};
+    EXPECT_EQ(imp.RawToIndex(std::vector<double>{5000.0}, idx), 103u);
+    EXPECT_EQ(idx, std::vector<int32_t>{7});
+}
+
 TEST(TemperatureCompensatedCalibrator, TofParametersAreNotOffered)
 {
     CCalibrator f(TofCompensated());
