@@ -80,6 +80,12 @@ bool CFileAccessLOWSTDIO::Read(void* buffer, uint64_t count, uint64_t& done)
     return !m_File.Read(buffer, count, done);
 }
 
+bool CFileAccessLOWSTDIO::ReadAt(uint64_t offset, void* buffer, uint64_t count, uint64_t& done) const
+{
+    done = 0;
+    return m_bOpen && !m_File.ReadAt(offset, buffer, count, done);
+}
+
 bool CFileAccessLOWSTDIO::Write(const void* buffer, uint64_t count, uint64_t& done)
 {
     done = 0;

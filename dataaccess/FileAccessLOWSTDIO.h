@@ -50,6 +50,10 @@ public:
     // Reads up to count bytes at the position; done tells how many arrived.
     // False when the system call fails (or the object is closed).
     bool Read(void* buffer, uint64_t count, uint64_t& done);
+    // Reads up to count bytes at the absolute offset; the position is neither
+    // used nor moved. False when the system call fails (or the object is
+    // closed).
+    bool ReadAt(uint64_t offset, void* buffer, uint64_t count, uint64_t& done) const;
     // Writes count bytes at the position; done tells how many were taken.
     bool Write(const void* buffer, uint64_t count, uint64_t& done);
 

@@ -164,6 +164,41 @@ std::error_code COsFile::Read(void* buffer, uint64_t count, uint64_t& done)
     return {};
 }
 
+std::error_code COsFile::ReadAt(uint64_t offset, void* buffer, uint64_t count, uint64_t& done) const
+{
+    done = 0;
+    if (!IsOpen())
+    {
+        return std::make_error_code(std::errc::bad_file_descriptor);
+    }
+    if (offset > static_cast<uint64_t>(std::numeric_limits<off_t>::max()) ||
+        count > static_cast<uint64_t>(std::numeric_limits<off_t>::max()) - offset)
+    {
+        return std::make_error_code(std::errc::invalid_argument);
+    }
+    auto* target = static_cast<uint8_t*>(buffer);
+    while (done < count)
+    {
+        const uint64_t step = std::min(count - done, kMaxChunk);
+        const ssize_t n =
+            pread(m_File.Get(), target + done, static_cast<size_t>(step), static_cast<off_t>(offset + done));
+        if (n < 0)
+        {
+            if (errno == EINTR)
+            {
+                continue;
+            }
+            return LastError();
+        }
+        if (n == 0)
+        {
+            break;
+        }
+        done += static_cast<uint64_t>(n);
+    }
+    return {};
+}
+
 std::error_code COsFile::Write(const void* buffer, uint64_t count, uint64_t& done)
 {
     done = 0;

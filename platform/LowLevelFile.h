@@ -64,6 +64,10 @@ public:
     // Reads up to count bytes at the current position; done tells how many
     // arrived (fewer only at the end of the file).
     std::error_code Read(void* buffer, uint64_t count, uint64_t& done);
+    // Reads up to count bytes at the absolute offset without using or moving
+    // the current position, so that readers sharing one open file need not
+    // share a position; done tells how many arrived (fewer only at the end).
+    std::error_code ReadAt(uint64_t offset, void* buffer, uint64_t count, uint64_t& done) const;
     // Writes count bytes at the current position; done tells how many were
     // taken (fewer only together with an error).
     std::error_code Write(const void* buffer, uint64_t count, uint64_t& done);
