@@ -3,6 +3,7 @@
 #include "dataaccess/DataAccessException.h"
 #include "dataaccess/LogHandler.h"
 #include "dataaccess/PathStatus.h"
+#include "formats/qel/LayoutChecks.h"
 #include "formats/qel/QELFileHelper.h"
 #include "formats/qel/QELUtil.h"
 #include "platform/Clock.h"
@@ -21,7 +22,6 @@ namespace FH = KORU::OMRA::StdFileHelper;
 using KORU::OMRA::CONTAINER::CFileAccessLOWSTDIO;
 using KORU::OMRA::CONTAINER::CRCBufferAccess;
 
-constexpr uint32_t kValueDoesNotFit = 5;
 constexpr uint32_t kCannotCreate = 98;
 constexpr uint32_t kNotEnoughSpace = 121;
 constexpr uint32_t kSpaceQueryFailed = 127;
@@ -226,7 +226,7 @@ void CAcquisitionWritableFile::WriteFramed(const void* body, uint64_t n)
 {
     if (n > std::numeric_limits<uint32_t>::max() - FrameHead::kSize - FrameTail::kSize)
     {
-        throw COMRAContentException(kValueDoesNotFit, __FILE__, __LINE__,
+        throw COMRAContentException(kLayoutCode, __FILE__, __LINE__,
                                     "QEL: companion record of 4 GiB or more cannot be framed");
     }
     if (m_bEndRecordLast)
