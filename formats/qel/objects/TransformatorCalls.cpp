@@ -1,42 +1,33 @@
 #include "formats/qel/objects/TransformatorCalls.h"
 
-#include "dataaccess/DataAccessException.h"
-
 namespace KORU::OMRA::QEL
 {
 
-namespace
+void ConvertIndicesToMasses(const CalibrationTransformatorPtr& transformator,
+                            const std::vector<uint32_t>& indices, std::vector<double>& masses)
 {
-
-// Stand-in until the calibration interface offers its conversions.
-[[noreturn]] void ThrowNotAvailable(const char* what)
-{
-    throw COMRACalibrationException(66, __FILE__, __LINE__, std::string("conversion not available: ") + what,
-                                    5);
+    transformator->IndicesToMasses(indices, masses);
 }
 
-} // namespace
-
-void ConvertIndicesToMasses(const CalibrationTransformatorPtr&, const std::vector<uint32_t>&,
-                            std::vector<double>&)
+void ConvertRawToMasses(const CalibrationTransformatorPtr& transformator, const std::vector<double>& raw,
+                        std::vector<double>& masses)
 {
-    ThrowNotAvailable("index to mass");
+    transformator->RawToMasses(raw, masses);
 }
 
-void ConvertRawToMasses(const CalibrationTransformatorPtr&, const std::vector<double>&, std::vector<double>&)
+// The second conversion of raw-axis values is the one to fractional
+// indices.
+void ConvertRawToAlternate(const CalibrationTransformatorPtr& transformator, const std::vector<double>& raw,
+                           std::vector<double>& out)
 {
-    ThrowNotAvailable("raw to mass");
+    transformator->RawToDIndices(raw, out);
 }
 
-void ConvertRawToAlternate(const CalibrationTransformatorPtr&, const std::vector<double>&,
-                           std::vector<double>&)
+// Values A of a line are widths on the raw axis; the transformator restates
+// one at the line's mass as a width in mass.
+double ConvertValueAtMass(const CalibrationTransformatorPtr& transformator, double mass, double value)
 {
-    ThrowNotAvailable("raw to alternate axis");
-}
-
-double ConvertValueAtMass(const CalibrationTransformatorPtr&, double, double)
-{
-    ThrowNotAvailable("value at mass");
+    return transformator->RawWidthToMassWidth(mass, value);
 }
 
 } // namespace KORU::OMRA::QEL

@@ -41,13 +41,16 @@ template <typename T> uint64_t StoredValuesSize(const std::vector<T>& values)
     return size;
 }
 
+// Bytes of a typed entry's head and of a text entry's head.
+constexpr uint64_t kEntryHeadSize = 8;
+
 void CheckEntryCount(size_t present, size_t added)
 {
     CheckU16Field(static_cast<uint64_t>(present) + added, "number of value entries");
 }
 
-// Every pair is checked before the block changes, so a refused list leaves
-// the block (or its absence) as it was.
+// Every pair is checked before the table changes, so a refused list leaves
+// the table (or its absence) as it was.
 template <typename V> void CheckTypedPairs(const ParameterValueList<V>& pairs, size_t present)
 {
     CheckEntryCount(present, pairs.size());
@@ -57,26 +60,19 @@ template <typename V> void CheckTypedPairs(const ParameterValueList<V>& pairs, s
         if constexpr (std::is_same_v<V, int> || std::is_same_v<V, double> || std::is_same_v<V, std::string>)
         {
             CheckValue(value);
-            CheckU16Field(8 + StoredValueSize(value), "value entry size");
+            CheckU16Field(kEntryHeadSize + StoredValueSize(value), "value entry size");
         }
         else
         {
-            CheckU16Field(8 + StoredValuesSize(value), "value entry size");
+            CheckU16Field(value.size(), "number of values in one entry");
+            CheckU16Field(kEntryHeadSize + StoredValuesSize(value), "value entry size");
         }
     }
 }
 
-template <class TBlock> size_t EntriesOf(const std::shared_ptr<TBlock>& block)
+template <class TBlock> size_t EntriesOf(const std::optional<TBlock>& block)
 {
     return block ? block->m_Entries.size() : 0;
-}
-
-template <class TBlock> void EnsureBlock(std::shared_ptr<TBlock>& block)
-{
-    if (!block)
-    {
-        block = std::make_shared<TBlock>();
-    }
 }
 
 template <class TBlock, typename T> void AppendTyped(TBlock& block, const ParameterValueList<T>& pairs)
@@ -85,7 +81,7 @@ template <class TBlock, typename T> void AppendTyped(TBlock& block, const Parame
     for (const auto& [key, value] : pairs)
     {
         auto& entry = block.m_Entries.emplace_back();
-        entry.m_ParameterId = static_cast<uint16_t>(key);
+        entry.m_Id = static_cast<uint16_t>(key);
         entry.m_ArrayFlag = 0;
         entry.m_Values.assign(1, value);
     }
@@ -98,7 +94,7 @@ void AppendTypedVectors(TBlock& block, const ParameterValueList<std::vector<T>>&
     for (const auto& [key, values] : pairs)
     {
         auto& entry = block.m_Entries.emplace_back();
-        entry.m_ParameterId = static_cast<uint16_t>(key);
+        entry.m_Id = static_cast<uint16_t>(key);
         entry.m_ArrayFlag = 1;
         entry.m_Values = values;
     }
@@ -153,7 +149,7 @@ template <typename V, class TBlock> void AppendDefined(TBlock& block, const Para
     for (size_t i = 0; i < pairs.size(); ++i)
     {
         VarTabValueEntry& entry = block.m_Entries[first + i];
-        entry.m_ParameterId = static_cast<uint16_t>(pairs[i].first);
+        entry.m_Id = static_cast<uint16_t>(pairs[i].first);
         entry.m_Value = ValueBytes(pairs[i].second);
     }
 }
@@ -165,39 +161,22 @@ template <class TBlock> void AppendDefinedTexts(TBlock& block, const StringValue
     for (size_t i = 0; i < pairs.size(); ++i)
     {
         VarTabStringEntry& entry = block.m_Entries[first + i];
-        entry.m_ParameterId = static_cast<uint16_t>(pairs[i].first);
+        entry.m_Id = static_cast<uint16_t>(pairs[i].first);
         entry.m_Text = pairs[i].second;
     }
 }
 
-void CheckDefinedPairs(const IntValues& pairs, size_t present)
+template <typename V> void CheckDefinedPairs(const ParameterValueList<V>& pairs, size_t present)
 {
     CheckEntryCount(present, pairs.size());
-    for (const auto& pair : pairs)
-    {
-        CheckParameterId(pair.first);
-    }
-}
-
-void CheckDefinedPairs(const DoubleValues& pairs, size_t present)
-{
-    CheckEntryCount(present, pairs.size());
-    for (const auto& pair : pairs)
-    {
-        CheckParameterId(pair.first);
-    }
-}
-
-void CheckDefinedPairs(const StringValues& pairs, size_t present)
-{
-    CheckEntryCount(present, pairs.size());
-    for (const auto& [key, text] : pairs)
+    for (const auto& [key, value] : pairs)
     {
         CheckParameterId(key);
-        CheckStoredText(text, "parameter text");
-        VarTabStringEntry probe;
-        probe.m_Text = text;
-        CheckU16Field(StoredEntrySize(probe), "text entry size");
+        if constexpr (std::is_same_v<V, std::string>)
+        {
+            CheckStoredText(value, "parameter text");
+            CheckU16Field(kEntryHeadSize + (value.empty() ? 0 : value.size() + 1), "text entry size");
+        }
     }
 }
 
@@ -216,16 +195,16 @@ void MatchDefinitions(TBlock& block, const VarTabTypeList& types, _VAR_DATA_TYPE
     auto definition = types.begin();
     while (entry != block.m_Entries.end() && definition != types.end())
     {
-        if (entry->m_ParameterId == definition->first)
+        if (entry->m_Id == definition->first)
         {
             if (definition->second == wanted)
             {
-                out.emplace_back(static_cast<int32_t>(entry->m_ParameterId), convert(entry->m_Value));
+                out.emplace_back(static_cast<int32_t>(entry->m_Id), convert(entry->m_Value));
             }
             ++entry;
             ++definition;
         }
-        else if (entry->m_ParameterId < definition->first)
+        else if (entry->m_Id < definition->first)
         {
             ++entry;
         }
@@ -239,62 +218,47 @@ void MatchDefinitions(TBlock& block, const VarTabTypeList& types, _VAR_DATA_TYPE
 template <class TBlock> void SortEntries(TBlock& block)
 {
     std::sort(block.m_Entries.begin(), block.m_Entries.end(),
-              [](const VarTabValueEntry& a, const VarTabValueEntry& b)
-              { return a.m_ParameterId < b.m_ParameterId; });
+              [](const VarTabValueEntry& a, const VarTabValueEntry& b) { return a.m_Id < b.m_Id; });
 }
 
 } // namespace
 
-template <typename T> uint64_t StoredEntrySize(const TypedVarTabEntry<T>& entry)
-{
-    uint64_t size = 8;
-    for (const T& value : entry.m_Values)
-    {
-        size += StoredValueSize(value);
-    }
-    return size;
-}
-
-template uint64_t StoredEntrySize(const TypedVarTabEntry<int>&);
-template uint64_t StoredEntrySize(const TypedVarTabEntry<double>&);
-template uint64_t StoredEntrySize(const TypedVarTabEntry<std::string>&);
-
-uint64_t StoredEntrySize(const VarTabStringEntry& entry)
-{
-    return 8 + (entry.m_Text.empty() ? 0 : entry.m_Text.size() + 1);
-}
-
-template <typename T> void AddSingleValues(TypedBlockPtr<T>& block, const ParameterValueList<T>& pairs)
+template <typename T>
+void AddSingleValues(std::optional<TypedBlock<T>>& block, const ParameterValueList<T>& pairs)
 {
     CheckTypedPairs(pairs, EntriesOf(block));
-    EnsureBlock(block);
+    if (!block)
+    {
+        block.emplace();
+    }
     AppendTyped(*block, pairs);
 }
 
 template <typename T>
-void AddVectorValues(TypedBlockPtr<T>& block, const ParameterValueList<std::vector<T>>& pairs)
+void AddVectorValues(std::optional<TypedBlock<T>>& block, const ParameterValueList<std::vector<T>>& pairs)
 {
     CheckTypedPairs(pairs, EntriesOf(block));
-    EnsureBlock(block);
+    if (!block)
+    {
+        block.emplace();
+    }
     AppendTypedVectors(*block, pairs);
 }
 
 template <typename T>
-void AddVectorValues(TypedBlockExtendedPtr<T>& block, const ParameterValueList<std::vector<T>>& pairs,
+void AddVectorValues(TypedBlockExtended<T>& block, const ParameterValueList<std::vector<T>>& pairs,
                      const SpectrumTypeKey& key)
 {
-    const VarTabKeyBytes keyBytes = MakeKeyBytes(key);
-    CheckTypedPairs(pairs, EntriesOf(block));
-    EnsureBlock(block);
-    AppendTypedVectors(*block, pairs);
-    block->m_Header.m_Key = keyBytes.m_Key;
+    const std::array<uint8_t, 4> keyBytes = MakeKeyBytes(key);
+    CheckTypedPairs(pairs, block.m_Entries.size());
+    AppendTypedVectors(block, pairs);
+    block.m_Header.m_Key = keyBytes;
 }
 
 template <class THeader, typename T>
-void GetSingleValues(const std::shared_ptr<TypedVarTabValueBlock_Generic<THeader, T>>& block,
-                     ParameterValueList<T>& out)
+void GetSingleValues(const TypedVarTabValueBlock_Generic<THeader, T>* block, ParameterValueList<T>& out)
 {
-    if (!block)
+    if (block == nullptr)
     {
         return;
     }
@@ -304,16 +268,16 @@ void GetSingleValues(const std::shared_ptr<TypedVarTabValueBlock_Generic<THeader
     {
         if (entry.m_ArrayFlag == 0 && entry.m_Values.size() == 1)
         {
-            out.emplace_back(static_cast<int32_t>(entry.m_ParameterId), entry.m_Values.front());
+            out.emplace_back(static_cast<int32_t>(entry.m_Id), entry.m_Values.front());
         }
     }
 }
 
 template <class THeader, typename T>
-void GetVectorValues(const std::shared_ptr<TypedVarTabValueBlock_Generic<THeader, T>>& block,
+void GetVectorValues(const TypedVarTabValueBlock_Generic<THeader, T>* block,
                      ParameterValueList<std::vector<T>>& out)
 {
-    if (!block)
+    if (block == nullptr)
     {
         return;
     }
@@ -322,111 +286,115 @@ void GetVectorValues(const std::shared_ptr<TypedVarTabValueBlock_Generic<THeader
     {
         if (entry.m_ArrayFlag == 1)
         {
-            out.emplace_back(static_cast<int32_t>(entry.m_ParameterId), entry.m_Values);
+            out.emplace_back(static_cast<int32_t>(entry.m_Id), entry.m_Values);
         }
     }
 }
 
 #define KORU_QEL_TYPED_OPERATIONS(T)                                                                         \
-    template void AddSingleValues(TypedBlockPtr<T>&, const ParameterValueList<T>&);                          \
-    template void AddVectorValues(TypedBlockPtr<T>&, const ParameterValueList<std::vector<T>>&);             \
-    template void AddVectorValues(TypedBlockExtendedPtr<T>&, const ParameterValueList<std::vector<T>>&,      \
+    template void AddSingleValues(std::optional<TypedBlock<T>>&, const ParameterValueList<T>&);              \
+    template void AddVectorValues(std::optional<TypedBlock<T>>&, const ParameterValueList<std::vector<T>>&); \
+    template void AddVectorValues(TypedBlockExtended<T>&, const ParameterValueList<std::vector<T>>&,         \
                                   const SpectrumTypeKey&);                                                   \
-    template void GetSingleValues(const std::shared_ptr<TypedBlock<T>>&, ParameterValueList<T>&);            \
-    template void GetSingleValues(const std::shared_ptr<TypedBlockExtended<T>>&, ParameterValueList<T>&);    \
-    template void GetVectorValues(const std::shared_ptr<TypedBlock<T>>&,                                     \
-                                  ParameterValueList<std::vector<T>>&);                                      \
-    template void GetVectorValues(const std::shared_ptr<TypedBlockExtended<T>>&,                             \
-                                  ParameterValueList<std::vector<T>>&);
+    template void GetSingleValues(const TypedBlock<T>*, ParameterValueList<T>&);                             \
+    template void GetSingleValues(const TypedBlockExtended<T>*, ParameterValueList<T>&);                     \
+    template void GetVectorValues(const TypedBlock<T>*, ParameterValueList<std::vector<T>>&);                \
+    template void GetVectorValues(const TypedBlockExtended<T>*, ParameterValueList<std::vector<T>>&);
 
 KORU_QEL_TYPED_OPERATIONS(int)
 KORU_QEL_TYPED_OPERATIONS(double)
 KORU_QEL_TYPED_OPERATIONS(std::string)
 #undef KORU_QEL_TYPED_OPERATIONS
 
-void AddDefinedValues(ValueBlockPtr& block, const IntValues& pairs)
+void AddDefinedValues(std::optional<VarTabValueBlock>& block, const IntValues& pairs)
 {
     CheckDefinedPairs(pairs, EntriesOf(block));
-    EnsureBlock(block);
+    if (!block)
+    {
+        block.emplace();
+    }
     AppendDefined(*block, pairs);
 }
 
-void AddDefinedValues(ValueBlockPtr& block, const DoubleValues& pairs)
+void AddDefinedValues(std::optional<VarTabValueBlock>& block, const DoubleValues& pairs)
 {
     CheckDefinedPairs(pairs, EntriesOf(block));
-    EnsureBlock(block);
+    if (!block)
+    {
+        block.emplace();
+    }
     AppendDefined(*block, pairs);
 }
 
-void AddDefinedValues(StringBlockPtr& block, const StringValues& pairs)
+void AddDefinedValues(std::optional<VarTabStringBlock>& block, const StringValues& pairs)
 {
     CheckDefinedPairs(pairs, EntriesOf(block));
-    EnsureBlock(block);
+    if (!block)
+    {
+        block.emplace();
+    }
     AppendDefinedTexts(*block, pairs);
 }
 
-void AddDefinedValues(ValueBlockExtendedPtr& block, const IntValues& pairs, const SpectrumTypeKey& key)
+void AddDefinedValues(VarTabValueBlockExtended& block, const IntValues& pairs, const SpectrumTypeKey& key)
 {
-    const VarTabKeyBytes keyBytes = MakeKeyBytes(key);
-    CheckDefinedPairs(pairs, EntriesOf(block));
-    EnsureBlock(block);
-    AppendDefined(*block, pairs);
-    block->m_Header.m_Key = keyBytes.m_Key;
+    const std::array<uint8_t, 4> keyBytes = MakeKeyBytes(key);
+    CheckDefinedPairs(pairs, block.m_Entries.size());
+    AppendDefined(block, pairs);
+    block.m_Header.m_Key = keyBytes;
 }
 
-void AddDefinedValues(ValueBlockExtendedPtr& block, const DoubleValues& pairs, const SpectrumTypeKey& key)
+void AddDefinedValues(VarTabValueBlockExtended& block, const DoubleValues& pairs, const SpectrumTypeKey& key)
 {
-    const VarTabKeyBytes keyBytes = MakeKeyBytes(key);
-    CheckDefinedPairs(pairs, EntriesOf(block));
-    EnsureBlock(block);
-    AppendDefined(*block, pairs);
-    block->m_Header.m_Key = keyBytes.m_Key;
+    const std::array<uint8_t, 4> keyBytes = MakeKeyBytes(key);
+    CheckDefinedPairs(pairs, block.m_Entries.size());
+    AppendDefined(block, pairs);
+    block.m_Header.m_Key = keyBytes;
 }
 
-void AddDefinedValues(StringBlockExtendedPtr& block, const StringValues& pairs, const SpectrumTypeKey& key)
+void AddDefinedValues(VarTabStringBlockExtended& block, const StringValues& pairs, const SpectrumTypeKey& key)
 {
-    const VarTabKeyBytes keyBytes = MakeKeyBytes(key);
-    CheckDefinedPairs(pairs, EntriesOf(block));
-    EnsureBlock(block);
-    AppendDefinedTexts(*block, pairs);
-    block->m_Header.m_Key = keyBytes.m_Key;
+    const std::array<uint8_t, 4> keyBytes = MakeKeyBytes(key);
+    CheckDefinedPairs(pairs, block.m_Entries.size());
+    AppendDefinedTexts(block, pairs);
+    block.m_Header.m_Key = keyBytes;
 }
 
 template <class THeader>
-void GetDefinedValues(const std::shared_ptr<VarTabValueBlock_Generic<THeader>>& block,
-                      const VarTabTypeListPtr& types, IntValues& out)
+void GetDefinedValues(VarTabValueBlock_Generic<THeader>* block, const VarTabTypeListPtr& types,
+                      IntValues& out)
 {
-    if (!block)
+    if (block == nullptr)
     {
         return;
     }
     SortEntries(*block);
     if (types)
     {
-        MatchDefinitions(*block, *types, VAR_DATA_TYPE_INT32, out, IntFromBytes);
+        MatchDefinitions(*block, *types, VarDataType::Int32, out, IntFromBytes);
     }
 }
 
 template <class THeader>
-void GetDefinedValues(const std::shared_ptr<VarTabValueBlock_Generic<THeader>>& block,
-                      const VarTabTypeListPtr& types, DoubleValues& out)
+void GetDefinedValues(VarTabValueBlock_Generic<THeader>* block, const VarTabTypeListPtr& types,
+                      DoubleValues& out)
 {
-    if (!block)
+    if (block == nullptr)
     {
         return;
     }
     SortEntries(*block);
     if (types)
     {
-        MatchDefinitions(*block, *types, VAR_DATA_TYPE_REAL64, out, DoubleFromBytes);
+        MatchDefinitions(*block, *types, VarDataType::Real64, out, DoubleFromBytes);
     }
 }
 
 template <class THeader>
-void GetDefinedValues(const std::shared_ptr<VarTabStringBlock_Generic<THeader>>& block,
-                      const VarTabTypeListPtr& types, StringValues& out)
+void GetDefinedValues(VarTabStringBlock_Generic<THeader>* block, const VarTabTypeListPtr& types,
+                      StringValues& out)
 {
-    if (!block || !types)
+    if (block == nullptr || !types)
     {
         return;
     }
@@ -434,18 +402,18 @@ void GetDefinedValues(const std::shared_ptr<VarTabStringBlock_Generic<THeader>>&
     out.reserve(block->m_Entries.size());
     for (const auto& entry : block->m_Entries)
     {
-        out.emplace_back(static_cast<int32_t>(entry.m_ParameterId), entry.m_Text);
+        out.emplace_back(static_cast<int32_t>(entry.m_Id), entry.m_Text);
     }
 }
 
-template void GetDefinedValues(const ValueBlockPtr&, const VarTabTypeListPtr&, IntValues&);
-template void GetDefinedValues(const ValueBlockExtendedPtr&, const VarTabTypeListPtr&, IntValues&);
-template void GetDefinedValues(const ValueBlockPtr&, const VarTabTypeListPtr&, DoubleValues&);
-template void GetDefinedValues(const ValueBlockExtendedPtr&, const VarTabTypeListPtr&, DoubleValues&);
-template void GetDefinedValues(const StringBlockPtr&, const VarTabTypeListPtr&, StringValues&);
-template void GetDefinedValues(const StringBlockExtendedPtr&, const VarTabTypeListPtr&, StringValues&);
+template void GetDefinedValues(VarTabValueBlock*, const VarTabTypeListPtr&, IntValues&);
+template void GetDefinedValues(VarTabValueBlockExtended*, const VarTabTypeListPtr&, IntValues&);
+template void GetDefinedValues(VarTabValueBlock*, const VarTabTypeListPtr&, DoubleValues&);
+template void GetDefinedValues(VarTabValueBlockExtended*, const VarTabTypeListPtr&, DoubleValues&);
+template void GetDefinedValues(VarTabStringBlock*, const VarTabTypeListPtr&, StringValues&);
+template void GetDefinedValues(VarTabStringBlockExtended*, const VarTabTypeListPtr&, StringValues&);
 
-VarTabKeyBytes MakeKeyBytes(const SpectrumTypeKey& key)
+std::array<uint8_t, 4> MakeKeyBytes(const SpectrumTypeKey& key)
 {
     auto fit = [](uint32_t field, const char* name)
     {
@@ -456,17 +424,13 @@ VarTabKeyBytes MakeKeyBytes(const SpectrumTypeKey& key)
         }
         return static_cast<uint8_t>(field);
     };
-    VarTabKeyBytes bytes;
-    bytes.m_Key[0] = fit(key.PolarityCode, "polarity code");
-    bytes.m_Key[1] = fit(key.AcquisitionModeCode, "acquisition-mode code");
-    bytes.m_Key[2] = fit(key.KeyValue, "value");
-    bytes.m_Key[3] = fit(key.FurtherModeCode, "further-mode code");
-    return bytes;
+    return {fit(key.PolarityCode, "polarity code"), fit(key.AcquisitionModeCode, "acquisition-mode code"),
+            fit(key.KeyValue, "value"), fit(key.FurtherModeCode, "further-mode code")};
 }
 
-SpectrumTypeKey KeyFromBytes(const VarTabKeyBytes& bytes)
+SpectrumTypeKey KeyFromBytes(const std::array<uint8_t, 4>& bytes)
 {
-    return SpectrumTypeKey(bytes.m_Key[0], bytes.m_Key[1], bytes.m_Key[3], bytes.m_Key[2]);
+    return SpectrumTypeKey(bytes[0], bytes[1], bytes[3], bytes[2]);
 }
 
 } // namespace KORU::OMRA::QEL

@@ -1,0 +1,33 @@
+// The calibration-block operations that the spectrum condition and the meta
+// information share: a calibration transformator in and out of the payload
+// of a calibration block (type 6), through the registered
+// calibration-serialisation factory, whose lookup throws when none is
+// registered.
+#pragma once
+
+#include "dataaccess/CalibrationInformation.h"
+#include "dataaccess/SpectrumTypeKey.h"
+#include "formats/qel/VarTabBlocks.h"
+
+namespace KORU::OMRA::QEL
+{
+
+// The factory's serialised form of the transformator becomes the payload.
+void SerializeTransformator(CalibrationBlock& block, const CalibrationTransformatorPtr& transformator);
+// The same with the low bytes of the key's fields (polarity, acquisition
+// mode, further mode, value) as the transformator's reference information.
+// A key field that does not fit its byte is refused before anything
+// changes.
+void SerializeTransformatorWithKey(CalibrationBlock& block, const CalibrationTransformatorPtr& transformator,
+                                   const SpectrumTypeKey& key);
+// The transformator that the factory makes from the payload (empty when the
+// made object is no transformator).
+void CreateTransformatorFromBlock(const CalibrationBlock& block, CalibrationTransformatorPtr& out);
+// True, with the key's four fields from the serialised transformator's
+// reference information, when it carries one; false (key untouched) for an
+// empty payload or a transformator without reference information.
+bool ReadBlockReferenceKey(const CalibrationBlock& block, SpectrumTypeKey& key);
+// Head rewritten, format word 16, no payload.
+void ResetCalibrationBlock(CalibrationBlock& block);
+
+} // namespace KORU::OMRA::QEL
