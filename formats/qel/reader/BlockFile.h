@@ -1,0 +1,83 @@
+// Positioned reads of whole blocks from "analysis.qel".
+//
+// The analysis reader never moves a shared file position: every read names
+// its absolute offset (a positioned read), so its mutex guards the reader's
+// state and not a file offset. A block is taken whole into memory after its
+// head was checked: its type and version must be the expected ones and its
+// total size must lie between its head size and the end of the file, so a
+// size read from the file never makes the reader allocate more than the
+// file holds. The block's layout then reads it through the bounded block
+// reader.
+#pragma once
+
+#include "dataaccess/FileAccessLOWSTDIO.h"
+#include "formats/qel/BlockView.h"
+#include "formats/qel/QELUtil.h"
+
+#include <array>
+#include <cstdint>
+#include <vector>
+
+namespace KORU::OMRA::QEL
+{
+
+// Exactly count bytes at offset, or COMRAContentException "reading
+// incomplete" (code 100). The file position is not used.
+void ReadCompleteAt(const CFileAccessLOWSTDIO& file, uint64_t offset, void* target, uint64_t count);
+
+// The head of the block at offset, checked for the type and the version
+// (the block-check exception, code 8); a total size below minSize or
+// reaching beyond the end of the file fails with "reading incomplete".
+BlockHead ReadBlockHeadAt(const CFileAccessLOWSTDIO& file, uint64_t offset, uint16_t expectedType,
+                          uint32_t minSize);
+
+// The bytes of the whole block at offset, after the checks of
+// ReadBlockHeadAt.
+std::vector<uint8_t> ReadBlockAt(const CFileAccessLOWSTDIO& file, uint64_t offset, uint16_t expectedType,
+                                 uint32_t minSize);
+
+// Reads the block at offset into the record through its layout: read(in,
+// record) gets a bounded reader over exactly the block's bytes, positioned
+// at its start, whose offsets count from the start of the file.
+template <class Record, class ReadFn>
+void ReadRecordAt(const CFileAccessLOWSTDIO& file, uint64_t offset, uint16_t expectedType, uint32_t minSize,
+                  Record& record, ReadFn read)
+{
+    const std::vector<uint8_t> bytes = ReadBlockAt(file, offset, expectedType, minSize);
+    CBlockReader in(bytes.data(), bytes.size(), offset);
+    read(in, record);
+}
+
+// A record with a Read(CBlockReader&) of its own.
+template <class Record> void ReadRecordAt(const CFileAccessLOWSTDIO& file, uint64_t offset, Record& record)
+{
+    ReadRecordAt(file, offset, Record::kType, Record::kHeadSize, record,
+                 [](CBlockReader& in, Record& target) { target.Read(in); });
+}
+
+// The type of the block head at offset; false when fewer than 8 bytes are
+// left there.
+bool PeekBlockTypeAt(const CFileAccessLOWSTDIO& file, uint64_t offset, uint16_t& type);
+
+// Reads the fixed-size record at position when its type stands there: its
+// kSize bytes are decoded and its head checked, and position moves past
+// them. Otherwise false and position unchanged; nothing is skipped. A
+// matching record cut off by the end of the file fails with "reading
+// incomplete".
+template <FixedBlock T> bool ProbeBlockAt(const CFileAccessLOWSTDIO& file, uint64_t& position, T& block)
+{
+    uint16_t type = 0;
+    if (!PeekBlockTypeAt(file, position, type) || type != T::kType)
+    {
+        return false;
+    }
+    std::array<uint8_t, T::kSize> bytes{};
+    ReadCompleteAt(file, position, bytes.data(), bytes.size());
+    CBlockReader in(bytes.data(), bytes.size(), position);
+    block.Decode(in);
+    CheckBlockHead(block.m_Head, T::kType, position + T::kSize);
+    position += T::kSize;
+    return true;
+}
+
+} // namespace KORU::OMRA::QEL
