@@ -603,4 +603,10 @@ VarTabTypeListPtr CAnalysisMetaInfoImpl::GetDefinitionTypeList()
     return m_pTypeList;
 }
 
+void CAnalysisMetaInfoImpl::ReadBlock(CBlockReader& in)
+{
+    const std::lock_guard<std::recursive_mutex> lock(m_Mutex);
+    m_Record.Read(in);
+}
+
 } // namespace KORU::OMRA::QEL

@@ -190,6 +190,13 @@ public:
     void GetFileText(std::string& out);
 
     // The block, for the QEL reader and writer.
+    // Writes the block with its sub-blocks; sizes, offsets and counts are
+    // set on the way, and a value that does not fit its field is refused
+    // before anything is written.
+    void WriteBlock(const CBlockSink& sink) { m_Record.Write(sink); }
+    // Fills the block from the one at the reader's position, holding the
+    // object's mutex.
+    void ReadBlock(CBlockReader& in);
     AnalysisMetaInfoBlock& GetRecord() { return m_Record; }
     const AnalysisMetaInfoBlock& GetRecord() const { return m_Record; }
     const CalibrationInformationMap& GetCalibrationInformation() const { return m_CalibrationMap; }

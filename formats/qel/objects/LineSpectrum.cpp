@@ -1,6 +1,7 @@
 #include "formats/qel/objects/LineSpectrum.h"
 
 #include "dataaccess/DataAccessException.h"
+#include "formats/qel/SpectrumBlocks.h"
 #include "formats/qel/objects/TransformatorCalls.h"
 
 #include <algorithm>
@@ -418,6 +419,18 @@ void CLineSpectrumImpl::GetFirstIntensity(uint32_t& out)
     {
         out = std::bit_cast<uint32_t>(intensities.front());
     }
+}
+
+void CLineSpectrumImpl::WriteBlock(const CBlockSink& sink)
+{
+    WriteLineSpectrumBlock(sink, m_Record);
+}
+
+void CLineSpectrumImpl::ReadBlock(CBlockReader& in)
+{
+    const std::lock_guard<std::recursive_mutex> lock(m_Mutex);
+    ReadLineSpectrumBlock(in, m_Record);
+    UpdateLineType();
 }
 
 } // namespace KORU::OMRA::QEL

@@ -22,6 +22,9 @@
 namespace KORU::OMRA::QEL
 {
 
+class CBlockSink;
+class CBlockReader;
+
 // Line types of the object (16, 256, 4096) and the layout codes of the block
 // head that name the same choice (1, 2, 3).
 enum LineSpectrumType : uint32_t
@@ -234,6 +237,13 @@ public:
     // none is there) and releases the others; other types throw
     // "invalid line spectrum type".
     void SelectLineBlock(uint32_t lineType);
+
+    // Writes the block: head, list-block head and the non-empty lists; the
+    // layout code, counts and offsets are set on the way.
+    void WriteBlock(const CBlockSink& sink);
+    // Fills the record from the block at the reader's position (holding the
+    // object's mutex) and takes the line type from the list block loaded.
+    void ReadBlock(CBlockReader& in);
 
     LineSpectrumBlock& GetRecord() { return m_Record; }
     const LineSpectrumBlock& GetRecord() const { return m_Record; }

@@ -2,6 +2,7 @@
 
 #include "dataaccess/CompressorCatalogue.h"
 #include "dataaccess/DataAccessException.h"
+#include "formats/qel/SpectrumBlocks.h"
 #include "formats/qel/objects/ObjectChecks.h"
 #include "formats/qel/objects/TransformatorCalls.h"
 
@@ -365,6 +366,17 @@ void CScanSpectrumImpl::GetIntensityRange(float& low, float& high)
     const auto [smallest, largest] = std::minmax_element(values.begin(), values.end());
     low = *smallest;
     high = *largest;
+}
+
+void CScanSpectrumImpl::WriteBlock(const CBlockSink& sink)
+{
+    WriteScanSpectrumBlock(sink, m_Record);
+}
+
+void CScanSpectrumImpl::ReadBlock(CBlockReader& in)
+{
+    const std::lock_guard<std::recursive_mutex> lock(m_Mutex);
+    ReadScanSpectrumBlock(in, m_Record);
 }
 
 } // namespace KORU::OMRA::QEL

@@ -20,6 +20,9 @@
 namespace KORU::OMRA::QEL
 {
 
+class CBlockSink;
+class CBlockReader;
+
 // How the record holds its values (the stored data type byte). 5 to 10 are
 // the value types of the compressor protocol; 2 and 255 the record's own.
 enum ScanDataType : uint8_t
@@ -231,6 +234,13 @@ public:
     void GetAlternateAxisValues(std::vector<double>& out) override;
     uint32_t GetProfileCount(uint32_t& out) override;
     void GetIntensityRange(float& low, float& high) override;
+
+    // Writes the block (head and values as held; compression is the
+    // writer's); the head's sizes and counts are set on the way.
+    void WriteBlock(const CBlockSink& sink);
+    // Fills the record from the block at the reader's position, holding the
+    // object's mutex.
+    void ReadBlock(CBlockReader& in);
 
     // The record, for the QEL reader and writer.
     ScanSpectrumBlock& GetRecord() { return m_Record; }
