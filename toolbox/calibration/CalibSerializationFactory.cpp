@@ -1,0 +1,273 @@
+#include "toolbox/calibration/CalibSerializationFactory.h"
+
+#include "toolbox/calibration/Calibrator.h"
+#include "toolbox/calibration/CalibratorImp.h"
+#include "toolbox/calibration/HPCData.h"
+#include "toolbox/calibration/ICRCalibrationConstants.h"
+#include "toolbox/calibration/KITECalibrationConstants.h"
+#include "toolbox/calibration/LinearCalibrationConstants.h"
+#include "toolbox/calibration/PSDCalibrationConstants.h"
+#include "toolbox/calibration/TOFCalibrationConstants.h"
+#include "toolbox/core/QORException.h"
+
+#include <memory>
+#include <sstream>
+
+namespace KORU::QOR
+{
+
+namespace
+{
+
+// While a creator runs it owns the facade; an exception deletes it.
+using FacadePtr = std::unique_ptr<CCalibrator>;
+
+ICalibSerialization* Handout(FacadePtr facade)
+{
+    return facade.release();
+}
+
+FacadePtr WithConstants(int32_t mode, const CCalibrationConstants& constants)
+{
+    auto facade = std::make_unique<CCalibrator>(5u);
+    facade->SetCalibrationMode(mode);
+    facade->SetCalibConstants(constants);
+    return facade;
+}
+
+// The factory's HPC arguments come as (coefficients, c0, c2, ...); the
+// record's constructor takes c2 before c0.
+FacadePtr WithHPC(FacadePtr facade, const std::vector<double>& coefficients, double c0, double c2,
+                  double minMass, double maxMass, bool use)
+{
+    facade->SetHPCData(CHPCData(coefficients, c2, c0, minMass, maxMass, use));
+    return facade;
+}
+
+CTOFCalibrationConstants TOF(double delay, double timebase, double c0, double c1, double c2)
+{
+    CTOFCalibrationConstants constants;
+    constants.delay = delay;
+    constants.m_timebase = timebase;
+    constants.c0 = c0;
+    constants.c1 = c1;
+    constants.c2 = c2;
+    return constants;
+}
+
+FacadePtr PSDFacadeOf(const std::vector<unsigned char>& bytes, CPSDCalibrationConstants& constants)
+{
+    FacadePtr facade = CCalibrator::CreateFromBinaryState(bytes);
+    if (!facade || facade->GetCalibrationMode() != 6)
+    {
+        throw CQORBaseException(1114);
+    }
+    facade->GetCalibConstants(constants);
+    return facade;
+}
+
+} // namespace
+
+ICalibSerialization* CalibSerializationFactory::CreateFromText(const std::string& text)
+{
+    auto facade = std::make_unique<CCalibrator>(5u);
+    std::stringstream stream(text, std::ios::in | std::ios::out);
+    stream >> *facade;
+    return Handout(std::move(facade));
+}
+
+ICalibSerialization* CalibSerializationFactory::CreateFromBinaryState(const std::vector<unsigned char>& bytes)
+{
+    return Handout(CCalibrator::CreateFromBinaryState(bytes));
+}
+
+void CalibSerializationFactory::Destroy(ICalibSerialization* object)
+{
+    delete object;
+}
+
+ICalibSerialization* CalibSerializationFactory::CreateFromQelQuickInfo(uint16_t typeCode, uint16_t hpcFlag,
+                                                                       const std::vector<unsigned char>& body)
+{
+    return Handout(CCalibrator::CreateFromQelQuickInfo(typeCode, hpcFlag, body));
+}
+
+ICalibSerialization* CalibSerializationFactory::CreateFromHalberdConstants(const double& startPoint,
+                                                                           const double& samplingRate)
+{
+    CHalberdCalibrationConstants constants;
+    constants.c0 = 0.0;
+    constants.c1 = 1.0;
+    constants.c2 = 0.0;
+    constants.startPoint = startPoint;
+    constants.samplingRate = samplingRate;
+    return Handout(WithConstants(2, constants));
+}
+
+ICalibSerialization* CalibSerializationFactory::CreateFromLinearConstantsWithHPC(
+    const double& intercept, const double& slope, const std::vector<double>& hpcCoefficients,
+    const double& hpcC0, const double& hpcC2, const double& minMass, const double& maxMass, bool use)
+{
+    return Handout(WithHPC(WithConstants(4, CLinearCalibrationConstants(intercept, slope)), hpcCoefficients,
+                           hpcC0, hpcC2, minMass, maxMass, use));
+}
+
+ICalibSerialization* CalibSerializationFactory::CreateFromLinearConstants(const double& intercept,
+                                                                          const double& slope)
+{
+    return Handout(WithConstants(4, CLinearCalibrationConstants(intercept, slope)));
+}
+
+ICalibSerialization* CalibSerializationFactory::CreateFromIcrConstants(
+    const int32_t& pointCount, const int32_t& calibMode, const int32_t& lowFrequencyMode, bool rootFlag,
+    const double& lowFrequency, const double& bandwidth, const double& a, const double& b, const double& c)
+{
+    CICRCalibrationConstants constants;
+    constants.pointCount = pointCount;
+    constants.option = calibMode;
+    constants.lowFrequencyMode = lowFrequencyMode;
+    constants.rootFlag = rootFlag;
+    constants.lowFrequency = lowFrequency;
+    constants.bandwidth = bandwidth;
+    constants.A = a;
+    constants.B = b;
+    constants.C = c;
+    return Handout(WithConstants(3, constants));
+}
+
+ICalibSerialization* CalibSerializationFactory::CreateFromTofConstantsWithHPC(
+    const double& delay, const double& timebase, const double& c0, const double& c1, const double& c2,
+    const std::vector<double>& hpcCoefficients, const double& hpcC0, const double& hpcC2,
+    const double& minMass, const double& maxMass, bool use)
+{
+    return Handout(WithHPC(WithConstants(1, TOF(delay, timebase, c0, c1, c2)), hpcCoefficients, hpcC0, hpcC2,
+                           minMass, maxMass, use));
+}
+
+ICalibSerialization* CalibSerializationFactory::CreateFromTofConstants(const double& delay,
+                                                                       const double& timebase,
+                                                                       const double& c0, const double& c1,
+                                                                       const double& c2)
+{
+    return Handout(WithConstants(1, TOF(delay, timebase, c0, c1, c2)));
+}
+
+ICalibSerialization*
+CalibSerializationFactory::CreateWithPsdType1Coefficients(const std::vector<unsigned char>& bytes,
+                                                          const std::vector<double>& w)
+{
+    CPSDCalibrationConstants constants;
+    FacadePtr facade = PSDFacadeOf(bytes, constants);
+    CTOFCalibrationConstants tof;
+    std::vector<double> oldW;
+    double a = 0.0, b = 0.0, c = 0.0;
+    int32_t start = 0, end = 0;
+    constants.GetType1Parameters(tof, oldW, a, b, c, start, end);
+    constants.SetType1(tof, w, a, b, c, start, end);
+    facade->SetCalibConstants(constants);
+    return Handout(std::move(facade));
+}
+
+ICalibSerialization* CalibSerializationFactory::CreateFromPsdConstantsWithHPC(
+    const double& delay, const double& timebase, const double& c0, const double& c1, const double& c2,
+    const double& a, const double& b, const double& c, int32_t start, int32_t end,
+    const std::vector<double>& w, const std::vector<double>& hpcCoefficients, const double& hpcC0,
+    const double& hpcC2, const double& minMass, const double& maxMass, bool use)
+{
+    FacadePtr facade(static_cast<CCalibrator*>(
+        CreateFromPsdConstants(delay, timebase, c0, c1, c2, a, b, c, start, end, w)));
+    return Handout(WithHPC(std::move(facade), hpcCoefficients, hpcC0, hpcC2, minMass, maxMass, use));
+}
+
+ICalibSerialization*
+CalibSerializationFactory::CreateFromPsdConstants(const double& delay, const double& timebase,
+                                                  const double& c0, const double& c1, const double& c2,
+                                                  const double& a, const double& b, const double& c,
+                                                  int32_t start, int32_t end, const std::vector<double>& w)
+{
+    CPSDCalibrationConstants constants;
+    const CTOFCalibrationConstants tof = TOF(delay, timebase, c0, c1, c2);
+    if (!w.empty())
+    {
+        constants.SetType1(tof, w, a, b, c, start, end);
+    }
+    else
+    {
+        constants.SetType3(tof, a, b, c, start, end);
+    }
+    return Handout(WithConstants(6, constants));
+}
+
+ICalibSerialization* CalibSerializationFactory::CreateWithPsdType2Coefficients(
+    const std::vector<unsigned char>& bytes, const std::vector<double>& w, const std::vector<double>& u)
+{
+    CPSDCalibrationConstants constants;
+    FacadePtr facade = PSDFacadeOf(bytes, constants);
+    CTOFCalibrationConstants tof;
+    std::vector<double> oldW, oldU;
+    double a = 0.0, b = 0.0, c = 0.0, d = 0.0;
+    int32_t start = 0, end = 0;
+    constants.GetType2Parameters(tof, oldW, oldU, a, b, c, d, start, end);
+    constants.SetType2(tof, w, u, a, b, c, d, start, end);
+    facade->SetCalibConstants(constants);
+    return Handout(std::move(facade));
+}
+
+ICalibSerialization* CalibSerializationFactory::CreateFromPsdType2ConstantsWithHPC(
+    const double& delay, const double& timebase, const double& c0, const double& c1, const double& c2,
+    const double& a, const double& b, const double& c, const double& d, int32_t start, int32_t end,
+    const std::vector<double>& w, const std::vector<double>& u, const std::vector<double>& hpcCoefficients,
+    const double& hpcC0, const double& hpcC2, const double& minMass, const double& maxMass, bool use)
+{
+    FacadePtr facade(static_cast<CCalibrator*>(
+        CreateFromPsdType2Constants(delay, timebase, c0, c1, c2, a, b, c, d, start, end, w, u)));
+    return Handout(WithHPC(std::move(facade), hpcCoefficients, hpcC0, hpcC2, minMass, maxMass, use));
+}
+
+ICalibSerialization* CalibSerializationFactory::CreateFromPsdType2Constants(
+    const double& delay, const double& timebase, const double& c0, const double& c1, const double& c2,
+    const double& a, const double& b, const double& c, const double& d, int32_t start, int32_t end,
+    const std::vector<double>& w, const std::vector<double>& u)
+{
+    CPSDCalibrationConstants constants;
+    constants.SetType2(TOF(delay, timebase, c0, c1, c2), w, u, a, b, c, d, start, end);
+    return Handout(WithConstants(6, constants));
+}
+
+ICalibSerialization* CalibSerializationFactory::CreateFromKiteConstantsWithHPC(
+    const double& delay, const double& timebase, const double& c0, const double& c1, const double& c2,
+    const double& parentMass, const double& tKite, const std::vector<double>& coefficients,
+    const double& calibrationParentMass, const double& rangeLow, const double& rangeHigh, int32_t tofOption1,
+    int32_t tofOption2, const std::vector<double>& hpcCoefficients, const double& hpcC0, const double& hpcC2,
+    const double& minMass, const double& maxMass, bool use)
+{
+    FacadePtr facade(static_cast<CCalibrator*>(
+        CreateFromKiteConstants(delay, timebase, c0, c1, c2, parentMass, tKite, coefficients,
+                                calibrationParentMass, rangeLow, rangeHigh, tofOption1, tofOption2)));
+    return Handout(WithHPC(std::move(facade), hpcCoefficients, hpcC0, hpcC2, minMass, maxMass, use));
+}
+
+ICalibSerialization* CalibSerializationFactory::CreateFromKiteConstants(
+    const double& delay, const double& timebase, const double& c0, const double& c1, const double& c2,
+    const double& parentMass, const double& tKite, const std::vector<double>& coefficients,
+    const double& calibrationParentMass, const double& rangeLow, const double& rangeHigh, int32_t tofOption1,
+    int32_t tofOption2)
+{
+    CKITECalibrationConstants constants;
+    constants.SetTOFConstants(TOF(delay, timebase, c0, c1, c2), parentMass, tKite, tofOption1, tofOption2,
+                              false);
+    constants.SetCalibration(coefficients, calibrationParentMass, rangeLow, rangeHigh);
+    return Handout(WithConstants(7, constants));
+}
+
+IRefCalibKey* CalibSerializationFactory::CreateRefCalibKey(const std::vector<unsigned char>& bytes)
+{
+    return CCalibratorImp::CreateFromBinaryState(bytes).release();
+}
+
+void CalibSerializationFactory::DestroyRefCalibKey(IRefCalibKey* key)
+{
+    delete key;
+}
+
+} // namespace KORU::QOR
