@@ -90,6 +90,12 @@ void QuickInfoRecord::Decode(CBlockReader& in)
         record.Seek(PrecursorOffset);
         PrecursorMasses = record.Values<float>(PrecursorCount);
     }
+    // The calibration bytes run from their offset to the end of the record;
+    // an offset beyond the record makes the record as bad as a cut one.
+    if (CalibrationOffset > RecordSize)
+    {
+        CBlockReader::ThrowIncomplete();
+    }
     if (CalibrationOffset != 0 && RecordSize > CalibrationOffset)
     {
         record.Seek(CalibrationOffset);

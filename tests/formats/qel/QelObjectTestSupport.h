@@ -103,6 +103,8 @@ public:
     double m_Offset;
     double m_Slope;
     std::optional<std::array<uint8_t, 4>> m_Key;
+    // Bytes appended to the serialised form (such a form is not read back).
+    size_t m_Padding = 0;
     mutable std::vector<uint32_t> m_LastIndices;
 };
 
@@ -174,6 +176,7 @@ private:
         const std::array<uint8_t, 4> parts = key.value_or(std::array<uint8_t, 4>{});
         bytes.insert(bytes.end(), parts.begin(), parts.end());
         bytes.insert(bytes.end(), 4, 0);
+        bytes.insert(bytes.end(), test->m_Padding, 0);
     }
     static void Put(std::vector<uint8_t>& bytes, double value)
     {
