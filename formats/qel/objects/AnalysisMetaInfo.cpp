@@ -238,6 +238,11 @@ void CAnalysisMetaInfoImpl::SetAnalysisName(const std::string& name)
     m_Record.m_Name = name;
 }
 
+// The description head ends in 16 bytes of this object's fields, placed at
+// the stored offsets of the layout (not packed one after another): the
+// description word at 48, the ion-source type at 50 (51 reserved), the
+// instrument type at 52, the second code at 54, the 32-bit value at 56 and
+// the low byte of the fourth field at 60 (61 to 63 reserved).
 void CAnalysisMetaInfoImpl::SetInstrumentFamily(const InstrumentFamilyRecord& family)
 {
     AnalysisDescriptionBlock& description = Description();

@@ -1,6 +1,9 @@
 // The QEL line spectrum: the three list layouts, list conversion, head
 // completion and its given-marks, line type of reader-made objects and the
 // failures of invalid types and missing calibrations.
+#include "LayoutTestSupport.h"
+#include "QelObjectTestSupport.h"
+
 #include "dataaccess/DataAccessException.h"
 #include "formats/qel/objects/LineSpectrum.h"
 
@@ -215,4 +218,48 @@ TEST(LineSpectrum, MassesWithoutCalibrationAreRefused)
     std::vector<double> onMass{7.0};
     EXPECT_THROW(spectrum.GetValuesAOnMassAxis(onMass), COMRACalibrationException);
     EXPECT_EQ(onMass, std::vector<double>{7.0});
+}
+
+TEST(LineSpectrum, MassesAndValuesAOnTheMassAxisThroughTheTransformator)
+{
+    CLineSpectrumImpl writer(256);
+    writer.SetPositions(std::vector<double>{10.0, 20.0, 30.0});
+    writer.SetValuesA(std::vector<double>{1.0, 2.0, 3.0});
+    const std::vector<uint8_t> bytes = TEST::Written(writer.GetRecord());
+
+    CLineSpectrumImpl spectrum(TEST::MakeTestTransformator(1.0, 2.0));
+    CBlockReader in(bytes);
+    spectrum.ReadBlock(in);
+    EXPECT_EQ(spectrum.GetLineType(), 256u);
+    std::vector<double> masses;
+    spectrum.GetMasses(masses);
+    EXPECT_EQ(masses, (std::vector<double>{21.0, 41.0, 61.0}));
+    std::vector<double> alternate;
+    spectrum.GetAlternateAxisValues(alternate);
+    EXPECT_EQ(alternate, (std::vector<double>{20.0, 40.0, 60.0}));
+    // Appended behind what the list held.
+    std::vector<double> onMass{-1.0, -2.0};
+    spectrum.GetValuesAOnMassAxis(onMass);
+    EXPECT_EQ(onMass, (std::vector<double>{-1.0, -2.0, 21.0, 82.0, 183.0}));
+}
+
+TEST(LineSpectrum, BlockWithoutLinesReadsAsAnObjectWithoutLines)
+{
+    CLineSpectrumImpl writer(16);
+    writer.SetLineAttribute(7);
+    // Written without a list block: layout code 255.
+    writer.GetRecord().m_pFloatFloat.reset();
+    const std::vector<uint8_t> bytes = TEST::Written(writer.GetRecord());
+    ASSERT_EQ(bytes.size(), 52u);
+    EXPECT_EQ(TEST::ValueAt<uint32_t>(bytes, 20), 255u);
+
+    CLineSpectrumImpl back{CalibrationTransformatorPtr()};
+    CBlockReader in(bytes);
+    back.ReadBlock(in);
+    EXPECT_EQ(back.GetLineType(), 0xFFFFFFFFu);
+    uint32_t attribute = 0;
+    EXPECT_EQ(back.GetLineAttribute(attribute), 7u);
+    std::vector<double> out{1.0};
+    back.GetIntensities(out);
+    EXPECT_TRUE(out.empty());
 }

@@ -2,6 +2,7 @@
 // the definition table, the definition type list, acquisition date and
 // time, reference calibrators with the calibration information of
 // "calib.bin", and the descriptive fields.
+#include "LayoutTestSupport.h"
 #include "QelObjectTestSupport.h"
 
 #include "dataaccess/DataAccessException.h"
@@ -300,4 +301,53 @@ TEST_F(MetaInfo, CalibrationStatesUseTheLoadedInformationOrAFreshOne)
     EXPECT_EQ(dynamic_cast<const CTestTransformator&>(*states.at(stored)->GetTransformator()).m_Offset, 6.0);
     EXPECT_EQ(states.at(other)->GetText1(), "");
     EXPECT_EQ(dynamic_cast<const CTestTransformator&>(*states.at(other)->GetTransformator()).m_Offset, 7.0);
+}
+
+// The last 16 bytes of the description head: the description word at 48,
+// the ion-source type at 50, the instrument-family record at 52 (u16, u16,
+// u32) and the low byte of its fourth field at 60.
+TEST_F(MetaInfo, BlockRoundTripPlacesTheDescriptionFields)
+{
+    m_Meta.SetDescriptionWord(0x0A0B);
+    m_Meta.SetIonSourceType(6);
+    InstrumentFamilyRecord family;
+    family.m_First = 0x00030021;
+    family.m_Second = 0x01020304;
+    family.m_Third = 9;
+    m_Meta.SetInstrumentFamily(family);
+    m_Meta.SetOperator("operator");
+    m_Meta.SetAcquisitionDateTime("2011-12-13T14:15:16");
+    m_Meta.AddParameterDefinitions({{2, Definition<double>(2, "A")}});
+    m_Meta.AddReferenceCalibrator(Calibration(SpectrumTypeKey(0, 1, 2, 3), 4.0));
+    const std::vector<uint8_t> bytes = Written(m_Meta.GetRecord());
+    const size_t description = 60;
+    ASSERT_EQ(ValueAt<uint16_t>(bytes, description + 4), 0x3003);
+    EXPECT_EQ(ValueAt<uint16_t>(bytes, description + 48), 0x0A0B);
+    EXPECT_EQ(bytes[description + 50], 6);
+    EXPECT_EQ(ValueAt<uint16_t>(bytes, description + 52), 0x21);
+    EXPECT_EQ(ValueAt<uint16_t>(bytes, description + 54), 3);
+    EXPECT_EQ(ValueAt<uint32_t>(bytes, description + 56), 0x01020304u);
+    EXPECT_EQ(bytes[description + 60], 9);
+
+    CAnalysisMetaInfoImpl back(100);
+    CBlockReader in(bytes);
+    back.ReadBlock(in);
+    std::string text;
+    back.GetOperator(text);
+    EXPECT_EQ(text, "operator");
+    InstrumentFamilyRecord familyBack;
+    back.GetInstrumentFamily(familyBack);
+    EXPECT_EQ(familyBack.m_First, family.m_First);
+    EXPECT_EQ(familyBack.m_Second, family.m_Second);
+    uint16_t word = 0;
+    EXPECT_EQ(back.GetDescriptionWord(word), 0x0A0B);
+    CDateTimeTZI when;
+    back.GetAcquisitionDateTime(when);
+    EXPECT_EQ(when.GetIsoString(false), "2011-12-13T14:15:16+00:00");
+    EXPECT_EQ(back.GetDefinitionTypeList()->size(), 1u);
+    EXPECT_TRUE(back.HasReferenceCalibrators());
+    CalibrationInformationMap states;
+    back.GetCalibrationStates(states);
+    EXPECT_EQ(states.size(), 1u);
+    EXPECT_EQ(states.count(SpectrumTypeKey(0, 1, 2, 3)), 1u);
 }

@@ -1,6 +1,9 @@
 // The QEL scan spectrum: typed and range setters, conversions into the four
 // output types, intensity type flags, ranges, the index axis and the
 // failures of empty, compressed and uncalibrated records.
+#include "LayoutTestSupport.h"
+#include "QelObjectTestSupport.h"
+
 #include "dataaccess/DataAccessException.h"
 #include "formats/qel/objects/ScanSpectrum.h"
 
@@ -258,4 +261,50 @@ TEST(ScanSpectrum, CompressedValuesNeedAStandardCompressor)
     }
     EXPECT_EQ(scan.GetRecord().m_DataType, ScanDataReal32);
     EXPECT_EQ(scan.GetRecord().m_NumberOfEntries, 1u);
+}
+
+TEST(ScanSpectrum, MassesComeFromThePointIndicesThroughTheTransformator)
+{
+    const CalibrationTransformatorPtr transformator = TEST::MakeTestTransformator(100.0, 0.5);
+    CScanSpectrumImpl scan(transformator);
+    scan.SetIntensityData(std::vector<float>{7.0f, 8.0f, 9.0f});
+    std::vector<double> masses;
+    scan.GetMasses(masses);
+    EXPECT_EQ(masses, (std::vector<double>{100.0, 100.5, 101.0}));
+    EXPECT_EQ(dynamic_cast<const TEST::CTestTransformator&>(*transformator).m_LastIndices,
+              (std::vector<uint32_t>{0, 1, 2}));
+    std::vector<double> alternate;
+    scan.GetAlternateAxisValues(alternate);
+    EXPECT_EQ(alternate, (std::vector<double>{0.0, 2.0, 4.0}));
+
+    scan.Reset();
+    EXPECT_THROW(scan.GetMasses(masses), COMRACalibrationException);
+}
+
+TEST(ScanSpectrum, BlockRoundTripKeepsHeadAndValues)
+{
+    CScanSpectrumImpl scan;
+    scan.SetIntensityData(std::vector<uint32_t>{5, 6, 7});
+    scan.SetProfileCount(3);
+    scan.SetIntensityRange(5.0f, 7.0f);
+    SetParentNumber(scan, 1);
+    SetOwnNumber(scan, 0);
+    const std::vector<uint8_t> bytes = TEST::Written(scan.GetRecord());
+    ASSERT_EQ(bytes.size(), 44u + 12u);
+    EXPECT_EQ(bytes[20], ScanDataUInt32);
+    EXPECT_EQ(TEST::ValueAt<uint32_t>(bytes, 24), 3u);
+
+    CScanSpectrumImpl back;
+    CBlockReader in(bytes);
+    back.ReadBlock(in);
+    std::vector<uint32_t> values;
+    back.GetIntensities(values);
+    EXPECT_EQ(values, (std::vector<uint32_t>{5, 6, 7}));
+    uint32_t parent = 0;
+    GetParentNumber(back, parent);
+    EXPECT_EQ(parent, 2u);
+    EXPECT_EQ(GetOwnNumber(back), 1u);
+    uint32_t count = 0;
+    EXPECT_EQ(back.GetProfileCount(count), 3u);
+    EXPECT_EQ(back.GetIntensityType(), 1u);
 }
