@@ -1,0 +1,262 @@
+// The product server library koru_nuvo driven through its four entry points
+// and the client side, as a client and the registration tool reach it:
+// registry keys, class factories, the unload rule, and a creatable class
+// over a folder that no format recognises.
+#include "NuvoTestSupport.h"
+
+#include "automation/com/NuvoInterfaces.h"
+#include "platform/Registry.h"
+#include "platform/com/GuidText.h"
+
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <fstream>
+#include <iterator>
+#include <optional>
+#include <spawn.h>
+#include <string>
+#include <sys/wait.h>
+#include <vector>
+
+extern char** environ;
+
+namespace
+{
+
+using namespace KORU::NUVOTEST;
+
+CServerEntries& Product()
+{
+    static CServerEntries entries(RealPath(KORU_NUVO_SERVER));
+    return entries;
+}
+
+bool KeyExists(const std::string& path)
+{
+    HKEY key = nullptr;
+    if (RegOpenKeyEx(HKEY_CLASSES_ROOT, path.c_str(), 0, KEY_READ, &key) != ERROR_SUCCESS)
+        return false;
+    RegCloseKey(key);
+    return true;
+}
+
+std::optional<std::string> ReadString(const std::string& path, const char* name = nullptr)
+{
+    HKEY key = nullptr;
+    if (RegOpenKeyEx(HKEY_CLASSES_ROOT, path.c_str(), 0, KEY_READ, &key) != ERROR_SUCCESS)
+        return std::nullopt;
+    char buffer[4096];
+    DWORD size = sizeof buffer;
+    DWORD type = 0;
+    const LONG error = RegQueryValueEx(key, name, nullptr, &type, reinterpret_cast<BYTE*>(buffer), &size);
+    RegCloseKey(key);
+    if (error != ERROR_SUCCESS || type != REG_SZ || size == 0)
+        return std::nullopt;
+    return std::string(buffer, size - 1);
+}
+
+// Runs the program and returns its exit status; its standard output and
+// error go to the output file when one is named.
+int RunProgram(const std::string& program, const std::vector<std::string>& arguments,
+               const std::string& output = {})
+{
+    std::vector<std::string> copies{program};
+    copies.insert(copies.end(), arguments.begin(), arguments.end());
+    std::vector<char*> argv;
+    for (std::string& argument : copies)
+        argv.push_back(argument.data());
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    ::posix_spawn_file_actions_init(&actions);
+    if (!output.empty())
+    {
+        ::posix_spawn_file_actions_addopen(&actions, 1, output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        ::posix_spawn_file_actions_adddup2(&actions, 1, 2);
+    }
+    pid_t pid = 0;
+    const int spawned = ::posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), environ);
+    ::posix_spawn_file_actions_destroy(&actions);
+    if (spawned != 0)
+        return -1;
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+std::string ReadFile(const std::string& path)
+{
+    std::ifstream in(path);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+class ServerShell : public CRegisteredServer
+{
+protected:
+    CServerEntries& Server() override { return Product(); }
+};
+
+struct CRegisteredClass
+{
+    const char* progId;
+    const char* description;
+    const char* clsid;
+};
+
+const CRegisteredClass kClasses[] = {
+    {"NUVO.MSAnalysis", "MSAnalysis Class", "{012A4BEB-99EC-4a65-A4AF-7D09A20B5034}"},
+    {"NUVO.MSSpectrumParameters", "MSSpectrumParameters Class", "{39913B26-A61D-472f-945F-932F24736CE5}"},
+    {"NUVO.MSSpectrumParameter", "MSSpectrumParameter Class", "{510C30E5-C631-4dc6-9183-4115B59FD462}"},
+};
+
+TEST_F(ServerShell, RegistrationWritesTheKeysOfTheThreeCreatableClasses)
+{
+    const std::string library = RealPath(KORU_NUVO_SERVER);
+    for (const CRegisteredClass& c : kClasses)
+    {
+        const std::string versioned = std::string(c.progId) + ".1";
+        EXPECT_EQ(ReadString(c.progId), c.description) << c.progId;
+        EXPECT_EQ(ReadString(std::string(c.progId) + "\\CLSID"), c.clsid) << c.progId;
+        EXPECT_EQ(ReadString(std::string(c.progId) + "\\CurVer"), versioned) << c.progId;
+        EXPECT_EQ(ReadString(versioned), c.description) << c.progId;
+        EXPECT_EQ(ReadString(versioned + "\\CLSID"), c.clsid) << c.progId;
+
+        const std::string classKey = std::string("CLSID\\") + c.clsid;
+        EXPECT_EQ(ReadString(classKey), c.description) << c.progId;
+        EXPECT_EQ(ReadString(classKey + "\\ProgID"), versioned) << c.progId;
+        EXPECT_EQ(ReadString(classKey + "\\VersionIndependentProgID"), c.progId) << c.progId;
+        EXPECT_TRUE(KeyExists(classKey + "\\Programmable")) << c.progId;
+        EXPECT_EQ(ReadString(classKey + "\\InprocServer32"), library) << c.progId;
+        EXPECT_EQ(ReadString(classKey + "\\InprocServer32", "ThreadingModel"), "Apartment") << c.progId;
+        EXPECT_EQ(ReadString(classKey + "\\TypeLib"), "{8E79B9A2-107E-4E91-A0FF-01F2591103F3}") << c.progId;
+    }
+    // The classes made only by their parents are not registered.
+    for (const char* absent :
+         {"NUVO.MSSpectrum", "NUVO.MSSpectrum.1", "NUVO.MSSpectra", "NUVO.MSSpectrumEnumerator",
+          "NUVO.MSParameterEnumerator", "NUVO.MSSpectrumCollection"})
+        EXPECT_FALSE(KeyExists(absent)) << absent;
+    EXPECT_FALSE(KeyExists("CLSID\\" + GuidToString(CLSID_MSSpectrum)));
+
+    const std::string libraryKey = "TypeLib\\" + GuidToString(LIBID_NUVO) + "\\1.0";
+    EXPECT_EQ(ReadString(libraryKey), "Koru.TarvelRexo.MS 1.0 Type Library");
+    EXPECT_EQ(ReadString(libraryKey + "\\0\\win64"), library);
+    for (const IID& iid : {IID_IMSAnalysis, IID_IMSAnalysis2, IID_IMSSpectrumCollection, IID_IMSSpectrum,
+                           IID_IMSSpectrum2, IID_IMSSpectrumEnumerator, IID_IMSSpectrumParameterCollection,
+                           IID_IMSSpectrumParameter, IID_IMSSpectrumParameterEnumerator})
+        EXPECT_TRUE(KeyExists("Interface\\" + GuidToString(iid))) << GuidToString(iid);
+}
+
+TEST_F(ServerShell, UnregistrationRemovesWhatRegistrationWrote)
+{
+    ASSERT_EQ(Server().unregisterServer(), S_OK);
+    for (const CRegisteredClass& c : kClasses)
+    {
+        EXPECT_FALSE(KeyExists(c.progId)) << c.progId;
+        EXPECT_FALSE(KeyExists(std::string(c.progId) + ".1")) << c.progId;
+        EXPECT_FALSE(KeyExists(std::string("CLSID\\") + c.clsid)) << c.progId;
+    }
+    EXPECT_TRUE(KeyExists("CLSID"));
+    EXPECT_FALSE(KeyExists("TypeLib\\" + GuidToString(LIBID_NUVO)));
+    EXPECT_FALSE(KeyExists("Interface\\" + GuidToString(IID_IMSAnalysis)));
+    CComPtr<IDispatch> none;
+    EXPECT_NE(CreateInstanceByProgID(kProgIdMSAnalysis, IID_IDispatch, none.ReceiveVoid()), S_OK);
+}
+
+TEST_F(ServerShell, RegistrationToolRegistersAndUnregistersTheLibrary)
+{
+    ASSERT_EQ(Server().unregisterServer(), S_OK);
+    ASSERT_EQ(RunProgram(KORU_REGSVR_TOOL, {RealPath(KORU_NUVO_SERVER)}), 0);
+    EXPECT_EQ(ReadString("NUVO.MSSpectrumParameters\\CLSID"), "{39913B26-A61D-472f-945F-932F24736CE5}");
+    ASSERT_EQ(RunProgram(KORU_REGSVR_TOOL, {"-u", RealPath(KORU_NUVO_SERVER)}), 0);
+    EXPECT_FALSE(KeyExists("NUVO.MSAnalysis"));
+}
+
+TEST_F(ServerShell, ClassFactoriesAreServedOnlyForTheObjectMap)
+{
+    void* factory = reinterpret_cast<void*>(1);
+    EXPECT_EQ(Server().getClassObject(CLSID_MSAnalysis, IID_IClassFactory, nullptr), E_POINTER);
+    EXPECT_EQ(Server().getClassObject(CLSID_MSSpectrum, IID_IClassFactory, &factory),
+              CLASS_E_CLASSNOTAVAILABLE);
+    EXPECT_EQ(factory, nullptr);
+    EXPECT_EQ(Server().getClassObject(CLSID_MSSpectrumCollection, IID_IClassFactory, &factory),
+              CLASS_E_CLASSNOTAVAILABLE);
+
+    CComPtr<IClassFactory> first;
+    CComPtr<IClassFactory> second;
+    ASSERT_EQ(Server().getClassObject(CLSID_MSAnalysis, IID_IClassFactory, first.ReceiveVoid()), S_OK);
+    ASSERT_EQ(Server().getClassObject(CLSID_MSAnalysis, IID_IClassFactory, second.ReceiveVoid()), S_OK);
+    EXPECT_EQ(first.Get(), second.Get());
+
+    // Each registered class creates objects that answer their interface.
+    struct Case
+    {
+        CLSID clsid;
+        IID iid;
+    } cases[] = {{CLSID_MSAnalysis, IID_IMSAnalysis2},
+                 {CLSID_MSSpectrumParameterCollection, IID_IMSSpectrumParameterCollection},
+                 {CLSID_MSSpectrumParameter, IID_IMSSpectrumParameter}};
+    for (const Case& c : cases)
+    {
+        CComPtr<IClassFactory> classFactory;
+        ASSERT_EQ(Server().getClassObject(c.clsid, IID_IClassFactory, classFactory.ReceiveVoid()), S_OK);
+        CComPtr<IDispatch> object;
+        EXPECT_EQ(classFactory->CreateInstance(nullptr, c.iid, object.ReceiveVoid()), S_OK)
+            << GuidToString(c.clsid);
+        EXPECT_TRUE(object);
+    }
+}
+
+TEST_F(ServerShell, CanUnloadOnlyWhenNoObjectLives)
+{
+    ASSERT_EQ(Server().canUnloadNow(), S_OK);
+    {
+        CComPtr<IMSAnalysis2> analysis = CreateAnalysis();
+        ASSERT_TRUE(analysis);
+        EXPECT_EQ(Server().canUnloadNow(), S_FALSE);
+        CComPtr<IMSSpectrumParameter> parameter;
+        ASSERT_EQ(CoCreateInstance(CLSID_MSSpectrumParameter, nullptr, CLSCTX_INPROC_SERVER,
+                                   IID_IMSSpectrumParameter, parameter.ReceiveVoid()),
+                  S_OK);
+        analysis.Release();
+        EXPECT_EQ(Server().canUnloadNow(), S_FALSE);
+    }
+    EXPECT_EQ(Server().canUnloadNow(), S_OK);
+
+    // A locked factory keeps the library too.
+    CComPtr<IClassFactory> factory;
+    ASSERT_EQ(Server().getClassObject(CLSID_MSAnalysis, IID_IClassFactory, factory.ReceiveVoid()), S_OK);
+    EXPECT_EQ(Server().canUnloadNow(), S_FALSE);
+    factory.Release();
+    EXPECT_EQ(Server().canUnloadNow(), S_OK);
+}
+
+TEST_F(ServerShell, OpeningAFolderThatNoFormatRecognisesFailsWithItsMessage)
+{
+    m_Dir.Write("unknown/notes.txt", "nothing to read here");
+    CComPtr<IMSAnalysis2> analysis = CreateAnalysis();
+    ASSERT_TRUE(analysis);
+    CComBSTR path(m_Dir.File("unknown"));
+    EXPECT_EQ(analysis->Open(path.Get()), E_FAIL);
+    const CErrorDetails error = TakeError();
+    ASSERT_TRUE(error.present);
+    EXPECT_EQ(error.description, "Something unexpected happened.");
+    EXPECT_EQ(error.guid, IID_IMSAnalysis);
+    EXPECT_EQ(error.source, "NUVO.MSAnalysis.1");
+
+    CComBSTR missing(m_Dir.File("missing"));
+    EXPECT_EQ(analysis->Open(missing.Get()), E_FAIL);
+    EXPECT_EQ(TakeError().description, "The analysis " + m_Dir.File("missing") + " does not exist.");
+}
+
+TEST_F(ServerShell, ExampleClientReportsAFolderNoFormatRecognises)
+{
+    m_Dir.Write("unknown/notes.txt", "nothing to read here");
+    const std::string output = m_Dir.File("client.txt");
+    EXPECT_EQ(RunProgram(KORU_NUVO_CLIENT, {m_Dir.File("unknown")}, output), 1);
+    EXPECT_NE(ReadFile(output).find("Open: Something unexpected happened."), std::string::npos)
+        << ReadFile(output);
+    EXPECT_EQ(RunProgram(KORU_NUVO_CLIENT, {}, output), 2);
+    EXPECT_NE(ReadFile(output).find("usage: nuvo_client"), std::string::npos);
+}
+
+} // namespace
