@@ -33,6 +33,11 @@ function(koru_tests folder)
     add_executable(${exe} ${src})
     target_link_libraries(${exe} PRIVATE ${KT_DEPS} GTest::gmock GTest::gtest_main Threads::Threads)
     target_include_directories(${exe} PRIVATE ${PROJECT_SOURCE_DIR})
-    gtest_discover_tests(${exe} DISCOVERY_MODE PRE_TEST TEST_PREFIX "${folder}/" PROPERTIES ENVIRONMENT "KORU_TEST_TMP=${CMAKE_CURRENT_BINARY_DIR}/tmp_${stem}")
+    # Each test program gets its own scratch root and its own registry store,
+    # so that no test reads or writes the developer's own registry file.
+    set(scratch "${CMAKE_CURRENT_BINARY_DIR}/tmp_${stem}")
+    gtest_discover_tests(${exe} DISCOVERY_MODE PRE_TEST TEST_PREFIX "${folder}/"
+      PROPERTIES ENVIRONMENT "KORU_TEST_TMP=${scratch}"
+                 ENVIRONMENT_MODIFICATION "KORU_REGISTRY_FILE=set:${scratch}/registry.txt")
   endforeach()
 endfunction()
