@@ -281,7 +281,8 @@ CCalibrationParts CombineConstants(const CFunctionalConstantsBase& functional,
 {
     static const char* const function = "Koru::WUN::ICalibrationTransformatorFactory::CreateTransformator";
     const int32_t mode = functional.GetCalibrationMode();
-    if (physical != nullptr && physical->GetCalibrationMode() != mode)
+    if (physical != nullptr && physical->GetCalibrationMode() != mode &&
+        !(Parts::HasTOFWindow(mode) && Parts::HasTOFWindow(physical->GetCalibrationMode())))
     {
         ThrowInvalid(function, "Koru.ZOP.Exception.ArgumentInvalid", "physical");
     }
@@ -290,11 +291,14 @@ CCalibrationParts CombineConstants(const CFunctionalConstantsBase& functional,
     bool measuredChanged = false;
     if (physical != nullptr)
     {
-        measuredChanged = Parts::CopyPhysical(mode, physical->GetConstants(), *constants);
+        measuredChanged =
+            Parts::CopyPhysical(physical->GetCalibrationMode(), physical->GetConstants(), mode, *constants);
     }
     if (Parts::IsTemperatureCompensated(mode) && (measuredChanged || functional.IsCompensationChanged()))
     {
-        Parts::Recompensate(*constants, Parts::MeasOf(physical ? physical->GetConstants() : *constants));
+        const bool measured =
+            physical != nullptr && Parts::IsTemperatureCompensated(physical->GetCalibrationMode());
+        Parts::Recompensate(*constants, Parts::MeasOf(measured ? physical->GetConstants() : *constants));
     }
 
     CCalibrator calibrator(static_cast<uint32_t>(mode));

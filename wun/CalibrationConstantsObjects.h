@@ -106,8 +106,10 @@ struct CCalibrationParts
 
 // The calibration of the functional constants placed on the physical ones
 // (null: the functional object's own physical part and index offset 0).
-// Throws the object model's exception when the modes differ or the mode
-// has no calibrator.
+// Physical constants of another mode are accepted when both modes have a
+// TOF data window (the window, and the measured temperatures between two
+// compensated kinds, are taken over). Throws the object model's exception
+// for other modes and for a mode without calibrator.
 CCalibrationParts CombineConstants(const CFunctionalConstantsBase& functional,
                                    const CPhysicalConstantsBase* physical);
 

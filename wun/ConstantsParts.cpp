@@ -397,16 +397,22 @@ void SetTimeBase(CCalibrationConstants& constants, double timeBase)
     ThrowWrongClass("Koru::WUN::Parts::SetTimeBase");
 }
 
-bool CopyPhysical(int32_t mode, const CCalibrationConstants& from, CCalibrationConstants& to)
+bool CopyPhysical(int32_t fromMode, const CCalibrationConstants& from, int32_t toMode,
+                  CCalibrationConstants& to)
 {
-    if (HasTOFWindow(mode))
+    if (HasTOFWindow(fromMode) && HasTOFWindow(toMode))
     {
         SetDelay(to, GetDelay(from));
         SetTimeBase(to, GetTimeBase(from));
         // The measured temperatures enter through Recompensate.
-        return IsTemperatureCompensated(mode) && MeasOf(from) != MeasOf(to);
+        return IsTemperatureCompensated(fromMode) && IsTemperatureCompensated(toMode) &&
+               MeasOf(from) != MeasOf(to);
     }
-    switch (mode)
+    if (fromMode != toMode)
+    {
+        ThrowWrongClass("Koru::WUN::Parts::CopyPhysical");
+    }
+    switch (toMode)
     {
     case 2:
     {

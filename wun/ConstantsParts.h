@@ -78,11 +78,13 @@ void SetDelay(CCalibrationConstants& constants, double delay);
 double GetTimeBase(const CCalibrationConstants& constants);
 void SetTimeBase(CCalibrationConstants& constants, double timeBase);
 
-// Copies the physical part of `from` into `to` (both of the class of the
-// mode). Returns true when a measured value differs: the measured space
+// Copies the physical part of `from` (of fromMode) into `to` (of toMode).
+// The modes must be equal, or both have a TOF data window; then the window
+// is copied across the kinds. Returns true when a measured value differs: the measured space
 // charge, which is copied and updates the space-charge constants, or the
 // measured temperatures, which are not copied but must be handed to
 // Recompensate.
-bool CopyPhysical(int32_t mode, const CCalibrationConstants& from, CCalibrationConstants& to);
+bool CopyPhysical(int32_t fromMode, const CCalibrationConstants& from, int32_t toMode,
+                  CCalibrationConstants& to);
 
 } // namespace Koru::WUN::Parts

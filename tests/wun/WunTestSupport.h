@@ -17,6 +17,7 @@
 #include "toolbox/calibration/TOFCalibrationConstants.h"
 #include "toolbox/calibration/TOFTemperatureCompensatedCalibrationConstants.h"
 #include "wun/CalibrationServices.h"
+#include "wun/CalibrationTransformator.h"
 
 #include <gtest/gtest.h>
 
@@ -141,6 +142,25 @@ inline ZOP::CZOPPtr<Koru::WUN::ICalibrationTransformator> FromCalibrator(CCalibr
     std::vector<uint8_t> bytes;
     calibrator.Serialize(bytes);
     return FromState(bytes);
+}
+
+// A transformator made straight from a facade, keeping every constant (the
+// binary state does not carry all of them); empty for an uncalibrated one.
+inline ZOP::CZOPPtr<Koru::WUN::ICalibrationTransformator> Direct(const CCalibrator& calibrator)
+{
+    if (!calibrator.IsCalibrated())
+    {
+        return {};
+    }
+    return ZOP::NewZOPObject<Koru::WUN::CCalibrationTransformator>(calibrator, 0.0);
+}
+
+// The current constants of a transformator's facade.
+template <class C> C ConstantsOf(const ZOP::CZOPPtr<Koru::WUN::ICalibrationTransformator>& t)
+{
+    C constants;
+    Koru::WUN::AsOwnTransformator(t)->GetCalibrator().GetCalibConstants(constants);
+    return constants;
 }
 
 // The message of the object-model exception that f throws; fails the test

@@ -35,23 +35,9 @@ ZOP::CZOPPtr<ICalibrationTransformatorFactory> Factory()
         ZOP::CreateZOPObject(CalibrationTransformatorFactoryClassId, kVersion));
 }
 
-// The current constants of the transformator's facade (every field, not
-// only what the binary state carries).
 template <class C> C Constants(const TransformatorPtr& t)
 {
-    C constants;
-    AsOwnTransformator(t)->GetCalibrator().GetCalibConstants(constants);
-    return constants;
-}
-
-// A transformator made straight from a facade, keeping every constant.
-TransformatorPtr Direct(const CCalibrator& calibrator)
-{
-    if (!calibrator.IsCalibrated())
-    {
-        return {};
-    }
-    return ZOP::NewZOPObject<CCalibrationTransformator>(calibrator, 0.0);
+    return ConstantsOf<C>(t);
 }
 
 } // namespace
@@ -179,14 +165,39 @@ TEST(FactoryCreateTransformator, TakesTheCalibrationOfOneAndTheDataWindowOfTheOt
 TEST(FactoryCreateTransformator, RefusesConstantsItCannotCombine)
 {
     const TransformatorPtr tof = FromCalibrator(CCalibrator(TOFConstants()));
-    const TransformatorPtr tof2 = FromCalibrator(CCalibrator(TOF2Constants()));
-    ASSERT_TRUE(tof && tof2);
+    const TransformatorPtr icr = FromCalibrator(CCalibrator(ICRConstants()));
+    ASSERT_TRUE(tof);
     TransformatorPtr result;
-    EXPECT_FALSE(
-        ZOPMessage([&] { Factory()->CreateTransformator(result, Functional(tof), Physical(tof2)); }).empty());
+    if (icr)
+    {
+        EXPECT_FALSE(
+            ZOPMessage([&] { Factory()->CreateTransformator(result, Functional(tof), Physical(icr)); })
+                .empty());
+        EXPECT_FALSE(
+            ZOPMessage([&] { Factory()->CreateTransformator(result, Functional(icr), Physical(tof)); })
+                .empty());
+    }
     EXPECT_FALSE(
         ZOPMessage([&] { Factory()->CreateTransformator(result, FunctionalPtr(), Physical(tof)); }).empty());
     EXPECT_FALSE(result);
+}
+
+TEST(FactoryCreateTransformator, TakesTheTOFWindowAcrossTOFKinds)
+{
+    auto window = TOF2Constants();
+    window.delay = 4000.0;
+    window.m_timebase = 0.125;
+    const TransformatorPtr tof = FromCalibrator(CCalibrator(TOFConstants()));
+    const TransformatorPtr tof2 = FromCalibrator(CCalibrator(window));
+    ASSERT_TRUE(tof && tof2);
+    TransformatorPtr result;
+    Factory()->CreateTransformator(result, Functional(tof), Physical(tof2));
+    ASSERT_TRUE(result);
+    EXPECT_EQ(result->GetCalibrationMode(), 1);
+    const auto constants = Constants<KORU::QOR::CTOFCalibrationConstants>(result);
+    EXPECT_EQ(constants.delay, 4000.0);
+    EXPECT_EQ(constants.m_timebase, 0.125);
+    EXPECT_EQ(constants.c1, TOFConstants().c1);
 }
 
 TEST(SetFunctionalConstants, ReplacesTheCalibrationAndKeepsTheDataWindow)
