@@ -4,6 +4,7 @@
 #include "automation/generic/PeloException.h"
 #include "dataaccess/CalibrationFactoryRegistry.h"
 #include "foundation/TaggedRecord.h"
+#include "wun/CalibrationServices.h"
 
 #include <initializer_list>
 #include <mutex>
@@ -38,8 +39,11 @@ void RegisterDataAccessRecordTags()
 
 void InitialiseDataAccessCore()
 {
-    // Each run creates both factories anew and replaces the registered
-    // ones, so one run leaves the same state as several.
+    // The calibration-interface library's classes first, so that the
+    // factories created next are its own. Each run creates both factories
+    // anew and replaces the registered ones, so one run leaves the same
+    // state as several.
+    Koru::WUN::RegisterCalibrationInterfaceClasses();
     KORU::OMRA::RegisterInternalTransformatorFactories();
     PELO::PELOLogHandler::Install();
     RegisterDataAccessRecordTags();
