@@ -1,48 +1,92 @@
 #include "calibrationfiles/CalibratorAmiInterface.h"
 
-#include <map>
+#include "calibrationfiles/CalibratorDataFile.h"
+#include "calibrationfiles/CalibratorRecords.h"
+#include "foundation/DrlException.h"
+
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace GENERIC = KORU::DRL::GENERIC;
 
 namespace
 {
 
-constexpr int32_t kModeNoCalibration = 5;
+bool LoadTextCalibrators(CCalibratorDataFile& file, CDataFileCalibrationOrganizer& organizer)
+{
+    int32_t count = 0;
+    file.GetEntryCount(count);
+    if (count == 0)
+    {
+        return true;
+    }
+    CReferenceCalibrators loaded;
+    // Nothing is reserved for the count: the entries are read one by one
+    // and the first one that is not in the file ends the load.
+    for (int32_t i = 0; i < count; ++i)
+    {
+        ReferenceCalibrator entry;
+        std::string text;
+        if (!file.ReadEntry(entry.m_PolarityKey, entry.m_SecondKey, text))
+        {
+            return false;
+        }
+        std::istringstream input(text);
+        ReadTransformatorFromText(input, entry.m_Transformator);
+        loaded.AddEntry(entry);
+    }
+    if (!organizer.m_pReferenceCalibrators)
+    {
+        organizer.m_pReferenceCalibrators = std::make_shared<CReferenceCalibrators>();
+    }
+    return organizer.m_pReferenceCalibrators->Merge(loaded);
+}
+
+void LoadOrganizer(CCalibratorDataFile& file, CDataFileCalibrationOrganizer& organizer)
+{
+    std::vector<uint8_t> blob;
+    if (!file.ReadBlob(blob))
+    {
+        throw GENERIC::CDrlSuppException(21, "the calibration organizer of " + file.GetPath() +
+                                                 " is longer than the file");
+    }
+    GENERIC::IHeapBinary stream(blob.data(), blob.size());
+    stream.SetStorageFlags(GENERIC::StorageFlags::Length32);
+    ReadCalibrationOrganizer(organizer, stream);
+}
 
 } // namespace
 
-// The content of the calibration file: the reference calibrators stored per
-// spectrum index (and, with the calibration-file services, the calibration
-// organizer with its manager). Filled by the reader of "Calibrator.ami".
-struct CCalibratorAmiInterface::CData
+CCalibratorAmiInterface::CCalibratorAmiInterface()
+    : m_pOrganizer(std::make_unique<CDataFileCalibrationOrganizer>())
 {
-    std::map<uint32_t, TransformatorPtr> m_ReferenceCalibrators;
-};
-
-CCalibratorAmiInterface::CCalibratorAmiInterface() : m_pData(std::make_unique<CData>()) {}
+}
 
 CCalibratorAmiInterface::~CCalibratorAmiInterface() = default;
 
-bool CCalibratorAmiInterface::LoadReferenceCalibrators(const char* /*folder*/)
+bool CCalibratorAmiInterface::LoadReferenceCalibrators(const char* folder)
 {
-    // The file is not read yet: its reader comes with the calibration-file
-    // services. Reporting that nothing was loaded lets the analysis open
-    // without recalibration, as it does for a folder without the file.
-    return false;
-}
-
-bool CCalibratorAmiInterface::GetRecalibration(uint32_t index, bool /*negativePolarity*/, uint32_t /*mode*/,
-                                               TransformatorPtr& transformator)
-{
-    const auto stored = m_pData->m_ReferenceCalibrators.find(index);
-    if (stored != m_pData->m_ReferenceCalibrators.end())
-    {
-        transformator = stored->second;
-        return true;
-    }
-    if (!transformator || transformator->GetCalibrationMode() == kModeNoCalibration)
+    CCalibratorDataFile file;
+    if (folder == nullptr || !file.Open(folder))
     {
         return false;
     }
-    // Recalibration by the file's calibration manager (for the mode and
-    // polarity it accepts) comes with the calibration-file services.
-    return false;
+    switch (file.GetKind())
+    {
+    case CCalibratorDataFile::KindOrganizer:
+        LoadOrganizer(file, *m_pOrganizer);
+        return true;
+    case CCalibratorDataFile::KindTextCalibrators:
+        return LoadTextCalibrators(file, *m_pOrganizer);
+    default:
+        return false;
+    }
+}
+
+bool CCalibratorAmiInterface::GetRecalibration(uint32_t index, bool negativePolarity, uint32_t mode,
+                                               TransformatorPtr& transformator)
+{
+    return m_pOrganizer->GetRecalibrationTransformator(index, negativePolarity ? 1u : 0u, mode,
+                                                       transformator);
 }
