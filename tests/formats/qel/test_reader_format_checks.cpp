@@ -6,6 +6,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <optional>
 
 using namespace KORU::OMRA::QEL;
 using KORU::DRL::GENERIC::CGuid;
@@ -37,6 +38,8 @@ class ScanCompressorTest : public ::testing::Test
 protected:
     void SetUp() override
     {
+        const char* previous = std::getenv("KORU_REGISTRY_FILE");
+        m_PreviousRegistry = previous != nullptr ? std::optional<std::string>(previous) : std::nullopt;
         setenv("KORU_REGISTRY_FILE", m_Dir.File("registry.txt").c_str(), 1);
         fs::create_directories(m_Dir.File("bin"));
         fs::copy_file(KORU_TEST_PLUGIN_FULL,
@@ -44,10 +47,21 @@ protected:
         m_pCatalogue = std::make_unique<CompressorCatalogue>(m_Dir.File("bin"));
         ASSERT_TRUE(m_pCatalogue->IsAvailable(kInstalled));
     }
-    void TearDown() override { unsetenv("KORU_REGISTRY_FILE"); }
+    void TearDown() override
+    {
+        if (m_PreviousRegistry)
+        {
+            setenv("KORU_REGISTRY_FILE", m_PreviousRegistry->c_str(), 1);
+        }
+        else
+        {
+            unsetenv("KORU_REGISTRY_FILE");
+        }
+    }
 
     CScratchDir m_Dir{"scancomp"};
     std::unique_ptr<CompressorCatalogue> m_pCatalogue;
+    std::optional<std::string> m_PreviousRegistry;
 };
 
 TEST_F(ScanCompressorTest, WithoutScanEntryNoCompressorIsTaken)

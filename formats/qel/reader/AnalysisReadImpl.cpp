@@ -1,0 +1,852 @@
+#include "formats/qel/reader/AnalysisReadImpl.h"
+
+#include "dataaccess/CompressorCatalogue.h"
+#include "dataaccess/DataAccessException.h"
+#include "dataaccess/LogHandler.h"
+#include "dataaccess/PathStatus.h"
+#include "formats/qel/QELFileHelper.h"
+#include "formats/qel/adapters/QuickInfoCollection.h"
+#include "formats/qel/objects/AnalysisCondition.h"
+#include "formats/qel/objects/ExtensionData.h"
+#include "formats/qel/objects/InstrumentInfo.h"
+#include "formats/qel/objects/LineSpectrum.h"
+#include "formats/qel/objects/ScanSpectrum.h"
+#include "formats/qel/objects/SegmentCondition.h"
+#include "formats/qel/reader/BlockFile.h"
+#include "formats/qel/reader/FormatChecks.h"
+#include "formats/qel/reader/ObjectReads.h"
+#include "formats/qel/reader/SpectrumReads.h"
+#include "foundation/BinaryStream.h"
+#include "platform/Clock.h"
+
+#include <chrono>
+#include <exception>
+
+namespace KORU::OMRA::QEL
+{
+
+namespace
+{
+
+using KORU::DRL::GENERIC::CGuid;
+using Lock = std::lock_guard<std::recursive_mutex>;
+
+constexpr const char* kAnalysisFileName = "analysis.qel";
+constexpr const char* kIndexFileName = "analysis.qel_idx";
+constexpr const char* kCalibrationFileName = "calib.bin";
+
+constexpr int kWaitRounds = 20;
+constexpr std::chrono::milliseconds kWait{200};
+
+constexpr uint32_t kIndexNotTried = 120;
+constexpr uint32_t kOpeningFailedCode = 129;
+constexpr uint32_t kGuidMismatchCode = 131;
+constexpr uint32_t kAbsentSpectrumCode = 135;
+constexpr uint32_t kNoConditionObjectCode = 137;
+constexpr uint32_t kMetaInfoMissingCode = 144;
+constexpr uint32_t kCalibrationFileCode = 98;
+constexpr uint32_t kAcquisitionRunningCode = 1796;
+constexpr uint32_t kIdentifierCode = 32;
+constexpr uint32_t kInvalidIndexCode = 32;
+
+[[noreturn]] void ThrowMissingCondition()
+{
+    throw COMRAContentException(kIndexContentCode, __FILE__, __LINE__, "missing spectrum condition");
+}
+
+// The 1-based stored number as the reader reports it.
+uint32_t Reported(uint32_t stored)
+{
+    return stored - 1;
+}
+
+} // namespace
+
+CAnalysisReadImpl::CAnalysisReadImpl(const std::string& folderPath, uint32_t& metaNumber)
+    : m_FolderPath(folderPath), m_AnalysisGuid(CGuid::Generate()), m_IndexFile(ResourceType::IndexFileHead),
+      m_IndexStatus(kIndexNotTried)
+{
+    Lock lock(m_Mutex);
+    Open(metaNumber);
+}
+
+CAnalysisReadImpl::~CAnalysisReadImpl() = default;
+
+// --- Opening ---------------------------------------------------------------
+
+void CAnalysisReadImpl::Open(uint32_t& metaNumber)
+{
+    std::string folder = m_FolderPath;
+    const bool beingWritten = CheckForReading(m_AnalysisFilePath, folder, kAnalysisFileName);
+    if (!m_File.Open(m_AnalysisFilePath, CFileAccessLOWSTDIO::ModeReadShared))
+    {
+        throw COMRAFileException(kOpeningFailedCode, __FILE__, __LINE__, m_AnalysisFilePath,
+                                 "opening QEL analysis error");
+    }
+    OpenIndexCompanion(beingWritten);
+    ReadFileHeads();
+    if (m_IndexStatus != QelFileStatus::Success)
+    {
+        ReadInFileTables();
+    }
+    else
+    {
+        ReadIndexFile();
+    }
+    LoadMetaInfo(metaNumber);
+}
+
+void CAnalysisReadImpl::OpenIndexCompanion(bool beingWritten)
+{
+    m_IndexStatus = m_IndexFile.Open(m_FolderPath, kIndexFileName);
+    if (m_IndexStatus != QelFileStatus::Success)
+    {
+        const COMRAFileException failed(m_IndexStatus, __FILE__, __LINE__,
+                                        StdFileHelper::Combine(m_FolderPath, kIndexFileName),
+                                        "index open failed");
+        COMRALogHandler::LogException(failed, COMRALogHandler::LevelMessage);
+    }
+    if (!beingWritten)
+    {
+        return;
+    }
+    for (int round = 0; round < kWaitRounds && m_IndexStatus != QelFileStatus::Success; ++round)
+    {
+        KORU::PLATFORM::SleepFor(kWait);
+        m_IndexStatus = m_IndexFile.Open(m_FolderPath, kIndexFileName);
+    }
+    if (m_IndexStatus != QelFileStatus::Success)
+    {
+        throw COMRAContentException(kAcquisitionRunningCode, __FILE__, __LINE__,
+                                    m_AnalysisFilePath + " reading during acquistion not possible");
+    }
+}
+
+void CAnalysisReadImpl::ReadFileHeads()
+{
+    uint64_t position = 0;
+    if (!ProbeBlockAt(m_File, position, m_Header))
+    {
+        throw COMRAContentException(kIndexContentCode, __FILE__, __LINE__,
+                                    m_AnalysisFilePath + " not a QEL analysis");
+    }
+    if (!ProbeBlockAt(m_File, position, m_QInformation))
+    {
+        return;
+    }
+    m_AnalysisGuid = m_QInformation.m_AnalysisGuid;
+    if (m_QInformation.m_Flags[QInformation::kCompressionFlag] != QInformation::kCompressed)
+    {
+        return;
+    }
+    uint16_t type = 0;
+    if (PeekBlockTypeAt(m_File, position, type) && type == CompressionDescriptionBlock::kType)
+    {
+        ReadCompressionDescription(m_File, position, m_CompressionDescription);
+        CheckScanCompressor();
+    }
+}
+
+void CAnalysisReadImpl::CheckScanCompressor()
+{
+    m_pScanCompressor = FindScanCompressor(m_CompressionDescription, CompressorCatalogue::Instance());
+}
+
+void CAnalysisReadImpl::ReadInFileTables()
+{
+    if (m_Header.m_IndexOffset == 0)
+    {
+        throw COMRAContentException(kIndexContentCode, __FILE__, __LINE__,
+                                    m_AnalysisFilePath + " missing index");
+    }
+    ReadInFileIndex();
+    if (m_Header.m_QuickInfoTableOffset == 0)
+    {
+        throw COMRAContentException(kIndexContentCode, __FILE__, __LINE__,
+                                    m_AnalysisFilePath + " missing q-information");
+    }
+    ReadInFileQuickInfo();
+    if (m_Header.m_MetaInfoOffset == 0)
+    {
+        throw COMRAContentException(kIndexContentCode, __FILE__, __LINE__,
+                                    m_AnalysisFilePath + " missing analysis header");
+    }
+    m_Tables.m_MetaInfoOffset = m_Header.m_MetaInfoOffset;
+}
+
+void CAnalysisReadImpl::ReadIndexFile()
+{
+    if (m_IndexFile.GetGuid() != m_AnalysisGuid)
+    {
+        throw COMRAContentException(kGuidMismatchCode, __FILE__, __LINE__, "container index guid mismatch");
+    }
+    m_Tables.Reserve();
+    try
+    {
+        IndexTableHead head;
+        if (m_IndexFile.ReadFramed(head) == CAcquisitionReadableFile::FramedComplete)
+        {
+            ReadIndexRecords();
+        }
+    }
+    catch (...)
+    {
+        HandleCurrentException();
+    }
+}
+
+void CAnalysisReadImpl::ReadIndexRecords()
+{
+    uint64_t rowLimit = SpectrumRowLimit(m_File.GetLength());
+    IndexEntry record;
+    while (m_IndexFile.ReadFramed(record) == CAcquisitionReadableFile::FramedComplete)
+    {
+        // The writer puts a block into the analysis file before its index
+        // record, so a record read now may name a block appended after the
+        // length was taken.
+        if (record.m_Number > rowLimit)
+        {
+            rowLimit = SpectrumRowLimit(m_File.GetLength());
+        }
+        m_Tables.AddIndexRecord(record, rowLimit);
+    }
+}
+
+void CAnalysisReadImpl::ReadInFileIndex()
+{
+    FileIndexBlock index;
+    ReadRecordAt(m_File, m_Header.m_IndexOffset, index);
+    m_Tables.JoinIndexLists(index, SpectrumRowLimit(m_File.GetLength()));
+}
+
+void CAnalysisReadImpl::ReadInFileQuickInfo()
+{
+    QuickInfoTableBlock table;
+    ReadRecordAt(m_File, m_Header.m_QuickInfoTableOffset, table);
+    m_pQuickInfo =
+        std::make_shared<CQuickInfoCollectionImpl>(table.m_Records, static_cast<int32_t>(table.m_MetaValue));
+}
+
+void CAnalysisReadImpl::LoadMetaInfo(uint32_t& metaNumber)
+{
+    if (m_Tables.m_MetaInfoOffset == 0 && m_IndexStatus == QelFileStatus::Success)
+    {
+        // An acquisition may not have written the block yet.
+        for (int round = 0; round < kWaitRounds && m_Tables.m_MetaInfoOffset == 0; ++round)
+        {
+            KORU::PLATFORM::SleepFor(kWait);
+            ReadIndexRecords();
+        }
+    }
+    if (m_Tables.m_MetaInfoOffset == 0)
+    {
+        throw COMRAContentException(kMetaInfoMissingCode, __FILE__, __LINE__,
+                                    m_AnalysisFilePath + " could not open analysis meta info");
+    }
+    auto metaInfo = std::make_shared<CAnalysisMetaInfoImpl>(0);
+    ReadAnalysisMetaInfo(m_File, m_Tables.m_MetaInfoOffset, *metaInfo);
+    m_pMetaInfo = metaInfo;
+
+    const std::string calibrationPath = StdFileHelper::Combine(m_FolderPath, kCalibrationFileName);
+    if (StdFileHelper::GetPathStatus(calibrationPath) != StdFileHelper::PathIsMissing)
+    {
+        try
+        {
+            KORU::DRL::GENERIC::IFileBinary stream(calibrationPath, KORU::DRL::GENERIC::FileMode::Read);
+            std::lock_guard<std::recursive_mutex> metaLock(m_pMetaInfo->GetMutex());
+            m_pMetaInfo->LoadCalibrationInformation(stream);
+        }
+        catch (const std::exception& e)
+        {
+            throw COMRAFileException(kCalibrationFileCode, __FILE__, __LINE__, m_FolderPath,
+                                     std::string("could not read existing calibration information file: ") +
+                                         e.what());
+        }
+    }
+
+    metaNumber = Reported(m_pMetaInfo->GetNumberField());
+    m_pMetaInfo->GetTimeStampBase(m_SpectrumConditionParameter);
+    m_LegacyFlag = IsLegacyAcquisition(*m_pMetaInfo);
+}
+
+uint32_t CAnalysisReadImpl::IsLegacyAcquisition(READ::IAnalysisMetaInfo& metaInfo) const
+{
+    return KORU::OMRA::QEL::IsLegacyAcquisition(metaInfo);
+}
+
+// --- Analysis-level operations ---------------------------------------------
+
+READ::AcquisitionKind CAnalysisReadImpl::GetAcquisitionKind()
+{
+    Lock lock(m_Mutex);
+    return {0, m_Tables.m_Spectra.size() > 1 ? 2u : 1u, 0, 0};
+}
+
+CGuid CAnalysisReadImpl::CreateGuid()
+{
+    return CGuid::Generate();
+}
+
+bool CAnalysisReadImpl::Reserved3()
+{
+    return false;
+}
+
+CGuid CAnalysisReadImpl::GetAnalysisGuid()
+{
+    return m_AnalysisGuid;
+}
+
+bool CAnalysisReadImpl::IsBeingWritten()
+{
+    return StdFileHelper::GetPathStatus(m_AnalysisFilePath) == StdFileHelper::PathIsBeingWritten;
+}
+
+void CAnalysisReadImpl::Refresh()
+{
+    try
+    {
+        Lock lock(m_Mutex);
+        if (m_IndexStatus == QelFileStatus::Success)
+        {
+            ReadIndexRecords();
+        }
+    }
+    catch (...)
+    {
+        HandleCurrentException();
+    }
+}
+
+void CAnalysisReadImpl::GetInstrumentInfo(READ::InstrumentInfoPtr& out)
+{
+    try
+    {
+        Lock lock(m_Mutex);
+        if (m_Tables.m_InstrumentInfoOffset == 0)
+        {
+            return;
+        }
+        auto info = std::make_shared<CInstrumentInfoImpl>();
+        ReadInstrumentInfo(m_File, m_Tables.m_InstrumentInfoOffset, *info);
+        out = info;
+    }
+    catch (...)
+    {
+        HandleCurrentException();
+    }
+}
+
+void CAnalysisReadImpl::GetAnalysisMetaInfo(READ::AnalysisMetaInfoPtr& out)
+{
+    out = m_pMetaInfo;
+}
+
+void CAnalysisReadImpl::GetAnalysisCondition(READ::AnalysisConditionPtr& out)
+{
+    try
+    {
+        Lock lock(m_Mutex);
+        if (m_Tables.m_AnalysisConditionOffset == 0)
+        {
+            return;
+        }
+        auto condition = std::make_shared<CAnalysisConditionImpl>();
+        ReadAnalysisCondition(m_File, m_Tables.m_AnalysisConditionOffset, *condition);
+        out = condition;
+    }
+    catch (...)
+    {
+        HandleCurrentException();
+    }
+}
+
+void CAnalysisReadImpl::GetQuickInfoCollection(READ::QuickInfoCollectionPtr& out)
+{
+    try
+    {
+        Lock lock(m_Mutex);
+        if (!m_pQuickInfo)
+        {
+            m_pQuickInfo = std::make_shared<CQuickInfoCollectionImpl>(
+                m_FolderPath, static_cast<int32_t>(m_SpectrumConditionParameter), m_LegacyFlag);
+        }
+        out = m_pQuickInfo;
+    }
+    catch (...)
+    {
+        HandleCurrentException();
+    }
+}
+
+void CAnalysisReadImpl::Reserved11() {}
+
+bool CAnalysisReadImpl::Reserved12(uint32_t& out)
+{
+    out = 1;
+    return false;
+}
+
+bool CAnalysisReadImpl::Reserved13()
+{
+    return false;
+}
+
+bool CAnalysisReadImpl::Reserved14()
+{
+    return false;
+}
+
+bool CAnalysisReadImpl::Reserved15()
+{
+    return false;
+}
+
+bool CAnalysisReadImpl::Reserved16()
+{
+    return false;
+}
+
+// --- Segments --------------------------------------------------------------
+
+uint32_t CAnalysisReadImpl::GetSegmentCount(uint32_t& out)
+{
+    Lock lock(m_Mutex);
+    return out = static_cast<uint32_t>(m_Tables.m_Segments.size());
+}
+
+void CAnalysisReadImpl::GetSegment(READ::SegmentConditionPtr& segment, uint32_t& segmentNumber,
+                                   const uint32_t& index)
+{
+    try
+    {
+        Lock lock(m_Mutex);
+        if (index >= m_Tables.m_Segments.size())
+        {
+            throw COMRAInvalidIndexException(kInvalidIndexCode, __FILE__, __LINE__,
+                                             "CAnalysisReadImpl::GetSegment");
+        }
+        if (!m_pMetaInfo)
+        {
+            segment.reset();
+            return;
+        }
+        auto read = std::make_shared<CSegmentConditionImpl>(m_pMetaInfo->GetDefinitionTypeList());
+        ReadSegmentCondition(m_File, m_Tables.m_Segments[index], *read);
+        segmentNumber = Reported(read->ReadNumberField());
+        segment = read;
+    }
+    catch (...)
+    {
+        HandleCurrentException();
+    }
+}
+
+// --- Spectra ---------------------------------------------------------------
+
+uint32_t CAnalysisReadImpl::GetSpectrumCount(uint32_t& out)
+{
+    Lock lock(m_Mutex);
+    return out = static_cast<uint32_t>(m_Tables.m_Spectra.size());
+}
+
+void CAnalysisReadImpl::CheckSpectrumIndex(uint32_t index, const char* operation) const
+{
+    if (index >= m_Tables.m_Spectra.size())
+    {
+        throw COMRAInvalidIndexException(kInvalidIndexCode, __FILE__, __LINE__, operation);
+    }
+}
+
+void CAnalysisReadImpl::HasScanSpectrum(bool& out, const uint32_t& index)
+{
+    try
+    {
+        Lock lock(m_Mutex);
+        CheckSpectrumIndex(index, "CAnalysisReadImpl::HasScanSpectrum");
+        out = m_Tables.m_Spectra[index].m_Scan != 0;
+    }
+    catch (...)
+    {
+        HandleCurrentException();
+    }
+}
+
+void CAnalysisReadImpl::HasLineSpectrum(bool& out, const uint32_t& index)
+{
+    try
+    {
+        Lock lock(m_Mutex);
+        CheckSpectrumIndex(index, "CAnalysisReadImpl::HasLineSpectrum");
+        out = m_Tables.m_Spectra[index].m_Line != 0;
+    }
+    catch (...)
+    {
+        HandleCurrentException();
+    }
+}
+
+void CAnalysisReadImpl::HasSpectrumExtension(bool& out, const uint32_t& index)
+{
+    try
+    {
+        Lock lock(m_Mutex);
+        CheckSpectrumIndex(index, "CAnalysisReadImpl::HasSpectrumExtension");
+        out = m_Tables.m_Spectra[index].m_Extension != 0;
+    }
+    catch (...)
+    {
+        HandleCurrentException();
+    }
+}
+
+void CAnalysisReadImpl::ReadRowCondition(ConditionRead& read, uint32_t index)
+{
+    const uint64_t offset = m_Tables.m_Spectra[index].m_Condition;
+    if (offset == 0)
+    {
+        read = ConditionRead();
+        ThrowMissingCondition();
+    }
+    if (!m_pMetaInfo)
+    {
+        read.m_pCondition.reset();
+        return;
+    }
+    auto condition = std::make_shared<CSpectrumConditionImpl>(m_pMetaInfo->GetDefinitionTypeList(),
+                                                              m_SpectrumConditionParameter);
+    ReadSpectrumCondition(m_File, offset, *condition);
+    read.m_SegmentNumber = Reported(condition->ReadNumberField());
+    read.m_SpectrumNumber = Reported(condition->GetNumberField());
+    read.m_pCondition = condition;
+}
+
+CAnalysisReadImpl::ConditionRead CAnalysisReadImpl::GetSpectrumCondition(uint32_t index)
+{
+    CheckSpectrumIndex(index, "CAnalysisReadImpl::GetSpectrumCondition");
+    ConditionRead read;
+    ReadRowCondition(read, index);
+    if (read.m_pCondition)
+    {
+        read.m_pCondition->GetCalibrationTransformator(read.m_Transformator);
+    }
+    else
+    {
+        const COMRAContentException missing(kNoConditionObjectCode, __FILE__, __LINE__,
+                                            "missing spectrum condition");
+        COMRALogHandler::LogException(missing, COMRALogHandler::LevelWarning);
+    }
+    return read;
+}
+
+std::shared_ptr<CLineSpectrumImpl>
+CAnalysisReadImpl::ReadLine(uint32_t index, const CalibrationTransformatorPtr& transformator,
+                            uint32_t& parentNumber, uint32_t& ownNumber)
+{
+    const uint64_t offset = m_Tables.m_Spectra[index].m_Line;
+    if (offset == 0)
+    {
+        parentNumber = 0;
+        ownNumber = 0;
+        const COMRAContentException absent(kAbsentSpectrumCode, __FILE__, __LINE__,
+                                           "no qel line spectrum with index: " + std::to_string(index));
+        COMRALogHandler::LogException(absent, COMRALogHandler::LevelWarning);
+        return {};
+    }
+    auto line = std::make_shared<CLineSpectrumImpl>(transformator);
+    ReadLineSpectrumBlock(m_File, offset, *line);
+    parentNumber = Reported(line->ParentNumberField());
+    ownNumber = Reported(line->OwnNumberField());
+    return line;
+}
+
+std::shared_ptr<CScanSpectrumImpl>
+CAnalysisReadImpl::ReadScan(uint32_t index, const CalibrationTransformatorPtr& transformator,
+                            uint32_t& parentNumber, uint32_t& ownNumber)
+{
+    const uint64_t offset = m_Tables.m_Spectra[index].m_Scan;
+    if (offset == 0)
+    {
+        parentNumber = 0;
+        ownNumber = 0;
+        const COMRAContentException absent(kAbsentSpectrumCode, __FILE__, __LINE__,
+                                           "no qel scan spectrum with index: " + std::to_string(index));
+        COMRALogHandler::LogException(absent, COMRALogHandler::LevelWarning);
+        return {};
+    }
+    auto scan = std::make_shared<CScanSpectrumImpl>(transformator);
+    ReadScanSpectrumBlock(m_File, offset, *scan, m_pScanCompressor);
+    parentNumber = Reported(scan->ParentNumberField());
+    ownNumber = Reported(scan->OwnNumberField());
+    return scan;
+}
+
+std::shared_ptr<CExtensionDataImpl> CAnalysisReadImpl::ReadExtension(uint32_t index, uint32_t& parentNumber,
+                                                                     uint32_t& ownNumber)
+{
+    const uint64_t offset = m_Tables.m_Spectra[index].m_Extension;
+    if (offset == 0)
+    {
+        return {};
+    }
+    auto extension = std::make_shared<CExtensionDataImpl>();
+    ReadSpectrumExtension(m_File, offset, *extension);
+    parentNumber = Reported(extension->GetRecord().m_OwnerNumber);
+    ownNumber = Reported(extension->GetRecord().m_OwnNumber);
+    return extension;
+}
+
+void CAnalysisReadImpl::CheckIdentifier(const ConditionRead& read, bool present, uint32_t parentNumber) const
+{
+    if (present && read.m_pCondition && parentNumber != read.m_SpectrumNumber)
+    {
+        throw COMRAContentException(kIdentifierCode, __FILE__, __LINE__, "identifier mismatch");
+    }
+}
+
+void CAnalysisReadImpl::HandOutCondition(const ConditionRead& read, READ::SpectrumConditionPtr& condition,
+                                         uint32_t& spectrumNumber, uint32_t& segmentNumber) const
+{
+    condition = read.m_pCondition;
+    if (read.m_pCondition)
+    {
+        spectrumNumber = read.m_SpectrumNumber;
+        segmentNumber = read.m_SegmentNumber;
+    }
+}
+
+void CAnalysisReadImpl::GetSpectrum(READ::SpectrumConditionPtr& condition, uint32_t& spectrumNumber,
+                                    READ::LineSpectrumPtr& line, uint32_t& lineNumber,
+                                    uint32_t& segmentNumber, const uint32_t& index)
+{
+    try
+    {
+        Lock lock(m_Mutex);
+        const ConditionRead read = GetSpectrumCondition(index);
+        uint32_t parent = 0;
+        auto lineRead = ReadLine(index, read.m_Transformator, parent, lineNumber);
+        CheckIdentifier(read, lineRead != nullptr, parent);
+        HandOutCondition(read, condition, spectrumNumber, segmentNumber);
+        line = lineRead;
+    }
+    catch (...)
+    {
+        HandleCurrentException();
+    }
+}
+
+void CAnalysisReadImpl::GetSpectrum(READ::SpectrumConditionPtr& condition, uint32_t& spectrumNumber,
+                                    READ::ScanSpectrumPtr& scan, uint32_t& scanNumber,
+                                    uint32_t& segmentNumber, const uint32_t& index)
+{
+    try
+    {
+        Lock lock(m_Mutex);
+        const ConditionRead read = GetSpectrumCondition(index);
+        uint32_t parent = 0;
+        auto scanRead = ReadScan(index, read.m_Transformator, parent, scanNumber);
+        CheckIdentifier(read, scanRead != nullptr, parent);
+        HandOutCondition(read, condition, spectrumNumber, segmentNumber);
+        scan = scanRead;
+    }
+    catch (...)
+    {
+        HandleCurrentException();
+    }
+}
+
+void CAnalysisReadImpl::GetSpectrum(READ::SpectrumConditionPtr& condition, uint32_t& spectrumNumber,
+                                    READ::LineSpectrumPtr& line, uint32_t& lineNumber,
+                                    READ::ScanSpectrumPtr& scan, uint32_t& scanNumber,
+                                    uint32_t& segmentNumber, const uint32_t& index)
+{
+    try
+    {
+        Lock lock(m_Mutex);
+        const ConditionRead read = GetSpectrumCondition(index);
+        uint32_t parent = 0;
+        auto lineRead = ReadLine(index, read.m_Transformator, parent, lineNumber);
+        CheckIdentifier(read, lineRead != nullptr, parent);
+        auto scanRead = ReadScan(index, read.m_Transformator, parent, scanNumber);
+        CheckIdentifier(read, scanRead != nullptr, parent);
+        HandOutCondition(read, condition, spectrumNumber, segmentNumber);
+        line = lineRead;
+        scan = scanRead;
+    }
+    catch (...)
+    {
+        HandleCurrentException();
+    }
+}
+
+void CAnalysisReadImpl::GetSpectrum(READ::ExtensionPtr& extension, uint32_t& extensionNumber,
+                                    const uint32_t& index)
+{
+    try
+    {
+        Lock lock(m_Mutex);
+        CheckSpectrumIndex(index, "CAnalysisReadImpl::GetSpectrum");
+        uint32_t parent = 0;
+        uint32_t own = 0;
+        auto read = ReadExtension(index, parent, own);
+        if (read)
+        {
+            extension = read;
+            extensionNumber = own;
+        }
+    }
+    catch (...)
+    {
+        HandleCurrentException();
+    }
+}
+
+void CAnalysisReadImpl::GetSpectrum(READ::ScanSpectrumPtr& scan, uint32_t& scanNumber, const uint32_t& index)
+{
+    try
+    {
+        Lock lock(m_Mutex);
+        const ConditionRead read = GetSpectrumCondition(index);
+        uint32_t parent = 0;
+        auto scanRead = ReadScan(index, read.m_Transformator, parent, scanNumber);
+        CheckIdentifier(read, scanRead != nullptr, parent);
+        scan = scanRead;
+    }
+    catch (...)
+    {
+        HandleCurrentException();
+    }
+}
+
+void CAnalysisReadImpl::GetSpectrum(READ::LineSpectrumPtr& line, uint32_t& lineNumber, const uint32_t& index)
+{
+    try
+    {
+        Lock lock(m_Mutex);
+        const ConditionRead read = GetSpectrumCondition(index);
+        uint32_t parent = 0;
+        auto lineRead = ReadLine(index, read.m_Transformator, parent, lineNumber);
+        CheckIdentifier(read, lineRead != nullptr, parent);
+        line = lineRead;
+    }
+    catch (...)
+    {
+        HandleCurrentException();
+    }
+}
+
+void CAnalysisReadImpl::GetSpectrum(READ::SpectrumConditionPtr& condition, uint32_t& spectrumNumber,
+                                    uint32_t& segmentNumber, const uint32_t& index)
+{
+    try
+    {
+        Lock lock(m_Mutex);
+        CheckSpectrumIndex(index, "CAnalysisReadImpl::GetSpectrum");
+        if (m_Tables.m_Spectra[index].m_Condition == 0)
+        {
+            condition.reset();
+            spectrumNumber = 0;
+            segmentNumber = 0;
+        }
+        ConditionRead read;
+        ReadRowCondition(read, index);
+        HandOutCondition(read, condition, spectrumNumber, segmentNumber);
+    }
+    catch (...)
+    {
+        HandleCurrentException();
+    }
+}
+
+void CAnalysisReadImpl::GetSpectrum(READ::SpectrumConditionPtr& condition, uint32_t& spectrumNumber,
+                                    READ::LineSpectrumPtr& line, uint32_t& lineNumber,
+                                    uint32_t& segmentNumber, READ::ExtensionPtr& extension,
+                                    uint32_t& extensionNumber, const uint32_t& index)
+{
+    try
+    {
+        Lock lock(m_Mutex);
+        const ConditionRead read = GetSpectrumCondition(index);
+        uint32_t parent = 0;
+        auto lineRead = ReadLine(index, read.m_Transformator, parent, lineNumber);
+        CheckIdentifier(read, lineRead != nullptr, parent);
+        uint32_t own = 0;
+        auto extensionRead = ReadExtension(index, parent, own);
+        CheckIdentifier(read, extensionRead != nullptr, parent);
+        HandOutCondition(read, condition, spectrumNumber, segmentNumber);
+        line = lineRead;
+        if (extensionRead)
+        {
+            extension = extensionRead;
+            extensionNumber = own;
+        }
+    }
+    catch (...)
+    {
+        HandleCurrentException();
+    }
+}
+
+void CAnalysisReadImpl::GetSpectrum(READ::SpectrumConditionPtr& condition, uint32_t& spectrumNumber,
+                                    READ::ScanSpectrumPtr& scan, uint32_t& scanNumber,
+                                    uint32_t& segmentNumber, READ::ExtensionPtr& extension,
+                                    uint32_t& extensionNumber, const uint32_t& index)
+{
+    try
+    {
+        Lock lock(m_Mutex);
+        const ConditionRead read = GetSpectrumCondition(index);
+        uint32_t parent = 0;
+        auto scanRead = ReadScan(index, read.m_Transformator, parent, scanNumber);
+        CheckIdentifier(read, scanRead != nullptr, parent);
+        uint32_t own = 0;
+        auto extensionRead = ReadExtension(index, parent, own);
+        CheckIdentifier(read, extensionRead != nullptr, parent);
+        HandOutCondition(read, condition, spectrumNumber, segmentNumber);
+        scan = scanRead;
+        if (extensionRead)
+        {
+            extension = extensionRead;
+            extensionNumber = own;
+        }
+    }
+    catch (...)
+    {
+        HandleCurrentException();
+    }
+}
+
+void CAnalysisReadImpl::GetSpectrum(READ::SpectrumConditionPtr& condition, uint32_t& spectrumNumber,
+                                    READ::LineSpectrumPtr& line, uint32_t& lineNumber,
+                                    READ::ScanSpectrumPtr& scan, uint32_t& scanNumber,
+                                    uint32_t& segmentNumber, READ::ExtensionPtr& extension,
+                                    uint32_t& extensionNumber, const uint32_t& index)
+{
+    try
+    {
+        Lock lock(m_Mutex);
+        const ConditionRead read = GetSpectrumCondition(index);
+        uint32_t parent = 0;
+        auto lineRead = ReadLine(index, read.m_Transformator, parent, lineNumber);
+        CheckIdentifier(read, lineRead != nullptr, parent);
+        auto scanRead = ReadScan(index, read.m_Transformator, parent, scanNumber);
+        CheckIdentifier(read, scanRead != nullptr, parent);
+        uint32_t own = 0;
+        auto extensionRead = ReadExtension(index, parent, own);
+        CheckIdentifier(read, extensionRead != nullptr, parent);
+        HandOutCondition(read, condition, spectrumNumber, segmentNumber);
+        line = lineRead;
+        scan = scanRead;
+        if (extensionRead)
+        {
+            extension = extensionRead;
+            extensionNumber = own;
+        }
+    }
+    catch (...)
+    {
+        HandleCurrentException();
+    }
+}
+
+} // namespace KORU::OMRA::QEL
