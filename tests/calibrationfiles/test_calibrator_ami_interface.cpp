@@ -370,3 +370,72 @@ TEST_F(CalibratorAmiInterfaceTest, TOFSpectrumIsConvertedToTheTOF2ModeOfItsRefer
 }
 
 } // namespace
+
+namespace
+{
+
+struct ModePair
+{
+    const char* name;
+    std::function<CCalibrator()> spectrum;
+    std::function<CCalibrator()> reference;
+    bool recalibrated;
+    int32_t resultMode;
+};
+
+class ReferenceModeTest : public ::testing::TestWithParam<ModePair>
+{
+protected:
+    void SetUp() override { KORU::TEST::WUN::RegisterClasses(); }
+};
+
+TEST_P(ReferenceModeTest, SpectrumIsRecalibratedInTheReferencesModeOrNotAtAll)
+{
+    const ModePair& pair = GetParam();
+    CDataFileCalibrationOrganizer organizer;
+    ASSERT_TRUE(organizer.m_TemperatureCompensator);
+    organizer.m_pReferenceCalibrators = std::make_shared<CReferenceCalibrators>();
+    organizer.m_pReferenceCalibrators->AddEntry({0, 0, TransformatorOf(pair.reference())});
+    const TransformatorPtr spectrum = TransformatorOf(pair.spectrum());
+    ASSERT_TRUE(spectrum);
+    TransformatorPtr t = spectrum;
+    EXPECT_EQ(organizer.GetRecalibrationTransformator(0, 0, 1, t), pair.recalibrated);
+    if (pair.recalibrated)
+    {
+        ASSERT_TRUE(t);
+        EXPECT_FALSE(t == spectrum);
+        EXPECT_EQ(t->GetCalibrationMode(), pair.resultMode);
+    }
+    else
+    {
+        EXPECT_EQ(t, spectrum);
+    }
+}
+
+CCalibrator TCTOF()
+{
+    return CCalibrator(KORU::TEST::WUN::TCTOFConstants(23.0));
+}
+
+CCalibrator TCTOF2()
+{
+    return CCalibrator(KORU::TEST::WUN::TCTOF2Constants(23.0));
+}
+
+CCalibrator IonTrap()
+{
+    return CCalibrator(KORU::TEST::WUN::IonTrapConstants());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Modes, ReferenceModeTest,
+    ::testing::Values(ModePair{"TOF_TOF", [] { return TOF(7.0); }, [] { return TOF(1.0); }, true, 1},
+                      ModePair{"TOF_TOF2", [] { return TOF(7.0); }, TOF2, true, 12},
+                      ModePair{"TemperatureTOF_TemperatureTOF", TCTOF, TCTOF, true, 9},
+                      ModePair{"TemperatureTOF2_TemperatureTOF", TCTOF2, TCTOF, true, 9},
+                      ModePair{"IonTrap_IonTrap", IonTrap, IonTrap, true, 2},
+                      ModePair{"TOF2_TOF", TOF2, [] { return TOF(1.0); }, false, 0},
+                      ModePair{"Linear_TOF", [] { return Linear(); }, [] { return TOF(1.0); }, false, 0}),
+    [](const ::testing::TestParamInfo<ModePair>& info) { return std::string(info.param.name); });
+
+} // namespace

@@ -150,3 +150,23 @@ TEST_F(RecalibratedMassesTest, WithoutCalibrationFileOrMatchingReferenceTheReade
 }
 
 } // namespace
+
+namespace
+{
+
+TEST_F(RecalibratedMassesTest, MalformedCalibrationFileMakesTheOpenFail)
+{
+    // A kind-2 file whose organizer record has a version no reader knows.
+    KORU::TEST::CRecordBytes record;
+    record.Head("CDataFileCalibrationOrganizer", 2, 0);
+    m_Folder.Write(CCalibratorDataFile::FileName,
+                   KORU::TEST::CCalibrationFileBytes(2, 0).Blob(record.Bytes()).Str());
+    CComObject<CMSAnalysis>* analysis = nullptr;
+    ASSERT_EQ(CComObject<CMSAnalysis>::CreateInstance(&analysis), S_OK);
+    CComPtr<IMSAnalysis2> holder;
+    analysis->QueryInterface(IID_IMSAnalysis2, reinterpret_cast<void**>(holder.Receive()));
+    CComBSTR path(m_Folder.Str());
+    EXPECT_EQ(holder->Open(path.Get()), E_FAIL);
+}
+
+} // namespace
