@@ -596,6 +596,10 @@ void CAnalysisWriteImpl::Finish()
         m_FileHeader.m_IndexOffset = m_File.Tell();
         m_FileIndex.Write(sink);
         RewriteFileHeader();
+        // The companions are complete as well; they stay open (and locked)
+        // until the writer goes.
+        m_IndexFile.WriteEndRecord();
+        m_QuickInfoFile.WriteEndRecord();
     }
     catch (...)
     {

@@ -1,0 +1,362 @@
+// Writing a QEL analysis through the data-access write interfaces: the
+// write companions' conversions and refusals, the flush device, segment
+// GUIDs of the write adapter, the writer registry, and an analysis whose
+// writing process is killed part-way.
+#include "QelObjectTestSupport.h"
+#include "WriterTestSupport.h"
+#include "dataaccess/CreatorRegistry.h"
+#include "dataaccess/DataAccessException.h"
+#include "formats/qel/writer/QELFlushDevice.h"
+#include "formats/qel/writer/QelWriteAcqData.h"
+#include "formats/qel/writer/WriteCompanions.h"
+#include "tests/support/ScratchDir.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <csignal>
+#include <functional>
+#include <limits>
+#include <memory>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace KORU::OMRA::QEL::TEST
+{
+namespace
+{
+
+namespace DA = KORU::OMRA::WRITE;
+using KORU::DRL::GENERIC::CGuid;
+
+uint32_t CodeOf(const std::function<void()>& call)
+{
+    try
+    {
+        call();
+    }
+    catch (const COMRABaseException& e)
+    {
+        return e.GetCode();
+    }
+    return 0;
+}
+
+// --- write companions ------------------------------------------------------
+
+struct RetentionCase
+{
+    double seconds;
+    uint64_t ticks;
+};
+
+class RetentionTimeTest : public ::testing::TestWithParam<RetentionCase>
+{
+};
+
+TEST_P(RetentionTimeTest, SecondsAreTruncatedToMicrosecondTicks)
+{
+    auto condition = NewCondition();
+    CQelWriteSpectrumParameter parameter(condition, 1);
+    EXPECT_EQ(parameter.SetRetentionTime(GetParam().seconds), 2u);
+    EXPECT_EQ(static_cast<uint64_t>(condition->GetRawTimeStamp()), GetParam().ticks);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, RetentionTimeTest,
+                         ::testing::Values(RetentionCase{0.0, 0}, RetentionCase{1.0, 1000000},
+                                           RetentionCase{1.001, 1000999}, RetentionCase{2.5, 2500000}));
+
+TEST(WriteCompanionTest, RetentionTimesWithoutTickCountAreRefused)
+{
+    auto condition = NewCondition();
+    condition->SetTimeStamp(77);
+    CQelWriteSpectrumParameter parameter(condition, 1);
+    for (const double seconds : {-0.5, -1.0, std::nan(""), std::numeric_limits<double>::infinity()})
+    {
+        EXPECT_EQ(CodeOf([&] { parameter.SetRetentionTime(seconds); }), 18u) << seconds;
+    }
+    EXPECT_EQ(condition->GetRawTimeStamp(), 77) << "nothing stored";
+}
+
+TEST(WriteCompanionTest, CodesKeepTheirLowBytesAndUnsupportedSettersAnswerNothing)
+{
+    auto condition = NewCondition();
+    CQelWriteSpectrumParameter parameter(condition, 1);
+    parameter.SetPolarity(256);
+    uint32_t code = 9;
+    EXPECT_EQ(condition->GetPolarity(code), 0u);
+    EXPECT_EQ(parameter.SetSpectrumList1({1.0}), 0u);
+    EXPECT_EQ(parameter.SetSpectrumList4({1.0}), 0u);
+    EXPECT_EQ(parameter.AddIntValues({}), 0u);
+    EXPECT_EQ(parameter.AddIntValues({{1, 5}}), 2u);
+
+    auto meta = std::make_shared<CAnalysisMetaInfoImpl>(1);
+    CQelWriteAcqDataMetaInfo metaInfo(meta);
+    metaInfo.SetFormatNumber2(263);
+    EXPECT_EQ(meta->GetIonSourceType(code), 7u);
+}
+
+TEST(WriteCompanionTest, EmptyProfileListIsNotPassedOnButEmptyLineListIs)
+{
+    auto scan = NewScan({1, 2});
+    CQelWriteSpectrumRawData raw(scan);
+    EXPECT_EQ(raw.SetIntensity({}), 0u);
+    std::vector<float> kept;
+    scan->GetIntensities(kept);
+    EXPECT_EQ(kept.size(), 2u);
+
+    auto line = NewLine({1, 2}, {3, 4});
+    CQelWriteSpectrumLineData reduced(line);
+    reduced.SetIntensity({});
+    std::vector<double> intensities;
+    line->GetIntensities(intensities);
+    EXPECT_TRUE(intensities.empty());
+}
+
+TEST(WriteCompanionTest, ConstructorsRefuseMissingObjects)
+{
+    EXPECT_EQ(CodeOf([] { CQelWriteAcqDataMetaInfo(nullptr); }), 144u);
+    EXPECT_EQ(CodeOf([] { CQelWriteSpectrumParameter(nullptr, 1); }), 133u);
+    EXPECT_EQ(CodeOf([] { CQelWriteSpectrumRawData(nullptr); }), 133u);
+    EXPECT_EQ(CodeOf([] { CQelWriteSpectrumLineData(nullptr); }), 133u);
+    EXPECT_EQ(CodeOf([] { CQelWriteSegment(nullptr); }), 145u);
+    EXPECT_EQ(CodeOf([] { CQelWriteSpectrumParameter(NewCondition(), 0); }), 18u) << "time-stamp base 0";
+}
+
+// --- flush device and write adapter -----------------------------------------
+
+class WriteAdapterTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        m_Factory = RegisterTestFactory();
+        m_pWriter =
+            std::dynamic_pointer_cast<CQelWriteAcqData>(CQelWriteAcqData::Create(m_Dir.Str(), 16, 0, 0));
+        ASSERT_TRUE(m_pWriter);
+    }
+
+    DA::SpectrumParameterPtr Parameter()
+    {
+        DA::SpectrumParameterPtr parameter;
+        m_pWriter->CreateSpectrumParameter(parameter);
+        return parameter;
+    }
+    DA::RawDataPtr Raw()
+    {
+        DA::RawDataPtr raw;
+        m_pWriter->CreateRawData(raw);
+        raw->SetIntensityReal32({1, 2, 3});
+        return raw;
+    }
+    CGuid AddSegment()
+    {
+        std::shared_ptr<DA::ISegment> segment;
+        m_pWriter->CreateSegment(segment);
+        CGuid guid;
+        EXPECT_EQ(m_pWriter->AddSegment(guid, segment), 2u);
+        return guid;
+    }
+    // The segment numbers stored in the spectrum conditions, in file order.
+    std::vector<uint32_t> ConditionSegments()
+    {
+        m_pWriter.reset();
+        const auto qel = ReadAll(m_Dir.File("analysis.qel"));
+        std::vector<uint32_t> segments;
+        for (const auto& entry : ReadIndexRecords(m_Dir.File("analysis.qel_idx")))
+        {
+            if (entry.m_Type == 0x2002)
+            {
+                segments.push_back(At<uint32_t>(qel, entry.m_Offset + 12));
+            }
+        }
+        return segments;
+    }
+
+    KORU::TEST::CScratchDir m_Dir;
+    Koru::ZOP::CZOPPtr<CTestSerializationFactory> m_Factory;
+    std::shared_ptr<CQelWriteAcqData> m_pWriter;
+};
+
+TEST_F(WriteAdapterTest, SpectrumGoesIntoTheSegmentItsGuidNames)
+{
+    const CGuid first = AddSegment();
+    const CGuid second = AddSegment();
+    EXPECT_FALSE(first.IsNil());
+    EXPECT_NE(first, second);
+    CGuid spectrum;
+    EXPECT_EQ(m_pWriter->AddRawSpectrumToSegment(spectrum, first, Parameter(), Raw()), 2u);
+    EXPECT_EQ(m_pWriter->AddRawSpectrumToSegment(spectrum, second, Parameter(), Raw()), 2u);
+    EXPECT_EQ(m_pWriter->AddRawSpectrumToSegment(spectrum, CGuid(), Parameter(), Raw()), 2u)
+        << "the nil GUID names the current segment";
+    EXPECT_EQ(ConditionSegments(), (std::vector<uint32_t>{1, 2, 2}));
+}
+
+TEST_F(WriteAdapterTest, UnknownSegmentGuidIsRefusedBeforeAnythingIsLookedAt)
+{
+    CGuid spectrum;
+    EXPECT_EQ(CodeOf([&] { m_pWriter->AddRawSpectrumToSegment(spectrum, CGuid(), Parameter(), Raw()); }),
+              145u)
+        << "no segment yet: not even the nil GUID";
+    AddSegment();
+    EXPECT_EQ(CodeOf(
+                  [&] {
+                      m_pWriter->AddRawAndReducedSpectrumToSegment(spectrum, CGuid::Generate(), nullptr,
+                                                                   nullptr, nullptr);
+                  }),
+              145u);
+    EXPECT_TRUE(ConditionSegments().empty());
+}
+
+TEST_F(WriteAdapterTest, MissingObjectsWriteNothingAndAreNotReportedAsDone)
+{
+    CGuid spectrum = CGuid::Generate();
+    EXPECT_EQ(m_pWriter->AddRawAndReducedSpectrum(spectrum, Parameter(), nullptr, nullptr), 0u);
+    EXPECT_TRUE(spectrum.IsNil());
+    EXPECT_EQ(m_pWriter->AddSpectrum(spectrum, nullptr, Raw()), 0u);
+    // Parameters alone collected: the device has no line spectrum to write.
+    DA::ReducedDataPtr reduced;
+    m_pWriter->CreateReducedData(reduced);
+    EXPECT_EQ(m_pWriter->AddReducedSpectrum(spectrum, Parameter(), reduced), 2u);
+    EXPECT_EQ(ConditionSegments().size(), 1u);
+}
+
+TEST_F(WriteAdapterTest, SpectrumBeforeAnySegmentOpensADefaultSegment)
+{
+    CGuid spectrum;
+    EXPECT_EQ(m_pWriter->AddSpectrum(spectrum, Parameter(), Raw()), 2u);
+    AddSegment();
+    EXPECT_EQ(m_pWriter->AddSpectrum(spectrum, Parameter(), Raw()), 2u);
+    EXPECT_EQ(ConditionSegments(), (std::vector<uint32_t>{1, 2}));
+    size_t segments = 0;
+    for (const auto& entry : ReadIndexRecords(m_Dir.File("analysis.qel_idx")))
+    {
+        segments += entry.m_Type == 0x2001 ? 1 : 0;
+    }
+    EXPECT_EQ(segments, 2u);
+}
+
+TEST_F(WriteAdapterTest, AnswersOfTheAnalysisLevelOperations)
+{
+    CGuid guid = CGuid::Generate();
+    EXPECT_EQ(m_pWriter->GetAuxiliaryGuid(guid), 0u);
+    EXPECT_TRUE(guid.IsNil());
+    EXPECT_EQ(m_pWriter->QueryAuxiliaryFlag(0), 1u);
+    EXPECT_EQ(m_pWriter->GetAnalysisGuid(guid), 2u);
+    EXPECT_FALSE(guid.IsNil());
+    DA::ReducedDataPtr reduced;
+    m_pWriter->CreateReducedData(reduced);
+    auto* line = dynamic_cast<CQelWriteSpectrumLineData*>(reduced.get());
+    ASSERT_NE(line, nullptr);
+    EXPECT_EQ(dynamic_cast<CLineSpectrumImpl&>(*line->GetObject()).GetLineType(), 256u);
+}
+
+TEST_F(WriteAdapterTest, ExplicitFinishCompletesAndLaterWritesAreRefused)
+{
+    CGuid spectrum;
+    m_pWriter->AddSpectrum(spectrum, Parameter(), Raw());
+    m_pWriter->Finish();
+    EXPECT_TRUE(ReadFramedRecords(m_Dir.File("analysis.qel_idx")).m_bEndRecord);
+    EXPECT_NE(At<uint64_t>(ReadAll(m_Dir.File("analysis.qel")), 28), 0u);
+    EXPECT_EQ(CodeOf([&] { m_pWriter->AddSpectrum(spectrum, Parameter(), Raw()); }), 1281u);
+}
+
+TEST(QelWriterRegistryTest, KindSixteenCreatesTheQelWriter)
+{
+    KORU::TEST::CScratchDir dir;
+    ASSERT_TRUE(RegisterQelWriter());
+    EXPECT_TRUE(RegisterQelWriter()) << "registering again keeps the writer";
+    const auto create = DA::CreatorRegistry::Instance().AcquiredDataTable().LookUp(16);
+    ASSERT_NE(create, nullptr);
+    auto writer = create(dir.Str(), 0, 0);
+    EXPECT_NE(dynamic_cast<CQelWriteAcqData*>(writer.get()), nullptr);
+    EXPECT_EQ(CodeOf([&] { CQelWriteAcqData::Create(dir.Str() + "/x", 1, 0, 0); }), 51u);
+}
+
+TEST(QelFlushDeviceTest, DefaultSegmentOnlyForTheQelKindAndSegmentsMoveForward)
+{
+    KORU::TEST::CScratchDir dir;
+    auto writer = std::make_shared<WRITE::CAnalysisWriteImpl>(0, dir.Str(), "analysis");
+    QELFlushDevice other(
+        writer, [] { return NewSegment(); }, 1);
+    other.EnsureSegment();
+    EXPECT_EQ(other.GetCurrentSegmentNumber(), QELFlushDevice::kNoNumber);
+    CGuid guid;
+    EXPECT_EQ(other.WriteSpectrum(guid), QELFlushDevice::kNoNumber) << "nothing collected";
+
+    QELFlushDevice device(
+        writer, [] { return NewSegment(); }, 16);
+    device.EnsureSegment();
+    EXPECT_EQ(device.GetCurrentSegmentNumber(), 0u);
+    CQelWriteSegment segment(NewSegment());
+    segment.Accept(device);
+    EXPECT_EQ(device.GetCurrentSegmentNumber(), 1u);
+    EXPECT_EQ(CodeOf([] { QELFlushDevice(nullptr, nullptr, 16); }), 1u);
+}
+
+// --- a writer killed part-way -----------------------------------------------
+
+TEST(KilledWriterTest, RemainsHoldOnlyCompleteBlocksAndNoFinishedTables)
+{
+    KORU::TEST::CScratchDir dir;
+    int ready[2];
+    ASSERT_EQ(pipe(ready), 0);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0)
+    {
+        close(ready[0]);
+        auto writer = CQelWriteAcqData::Create(dir.Str(), 16, 0, 0);
+        std::vector<float> intensities(20000, 1.5f);
+        for (int k = 0;; ++k)
+        {
+            DA::SpectrumParameterPtr parameter;
+            writer->CreateSpectrumParameter(parameter);
+            parameter->SetRetentionTime(0.5 * k);
+            DA::RawDataPtr raw;
+            writer->CreateRawData(raw);
+            raw->SetIntensityReal32(intensities);
+            CGuid spectrum;
+            writer->AddSpectrum(spectrum, parameter, raw);
+            if (k == 20)
+            {
+                const char byte = 1;
+                (void)!write(ready[1], &byte, 1);
+            }
+        }
+    }
+    close(ready[1]);
+    char byte = 0;
+    ASSERT_EQ(read(ready[0], &byte, 1), 1);
+    close(ready[0]);
+    kill(child, SIGKILL);
+    int status = 0;
+    waitpid(child, &status, 0);
+    ASSERT_TRUE(WIFSIGNALED(status));
+
+    const auto qel = ReadAll(dir.File("analysis.qel"));
+    EXPECT_EQ(At<uint64_t>(qel, 20), 0u) << "no quick-information table claims completeness";
+    EXPECT_EQ(At<uint64_t>(qel, 28), 0u) << "no in-file index claims completeness";
+    EXPECT_FALSE(ReadFramedRecords(dir.File("analysis.qel_idx")).m_bEndRecord);
+
+    const auto entries = ReadIndexRecords(dir.File("analysis.qel_idx"));
+    size_t conditions = 0;
+    size_t scans = 0;
+    for (const auto& entry : entries)
+    {
+        ASSERT_LE(entry.m_Offset + 8, qel.size());
+        EXPECT_EQ(At<uint16_t>(qel, entry.m_Offset + 4), entry.m_Type) << "entry points at its block";
+        EXPECT_LE(entry.m_Offset + At<uint32_t>(qel, entry.m_Offset), qel.size()) << "block is complete";
+        conditions += entry.m_Type == 0x2002 ? 1 : 0;
+        scans += entry.m_Type == 0x1001 ? 1 : 0;
+    }
+    EXPECT_GE(conditions, 21u);
+    EXPECT_LE(scans, conditions);
+    EXPECT_GE(scans + 1, conditions) << "at most the last spectrum is half-indexed";
+    const size_t quickInfo = ReadFramedRecords(dir.File("analysis.qel_xtr")).m_Bodies.size() - 1;
+    EXPECT_GE(quickInfo, conditions);
+    EXPECT_LE(quickInfo, conditions + 1);
+}
+
+} // namespace
+} // namespace KORU::OMRA::QEL::TEST
