@@ -81,28 +81,11 @@ inline CErrorDetails TakeError()
     return details;
 }
 
-// A scratch registry store with the server library registered in it, and
+// The helpers shared by the fixtures: analysis objects made by ProgID and
 // a scratch folder for analyses.
-class CRegisteredServer : public ::testing::Test
+class CServerTest : public ::testing::Test
 {
 protected:
-    // The server library of the test program (the product or the test
-    // build with its reader).
-    virtual CServerEntries& Server() = 0;
-
-    void SetUp() override
-    {
-        ::setenv("KORU_REGISTRY_FILE", m_Dir.File("registry.txt").c_str(), 1);
-        ASSERT_NE(Server().registerServer, nullptr);
-        ASSERT_EQ(Server().registerServer(), S_OK);
-        SetErrorInfo(0, nullptr);
-    }
-    void TearDown() override
-    {
-        SetErrorInfo(0, nullptr);
-        ::unsetenv("KORU_REGISTRY_FILE");
-    }
-
     CComPtr<IMSAnalysis2> CreateAnalysis()
     {
         CComPtr<IMSAnalysis2> analysis;
@@ -119,6 +102,89 @@ protected:
     }
 
     CScratchDir m_Dir{"nuvo"};
+};
+
+// A scratch registry store of its own for each test, with the server
+// library registered in it.
+class CRegisteredServer : public CServerTest
+{
+protected:
+    // The server library of the test program.
+    virtual CServerEntries& Server() = 0;
+
+    void SetUp() override
+    {
+        ::setenv("KORU_REGISTRY_FILE", m_Dir.File("registry.txt").c_str(), 1);
+        ASSERT_NE(Server().registerServer, nullptr);
+        ASSERT_EQ(Server().registerServer(), S_OK);
+        SetErrorInfo(0, nullptr);
+    }
+    void TearDown() override
+    {
+        SetErrorInfo(0, nullptr);
+        ::unsetenv("KORU_REGISTRY_FILE");
+    }
+};
+
+// The test build of the server, whose reader serves the analyses that a
+// test describes (see server/TestReader.cpp).
+inline CServerEntries& TestServerEntries()
+{
+    static CServerEntries entries(RealPath(KORU_NUVO_TEST_SERVER));
+    return entries;
+}
+
+// The test server registered once for a whole test suite, in a scratch
+// registry store of the suite (registration writes many keys).
+class CTestServer : public CServerTest
+{
+protected:
+    static void SetUpTestSuite()
+    {
+        s_Registry = std::make_unique<CScratchDir>("nuvo-registry");
+        ::setenv("KORU_REGISTRY_FILE", s_Registry->File("registry.txt").c_str(), 1);
+        ASSERT_NE(TestServerEntries().registerServer, nullptr);
+        ASSERT_EQ(TestServerEntries().registerServer(), S_OK);
+    }
+    static void TearDownTestSuite()
+    {
+        ::unsetenv("KORU_REGISTRY_FILE");
+        s_Registry.reset();
+    }
+    void SetUp() override { SetErrorInfo(0, nullptr); }
+    void TearDown() override { SetErrorInfo(0, nullptr); }
+
+    static inline std::unique_ptr<CScratchDir> s_Registry;
+
+    // A new analysis object with the described analysis opened.
+    CComPtr<IMSAnalysis2> OpenAnalysis(const std::string& name, const std::string& description)
+    {
+        CComPtr<IMSAnalysis2> analysis = CreateAnalysis();
+        if (!analysis)
+            return analysis;
+        CComBSTR path(WriteAnalysis(name, description));
+        EXPECT_EQ(analysis->Open(path.Get()), S_OK) << TakeError().description;
+        return analysis;
+    }
+
+    static CComPtr<IMSSpectrumCollection> SpectraOf(IMSAnalysis2* analysis)
+    {
+        CComPtr<IMSSpectrumCollection> spectra;
+        EXPECT_EQ(analysis->get_MSSpectrumCollection(spectra.Receive()), S_OK);
+        return spectra;
+    }
+
+    static CComPtr<IMSSpectrum2> SpectrumAt(IMSSpectrumCollection* spectra, LONG number)
+    {
+        CComPtr<IMSSpectrum> spectrum;
+        EXPECT_EQ(spectra->get_Item(number, spectrum.Receive()), S_OK) << number;
+        CComPtr<IMSSpectrum2> spectrum2;
+        if (spectrum)
+        {
+            EXPECT_EQ(spectrum.QueryInterface(IID_IMSSpectrum2, spectrum2), S_OK);
+        }
+        return spectrum2;
+    }
 };
 
 // Arguments of an Invoke, given in call order; owned and cleared here.
