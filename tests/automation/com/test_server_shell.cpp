@@ -259,4 +259,33 @@ TEST_F(ServerShell, ExampleClientReportsAFolderNoFormatRecognises)
     EXPECT_NE(ReadFile(output).find("usage: nuvo_client"), std::string::npos);
 }
 
+TEST_F(ServerShell, ExampleClientPrintsAnAnalysisThatTheServerServes)
+{
+    // The test build of the server, whose reader serves described analyses,
+    // registered in place of the product.
+    ASSERT_EQ(RunProgram(KORU_REGSVR_TOOL, {RealPath(KORU_NUVO_TEST_SERVER)}, m_Dir.File("regsvr.txt")), 0);
+    m_Dir.Write("served/analysis.csv", R"(name=Run 7
+operator=Ada
+family=6
+spectrum
+rt=1.5
+polarity=1
+precursors=500.25
+line=100:10,200:20,300:30
+spectrum
+rt=2.5
+profile=90:1,91:2
+)");
+    const std::string output = m_Dir.File("client.txt");
+    ASSERT_EQ(RunProgram(KORU_NUVO_CLIENT, {m_Dir.File("served"), "2"}, output), 0) << ReadFile(output);
+    const std::string printed = ReadFile(output);
+    for (const char* line : {"AnalysisName: Run 7\n", "OperatorName: Ada\n", "InstrumentFamily: 7\n",
+                             "spectra: 2\n", "spectrum 1: retention time 1.5 s, polarity 1, MS/MS stage 2\n",
+                             "  precursors: 1 (500.25)\n", "  parameters: 1\n", "  line data: 3 points\n",
+                             "    masses:      100 200 ...\n", "    intensities: 10 20 ...\n",
+                             "spectrum 2: retention time 2.5 s, polarity 0, MS/MS stage 1\n",
+                             "  profile data: 2 points\n", "    masses:      90 91\n"})
+        EXPECT_NE(printed.find(line), std::string::npos) << line << "\nin:\n" << printed;
+}
+
 } // namespace
