@@ -89,6 +89,15 @@ LONG Resolve(HKEY key, KeyRef& out)
     return ERROR_SUCCESS;
 }
 
+// Resolves a handle and checks that it was opened with the given right.
+LONG ResolveWithAccess(HKEY key, REGSAM right, KeyRef& out)
+{
+    LONG rc = Resolve(key, out);
+    if (rc != ERROR_SUCCESS)
+        return rc;
+    return (out.access & right) == 0 ? ERROR_ACCESS_DENIED : ERROR_SUCCESS;
+}
+
 HKEY NewHandle(KeyRef ref)
 {
     auto token = std::make_unique<HKEY__>();
@@ -278,11 +287,9 @@ LONG RegQueryValueEx(HKEY hKey, const char* lpValueName, DWORD* lpReserved, DWOR
             if (lpReserved != nullptr || (lpData != nullptr && lpcbData == nullptr))
                 return ERROR_INVALID_PARAMETER;
             KeyRef ref;
-            LONG rc = Resolve(hKey, ref);
+            LONG rc = ResolveWithAccess(hKey, KEY_QUERY_VALUE, ref);
             if (rc != ERROR_SUCCESS)
                 return rc;
-            if ((ref.access & KEY_QUERY_VALUE) == 0)
-                return ERROR_ACCESS_DENIED;
             Store store;
             if ((rc = ReadStore(store)) != ERROR_SUCCESS)
                 return rc;
@@ -322,11 +329,9 @@ LONG RegSetValueEx(HKEY hKey, const char* lpValueName, DWORD Reserved, DWORD dwT
             if (name.size() > kMaxValueNameLength)
                 return ERROR_INVALID_PARAMETER;
             KeyRef ref;
-            LONG rc = Resolve(hKey, ref);
+            LONG rc = ResolveWithAccess(hKey, KEY_SET_VALUE, ref);
             if (rc != ERROR_SUCCESS)
                 return rc;
-            if ((ref.access & KEY_SET_VALUE) == 0)
-                return ERROR_ACCESS_DENIED;
             REGSTORE::StoredValue value;
             value.type = dwType;
             if (cbData > 0)
@@ -360,11 +365,9 @@ LONG RegDeleteValue(HKEY hKey, const char* lpValueName)
         [&]() -> LONG
         {
             KeyRef ref;
-            LONG rc = Resolve(hKey, ref);
+            LONG rc = ResolveWithAccess(hKey, KEY_SET_VALUE, ref);
             if (rc != ERROR_SUCCESS)
                 return rc;
-            if ((ref.access & KEY_SET_VALUE) == 0)
-                return ERROR_ACCESS_DENIED;
             const std::string name = ValueName(lpValueName);
             return ModifyStore(
                 [&](Store& store, bool& changed) -> LONG
@@ -435,11 +438,9 @@ LONG RegDeleteTree(HKEY hKey, const char* lpSubKey)
                 return DeleteSubKey(hKey, lpSubKey, true);
             // Emptying the handle's own key removes its values too.
             KeyRef ref;
-            LONG rc = Resolve(hKey, ref);
+            LONG rc = ResolveWithAccess(hKey, KEY_SET_VALUE, ref);
             if (rc != ERROR_SUCCESS)
                 return rc;
-            if ((ref.access & KEY_SET_VALUE) == 0)
-                return ERROR_ACCESS_DENIED;
             return ModifyStore(
                 [&](Store& store, bool& changed) -> LONG
                 {
@@ -464,11 +465,9 @@ LONG RegEnumKeyEx(HKEY hKey, DWORD dwIndex, char* lpName, DWORD* lpcchName, DWOR
                 (lpClass != nullptr && lpcchClass == nullptr))
                 return ERROR_INVALID_PARAMETER;
             KeyRef ref;
-            LONG rc = Resolve(hKey, ref);
+            LONG rc = ResolveWithAccess(hKey, KEY_ENUMERATE_SUB_KEYS, ref);
             if (rc != ERROR_SUCCESS)
                 return rc;
-            if ((ref.access & KEY_ENUMERATE_SUB_KEYS) == 0)
-                return ERROR_ACCESS_DENIED;
             Store store;
             if ((rc = ReadStore(store)) != ERROR_SUCCESS)
                 return rc;
