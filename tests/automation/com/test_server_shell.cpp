@@ -279,12 +279,12 @@ profile=90:1,91:2
     const std::string output = m_Dir.File("client.txt");
     ASSERT_EQ(RunProgram(KORU_NUVO_CLIENT, {m_Dir.File("served"), "2"}, output), 0) << ReadFile(output);
     const std::string printed = ReadFile(output);
-    for (const char* line : {"AnalysisName: Run 7\n", "OperatorName: Ada\n", "InstrumentFamily: 7\n",
-                             "spectra: 2\n", "spectrum 1: retention time 1.5 s, polarity 1, MS/MS stage 2\n",
-                             "  precursors: 1 (500.25)\n", "  parameters: 1\n", "  line data: 3 points\n",
-                             "    masses:      100 200 ...\n", "    intensities: 10 20 ...\n",
-                             "spectrum 2: retention time 2.5 s, polarity 0, MS/MS stage 1\n",
-                             "  profile data: 2 points\n", "    masses:      90 91\n"})
+    for (const char* line :
+         {"AnalysisName: Run 7\n", "OperatorName: Ada\n", "InstrumentFamily: 7\n", "spectra: 2\n",
+          "spectrum 1: retention time 1.5 s, polarity 1, MS/MS stage 2\n", "  precursors: 1 (500.25)\n",
+          "  parameters: 1\n", "  line data: 3 points\n", "    masses:      100 200 ...\n",
+          "    intensities: 10 20 ...\n", "spectrum 2: retention time 2.5 s, polarity 0, MS/MS stage 1\n",
+          "  profile data: 2 points\n", "    masses:      90 91\n"})
         EXPECT_NE(printed.find(line), std::string::npos) << line << "\nin:\n" << printed;
 }
 
