@@ -69,6 +69,35 @@ private:
     std::map<int32_t, TCreator> m_Creators;
 };
 
+// The two tables of one side (read or write): acquired-data creators and
+// processed-data creators. Each side derives its registry from it with its
+// own creator types and its own process-wide instance.
+template <typename TAcquiredCreator, typename TProcessedCreator> class CreatorRegistryTables
+{
+public:
+    using AcquiredDataCreator = TAcquiredCreator;
+    using ProcessedDataCreator = TProcessedCreator;
+
+    bool RegisterProcessedDataCreator(ProcessedDataCreator creator, int32_t kind)
+    {
+        return m_ProcessedData.Register(creator, kind);
+    }
+    ProcessedDataCreator LookUpProcessedDataCreator(int32_t kind) const
+    {
+        return m_ProcessedData.LookUp(kind);
+    }
+
+    CreatorTable<AcquiredDataCreator>& AcquiredDataTable() { return m_AcquiredData; }
+    const CreatorTable<AcquiredDataCreator>& AcquiredDataTable() const { return m_AcquiredData; }
+
+protected:
+    CreatorRegistryTables() = default;
+
+private:
+    CreatorTable<AcquiredDataCreator> m_AcquiredData;
+    CreatorTable<ProcessedDataCreator> m_ProcessedData;
+};
+
 // Returns the kind of the file name (compared without regard to case):
 // "ANALYSIS.QEL" 16, "ANALYSIS.KEZ" 256, "FID" or "1R" 1, "STORAGE.RHD_IDX"
 // 4096; otherwise by its extension of at most three characters: "MSF" and
@@ -93,32 +122,14 @@ namespace KORU::OMRA::READ
 using AcquiredDataCreator = std::shared_ptr<IAcquiredData> (*)(const std::string& path);
 using ProcessedDataCreator = std::shared_ptr<IProcessedData> (*)(const std::string& path);
 
-class CreatorRegistry
+class CreatorRegistry : public CreatorRegistryTables<AcquiredDataCreator, ProcessedDataCreator>
 {
 public:
-    using AcquiredDataCreator = READ::AcquiredDataCreator;
-    using ProcessedDataCreator = READ::ProcessedDataCreator;
-
     // The process-wide registry, created on first use.
     static CreatorRegistry& Instance();
 
-    bool RegisterProcessedDataCreator(ProcessedDataCreator creator, int32_t kind)
-    {
-        return m_ProcessedData.Register(creator, kind);
-    }
-    ProcessedDataCreator LookUpProcessedDataCreator(int32_t kind) const
-    {
-        return m_ProcessedData.LookUp(kind);
-    }
-
-    CreatorTable<AcquiredDataCreator>& AcquiredDataTable() { return m_AcquiredData; }
-    const CreatorTable<AcquiredDataCreator>& AcquiredDataTable() const { return m_AcquiredData; }
-
 private:
     CreatorRegistry() = default;
-
-    CreatorTable<AcquiredDataCreator> m_AcquiredData;
-    CreatorTable<ProcessedDataCreator> m_ProcessedData;
 };
 
 } // namespace KORU::OMRA::READ
@@ -132,31 +143,14 @@ using AcquiredDataCreator = std::shared_ptr<IAcquiredData> (*)(const std::string
                                                                uint32_t argument2);
 using ProcessedDataCreator = std::shared_ptr<IProcessedData> (*)(const std::string& path);
 
-class CreatorRegistry
+class CreatorRegistry : public CreatorRegistryTables<AcquiredDataCreator, ProcessedDataCreator>
 {
 public:
-    using AcquiredDataCreator = WRITE::AcquiredDataCreator;
-    using ProcessedDataCreator = WRITE::ProcessedDataCreator;
-
+    // The process-wide registry, created on first use.
     static CreatorRegistry& Instance();
-
-    bool RegisterProcessedDataCreator(ProcessedDataCreator creator, int32_t kind)
-    {
-        return m_ProcessedData.Register(creator, kind);
-    }
-    ProcessedDataCreator LookUpProcessedDataCreator(int32_t kind) const
-    {
-        return m_ProcessedData.LookUp(kind);
-    }
-
-    CreatorTable<AcquiredDataCreator>& AcquiredDataTable() { return m_AcquiredData; }
-    const CreatorTable<AcquiredDataCreator>& AcquiredDataTable() const { return m_AcquiredData; }
 
 private:
     CreatorRegistry() = default;
-
-    CreatorTable<AcquiredDataCreator> m_AcquiredData;
-    CreatorTable<ProcessedDataCreator> m_ProcessedData;
 };
 
 } // namespace KORU::OMRA::WRITE
