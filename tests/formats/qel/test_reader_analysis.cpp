@@ -498,6 +498,41 @@ TEST_F(AnalysisReaderTest, RowsWithoutConditionOrLineGiveTheirOwnResults)
     EXPECT_TRUE(Logged("no qel scan spectrum with index: 1", COMRALogHandler::LevelWarning));
 }
 
+// Offsets from the companion are taken as they are; a block that is not
+// there fails when it is read, whatever the offset.
+TEST_F(AnalysisReaderTest, IndexRecordsPointingOutsideTheFileFailWhenTheBlockIsRead)
+{
+    CAnalysisFixture fixture;
+    fixture.WriteAnalysis(m_Dir);
+    const uint64_t length = fixture.m_File.Get().size();
+    std::vector<IndexRecordFixture> records = fixture.m_IndexRecords;
+    records.push_back({0x1002, 1, length - 4});
+    records.push_back({0x1001, 1, ~0ull - 3});
+    records.push_back({0x4004, 1, length + 1000});
+    records.push_back({0x2002, 2, 1});
+    CAnalysisFixture::Write(Path("analysis.qel_idx"), IndexCompanion(kFixtureGuid, records));
+    auto reader = Open();
+    READ::LineSpectrumPtr line;
+    READ::ScanSpectrumPtr scan;
+    READ::ExtensionPtr extension;
+    READ::SpectrumConditionPtr condition;
+    uint32_t n = 0;
+    const struct
+    {
+        std::function<void()> call;
+        uint32_t code;
+    } cases[] = {{[&] { reader->GetSpectrum(line, n, 0); }, 100},
+                 {[&] { reader->GetSpectrum(scan, n, 0); }, 100},
+                 {[&] { reader->GetSpectrum(extension, n, 0); }, 100},
+                 {[&] { reader->GetSpectrum(condition, n, n, 1); }, 8}};
+    for (const auto& c : cases)
+    {
+        const Failure failure = FailureOf(c.call);
+        EXPECT_EQ(failure.kind, "content");
+        EXPECT_EQ(failure.code, c.code);
+    }
+}
+
 TEST_F(AnalysisReaderTest, LineOfAnotherSpectrumIsAnIdentifierMismatch)
 {
     CAnalysisFixture fixture;
