@@ -7,11 +7,13 @@
 // builds) rather than into a static library, so that the entry points are
 // always part of the library.
 #include "automation/LibraryInit.h"
+#include "automation/adapter/FormatLibraries.h"
 #include "automation/com/MSAnalysis.h"
 #include "automation/com/MSSpectrumParameter.h"
 #include "automation/com/MSSpectrumParameterCollection.h"
 #include "automation/com/NuvoInterfaces.h"
 #include "automation/com/NuvoTypeLibrary.h"
+#include "formats/qel/adapters/QelLibrary.h"
 #include "platform/com/server/ComModule.h"
 #include "platform/com/server/ComObject.h"
 #include "platform/com/server/ServerExports.h"
@@ -100,6 +102,9 @@ class CSIVAWrapperApp
 public:
     CSIVAWrapperApp()
     {
+        // The format libraries the server is built with, run by the
+        // library's set-up in its order.
+        KORU::HALBERDACCESS::RegisterQelInitialiser(&KORU::OMRA::QEL::InitialiseLibrary);
         KORU::HALBERDACCESS::InitialiseLibrary();
         InitInstance();
     }

@@ -1,0 +1,369 @@
+#include "formats/qel/adapters/QelReadAcqData.h"
+
+#include "dataaccess/DataAccessException.h"
+#include "formats/qel/adapters/QelReadMetaAdapters.h"
+#include "formats/qel/adapters/QelReadQuickInfo.h"
+#include "formats/qel/adapters/QelReadSpectrum.h"
+#include "formats/qel/objects/AnalysisCondition.h"
+#include "formats/qel/objects/InstrumentInfo.h"
+#include "formats/qel/objects/SegmentCondition.h"
+#include "formats/qel/reader/AnalysisReadImpl.h"
+
+namespace KORU::OMRA::QEL
+{
+
+using namespace KORU::OMRA::READ;
+
+namespace
+{
+
+constexpr uint32_t kDelivered = 2;
+constexpr uint32_t kNone = 0;
+constexpr uint32_t kNotProvided = 1;
+constexpr uint32_t kNoSegment = 0xFFFFFFFFu;
+
+template <typename Body> auto Guarded(Body body) -> decltype(body())
+{
+    try
+    {
+        return body();
+    }
+    catch (...)
+    {
+        HandleCurrentException();
+    }
+}
+
+} // namespace
+
+void CQelReadAcqData::Create(std::shared_ptr<CQelReadAcqData>& out, const std::string& path, uint32_t kind)
+{
+    out.reset();
+    if (kind != kQelKind)
+    {
+        // Only the built-in object set exists; no factory library serves
+        // other kinds.
+        throw COMRAFactoryException(55, __FILE__, __LINE__, "CreateQelObjectFactory");
+    }
+    uint32_t metaNumber = 0;
+    std::shared_ptr<READ::IAnalysis> reader = std::make_shared<CAnalysisReadImpl>(path, metaNumber);
+    if (!reader)
+    {
+        throw COMRAFactoryException(51, __FILE__, __LINE__, "CQelReadAcqData::Create");
+    }
+    out = std::make_shared<CQelReadAcqData>(std::move(reader));
+}
+
+CQelReadAcqData::CQelReadAcqData(std::shared_ptr<READ::IAnalysis> analysis) : m_Analysis(std::move(analysis))
+{
+    if (!m_Analysis)
+    {
+        throw COMRAContentException(133, __FILE__, __LINE__, "CQelReadAcqData::CQelReadAcqData");
+    }
+}
+
+uint32_t CQelReadAcqData::GetAuxiliaryGuid(KORU::DRL::GENERIC::CGuid& guid)
+{
+    guid = KORU::DRL::GENERIC::CGuid();
+    return kNone;
+}
+
+uint32_t CQelReadAcqData::QueryAuxiliaryFlag()
+{
+    return Guarded([&] { return m_Analysis->Reserved3() ? kDelivered : kNotProvided; });
+}
+
+uint32_t CQelReadAcqData::GetAnalysisGuid(KORU::DRL::GENERIC::CGuid& guid)
+{
+    return Guarded(
+        [&]
+        {
+            guid = m_Analysis->GetAnalysisGuid();
+            return static_cast<bool>(guid) ? kDelivered : kNone;
+        });
+}
+
+bool CQelReadAcqData::IsAcquiring()
+{
+    return Guarded([&] { return m_Analysis->IsBeingWritten(); });
+}
+
+const READ::QuickInfoCollectionPtr& CQelReadAcqData::LoadQuickInfo()
+{
+    if (!m_QuickInfo)
+    {
+        m_Analysis->GetQuickInfoCollection(m_QuickInfo);
+    }
+    return m_QuickInfo;
+}
+
+uint32_t CQelReadAcqData::Refresh()
+{
+    return Guarded(
+        [&]
+        {
+            if (!LoadQuickInfo())
+            {
+                return kNone;
+            }
+            m_Analysis->Refresh();
+            m_QuickInfo->Refresh();
+            return kDelivered;
+        });
+}
+
+uint32_t CQelReadAcqData::GetMetaInfo(std::shared_ptr<IAcquiredDataMetaInfo>& metaInfo)
+{
+    return Guarded(
+        [&]
+        {
+            if (!m_MetaInfo)
+            {
+                m_Analysis->GetAnalysisMetaInfo(m_MetaInfo);
+            }
+            if (!m_MetaInfo)
+            {
+                return kNone;
+            }
+            metaInfo = std::make_shared<CQelReadAcqDataMetaInfo>(m_MetaInfo);
+            return kDelivered;
+        });
+}
+
+uint32_t
+CQelReadAcqData::GetInstrumentInfo(std::shared_ptr<KORU::OMRA::READ::IInstrumentInfo>& instrumentInfo)
+{
+    return Guarded(
+        [&]
+        {
+            READ::InstrumentInfoPtr info;
+            m_Analysis->GetInstrumentInfo(info);
+            if (!info)
+            {
+                return kNone;
+            }
+            instrumentInfo = std::make_shared<CQelReadInstrumentInfo>(info);
+            return kDelivered;
+        });
+}
+
+uint32_t CQelReadAcqData::GetAcquiredDataParameter(std::shared_ptr<IAcquiredDataParameter>& parameter)
+{
+    return Guarded(
+        [&]
+        {
+            READ::AnalysisConditionPtr condition;
+            m_Analysis->GetAnalysisCondition(condition);
+            if (!condition)
+            {
+                return kNone;
+            }
+            parameter = std::make_shared<CQelReadAcquiredDataParameter>(condition);
+            return kDelivered;
+        });
+}
+
+uint32_t CQelReadAcqData::GetQuickInfo(std::shared_ptr<IQuickInfo>& quickInfo)
+{
+    return Guarded(
+        [&]
+        {
+            if (!LoadQuickInfo())
+            {
+                return kNone;
+            }
+            quickInfo = std::make_shared<CQelReadQuickInfo>(m_QuickInfo);
+            return kDelivered;
+        });
+}
+
+uint32_t CQelReadAcqData::GetAuxiliaryObject(std::shared_ptr<void>& object)
+{
+    object.reset();
+    return kNone;
+}
+
+uint32_t CQelReadAcqData::GetCalibrationStates(CalibrationStateList& states)
+{
+    states.clear();
+    return kDelivered;
+}
+
+uint32_t CQelReadAcqData::BuildSegments(SegmentList& segments)
+{
+    segments.clear();
+    uint32_t count = 0;
+    m_Analysis->GetSegmentCount(count);
+    if (count == 0)
+    {
+        return kNone;
+    }
+    segments.reserve(count);
+    for (uint32_t i = 0; i < count; ++i)
+    {
+        READ::SegmentConditionPtr segment;
+        uint32_t number = 0;
+        m_Analysis->GetSegment(segment, number, i);
+        if (!segment)
+        {
+            segments.clear();
+            return kNone;
+        }
+        segments.push_back(std::make_shared<CQelReadSegment>(segment));
+    }
+    return kDelivered;
+}
+
+uint32_t CQelReadAcqData::GetSegments(SegmentList& segments)
+{
+    return Guarded([&] { return BuildSegments(segments); });
+}
+
+uint32_t CQelReadAcqData::GetSegmentList(SegmentList& segments)
+{
+    return Guarded([&] { return BuildSegments(segments); });
+}
+
+uint32_t CQelReadAcqData::GetSpectraOfCalibrationState(SpectrumList& spectra,
+                                                       const KORU::DRL::GENERIC::CGuid&)
+{
+    spectra.clear();
+    return SeriesNone;
+}
+
+std::vector<double> CQelReadAcqData::RetentionTimes()
+{
+    std::vector<double> seconds;
+    if (!LoadQuickInfo() || !m_QuickInfo->HasTimeStamps())
+    {
+        return seconds;
+    }
+    std::vector<uint64_t> stamps;
+    m_QuickInfo->GetTimeStamps(stamps);
+    seconds.reserve(stamps.size());
+    for (const uint64_t micro : stamps)
+    {
+        seconds.push_back(static_cast<double>(micro) / 1e6);
+    }
+    return seconds;
+}
+
+uint32_t CQelReadAcqData::BuildSpectra(SpectrumList& spectra)
+{
+    uint32_t n = 0;
+    m_Analysis->GetSpectrumCount(n);
+    const size_t present = spectra.size();
+    if (n == 0 || n <= present)
+    {
+        return SeriesNone;
+    }
+    spectra.reserve(n);
+    const uint32_t q = LoadQuickInfo() ? m_QuickInfo->GetNumberOfEntries() : 0;
+    std::vector<double> times = RetentionTimes();
+    const bool hasTimes = !times.empty();
+    if (!hasTimes)
+    {
+        times.assign(q, 0.0);
+    }
+    // While the quick information is behind the index (an acquisition
+    // still writing), nothing is built; a later call completes the list.
+    if (q >= n && times.size() >= n)
+    {
+        std::vector<uint32_t> segments;
+        m_QuickInfo->GetSegmentIndexes(segments);
+        if (segments.size() < n)
+        {
+            segments.assign(q, kNoSegment);
+        }
+        for (uint32_t i = static_cast<uint32_t>(present); i < n; ++i)
+        {
+            spectra.push_back(
+                std::make_shared<CQelReadSpectrum>(m_Analysis, i, times[i], hasTimes, segments[i]));
+        }
+    }
+    if (n == 1)
+    {
+        return SeriesSingleSpectrum;
+    }
+    return hasTimes ? SeriesRetentionTime : SeriesWithoutRetentionTimes;
+}
+
+uint32_t CQelReadAcqData::GetSpectra(SpectrumList& spectra)
+{
+    return Guarded(
+        [&]
+        {
+            spectra.clear();
+            return BuildSpectra(spectra);
+        });
+}
+
+uint32_t CQelReadAcqData::GetSpectraRange(SpectrumList& spectra, uint32_t, uint32_t)
+{
+    return Guarded(
+        [&]
+        {
+            spectra.clear();
+            return BuildSpectra(spectra);
+        });
+}
+
+uint32_t CQelReadAcqData::GetSpectraUpToCount(SpectrumList& spectra)
+{
+    return Guarded(
+        [&]
+        {
+            BuildSpectra(spectra);
+            return kDelivered;
+        });
+}
+
+uint32_t CQelReadAcqData::GetRetentionTimeIndex(RetentionTimeIndex& index)
+{
+    return Guarded(
+        [&]
+        {
+            index.clear();
+            const std::vector<double> times = RetentionTimes();
+            if (times.empty())
+            {
+                return kNone;
+            }
+            for (size_t i = 0; i < times.size(); ++i)
+            {
+                index.emplace(times[i], static_cast<uint32_t>(i));
+            }
+            return kDelivered;
+        });
+}
+
+uint32_t CQelReadAcqData::GetSpectrumCalibrators(std::map<uint32_t, KORU::DRL::GENERIC::CGuid>& calibrators,
+                                                 uint32_t, uint32_t)
+{
+    calibrators.clear();
+    return kNone;
+}
+
+KORU::OMRA::READ::AcquisitionKind CQelReadAcqData::GetAcquisitionKind()
+{
+    return Guarded(
+        [&]
+        {
+            const READ::AcquisitionKind words = m_Analysis->GetAcquisitionKind();
+            KORU::OMRA::READ::AcquisitionKind kind;
+            kind.m_First = words[0];
+            kind.m_Second = words[1];
+            kind.m_Third = words[2];
+            kind.m_Fourth = words[3];
+            return kind;
+        });
+}
+
+std::shared_ptr<KORU::OMRA::READ::IAcquiredData> CreateQelReader(const std::string& path)
+{
+    std::shared_ptr<CQelReadAcqData> reader;
+    CQelReadAcqData::Create(reader, path, CQelReadAcqData::kQelKind);
+    return reader;
+}
+
+} // namespace KORU::OMRA::QEL
