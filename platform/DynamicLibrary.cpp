@@ -1,6 +1,7 @@
 #include "platform/DynamicLibrary.h"
 
 #include <climits>
+#include <cstdlib>
 #include <dlfcn.h>
 #include <unistd.h>
 #include <utility>
@@ -25,6 +26,24 @@ std::string GetHostExecutableFolder()
     std::string path(buffer.data(), static_cast<size_t>(n));
     const std::size_t slash = path.rfind('/');
     if (slash == std::string::npos)
+    {
+        return std::string();
+    }
+    return slash == 0 ? std::string("/") : path.substr(0, slash);
+}
+
+std::string GetModuleFolderOfAddress(const void* address)
+{
+    Dl_info info{};
+    if (address == nullptr || dladdr(address, &info) == 0 || info.dli_fname == nullptr)
+    {
+        return std::string();
+    }
+    std::vector<char> resolved(PATH_MAX + 1);
+    std::string path = realpath(info.dli_fname, resolved.data()) != nullptr ? std::string(resolved.data())
+                                                                            : std::string(info.dli_fname);
+    const std::size_t slash = path.rfind('/');
+    if (path.empty() || path.front() != '/' || slash == std::string::npos)
     {
         return std::string();
     }

@@ -15,6 +15,11 @@ const char* SharedLibrarySuffix() noexcept;
 // trailing separator; empty when the system does not tell.
 std::string GetHostExecutableFolder();
 
+// The folder of the loaded library (or program) whose code or data holds the
+// address, without a trailing separator; empty when the loader does not
+// tell or gives no absolute path.
+std::string GetModuleFolderOfAddress(const void* address);
+
 // One loaded shared library. Move-only; the destructor unloads it.
 class CDynamicLibrary
 {
