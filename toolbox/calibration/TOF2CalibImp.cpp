@@ -2,12 +2,10 @@
 
 #include "toolbox/calibration/ByteBuffer.h"
 #include "toolbox/calibration/Calibrator.h"
-#include "toolbox/core/BaseException.h"
 #include "toolbox/core/NumericCast.h"
 #include "toolbox/core/QORException.h"
 
 #include <cmath>
-#include <utility>
 
 namespace KORU::QOR
 {
@@ -30,12 +28,7 @@ CTOF2CalibImp& CTOF2CalibImp::operator=(const CTOF2CalibImp& other)
 {
     if (this != &other)
     {
-        AssignBase(other);
-        m_Saved = other.m_Saved;
-        m_cc = other.m_cc;
-        m_nStatus = other.m_nStatus;
-        m_bValid = other.m_bValid;
-        m_nIndexOffset = other.m_nIndexOffset;
+        AssignFrom(other);
         m_bHasKey = other.m_bHasKey;
         m_nKey1 = other.m_nKey1;
         m_nKey2 = other.m_nKey2;
@@ -396,59 +389,6 @@ bool CTOF2CalibImp::IsMonotonicInRange(double lo, double hi)
 
 // --- Constants -------------------------------------------------------------------------
 
-void CTOF2CalibImp::Revalidate(bool include103)
-{
-    if (m_nStatus == 1 || m_nStatus == 109 || m_nStatus == kNotCalibrated ||
-        (include103 && m_nStatus == kImpossible))
-    {
-        m_nStatus = m_cc.CheckConstants();
-    }
-}
-
-uint32_t CTOF2CalibImp::SetCalibConstants(const CCalibrationConstants& constants)
-{
-    CCalibratorImp::SetCalibConstants(constants);
-    m_cc = dynamic_cast<const CTOF2CalibrationConstants&>(constants);
-    Revalidate(true);
-    m_bValid = true;
-    return m_nStatus;
-}
-
-void CTOF2CalibImp::GetCalibConstants(CCalibrationConstants& constants) const
-{
-    auto* target = dynamic_cast<CTOF2CalibrationConstants*>(&constants);
-    if (target == nullptr)
-    {
-        KORU_QOR_THROW_BASE_EXCEPTION("GetCalibConstants, cast of cc failed");
-    }
-    *target = m_cc;
-}
-
-void CTOF2CalibImp::GetSavedCalibConstants(CCalibrationConstants& constants) const
-{
-    auto* target = dynamic_cast<CTOF2CalibrationConstants*>(&constants);
-    if (target == nullptr)
-    {
-        KORU_QOR_THROW_BASE_EXCEPTION("GetSavedCalibConstants, cast of cc failed");
-    }
-    *target = m_Saved;
-}
-
-void CTOF2CalibImp::RestoreCalibConstants()
-{
-    m_cc = m_Saved;
-    SetCalibConstants(CTOF2CalibrationConstants(m_cc));
-    Revalidate(false);
-    m_bValid = true;
-}
-
-void CTOF2CalibImp::SwitchCalibConstants()
-{
-    std::swap(m_cc, m_Saved);
-    SetCalibConstants(CTOF2CalibrationConstants(m_cc));
-    Revalidate(false);
-}
-
 void CTOF2CalibImp::SetCoefficients(double c0, double c1, double c2, uint32_t order)
 {
     if (order > 3)
@@ -460,10 +400,7 @@ void CTOF2CalibImp::SetCoefficients(double c0, double c1, double c2, uint32_t or
     m_cc.c0 = c0;
     m_cc.c1 = c1;
     m_cc.c2 = c2;
-    if (m_nStatus == 1 || m_nStatus == 109 || m_nStatus == kImpossible)
-    {
-        m_nStatus = m_cc.CheckConstants();
-    }
+    RevalidateCoefficients();
 }
 
 void CTOF2CalibImp::GetCoefficients(double& c0, double& c1, double& c2, uint32_t& order) const
@@ -486,28 +423,13 @@ void CTOF2CalibImp::GetTOFParameters(double& delay, double& timebase, double& c0
 
 uint32_t CTOF2CalibImp::CopyCalibration(CCalibrator& owner, const CCalibrator& source, int32_t)
 {
-    if (owner.GetCalibrationMode() != source.GetCalibrationMode())
-    {
-        return 111;
-    }
-    const std::unique_ptr<CCalibrationConstants> current = source.GetCalibConstants();
-    const auto* tof2 = dynamic_cast<const CTOF2CalibrationConstants*>(current.get());
-    if (tof2 == nullptr)
-    {
-        // A source without calibration has nothing to copy; taking default
-        // constants would discard the own calibration.
-        return kNotCalibrated;
-    }
-    CTOF2CalibrationConstants temp = *tof2;
-    if (const std::unique_ptr<CHPCData> hpc = source.GetHPCData())
-    {
-        SetHPCData(*hpc);
-    }
     // The own data window stays.
-    temp.delay = m_cc.delay;
-    temp.m_timebase = m_cc.m_timebase;
-    SetCalibConstants(temp);
-    return 1;
+    return CopyFrom(owner, source,
+                    [this](CTOF2CalibrationConstants& temp)
+                    {
+                        temp.delay = m_cc.delay;
+                        temp.m_timebase = m_cc.m_timebase;
+                    });
 }
 
 // --- Binary state ----------------------------------------------------------------------

@@ -5,13 +5,13 @@
 // and a fractional index x lies at t = (offset + x) * timebase + delay.
 #pragma once
 
-#include "toolbox/calibration/CalibratorImp.h"
+#include "toolbox/calibration/ConstantsCalibImp.h"
 #include "toolbox/calibration/TOFCalibrationConstants.h"
 
 namespace KORU::QOR
 {
 
-class CTOF2CalibImp : public CCalibratorImp
+class CTOF2CalibImp : public CConstantsCalibImp<CTOF2CalibrationConstants>
 {
 public:
     CTOF2CalibImp() = default;
@@ -61,18 +61,9 @@ public:
     // non-finite timebase or start leaves the window unchanged with status
     // 103.
     int32_t AlignDataWindow(double start, double end) override;
-    uint32_t SetCalibConstants(const CCalibrationConstants& constants) override;
-    uint32_t CheckCalibConstants() const override { return m_cc.CheckConstants(); }
-    void GetCalibConstants(CCalibrationConstants& constants) const override;
-    std::unique_ptr<CCalibrationConstants> CloneCalibConstants() const override { return m_cc.Clone(); }
-    const CCalibrationConstants* GetCalibConstantsRef() const override { return &m_cc; }
-    void GetSavedCalibConstants(CCalibrationConstants& constants) const override;
     // Orders 0 to 3; a larger one sets status 104 and stores nothing.
     void SetCoefficients(double c0, double c1, double c2, uint32_t order) override;
     void GetCoefficients(double& c0, double& c1, double& c2, uint32_t& order) const override;
-    void SaveCalibConstants() override { m_Saved = m_cc; }
-    void RestoreCalibConstants() override;
-    void SwitchCalibConstants() override;
 
     // delay and timebase; -1.0 for the three coefficients, which the TOF
     // form cannot express.
@@ -128,9 +119,6 @@ private:
     bool MassOfTime(double t, bool vectorForm, double& m);
     // Index conversions refuse a timebase of 0 or a non-finite one.
     bool TimebaseUsable();
-    // Revalidation after the constants changed: a status of 1, 109 or 100
-    // (and 103 where given) becomes the validation of the constants.
-    void Revalidate(bool include103);
     // The mass-offset fit of order 2 or 3; coefficients a0 .. aN.
     bool FitWithMassOffset(int order, const std::vector<double>& times, const std::vector<double>& rawMasses,
                            const std::vector<double>& weights, double& dm, bool searchOffset,
@@ -138,8 +126,6 @@ private:
     // The finishing steps of the optioned fits.
     bool CommonEnd(bool ok);
 
-    CTOF2CalibrationConstants m_Saved;
-    CTOF2CalibrationConstants m_cc;
     uint8_t m_nKey1 = 0;
     uint8_t m_nKey2 = 0;
     uint8_t m_nKey3 = 0;

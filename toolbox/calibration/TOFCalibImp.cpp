@@ -2,13 +2,11 @@
 
 #include "toolbox/calibration/ByteBuffer.h"
 #include "toolbox/calibration/Calibrator.h"
-#include "toolbox/core/BaseException.h"
 #include "toolbox/core/NumericCast.h"
 #include "toolbox/core/QORException.h"
 
 #include <cmath>
 #include <limits>
-#include <utility>
 
 namespace KORU::QOR
 {
@@ -26,12 +24,7 @@ CTOFCalibImp& CTOFCalibImp::operator=(const CTOFCalibImp& other)
 {
     if (this != &other)
     {
-        AssignBase(other);
-        m_Saved = other.m_Saved;
-        m_cc = other.m_cc;
-        m_nStatus = other.m_nStatus;
-        m_bValid = other.m_bValid;
-        m_nIndexOffset = other.m_nIndexOffset;
+        AssignFrom(other);
         m_nHasKey = other.m_nHasKey;
         m_nKey1 = other.m_nKey1;
         m_nKey2 = other.m_nKey2;
@@ -375,59 +368,6 @@ int32_t CTOFCalibImp::AlignDataWindow(double start, double)
 
 // --- Constants -------------------------------------------------------------------
 
-void CTOFCalibImp::Revalidate(bool include103)
-{
-    if (m_nStatus == 1 || m_nStatus == 109 || m_nStatus == kNotCalibrated ||
-        (include103 && m_nStatus == kImpossible))
-    {
-        m_nStatus = m_cc.CheckConstants();
-    }
-}
-
-uint32_t CTOFCalibImp::SetCalibConstants(const CCalibrationConstants& constants)
-{
-    CCalibratorImp::SetCalibConstants(constants);
-    m_cc = dynamic_cast<const CTOFCalibrationConstants&>(constants);
-    Revalidate(true);
-    m_bValid = true;
-    return m_nStatus;
-}
-
-void CTOFCalibImp::GetCalibConstants(CCalibrationConstants& constants) const
-{
-    auto* target = dynamic_cast<CTOFCalibrationConstants*>(&constants);
-    if (target == nullptr)
-    {
-        KORU_QOR_THROW_BASE_EXCEPTION("GetCalibConstants, cast of cc failed");
-    }
-    *target = m_cc;
-}
-
-void CTOFCalibImp::GetSavedCalibConstants(CCalibrationConstants& constants) const
-{
-    auto* target = dynamic_cast<CTOFCalibrationConstants*>(&constants);
-    if (target == nullptr)
-    {
-        KORU_QOR_THROW_BASE_EXCEPTION("GetSavedCalibConstants, cast of cc failed");
-    }
-    *target = m_Saved;
-}
-
-void CTOFCalibImp::RestoreCalibConstants()
-{
-    m_cc = m_Saved;
-    SetCalibConstants(CTOFCalibrationConstants(m_cc));
-    Revalidate(false);
-    m_bValid = true;
-}
-
-void CTOFCalibImp::SwitchCalibConstants()
-{
-    std::swap(m_cc, m_Saved);
-    SetCalibConstants(CTOFCalibrationConstants(m_cc));
-    Revalidate(false);
-}
-
 void CTOFCalibImp::SetCoefficients(double c0, double c1, double c2, uint32_t order)
 {
     if (order > 2)
@@ -439,10 +379,7 @@ void CTOFCalibImp::SetCoefficients(double c0, double c1, double c2, uint32_t ord
     m_cc.c0 = c0;
     m_cc.c1 = c1;
     m_cc.c2 = c2;
-    if (m_nStatus == 1 || m_nStatus == 109 || m_nStatus == kImpossible)
-    {
-        m_nStatus = m_cc.CheckConstants();
-    }
+    RevalidateCoefficients();
 }
 
 void CTOFCalibImp::GetCoefficients(double& c0, double& c1, double& c2, uint32_t& order) const
@@ -464,27 +401,13 @@ void CTOFCalibImp::GetTOFParameters(double& delay, double& timebase, double& c0,
 
 uint32_t CTOFCalibImp::CopyCalibration(CCalibrator& owner, const CCalibrator& source, int32_t)
 {
-    if (owner.GetCalibrationMode() != source.GetCalibrationMode())
-    {
-        return 111;
-    }
-    const std::unique_ptr<CCalibrationConstants> current = source.GetCalibConstants();
-    const auto* tof = dynamic_cast<const CTOFCalibrationConstants*>(current.get());
-    if (tof == nullptr)
-    {
-        // The source holds no calibration to copy.
-        return kNotCalibrated;
-    }
-    CTOFCalibrationConstants temp = *tof;
-    if (const std::unique_ptr<CHPCData> hpc = source.GetHPCData())
-    {
-        SetHPCData(*hpc);
-    }
     // The own data window stays.
-    temp.delay = m_cc.delay;
-    temp.m_timebase = m_cc.m_timebase;
-    SetCalibConstants(temp);
-    return 1;
+    return CopyFrom(owner, source,
+                    [this](CTOFCalibrationConstants& temp)
+                    {
+                        temp.delay = m_cc.delay;
+                        temp.m_timebase = m_cc.m_timebase;
+                    });
 }
 
 // --- Binary state ------------------------------------------------------------------

@@ -3,13 +3,13 @@
 // a fractional index x lies at t = (offset + x) * timebase + delay.
 #pragma once
 
-#include "toolbox/calibration/CalibratorImp.h"
+#include "toolbox/calibration/ConstantsCalibImp.h"
 #include "toolbox/calibration/TOFCalibrationConstants.h"
 
 namespace KORU::QOR
 {
 
-class CTOFCalibImp : public CCalibratorImp
+class CTOFCalibImp : public CConstantsCalibImp<CTOFCalibrationConstants>
 {
 public:
     CTOFCalibImp() = default;
@@ -56,18 +56,9 @@ public:
     // data window and returns the number of intervals. A timebase of 0 or
     // a non-finite one leaves the window unchanged with status 103.
     int32_t AlignDataWindow(double start, double end) override;
-    uint32_t SetCalibConstants(const CCalibrationConstants& constants) override;
-    uint32_t CheckCalibConstants() const override { return m_cc.CheckConstants(); }
-    void GetCalibConstants(CCalibrationConstants& constants) const override;
-    std::unique_ptr<CCalibrationConstants> CloneCalibConstants() const override { return m_cc.Clone(); }
-    const CCalibrationConstants* GetCalibConstantsRef() const override { return &m_cc; }
-    void GetSavedCalibConstants(CCalibrationConstants& constants) const override;
     // Orders 0 to 2; a larger one sets status 104 and stores nothing.
     void SetCoefficients(double c0, double c1, double c2, uint32_t order) override;
     void GetCoefficients(double& c0, double& c1, double& c2, uint32_t& order) const override;
-    void SaveCalibConstants() override { m_Saved = m_cc; }
-    void RestoreCalibConstants() override;
-    void SwitchCalibConstants() override;
 
     void GetTOFParameters(double& delay, double& timebase, double& c0, double& c1, double& c2) const override;
     void SetOption1(uint32_t value) override { m_cc.option = static_cast<int32_t>(value); }
@@ -86,15 +77,10 @@ public:
 private:
     // The time of a mass after the HPC step.
     double TimeOfCorrectedMass(double m) const;
-    // Revalidation after the constants changed: a status of 1, 109 or 100
-    // (and 103 where given) becomes the validation of the constants.
-    void Revalidate(bool include103);
     // One-point and one-parameter helpers of the optioned fit.
     bool OnePointC0(double t, double m, double c2h);
     bool OnePointC1(double t, double m, double c2h);
 
-    CTOFCalibrationConstants m_Saved;
-    CTOFCalibrationConstants m_cc;
     uint8_t m_nHasKey = 0;
     uint8_t m_nKey1 = 0;
     uint8_t m_nKey2 = 0;
