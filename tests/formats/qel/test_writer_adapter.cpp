@@ -6,6 +6,7 @@
 #include "WriterTestSupport.h"
 #include "dataaccess/CreatorRegistry.h"
 #include "dataaccess/DataAccessException.h"
+#include "formats/qel/reader/AnalysisReadImpl.h"
 #include "formats/qel/writer/QELFlushDevice.h"
 #include "formats/qel/writer/QelWriteAcqData.h"
 #include "formats/qel/writer/WriteCompanions.h"
@@ -299,6 +300,7 @@ TEST(QelFlushDeviceTest, DefaultSegmentOnlyForTheQelKindAndSegmentsMoveForward)
 TEST(KilledWriterTest, RemainsHoldOnlyCompleteBlocksAndNoFinishedTables)
 {
     KORU::TEST::CScratchDir dir;
+    const auto factory = RegisterTestFactory();
     int ready[2];
     ASSERT_EQ(pipe(ready), 0);
     const pid_t child = fork();
@@ -307,12 +309,17 @@ TEST(KilledWriterTest, RemainsHoldOnlyCompleteBlocksAndNoFinishedTables)
     {
         close(ready[0]);
         auto writer = CQelWriteAcqData::Create(dir.Str(), 16, 0, 0);
+        std::shared_ptr<DA::IAcquiredDataMetaInfo> meta;
+        writer->GetMetaInfo(meta);
+        meta->SetAnalysisName("killed");
+        writer->WriteMetaInfo(meta);
         std::vector<float> intensities(20000, 1.5f);
         for (int k = 0;; ++k)
         {
             DA::SpectrumParameterPtr parameter;
             writer->CreateSpectrumParameter(parameter);
             parameter->SetRetentionTime(0.5 * k);
+            parameter->SetCalibrationTransformator(MakeTestTransformator(0.0, 1.0));
             DA::RawDataPtr raw;
             writer->CreateRawData(raw);
             raw->SetIntensityReal32(intensities);
@@ -356,6 +363,33 @@ TEST(KilledWriterTest, RemainsHoldOnlyCompleteBlocksAndNoFinishedTables)
     const size_t quickInfo = ReadFramedRecords(dir.File("analysis.qel_xtr")).m_Bodies.size() - 1;
     EXPECT_GE(quickInfo, conditions);
     EXPECT_LE(quickInfo, conditions + 1);
+
+    // A reader either refuses the remains with an error of the data-access
+    // family or reads exactly the spectra that were complete.
+    try
+    {
+        uint32_t metaNumber = 0;
+        CAnalysisReadImpl reader(dir.Str(), metaNumber);
+        uint32_t count = 0;
+        reader.GetSpectrumCount(count);
+        EXPECT_LE(count, scans);
+        EXPECT_GE(count, 21u);
+        for (uint32_t k = 0; k < count; ++k)
+        {
+            READ::ScanSpectrumPtr scan;
+            uint32_t own = 0;
+            reader.GetSpectrum(scan, own, k);
+            std::vector<float> values;
+            scan->GetIntensities(values);
+            ASSERT_EQ(values.size(), 20000u) << k;
+            EXPECT_EQ(values.front(), 1.5f);
+            EXPECT_EQ(values.back(), 1.5f);
+        }
+    }
+    catch (const COMRABaseException& e)
+    {
+        EXPECT_NE(std::string(e.what()), "") << "a refusal says why";
+    }
 }
 
 } // namespace

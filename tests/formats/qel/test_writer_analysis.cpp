@@ -5,6 +5,9 @@
 #include "QelObjectTestSupport.h"
 #include "WriterTestSupport.h"
 #include "dataaccess/DataAccessException.h"
+#include "dataaccess/PathStatus.h"
+#include "formats/qel/QELFileHelper.h"
+#include "formats/qel/reader/AnalysisReadImpl.h"
 #include "formats/qel/writer/AnalysisWriter.h"
 #include "tests/support/ScratchDir.h"
 
@@ -18,6 +21,19 @@ namespace
 {
 
 using WRITE::CAnalysisWriteImpl;
+
+uint32_t CodeOf(const std::function<void()>& call)
+{
+    try
+    {
+        call();
+    }
+    catch (const COMRABaseException& e)
+    {
+        return e.GetCode();
+    }
+    return 0;
+}
 
 class AnalysisWriterTest : public ::testing::Test
 {
@@ -254,6 +270,75 @@ TEST_F(AnalysisWriterTest, FinishLeavesHeaderOffsetsTablesAndEndRecords)
     EXPECT_EQ(index + At<uint32_t>(qel, index), qel.size());
     EXPECT_TRUE(ReadFramedRecords(Idx()).m_bEndRecord);
     EXPECT_TRUE(ReadFramedRecords(Xtr()).m_bEndRecord);
+}
+
+TEST_F(AnalysisWriterTest, FilesBeingWrittenShowAsAcquisitionInProgress)
+{
+    auto writer = NewWriter();
+    for (const std::string& path : {Qel(), Idx(), Xtr()})
+    {
+        EXPECT_EQ(StdFileHelper::GetPathStatus(path), 4) << path;
+    }
+    writer.reset();
+    EXPECT_EQ(StdFileHelper::GetPathStatus(Qel()), 2);
+}
+
+// A disk that runs full before the third spectrum: the writer finishes the
+// analysis and refuses the spectrum; a reader sees the two spectra written.
+TEST_F(AnalysisWriterTest, DiskFullFinishesTheAnalysisWithWhatWasWritten)
+{
+    int queries = 0;
+    const auto previous = SetDiskSpaceQuery(
+        [&](const std::string&, KORU::PLATFORM::DiskSpace& space)
+        {
+            ++queries;
+            space.availableToCaller = space.total = space.totalFree = 1ull << 40;
+            return std::error_code();
+        });
+    {
+        auto writer = NewWriter();
+        writer->WriteAnalysisMetaInfo(std::make_shared<CAnalysisMetaInfoImpl>(1));
+        uint32_t n = 0;
+        uint32_t scan = 0;
+        const auto calibrated = []
+        {
+            auto condition = NewCondition();
+            condition->SetCalibrationTransformator(MakeTestTransformator(0.0, 1.0));
+            return condition;
+        };
+        writer->AddSpectrum(n, scan, 0, calibrated(), NewScan({1, 2}));
+        writer->AddSpectrum(n, scan, 0, calibrated(), NewScan({3, 4}));
+        SetDiskSpaceQuery(
+            [](const std::string&, KORU::PLATFORM::DiskSpace& space)
+            {
+                space.availableToCaller = space.total = space.totalFree = 1000;
+                return std::error_code();
+            });
+        try
+        {
+            writer->AddSpectrum(n, scan, 0, NewCondition(), NewScan({5, 6}));
+            ADD_FAILURE() << "spectrum accepted on a full disk";
+        }
+        catch (const COMRAFileException& e)
+        {
+            EXPECT_EQ(e.GetCode(), 121u);
+        }
+        EXPECT_TRUE(writer->IsFinished());
+        EXPECT_EQ(CodeOf([&] { writer->AddSpectrum(n, 0, NewCondition()); }), 1281u);
+    }
+    SetDiskSpaceQuery(previous);
+    EXPECT_GT(queries, 0);
+
+    uint32_t metaNumber = 0;
+    CAnalysisReadImpl reader(m_Dir.Str(), metaNumber);
+    uint32_t count = 0;
+    EXPECT_EQ(reader.GetSpectrumCount(count), 2u);
+    READ::ScanSpectrumPtr scan;
+    uint32_t own = 0;
+    reader.GetSpectrum(scan, own, 1);
+    std::vector<float> values;
+    scan->GetIntensities(values);
+    EXPECT_EQ(values, (std::vector<float>{3, 4}));
 }
 
 } // namespace
