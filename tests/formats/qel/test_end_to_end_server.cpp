@@ -17,6 +17,12 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
+#include <fcntl.h>
+#include <fstream>
+#include <iterator>
+#include <spawn.h>
+#include <sys/wait.h>
 
 namespace KORU::NUVOTEST
 {
@@ -248,6 +254,78 @@ TEST_F(QelThroughTheServer, EverySpectrumDeliversTheValuesTheFolderHolds)
             calibration->IndicesToMasses(indices, expected);
             ExpectSameValues(masses, expected, "profile masses");
         }
+    }
+}
+
+// Runs the program with its output into the file; its exit status.
+int RunProgram(const std::string& program, std::vector<std::string> arguments, const std::string& output)
+{
+    arguments.insert(arguments.begin(), program);
+    std::vector<char*> argv;
+    for (std::string& argument : arguments)
+        argv.push_back(argument.data());
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    ::posix_spawn_file_actions_init(&actions);
+    ::posix_spawn_file_actions_addopen(&actions, 1, output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    ::posix_spawn_file_actions_adddup2(&actions, 1, 2);
+    pid_t pid = 0;
+    const int spawned = ::posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), environ);
+    ::posix_spawn_file_actions_destroy(&actions);
+    if (spawned != 0)
+        return -1;
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+// The client's form of a value list.
+std::string Listed(const std::vector<double>& values)
+{
+    std::string text;
+    for (size_t i = 0; i < values.size(); ++i)
+    {
+        char number[32];
+        std::snprintf(number, sizeof number, "%s%.6g", i == 0 ? "" : " ", values[i]);
+        text += number;
+    }
+    return text;
+}
+
+TEST_F(QelThroughTheServer, ExampleClientPrintsTheAnalysis)
+{
+    const std::string folder = m_Dir.File("analysis");
+    WriteFixture(folder);
+    const std::string output = m_Dir.File("client.txt");
+    ASSERT_EQ(RunProgram(KORU_NUVO_CLIENT, {folder, "1000"}, output), 0);
+    std::ifstream in(output);
+    const std::string printed((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_NE(printed.find("AnalysisName: end to end"), std::string::npos) << printed;
+    EXPECT_NE(printed.find("OperatorName: Operator E"), std::string::npos) << printed;
+    EXPECT_NE(printed.find("spectra: 3"), std::string::npos) << printed;
+
+    // The client prints the line data of a spectrum that has them, else its
+    // profile.
+    const KORU::OMRA::CalibrationTransformatorPtr calibration = TofCalibration();
+    for (const SpectrumFixture& f : Fixture())
+    {
+        std::vector<double> masses;
+        std::vector<double> intensities;
+        if (!f.linePositions.empty())
+        {
+            calibration->RawToMasses(f.linePositions, masses);
+            intensities = f.lineIntensities;
+        }
+        else
+        {
+            std::vector<uint32_t> indices(f.profile.size());
+            for (uint32_t i = 0; i < indices.size(); ++i)
+                indices[i] = i;
+            calibration->IndicesToMasses(indices, masses);
+            intensities.assign(f.profile.begin(), f.profile.end());
+        }
+        EXPECT_NE(printed.find("masses:      " + Listed(masses) + "\n"), std::string::npos) << printed;
+        EXPECT_NE(printed.find("intensities: " + Listed(intensities) + "\n"), std::string::npos);
     }
 }
 
