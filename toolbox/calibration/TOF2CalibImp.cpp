@@ -3,7 +3,6 @@
 #include "toolbox/calibration/ByteBuffer.h"
 #include "toolbox/calibration/Calibrator.h"
 #include "toolbox/core/NumericCast.h"
-#include "toolbox/core/QORException.h"
 
 #include <cmath>
 
@@ -29,11 +28,7 @@ CTOF2CalibImp& CTOF2CalibImp::operator=(const CTOF2CalibImp& other)
     if (this != &other)
     {
         AssignFrom(other);
-        m_bHasKey = other.m_bHasKey;
-        m_nKey1 = other.m_nKey1;
-        m_nKey2 = other.m_nKey2;
-        m_nKey3 = other.m_nKey3;
-        m_nKey4 = other.m_nKey4;
+        AssignKey(other);
     }
     return *this;
 }
@@ -41,40 +36,6 @@ CTOF2CalibImp& CTOF2CalibImp::operator=(const CTOF2CalibImp& other)
 std::unique_ptr<CCalibratorImp> CTOF2CalibImp::Clone() const
 {
     return std::make_unique<CTOF2CalibImp>(*this);
-}
-
-// --- Reference key -------------------------------------------------------------
-
-void CTOF2CalibImp::CheckRefCalibKey() const
-{
-    if (!m_bHasKey)
-    {
-        throw CQORBaseException(1107);
-    }
-}
-
-uint8_t CTOF2CalibImp::GetRefCalibKeyPart1() const
-{
-    CheckRefCalibKey();
-    return m_nKey1;
-}
-
-uint8_t CTOF2CalibImp::GetRefCalibKeyPart2() const
-{
-    CheckRefCalibKey();
-    return m_nKey2;
-}
-
-uint8_t CTOF2CalibImp::GetRefCalibKeyPart3() const
-{
-    CheckRefCalibKey();
-    return m_nKey3;
-}
-
-uint8_t CTOF2CalibImp::GetRefCalibKeyPart4() const
-{
-    CheckRefCalibKey();
-    return m_nKey4;
 }
 
 // --- Mass conversions ------------------------------------------------------------
@@ -450,8 +411,7 @@ bool CTOF2CalibImp::WriteRefKeyState(CByteBufferWriter& writer, uint8_t p1, uint
                                      uint8_t p4) const
 {
     WriteState(writer);
-    const uint8_t key[4] = {p1, p2, p4, p3};
-    writer.WriteBytes(key, sizeof key);
+    WriteKey(writer, p1, p2, p3, p4);
     return true;
 }
 
@@ -471,11 +431,7 @@ void CTOF2CalibImp::ReadRefKeyState(CByteBufferReader& reader)
 {
     reader.Require(60);
     ReadState(reader);
-    m_nKey1 = reader.ReadU8();
-    m_nKey2 = reader.ReadU8();
-    m_nKey4 = reader.ReadU8();
-    m_nKey3 = reader.ReadU8();
-    m_bHasKey = true;
+    ReadKey(reader);
 }
 
 } // namespace KORU::QOR

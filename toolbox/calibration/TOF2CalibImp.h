@@ -6,27 +6,19 @@
 #pragma once
 
 #include "toolbox/calibration/ConstantsCalibImp.h"
+#include "toolbox/calibration/RefKeyCalibImp.h"
 #include "toolbox/calibration/TOFCalibrationConstants.h"
 
 namespace KORU::QOR
 {
 
-class CTOF2CalibImp : public CConstantsCalibImp<CTOF2CalibrationConstants>
+class CTOF2CalibImp : public CRefKeyCalibImp<CConstantsCalibImp<CTOF2CalibrationConstants>>
 {
 public:
     CTOF2CalibImp() = default;
     CTOF2CalibImp(const CTOF2CalibImp& other) = default;
     CTOF2CalibImp& operator=(const CTOF2CalibImp& other);
     ~CTOF2CalibImp() override = default;
-
-    // Reference key: the parts raise CQORBaseException 1107 while the
-    // calibrator carries no key.
-    bool HasRefCalibKey() const override { return m_bHasKey; }
-    uint8_t GetRefCalibKeyPart1() const override;
-    uint8_t GetRefCalibKeyPart2() const override;
-    uint8_t GetRefCalibKeyPart3() const override;
-    uint8_t GetRefCalibKeyPart4() const override;
-    void CheckRefCalibKey() const;
 
     std::unique_ptr<CCalibratorImp> Clone() const override;
 
@@ -125,12 +117,6 @@ private:
                            std::vector<double>& coefficients);
     // The finishing steps of the optioned fits.
     bool CommonEnd(bool ok);
-
-    uint8_t m_nKey1 = 0;
-    uint8_t m_nKey2 = 0;
-    uint8_t m_nKey3 = 0;
-    uint8_t m_nKey4 = 0;
-    bool m_bHasKey = false;
 };
 
 } // namespace KORU::QOR

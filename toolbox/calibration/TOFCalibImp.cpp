@@ -3,7 +3,6 @@
 #include "toolbox/calibration/ByteBuffer.h"
 #include "toolbox/calibration/Calibrator.h"
 #include "toolbox/core/NumericCast.h"
-#include "toolbox/core/QORException.h"
 
 #include <cmath>
 #include <limits>
@@ -25,11 +24,7 @@ CTOFCalibImp& CTOFCalibImp::operator=(const CTOFCalibImp& other)
     if (this != &other)
     {
         AssignFrom(other);
-        m_nHasKey = other.m_nHasKey;
-        m_nKey1 = other.m_nKey1;
-        m_nKey2 = other.m_nKey2;
-        m_nKey3 = other.m_nKey3;
-        m_nKey4 = other.m_nKey4;
+        AssignKey(other);
     }
     return *this;
 }
@@ -37,40 +32,6 @@ CTOFCalibImp& CTOFCalibImp::operator=(const CTOFCalibImp& other)
 std::unique_ptr<CCalibratorImp> CTOFCalibImp::Clone() const
 {
     return std::make_unique<CTOFCalibImp>(*this);
-}
-
-// --- Reference key -----------------------------------------------------------
-
-void CTOFCalibImp::CheckRefCalibKey() const
-{
-    if (m_nHasKey == 0)
-    {
-        throw CQORBaseException(1107);
-    }
-}
-
-uint8_t CTOFCalibImp::GetRefCalibKeyPart1() const
-{
-    CheckRefCalibKey();
-    return m_nKey1;
-}
-
-uint8_t CTOFCalibImp::GetRefCalibKeyPart2() const
-{
-    CheckRefCalibKey();
-    return m_nKey2;
-}
-
-uint8_t CTOFCalibImp::GetRefCalibKeyPart3() const
-{
-    CheckRefCalibKey();
-    return m_nKey3;
-}
-
-uint8_t CTOFCalibImp::GetRefCalibKeyPart4() const
-{
-    CheckRefCalibKey();
-    return m_nKey4;
 }
 
 // --- Mass conversions ----------------------------------------------------------
@@ -426,8 +387,7 @@ bool CTOFCalibImp::WriteRefKeyState(CByteBufferWriter& writer, uint8_t p1, uint8
                                     uint8_t p4) const
 {
     WriteState(writer);
-    const uint8_t key[4] = {p1, p2, p4, p3};
-    writer.WriteBytes(key, sizeof key);
+    WriteKey(writer, p1, p2, p3, p4);
     return true;
 }
 
@@ -445,11 +405,7 @@ void CTOFCalibImp::ReadRefKeyState(CByteBufferReader& reader)
 {
     ReadState(reader);
     reader.Require(4);
-    m_nKey1 = reader.ReadU8();
-    m_nKey2 = reader.ReadU8();
-    m_nKey4 = reader.ReadU8();
-    m_nKey3 = reader.ReadU8();
-    m_nHasKey = 1;
+    ReadKey(reader);
 }
 
 } // namespace KORU::QOR

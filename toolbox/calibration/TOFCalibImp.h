@@ -4,27 +4,19 @@
 #pragma once
 
 #include "toolbox/calibration/ConstantsCalibImp.h"
+#include "toolbox/calibration/RefKeyCalibImp.h"
 #include "toolbox/calibration/TOFCalibrationConstants.h"
 
 namespace KORU::QOR
 {
 
-class CTOFCalibImp : public CConstantsCalibImp<CTOFCalibrationConstants>
+class CTOFCalibImp : public CRefKeyCalibImp<CConstantsCalibImp<CTOFCalibrationConstants>>
 {
 public:
     CTOFCalibImp() = default;
     CTOFCalibImp(const CTOFCalibImp& other) = default;
     CTOFCalibImp& operator=(const CTOFCalibImp& other);
     ~CTOFCalibImp() override = default;
-
-    // Reference key: the parts raise CQORBaseException 1107 while the
-    // calibrator carries no key.
-    bool HasRefCalibKey() const override { return m_nHasKey != 0; }
-    uint8_t GetRefCalibKeyPart1() const override;
-    uint8_t GetRefCalibKeyPart2() const override;
-    uint8_t GetRefCalibKeyPart3() const override;
-    uint8_t GetRefCalibKeyPart4() const override;
-    void CheckRefCalibKey() const;
 
     std::unique_ptr<CCalibratorImp> Clone() const override;
 
@@ -80,12 +72,6 @@ private:
     // One-point and one-parameter helpers of the optioned fit.
     bool OnePointC0(double t, double m, double c2h);
     bool OnePointC1(double t, double m, double c2h);
-
-    uint8_t m_nHasKey = 0;
-    uint8_t m_nKey1 = 0;
-    uint8_t m_nKey2 = 0;
-    uint8_t m_nKey3 = 0;
-    uint8_t m_nKey4 = 0;
 };
 
 } // namespace KORU::QOR

@@ -2,7 +2,6 @@
 
 #include "toolbox/core/BaseException.h"
 #include "toolbox/core/NumericCast.h"
-#include "toolbox/core/QORException.h"
 
 #include <cmath>
 #include <utility>
@@ -34,55 +33,7 @@ void CTemperatureCompensatedCalibImp<T>::AssignFrom(const CTemperatureCompensate
     m_nStatus = other.m_nStatus;
     m_bValid = other.m_bValid;
     m_nIndexOffset = other.m_nIndexOffset;
-    m_nHasKey = other.m_nHasKey;
-    m_nKey1 = other.m_nKey1;
-    m_nKey2 = other.m_nKey2;
-    m_nKey3 = other.m_nKey3;
-    m_nKey4 = other.m_nKey4;
-}
-
-// --- Reference key -------------------------------------------------------------------
-
-template <class T> void CTemperatureCompensatedCalibImp<T>::CheckRefCalibKey() const
-{
-    if (m_nHasKey == 0)
-    {
-        throw CQORBaseException(1107);
-    }
-}
-
-template <class T> uint8_t CTemperatureCompensatedCalibImp<T>::GetRefCalibKeyPart1() const
-{
-    CheckRefCalibKey();
-    return m_nKey1;
-}
-
-template <class T> uint8_t CTemperatureCompensatedCalibImp<T>::GetRefCalibKeyPart2() const
-{
-    CheckRefCalibKey();
-    return m_nKey2;
-}
-
-template <class T> uint8_t CTemperatureCompensatedCalibImp<T>::GetRefCalibKeyPart3() const
-{
-    CheckRefCalibKey();
-    return m_nKey3;
-}
-
-template <class T> uint8_t CTemperatureCompensatedCalibImp<T>::GetRefCalibKeyPart4() const
-{
-    CheckRefCalibKey();
-    return m_nKey4;
-}
-
-template <class T>
-void CTemperatureCompensatedCalibImp<T>::SetKey(uint8_t p1, uint8_t p2, uint8_t p3, uint8_t p4)
-{
-    m_nKey1 = p1;
-    m_nKey2 = p2;
-    m_nKey3 = p3;
-    m_nKey4 = p4;
-    m_nHasKey = 1;
+    AssignKey(other);
 }
 
 // --- Status and data window --------------------------------------------------------------

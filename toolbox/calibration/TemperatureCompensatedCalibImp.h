@@ -8,6 +8,7 @@
 
 #include "toolbox/calibration/Calibrator.h"
 #include "toolbox/calibration/CalibratorImp.h"
+#include "toolbox/calibration/RefKeyCalibImp.h"
 #include "toolbox/calibration/TOFTemperatureCompensatedCalibrationConstants.h"
 
 #include <type_traits>
@@ -17,19 +18,10 @@ namespace KORU::QOR
 
 // What the TOF and the TOF2 variant share; TConstants is the constants class
 // of the variant.
-template <class TConstants> class CTemperatureCompensatedCalibImp : public CCalibratorImp
+template <class TConstants> class CTemperatureCompensatedCalibImp : public CRefKeyCalibImp<CCalibratorImp>
 {
 public:
     using TEffective = std::remove_cvref_t<decltype(TConstants::effective)>;
-
-    // Reference key: the parts raise CQORBaseException 1107 while the
-    // calibrator carries no key.
-    bool HasRefCalibKey() const override { return m_nHasKey != 0; }
-    uint8_t GetRefCalibKeyPart1() const override;
-    uint8_t GetRefCalibKeyPart2() const override;
-    uint8_t GetRefCalibKeyPart3() const override;
-    uint8_t GetRefCalibKeyPart4() const override;
-    void CheckRefCalibKey() const;
 
     // The embedded calibrator's fits on the references after the HPC step;
     // a successful one makes the measured temperatures the calibration
@@ -111,16 +103,10 @@ protected:
     void Revalidate(bool include103);
     // The embedded facade's current constants into the effective constants.
     void LoadEffectiveFromFacade();
-    void SetKey(uint8_t p1, uint8_t p2, uint8_t p3, uint8_t p4);
 
     CCalibrator m_Facade;
     TConstants m_cc;
     TConstants m_Saved;
-    uint8_t m_nHasKey = 0;
-    uint8_t m_nKey1 = 0;
-    uint8_t m_nKey2 = 0;
-    uint8_t m_nKey3 = 0;
-    uint8_t m_nKey4 = 0;
 
 private:
     // The fit through the embedded facade with option (0: Calibrate).

@@ -153,8 +153,7 @@ bool CTOFTemperatureCompensatedCalibImp::WriteRefKeyState(CByteBufferWriter& wri
     writer.WriteDouble(m_cc.c1Ref);
     writer.WriteDouble(m_cc.c2Ref);
     writer.WriteU32(ModeCode());
-    const uint8_t key[4] = {p1, p2, p4, p3};
-    writer.WriteBytes(key, sizeof key);
+    WriteKey(writer, p1, p2, p3, p4);
     writer.WriteDouble(First(m_cc.TempCalib));
     writer.WriteDouble(First(m_cc.Factor));
     return true;
@@ -354,8 +353,7 @@ bool CTOF2TemperatureCompensatedCalibImp::WriteRefKeyState(CByteBufferWriter& wr
     {
         writer.WriteDouble(v);
     }
-    const uint8_t key[4] = {p1, p2, p4, p3};
-    writer.WriteBytes(key, sizeof key);
+    WriteKey(writer, p1, p2, p3, p4);
     writer.WriteU32(0);
     const int32_t mode = m_cc.compensationMode;
     writer.WriteU32(mode == 1 ? 0u : ((mode == 2 || mode == 3) ? 1u : 255u));
