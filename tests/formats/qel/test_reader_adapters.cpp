@@ -10,6 +10,8 @@
 #include "formats/qel/adapters/QelLibrary.h"
 #include "formats/qel/adapters/QelReadAcqData.h"
 #include "formats/qel/adapters/QelReadSpectrum.h"
+#include "formats/qel/writer/QelWriteAcqData.h"
+#include "platform/Clock.h"
 #include "tests/support/ScratchDir.h"
 
 #include <gtest/gtest.h>
@@ -260,6 +262,59 @@ TEST_F(ReaderAdapterTest, CreationFailuresPassOn)
     KORU::TEST::CScratchDir empty("qelempty");
     EXPECT_THROW(CQelReadAcqData::Create(out, empty.Path(), 16), COMRABaseException);
     EXPECT_FALSE(out);
+}
+
+// Returns at once, so that waits for an acquisition cost no time.
+class CNoWait : public KORU::PLATFORM::ISleeper
+{
+public:
+    void SleepFor(std::chrono::milliseconds) override {}
+};
+
+void AddLineSpectrum(KORU::OMRA::WRITE::IAcquiredData& writer, double seconds)
+{
+    KORU::OMRA::WRITE::SpectrumParameterPtr parameter;
+    writer.CreateSpectrumParameter(parameter);
+    parameter->SetRetentionTime(seconds);
+    parameter->SetCalibrationTransformator(MakeTestTransformator(0.0, 1.0));
+    KORU::OMRA::WRITE::ReducedDataPtr lines;
+    writer.CreateReducedData(lines);
+    lines->SetRawAxis({1.0, 2.0});
+    lines->SetIntensity({3.0, 4.0});
+    KORU::DRL::GENERIC::CGuid spectrum;
+    writer.AddReducedSpectrum(spectrum, parameter, lines);
+}
+
+// While an acquisition appends spectra, Refresh and the list update add
+// exactly the new spectra behind the ones a caller holds.
+TEST_F(ReaderAdapterTest, SpectraAppendedDuringAnAcquisitionExtendTheList)
+{
+    KORU::PLATFORM::CScopedSleeper noWait(std::make_shared<CNoWait>());
+    auto writer = CQelWriteAcqData::Create(m_Dir.Path().string(), 16, 0, 0);
+    std::shared_ptr<KORU::OMRA::WRITE::IAcquiredDataMetaInfo> meta;
+    writer->GetMetaInfo(meta);
+    meta->SetAnalysisName("running");
+    writer->WriteMetaInfo(meta);
+    AddLineSpectrum(*writer, 1.0);
+    AddLineSpectrum(*writer, 2.0);
+
+    auto analysis = KORU::OMRA::READ::IAcquiredData::Open(m_Dir.Path().string());
+    SpectrumList spectra;
+    EXPECT_EQ(analysis->GetSpectra(spectra), SeriesRetentionTime);
+    ASSERT_EQ(spectra.size(), 2u);
+    const SpectrumList before = spectra;
+
+    AddLineSpectrum(*writer, 3.0);
+    EXPECT_EQ(analysis->Refresh(), 2u);
+    EXPECT_EQ(analysis->GetSpectraUpToCount(spectra), 2u);
+    ASSERT_EQ(spectra.size(), 3u);
+    EXPECT_EQ(spectra[0], before[0]);
+    EXPECT_EQ(spectra[1], before[1]);
+    std::shared_ptr<IMSSpectrumParameter> parameter;
+    ASSERT_EQ(spectra[2]->GetSpectrumParameter(parameter), 2u);
+    double seconds = 0.0;
+    EXPECT_EQ(parameter->GetRetentionTime(seconds), 2u);
+    EXPECT_DOUBLE_EQ(seconds, 3.0);
 }
 
 // A spectrum condition with the codes the test gives.
