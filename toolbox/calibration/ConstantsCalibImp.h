@@ -87,8 +87,9 @@ protected:
     virtual const char* SavedCastFailureText() const { return "GetSavedCalibConstants, cast of cc failed"; }
 
     // A status of 1, 109 or 100 (and 103 where given) becomes the validation
-    // of the current constants.
-    void Revalidate(bool include103)
+    // of the current constants. A calibrator whose constants carry more to
+    // validate extends it.
+    virtual void Revalidate(bool include103)
     {
         if (m_nStatus == 1 || m_nStatus == 109 || m_nStatus == 100 || (include103 && m_nStatus == 103))
         {

@@ -1,10 +1,8 @@
 #include "toolbox/calibration/TemperatureCompensatedCalibImp.h"
 
-#include "toolbox/core/BaseException.h"
 #include "toolbox/core/NumericCast.h"
 
 #include <cmath>
-#include <utility>
 
 namespace KORU::QOR
 {
@@ -26,14 +24,9 @@ template <class T> CTemperatureCompensatedCalibImp<T>::CTemperatureCompensatedCa
 template <class T>
 void CTemperatureCompensatedCalibImp<T>::AssignFrom(const CTemperatureCompensatedCalibImp& other)
 {
-    AssignBase(other);
+    CConstantsCalibImp<T>::AssignFrom(other);
     m_Facade = other.m_Facade;
-    m_cc = other.m_cc;
-    m_Saved = other.m_Saved;
-    m_nStatus = other.m_nStatus;
-    m_bValid = other.m_bValid;
-    m_nIndexOffset = other.m_nIndexOffset;
-    AssignKey(other);
+    this->AssignKey(other);
 }
 
 // --- Status and data window --------------------------------------------------------------
@@ -264,44 +257,6 @@ uint32_t CTemperatureCompensatedCalibImp<T>::SetCalibConstants(const CCalibratio
     Revalidate(true);
     m_bValid = true;
     return m_nStatus;
-}
-
-template <class T>
-void CTemperatureCompensatedCalibImp<T>::GetCalibConstants(CCalibrationConstants& constants) const
-{
-    auto* target = dynamic_cast<T*>(&constants);
-    if (target == nullptr)
-    {
-        KORU_QOR_THROW_BASE_EXCEPTION("GetCalibConstants, cast of cc failed");
-    }
-    *target = m_cc;
-}
-
-template <class T>
-void CTemperatureCompensatedCalibImp<T>::GetSavedCalibConstants(CCalibrationConstants& constants) const
-{
-    auto* target = dynamic_cast<T*>(&constants);
-    if (target == nullptr)
-    {
-        KORU_QOR_THROW_BASE_EXCEPTION(SavedCastFailureText());
-    }
-    *target = m_Saved;
-}
-
-template <class T> void CTemperatureCompensatedCalibImp<T>::RestoreCalibConstants()
-{
-    m_cc = m_Saved;
-    SetCalibConstants(T(m_cc));
-    Revalidate(false);
-    m_bValid = true;
-}
-
-template <class T> void CTemperatureCompensatedCalibImp<T>::SwitchCalibConstants()
-{
-    std::swap(m_cc, m_Saved);
-    SetCalibConstants(T(m_cc));
-    Revalidate(false);
-    m_bValid = true;
 }
 
 template <class T>

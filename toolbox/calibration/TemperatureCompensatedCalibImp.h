@@ -7,7 +7,7 @@
 #pragma once
 
 #include "toolbox/calibration/Calibrator.h"
-#include "toolbox/calibration/CalibratorImp.h"
+#include "toolbox/calibration/ConstantsCalibImp.h"
 #include "toolbox/calibration/RefKeyCalibImp.h"
 #include "toolbox/calibration/TOFTemperatureCompensatedCalibrationConstants.h"
 
@@ -18,9 +18,20 @@ namespace KORU::QOR
 
 // What the TOF and the TOF2 variant share; TConstants is the constants class
 // of the variant.
-template <class TConstants> class CTemperatureCompensatedCalibImp : public CRefKeyCalibImp<CCalibratorImp>
+template <class TConstants>
+class CTemperatureCompensatedCalibImp : public CRefKeyCalibImp<CConstantsCalibImp<TConstants>>
 {
+    using Base = CRefKeyCalibImp<CConstantsCalibImp<TConstants>>;
+
 public:
+    // Members of the base used by their plain names here.
+    using Base::HPCMassesToRawMasses;
+    using Base::HPCMassToRawMass;
+    using Base::HPCRawMassesToMassesInPlace;
+    using Base::HPCRawMassToMass;
+    using Base::SetHPCData;
+    using Base::SetStatus;
+
     using TEffective = std::remove_cvref_t<decltype(TConstants::effective)>;
 
     // The embedded calibrator's fits on the references after the HPC step;
@@ -64,18 +75,10 @@ public:
     int32_t AlignDataWindow(double start, double end) override;
 
     uint32_t SetCalibConstants(const CCalibrationConstants& constants) override;
-    uint32_t CheckCalibConstants() const override { return m_cc.CheckConstants(); }
-    void GetCalibConstants(CCalibrationConstants& constants) const override;
-    std::unique_ptr<CCalibrationConstants> CloneCalibConstants() const override { return m_cc.Clone(); }
-    const CCalibrationConstants* GetCalibConstantsRef() const override { return &m_cc; }
-    void GetSavedCalibConstants(CCalibrationConstants& constants) const override;
     // c0, c1, c2 and the fit order of the effective constants; an order that
     // the embedded calibrator refuses (status 104) stores nothing.
     void SetCoefficients(double c0, double c1, double c2, uint32_t order) override;
     void GetCoefficients(double& c0, double& c1, double& c2, uint32_t& order) const override;
-    void SaveCalibConstants() override { m_Saved = m_cc; }
-    void RestoreCalibConstants() override;
-    void SwitchCalibConstants() override;
 
     // Option 1 is the constants' own option, option 2 the fit order of the
     // effective constants.
@@ -84,14 +87,18 @@ public:
     void SetOption2(uint32_t value) override { m_cc.effective.option = static_cast<int32_t>(value); }
     uint32_t GetOption2() const override { return static_cast<uint32_t>(m_cc.effective.option); }
 
-    const TConstants& GetConstants() const { return m_cc; }
-
 protected:
+    using Base::m_bValid;
+    using Base::m_cc;
+    using Base::m_nIndexOffset;
+    using Base::m_nStatus;
+    using Base::m_Saved;
+
     CTemperatureCompensatedCalibImp();
     CTemperatureCompensatedCalibImp(const CTemperatureCompensatedCalibImp&) = default;
     void AssignFrom(const CTemperatureCompensatedCalibImp& other);
 
-    virtual const char* SavedCastFailureText() const = 0;
+    const char* SavedCastFailureText() const override = 0;
 
     // True, with status 103, when the effective timebase is not finite.
     bool TimebaseUnusable();
@@ -100,13 +107,11 @@ protected:
     // The constants revalidation: a status in the first set becomes the
     // validation of the constants, then a status of 1 or 109 the validation
     // of the effective constants.
-    void Revalidate(bool include103);
+    void Revalidate(bool include103) override;
     // The embedded facade's current constants into the effective constants.
     void LoadEffectiveFromFacade();
 
     CCalibrator m_Facade;
-    TConstants m_cc;
-    TConstants m_Saved;
 
 private:
     // The fit through the embedded facade with option (0: Calibrate).
