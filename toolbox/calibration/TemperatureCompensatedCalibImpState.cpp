@@ -96,16 +96,60 @@ int32_t DecodeTofMode(uint32_t code)
     return code == 0 ? 2 : (code == 1 ? 1 : 0);
 }
 
+// The compensation mode as the constants report it, a stored mode of 0
+// resolved from the factors.
+int32_t ReportedMode(const CTOFTemperatureCompensatedCalibrationConstants& cc)
+{
+    int32_t mode = 0;
+    std::vector<double> tempCalib, factor;
+    double c0 = 0, c1 = 0, c2 = 0;
+    cc.GetCompensation(mode, tempCalib, factor, c0, c1, c2);
+    return mode;
+}
+
+// The head of an extension block: magic, a reserved word and the block's
+// total size.
+void WriteBlockHead(CByteBufferWriter& writer, uint16_t magic, size_t total)
+{
+    writer.WriteU16(magic);
+    writer.WriteU16(0);
+    writer.WriteU32(static_cast<uint32_t>(total));
+}
+
+struct SBlockExtent
+{
+    size_t start;
+    size_t end;
+};
+
+// Opens the extension block at the reader's position: its header of
+// headerSize bytes must be there, its magic must be the expected one
+// (kUnknownMagic otherwise) and its total size must hold the header and fit
+// the input (kReadShort otherwise). The reader is left after the total.
+SBlockExtent OpenBlock(CByteBufferReader& reader, uint16_t magic, size_t headerSize)
+{
+    const size_t blockStart = reader.GetOffset();
+    reader.Require(headerSize);
+    if (reader.ReadU16() != magic)
+    {
+        throw CQORBaseException(kUnknownMagic);
+    }
+    reader.ReadU16();
+    const uint32_t total = reader.ReadU32();
+    if (total < headerSize || total > EndOffset(reader) - blockStart)
+    {
+        throw CQORBaseException(kReadShort);
+    }
+    return {blockStart, blockStart + total};
+}
+
 } // namespace
 
 // --- TOF variant ----------------------------------------------------------------------
 
 uint32_t CTOFTemperatureCompensatedCalibImp::ModeCode() const
 {
-    int32_t mode = 0;
-    std::vector<double> tempCalib, factor;
-    double c0 = 0, c1 = 0, c2 = 0;
-    m_cc.GetCompensation(mode, tempCalib, factor, c0, c1, c2);
+    const int32_t mode = ReportedMode(m_cc);
     switch (mode)
     {
     case 1:
@@ -187,9 +231,7 @@ void CTOFTemperatureCompensatedCalibImp::WriteExtensionState(CByteBufferWriter& 
         return;
     }
     const uint16_t count = Count16(n);
-    writer.WriteU16(kMeasuredMagic);
-    writer.WriteU16(0);
-    writer.WriteU32(static_cast<uint32_t>(kMeasuredHeader + 8 * n));
+    WriteBlockHead(writer, kMeasuredMagic, kMeasuredHeader + 8 * n);
     writer.WriteI32(m_cc.compensationMode);
     writer.WriteU32(static_cast<uint32_t>(kMeasuredHeader));
     writer.WriteU16(count);
@@ -203,31 +245,18 @@ void CTOFTemperatureCompensatedCalibImp::ReadExtensionState(CByteBufferReader& r
     {
         return;
     }
-    const size_t blockStart = reader.GetOffset();
-    reader.Require(kMeasuredHeader);
-    if (reader.ReadU16() != kMeasuredMagic)
-    {
-        throw CQORBaseException(kUnknownMagic);
-    }
-    reader.ReadU16();
-    const uint32_t total = reader.ReadU32();
+    const SBlockExtent block = OpenBlock(reader, kMeasuredMagic, kMeasuredHeader);
     const int32_t mode = reader.ReadI32();
     const uint32_t offset = reader.ReadU32();
     const uint16_t n = reader.ReadU16();
     reader.ReadU16();
-    // The block must hold its header and fit the input.
-    if (total < kMeasuredHeader || total > EndOffset(reader) - blockStart)
-    {
-        throw CQORBaseException(kReadShort);
-    }
-    const size_t blockEnd = blockStart + total;
     std::vector<double> meas;
     if (offset != 0 && n != 0)
     {
-        meas = ReadValuesAt(reader, blockStart, offset, n, blockEnd);
+        meas = ReadValuesAt(reader, block.start, offset, n, block.end);
     }
     m_cc.SetMeasurement(m_cc.effective, meas, mode);
-    reader.Seek(blockEnd);
+    reader.Seek(block.end);
 }
 
 void CTOFTemperatureCompensatedCalibImp::WriteRefKeyExtensionState(CByteBufferWriter& writer) const
@@ -240,14 +269,9 @@ void CTOFTemperatureCompensatedCalibImp::WriteRefKeyExtensionState(CByteBufferWr
     const size_t nF = m_cc.Factor.size();
     const uint16_t countT = Count16(nT);
     const uint16_t countF = Count16(nF);
-    int32_t mode = 0;
-    std::vector<double> tempCalib, factor;
-    double c0 = 0, c1 = 0, c2 = 0;
-    m_cc.GetCompensation(mode, tempCalib, factor, c0, c1, c2);
+    const int32_t mode = ReportedMode(m_cc);
 
-    writer.WriteU16(kCompensationMagic);
-    writer.WriteU16(0);
-    writer.WriteU32(static_cast<uint32_t>(kCompensationHeader + 8 * (nT + nF)));
+    WriteBlockHead(writer, kCompensationMagic, kCompensationHeader + 8 * (nT + nF));
     writer.WriteU16(m_cc.upToDate ? 1 : 0);
     writer.WriteU16(0);
     writer.WriteI32(mode);
@@ -265,14 +289,7 @@ void CTOFTemperatureCompensatedCalibImp::ReadRefKeyExtensionState(CByteBufferRea
     {
         return;
     }
-    const size_t blockStart = reader.GetOffset();
-    reader.Require(kCompensationHeader);
-    if (reader.ReadU16() != kCompensationMagic)
-    {
-        throw CQORBaseException(kUnknownMagic);
-    }
-    reader.ReadU16();
-    const uint32_t total = reader.ReadU32();
+    const SBlockExtent block = OpenBlock(reader, kCompensationMagic, kCompensationHeader);
     const uint16_t upToDate = reader.ReadU16();
     reader.ReadU16();
     const int32_t mode = reader.ReadI32();
@@ -280,23 +297,18 @@ void CTOFTemperatureCompensatedCalibImp::ReadRefKeyExtensionState(CByteBufferRea
     const uint32_t offsetF = reader.ReadU32();
     const uint16_t nT = reader.ReadU16();
     const uint16_t nF = reader.ReadU16();
-    if (total < kCompensationHeader || total > EndOffset(reader) - blockStart)
-    {
-        throw CQORBaseException(kReadShort);
-    }
-    const size_t blockEnd = blockStart + total;
     std::vector<double> tempCalib;
     std::vector<double> factor;
     if (offsetT != 0 && nT != 0)
     {
-        tempCalib = ReadValuesAt(reader, blockStart, offsetT, nT, blockEnd);
+        tempCalib = ReadValuesAt(reader, block.start, offsetT, nT, block.end);
     }
     if (offsetF != 0 && nF != 0)
     {
-        factor = ReadValuesAt(reader, blockStart, offsetF, nF, blockEnd);
+        factor = ReadValuesAt(reader, block.start, offsetF, nF, block.end);
     }
     m_cc.SetCompensation(m_cc.effective, upToDate != 0, mode, tempCalib, tempCalib, factor);
-    reader.Seek(blockEnd);
+    reader.Seek(block.end);
 }
 
 // --- TOF2 variant ------------------------------------------------------------------------
