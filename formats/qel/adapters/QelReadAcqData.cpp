@@ -4,10 +4,10 @@
 #include "formats/qel/adapters/QelReadMetaAdapters.h"
 #include "formats/qel/adapters/QelReadQuickInfo.h"
 #include "formats/qel/adapters/QelReadSpectrum.h"
+#include "formats/qel/factory/QelObjectFactorySelection.h"
 #include "formats/qel/objects/AnalysisCondition.h"
 #include "formats/qel/objects/InstrumentInfo.h"
 #include "formats/qel/objects/SegmentCondition.h"
-#include "formats/qel/reader/AnalysisReadImpl.h"
 
 namespace KORU::OMRA::QEL
 {
@@ -39,15 +39,21 @@ template <typename Body> auto Guarded(Body body) -> decltype(body())
 void CQelReadAcqData::Create(std::shared_ptr<CQelReadAcqData>& out, const std::string& path, uint32_t kind)
 {
     out.reset();
-    if (kind != kQelKind)
-    {
-        // Only the built-in object set exists; no factory library serves
-        // other kinds.
-        throw COMRAFactoryException(55, __FILE__, __LINE__, "CreateQelObjectFactory");
-    }
-    uint32_t metaNumber = 0;
-    std::shared_ptr<READ::IAnalysis> reader = std::make_shared<CAnalysisReadImpl>(path, metaNumber);
-    if (!reader)
+    // Kind 16 gives the built-in factory, 4096 that of the factory library;
+    // any other kind is refused there.
+    const std::shared_ptr<IQELObjectFactory> factory = CreateQelObjectFactory(kind);
+    READ::IAnalysis* const created = factory ? factory->CreateReadAnalysis(path) : nullptr;
+    // The reader goes back to the factory that made it, which the deleter
+    // keeps alive for as long as the reader lives.
+    std::shared_ptr<READ::IAnalysis> reader(created,
+                                            [factory](READ::IAnalysis* analysis)
+                                            {
+                                                if (analysis != nullptr)
+                                                {
+                                                    factory->ReleaseReadAnalysis(analysis);
+                                                }
+                                            });
+    if (!created)
     {
         throw COMRAFactoryException(51, __FILE__, __LINE__, "CQelReadAcqData::Create");
     }

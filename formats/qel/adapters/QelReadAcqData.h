@@ -23,9 +23,11 @@ public:
     // The analysis kind of the built-in QEL format.
     static constexpr uint32_t kQelKind = 16;
 
-    // Opens the analysis in the folder: the reader's own failures pass on
-    // unchanged; a kind other than 16 throws COMRAFactoryException
-    // "CreateQelObjectFactory" (code 55).
+    // Opens the analysis in the folder with the reader of the QEL object
+    // factory for the kind: the factory's and the reader's failures pass on
+    // unchanged (a kind without a factory: COMRAFactoryException
+    // "CreateQelObjectFactory", code 55); a factory that makes no reader
+    // gives COMRAFactoryException "CQelReadAcqData::Create" (code 51).
     static void Create(std::shared_ptr<CQelReadAcqData>& out, const std::string& path, uint32_t kind);
 
     explicit CQelReadAcqData(std::shared_ptr<READ::IAnalysis> analysis);
