@@ -479,7 +479,6 @@ CGuid CAnalysisWriteImpl::AddSpectrumImpl(uint32_t& spectrum, uint32_t* scan, ui
             {
                 extensionPosition = VisitAll(*extensionData);
             }
-            AddQuickInfo();
         }
         catch (...)
         {
@@ -487,7 +486,6 @@ CGuid CAnalysisWriteImpl::AddSpectrumImpl(uint32_t& spectrum, uint32_t* scan, ui
             m_QuickInfoVisitor.Reset();
             throw;
         }
-        m_QuickInfoVisitor.Reset();
         spectrum = m_SetVisitor.SpectrumCounter();
         if (scan != nullptr)
         {
@@ -502,8 +500,13 @@ CGuid CAnalysisWriteImpl::AddSpectrumImpl(uint32_t& spectrum, uint32_t* scan, ui
             *extension = m_SetVisitor.ExtensionCounter();
         }
 
+        // The companions record a spectrum once all its blocks are in the
+        // file, and in an order that lets a writer die between any two
+        // records without a reader taking a half-recorded spectrum for a
+        // complete one: its data blocks first, then its condition (a reader
+        // builds no spectrum without one), and its quick-information entry
+        // last, which is what clients list spectra by.
         const uint32_t number = spectrum + 1;
-        AddIndexEntry(ResourceType::SpectrumCondition, number, conditionPosition);
         if (scan != nullptr)
         {
             AddIndexEntry(ResourceType::ScanSpectrum, number, scanPosition);
@@ -516,6 +519,9 @@ CGuid CAnalysisWriteImpl::AddSpectrumImpl(uint32_t& spectrum, uint32_t* scan, ui
         {
             AddIndexEntry(ResourceType::SpectrumExtension, number, extensionPosition);
         }
+        AddIndexEntry(ResourceType::SpectrumCondition, number, conditionPosition);
+        AddQuickInfo();
+        m_QuickInfoVisitor.Reset();
         return NilGuid();
     }
     catch (...)

@@ -358,27 +358,39 @@ TEST(KilledWriterTest, RemainsHoldOnlyCompleteBlocksAndNoFinishedTables)
         scans += entry.m_Type == 0x1001 ? 1 : 0;
     }
     EXPECT_GE(conditions, 21u);
-    EXPECT_LE(scans, conditions);
-    EXPECT_GE(scans + 1, conditions) << "at most the last spectrum is half-indexed";
+    EXPECT_GE(scans, conditions) << "data blocks are recorded before their condition";
+    EXPECT_LE(scans, conditions + 1) << "at most the last spectrum is half-recorded";
     const size_t quickInfo = ReadFramedRecords(dir.File("analysis.qel_xtr")).m_Bodies.size() - 1;
-    EXPECT_GE(quickInfo, conditions);
-    EXPECT_LE(quickInfo, conditions + 1);
+    EXPECT_LE(quickInfo, conditions) << "a quick-information entry only for a recorded spectrum";
+    EXPECT_GE(quickInfo + 1, conditions);
 
     // A reader either refuses the remains with an error of the data-access
-    // family or reads exactly the spectra that were complete.
+    // family or reads exactly the spectra that were complete; a last row
+    // whose condition never got recorded is refused as such.
     try
     {
         uint32_t metaNumber = 0;
         CAnalysisReadImpl reader(dir.Str(), metaNumber);
         uint32_t count = 0;
         reader.GetSpectrumCount(count);
-        EXPECT_LE(count, scans);
-        EXPECT_GE(count, 21u);
+        EXPECT_EQ(count, scans);
         for (uint32_t k = 0; k < count; ++k)
         {
+            READ::SpectrumConditionPtr condition;
             READ::ScanSpectrumPtr scan;
-            uint32_t own = 0;
-            reader.GetSpectrum(scan, own, k);
+            uint32_t spectrumNumber = 0;
+            uint32_t scanNumber = 0;
+            uint32_t segmentNumber = 0;
+            if (k >= conditions)
+            {
+                EXPECT_EQ(CodeOf([&] { reader.GetSpectrum(condition, spectrumNumber, segmentNumber, k); }),
+                          133u);
+                continue;
+            }
+            reader.GetSpectrum(condition, spectrumNumber, scan, scanNumber, segmentNumber, k);
+            ASSERT_TRUE(condition && scan) << k;
+            int64_t micro = 0;
+            EXPECT_EQ(condition->GetTimeStampMicroseconds(micro), 500000 * static_cast<int64_t>(k));
             std::vector<float> values;
             scan->GetIntensities(values);
             ASSERT_EQ(values.size(), 20000u) << k;

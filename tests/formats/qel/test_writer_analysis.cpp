@@ -127,7 +127,8 @@ TEST_F(AnalysisWriterTest, SegmentsAndSpectraAreNumberedInCallOrder)
 
     const auto qel = ReadAll(Qel());
     // The third spectrum's scan: spectrum number 3, scan number 1.
-    const IndexRecord& scanEntry = entries[6];
+    // Per spectrum the data blocks are recorded before the condition.
+    const IndexRecord& scanEntry = entries[5];
     ASSERT_EQ(scanEntry.m_Type, 0x1001u);
     EXPECT_EQ(scanEntry.m_Number, 3u);
     EXPECT_EQ(scanEntry.m_Sequence, 0u);
@@ -135,7 +136,8 @@ TEST_F(AnalysisWriterTest, SegmentsAndSpectraAreNumberedInCallOrder)
     EXPECT_EQ(At<uint32_t>(qel, scanEntry.m_Offset + 12), 3u);
     EXPECT_EQ(At<uint32_t>(qel, scanEntry.m_Offset + 16), 1u);
     // The conditions carry segment, spectrum number and content code.
-    const IndexRecord& lineCondition = entries[3];
+    EXPECT_EQ(entries[3].m_Type, 0x1002u);
+    const IndexRecord& lineCondition = entries[4];
     ASSERT_EQ(lineCondition.m_Type, 0x2002u);
     EXPECT_EQ(At<uint32_t>(qel, lineCondition.m_Offset + 12), 2u);
     EXPECT_EQ(At<uint32_t>(qel, lineCondition.m_Offset + 16), 2u);
