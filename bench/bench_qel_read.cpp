@@ -25,7 +25,7 @@
 #include "platform/com/Bstr.h"
 #include "platform/com/ComClient.h"
 #include "platform/com/ComPtr.h"
-#include "platform/com/DynamicLibrary.h"
+#include "platform/DynamicLibrary.h"
 #include "platform/com/SafeArray.h"
 #include "platform/com/Variant.h"
 #include "wun/CalibrationServices.h"
@@ -255,12 +255,12 @@ void BM_AutomationPath(benchmark::State& state)
     const std::string folder = Analysis().Folder();
     static CDynamicLibrary server;
     std::string error;
-    if (!server.IsOpen() && !server.Open(KORU_NUVO_SERVER, error))
+    if (!server.IsLoaded() && !server.Load(KORU_NUVO_SERVER, error))
     {
         state.SkipWithError(("cannot load the server: " + error).c_str());
         return;
     }
-    auto registerServer = reinterpret_cast<PFN_DllRegisterServer>(server.Symbol("DllRegisterServer"));
+    auto registerServer = reinterpret_cast<PFN_DllRegisterServer>(server.GetSymbol("DllRegisterServer"));
     if (registerServer == nullptr || FAILED(registerServer()))
     {
         state.SkipWithError("the server did not register");

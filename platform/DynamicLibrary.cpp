@@ -32,18 +32,24 @@ std::string GetHostExecutableFolder()
     return slash == 0 ? std::string("/") : path.substr(0, slash);
 }
 
-std::string GetModuleFolderOfAddress(const void* address)
+std::string ModulePathOfAddress(const void* address)
 {
     Dl_info info{};
-    if (address == nullptr || dladdr(address, &info) == 0 || info.dli_fname == nullptr)
+    if (address == nullptr || dladdr(address, &info) == 0 || info.dli_fname == nullptr || *info.dli_fname == '\0')
     {
         return std::string();
     }
     std::vector<char> resolved(PATH_MAX + 1);
     std::string path = realpath(info.dli_fname, resolved.data()) != nullptr ? std::string(resolved.data())
                                                                             : std::string(info.dli_fname);
+    return path.front() == '/' ? path : std::string();
+}
+
+std::string GetModuleFolderOfAddress(const void* address)
+{
+    const std::string path = ModulePathOfAddress(address);
     const std::size_t slash = path.rfind('/');
-    if (path.empty() || path.front() != '/' || slash == std::string::npos)
+    if (path.empty() || slash == std::string::npos)
     {
         return std::string();
     }

@@ -20,6 +20,10 @@ std::string GetHostExecutableFolder();
 // tell or gives no absolute path.
 std::string GetModuleFolderOfAddress(const void* address);
 
+// The absolute path of the loaded library (or program) whose code or data
+// holds the address; empty when it cannot be found.
+std::string ModulePathOfAddress(const void* address);
+
 // One loaded shared library. Move-only; the destructor unloads it.
 class CDynamicLibrary
 {
@@ -41,6 +45,9 @@ public:
     // The address of the exported symbol, or null when there is none.
     void* GetSymbol(const char* name) const;
     void Free() noexcept;
+    // Keeps the library loaded for the life of the process: the object lets
+    // go of it without unloading (code from it may still be running).
+    void Keep() noexcept { m_Handle = nullptr; }
 
 private:
     void* m_Handle = nullptr;

@@ -3,7 +3,7 @@
 #include "platform/Registry.h"
 #include "platform/com/Bstr.h"
 #include "platform/com/ComPtr.h"
-#include "platform/com/DynamicLibrary.h"
+#include "platform/DynamicLibrary.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -96,9 +96,9 @@ HRESULT FindClassObjectEntry(const std::string& path, PFN_DllGetClassObject& ent
     }
     CDynamicLibrary library;
     std::string error;
-    if (!library.Open(path, error))
+    if (!library.Load(path, error))
         return CO_E_DLLNOTFOUND;
-    auto function = reinterpret_cast<PFN_DllGetClassObject>(library.Symbol("DllGetClassObject"));
+    auto function = reinterpret_cast<PFN_DllGetClassObject>(library.GetSymbol("DllGetClassObject"));
     if (function == nullptr)
         return CO_E_ERRORINDLL;
     library.Keep();

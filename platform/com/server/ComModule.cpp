@@ -1,6 +1,6 @@
 #include "platform/com/server/ComModule.h"
 
-#include "platform/com/DynamicLibrary.h"
+#include "platform/DynamicLibrary.h"
 #include "platform/com/Registrar.h"
 
 #include <new>

@@ -8,7 +8,7 @@
 // DllRegisterServer or DllUnregisterServer is called. The exit status is 0
 // on success, 1 when the call fails and 2 for a usage or loading error.
 #include "platform/com/ComClient.h"
-#include "platform/com/DynamicLibrary.h"
+#include "platform/DynamicLibrary.h"
 
 #include <cstdio>
 #include <cstring>
@@ -54,13 +54,13 @@ int main(int argc, char** argv)
 
     CDynamicLibrary server;
     std::string error;
-    if (!server.Open(path, error))
+    if (!server.Load(path, error))
     {
         std::fprintf(stderr, "koru_regsvr: cannot load %s: %s\n", path.c_str(), error.c_str());
         return 2;
     }
     const char* entryName = unregister ? "DllUnregisterServer" : "DllRegisterServer";
-    auto entry = reinterpret_cast<PFN_DllRegisterServer>(server.Symbol(entryName));
+    auto entry = reinterpret_cast<PFN_DllRegisterServer>(server.GetSymbol(entryName));
     if (entry == nullptr)
     {
         std::fprintf(stderr, "koru_regsvr: %s does not export %s\n", path.c_str(), entryName);

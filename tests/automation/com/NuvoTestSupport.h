@@ -7,7 +7,7 @@
 #include "platform/com/Bstr.h"
 #include "platform/com/ComClient.h"
 #include "platform/com/ComPtr.h"
-#include "platform/com/DynamicLibrary.h"
+#include "platform/DynamicLibrary.h"
 #include "platform/com/ErrorInfo.h"
 #include "tests/support/ScratchDir.h"
 
@@ -40,11 +40,11 @@ struct CServerEntries
     explicit CServerEntries(const std::string& path)
     {
         std::string error;
-        EXPECT_TRUE(library.Open(path, error)) << error;
-        canUnloadNow = reinterpret_cast<PFN_DllCanUnloadNow>(library.Symbol("DllCanUnloadNow"));
-        getClassObject = reinterpret_cast<PFN_DllGetClassObject>(library.Symbol("DllGetClassObject"));
-        registerServer = reinterpret_cast<PFN_DllRegisterServer>(library.Symbol("DllRegisterServer"));
-        unregisterServer = reinterpret_cast<PFN_DllUnregisterServer>(library.Symbol("DllUnregisterServer"));
+        EXPECT_TRUE(library.Load(path, error)) << error;
+        canUnloadNow = reinterpret_cast<PFN_DllCanUnloadNow>(library.GetSymbol("DllCanUnloadNow"));
+        getClassObject = reinterpret_cast<PFN_DllGetClassObject>(library.GetSymbol("DllGetClassObject"));
+        registerServer = reinterpret_cast<PFN_DllRegisterServer>(library.GetSymbol("DllRegisterServer"));
+        unregisterServer = reinterpret_cast<PFN_DllUnregisterServer>(library.GetSymbol("DllUnregisterServer"));
     }
     ~CServerEntries() { library.Keep(); }
 

@@ -9,7 +9,7 @@
 #include "platform/com/Bstr.h"
 #include "platform/com/ComClient.h"
 #include "platform/com/ComPtr.h"
-#include "platform/com/DynamicLibrary.h"
+#include "platform/DynamicLibrary.h"
 #include "platform/com/ErrorInfo.h"
 #include "platform/com/TypeInfo.h"
 
@@ -66,11 +66,11 @@ struct ServerEntries
     ServerEntries()
     {
         std::string error;
-        EXPECT_TRUE(library.Open(ServerPath(), error)) << error;
-        canUnloadNow = reinterpret_cast<PFN_DllCanUnloadNow>(library.Symbol("DllCanUnloadNow"));
-        getClassObject = reinterpret_cast<PFN_DllGetClassObject>(library.Symbol("DllGetClassObject"));
-        registerServer = reinterpret_cast<PFN_DllRegisterServer>(library.Symbol("DllRegisterServer"));
-        unregisterServer = reinterpret_cast<PFN_DllUnregisterServer>(library.Symbol("DllUnregisterServer"));
+        EXPECT_TRUE(library.Load(ServerPath(), error)) << error;
+        canUnloadNow = reinterpret_cast<PFN_DllCanUnloadNow>(library.GetSymbol("DllCanUnloadNow"));
+        getClassObject = reinterpret_cast<PFN_DllGetClassObject>(library.GetSymbol("DllGetClassObject"));
+        registerServer = reinterpret_cast<PFN_DllRegisterServer>(library.GetSymbol("DllRegisterServer"));
+        unregisterServer = reinterpret_cast<PFN_DllUnregisterServer>(library.GetSymbol("DllUnregisterServer"));
     }
     // Loaded for the whole test program, as the client side keeps it.
     ~ServerEntries() { library.Keep(); }
@@ -292,7 +292,7 @@ TEST(ComRuntime, ExportsTheAutomationCallsUnderTheirCNames)
 {
     CDynamicLibrary runtime;
     std::string error;
-    ASSERT_TRUE(runtime.Open(ModulePathOfAddress(reinterpret_cast<const void*>(&SysAllocString)), error))
+    ASSERT_TRUE(runtime.Load(ModulePathOfAddress(reinterpret_cast<const void*>(&SysAllocString)), error))
         << error;
     for (const char* name :
          {"SysAllocString",      "SysAllocStringLen",   "SysAllocStringByteLen", "SysFreeString",
@@ -301,7 +301,7 @@ TEST(ComRuntime, ExportsTheAutomationCallsUnderTheirCNames)
           "SafeArrayGetElement", "SafeArrayAccessData", "SafeArrayUnaccessData", "VariantInit",
           "VariantClear",        "VariantCopy",         "VariantChangeType",     "SetErrorInfo",
           "GetErrorInfo",        "CreateErrorInfo",     "CoCreateInstance",      "CLSIDFromProgID"})
-        EXPECT_NE(runtime.Symbol(name), nullptr) << name;
+        EXPECT_NE(runtime.GetSymbol(name), nullptr) << name;
     runtime.Keep();
 }
 
