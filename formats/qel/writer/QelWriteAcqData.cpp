@@ -2,10 +2,7 @@
 
 #include "dataaccess/CreatorRegistry.h"
 #include "dataaccess/DataAccessException.h"
-#include "formats/qel/objects/LineSpectrum.h"
-#include "formats/qel/objects/ScanSpectrum.h"
-#include "formats/qel/objects/SegmentCondition.h"
-#include "formats/qel/objects/SpectrumCondition.h"
+#include "formats/qel/factory/QelObjectFactorySelection.h"
 #include "formats/qel/writer/WriteCompanions.h"
 
 #include <utility>
@@ -22,7 +19,7 @@ namespace
 constexpr uint32_t kDone = 2;
 constexpr uint32_t kNothing = 0;
 // Line spectra written here hold double positions and double values.
-constexpr unsigned int kLineType = 256;
+constexpr uint32_t kLineType = 256;
 
 template <class F> auto Guarded(F&& body) -> decltype(body())
 {
@@ -50,34 +47,35 @@ std::shared_ptr<DA::IAcquiredData> CQelWriteAcqData::Create(const std::string& p
     return Guarded(
         [&]() -> std::shared_ptr<DA::IAcquiredData>
         {
-            if (kind != kQelKind)
+            const std::shared_ptr<IQELObjectFactory> factory = CreateQelObjectFactory(kind);
+            WRITE::IAnalysis* made = factory ? factory->CreateWriteAnalysis(path, &kTimeStampBase) : nullptr;
+            if (made == nullptr)
             {
                 throw COMRAFactoryException(51, "QELWriteAnalysis", 69, "CQelWriteAcqData::Create");
             }
-            auto writer = std::make_shared<WRITE::CAnalysisWriteImpl>(0, path, "analysis");
-            return std::make_shared<CQelWriteAcqData>(std::move(writer), kind, path);
+            auto writer = MakeFactoryObject(factory, made, &IQELObjectFactory::ReleaseWriteAnalysis);
+            return std::make_shared<CQelWriteAcqData>(std::move(writer), factory, kind, path);
         });
 }
 
-CQelWriteAcqData::CQelWriteAcqData(std::shared_ptr<WRITE::IAnalysis> writer, uint32_t kind, std::string path)
+CQelWriteAcqData::CQelWriteAcqData(std::shared_ptr<WRITE::IAnalysis> writer,
+                                   std::shared_ptr<IQELObjectFactory> factory, uint32_t kind,
+                                   std::string path)
     : m_FlushDevice(
-          writer, [this] { return MakeSegmentCondition(); }, kind),
-      m_pWriter(std::move(writer)), m_Path(std::move(path))
+          writer, [factory] { return MakeSegmentCondition(factory); }, kind),
+      m_pFactory(std::move(factory)), m_pWriter(std::move(writer)), m_Path(std::move(path))
 {
 }
 
-VarTabTypeListPtr CQelWriteAcqData::DefinitionTypes()
+std::shared_ptr<WRITE::ISegmentCondition>
+CQelWriteAcqData::MakeSegmentCondition(const std::shared_ptr<IQELObjectFactory>& factory)
 {
-    if (m_pMetaInfo)
+    if (!factory)
     {
-        return m_pMetaInfo->GetDefinitionTypeList();
+        return nullptr;
     }
-    return std::make_shared<const VarTabTypeList>();
-}
-
-std::shared_ptr<WRITE::ISegmentCondition> CQelWriteAcqData::MakeSegmentCondition()
-{
-    return std::make_shared<CSegmentConditionImpl>(DefinitionTypes());
+    return MakeFactoryObject(factory, factory->CreateSegmentCondition(),
+                             &IQELObjectFactory::ReleaseSegmentCondition);
 }
 
 uint32_t CQelWriteAcqData::GetAuxiliaryGuid(CGuid& guid)
@@ -110,9 +108,9 @@ uint32_t CQelWriteAcqData::GetMetaInfo(std::shared_ptr<DA::IAcquiredDataMetaInfo
     return Guarded(
         [&]
         {
-            auto object = std::make_shared<CAnalysisMetaInfoImpl>(kTimeStampBase);
-            metaInfo = std::make_shared<CQelWriteAcqDataMetaInfo>(object);
-            m_pMetaInfo = std::move(object);
+            metaInfo = std::make_shared<CQelWriteAcqDataMetaInfo>(
+                MakeFactoryObject(m_pFactory, m_pFactory->CreateAnalysisMetaInfo(),
+                                  &IQELObjectFactory::ReleaseAnalysisMetaInfo));
             return kDone;
         });
 }
@@ -137,7 +135,9 @@ uint32_t CQelWriteAcqData::CreateSpectrumParameter(DA::SpectrumParameterPtr& par
         [&]
         {
             parameter = std::make_shared<CQelWriteSpectrumParameter>(
-                std::make_shared<CSpectrumConditionImpl>(DefinitionTypes(), kTimeStampBase), kTimeStampBase);
+                MakeFactoryObject(m_pFactory, m_pFactory->CreateSpectrumCondition(),
+                                  &IQELObjectFactory::ReleaseSpectrumCondition),
+                kTimeStampBase);
             return kDone;
         });
 }
@@ -147,7 +147,8 @@ uint32_t CQelWriteAcqData::CreateRawData(DA::RawDataPtr& data)
     return Guarded(
         [&]
         {
-            data = std::make_shared<CQelWriteSpectrumRawData>(std::make_shared<CScanSpectrumImpl>());
+            data = std::make_shared<CQelWriteSpectrumRawData>(MakeFactoryObject(
+                m_pFactory, m_pFactory->CreateScanSpectrum(), &IQELObjectFactory::ReleaseScanSpectrum));
             return kDone;
         });
 }
@@ -157,8 +158,9 @@ uint32_t CQelWriteAcqData::CreateReducedData(DA::ReducedDataPtr& data)
     return Guarded(
         [&]
         {
-            data =
-                std::make_shared<CQelWriteSpectrumLineData>(std::make_shared<CLineSpectrumImpl>(kLineType));
+            data = std::make_shared<CQelWriteSpectrumLineData>(
+                MakeFactoryObject(m_pFactory, m_pFactory->CreateLineSpectrum(kLineType),
+                                  &IQELObjectFactory::ReleaseLineSpectrum));
             return kDone;
         });
 }
@@ -168,7 +170,7 @@ uint32_t CQelWriteAcqData::CreateSegment(std::shared_ptr<DA::ISegment>& segment)
     return Guarded(
         [&]
         {
-            segment = std::make_shared<CQelWriteSegment>(MakeSegmentCondition());
+            segment = std::make_shared<CQelWriteSegment>(MakeSegmentCondition(m_pFactory));
             return kDone;
         });
 }

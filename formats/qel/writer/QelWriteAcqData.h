@@ -11,7 +11,7 @@
 #pragma once
 
 #include "dataaccess/write/AcquiredData.h"
-#include "formats/qel/objects/AnalysisMetaInfo.h"
+#include "formats/qel/factory/QELObjectFactory.h"
 #include "formats/qel/writer/QELFlushDevice.h"
 #include "foundation/Guid.h"
 
@@ -31,13 +31,16 @@ public:
     // Time stamps of analyses written here count microseconds.
     static constexpr uint32_t kTimeStampBase = 1;
 
-    // A writer of "analysis" in the folder path; failures are logged and
-    // passed on (a kind other than 16: COMRAFactoryException
-    // "CQelWriteAcqData::Create", code 51).
+    // A writer of "analysis" in the folder path, made by the QEL object
+    // factory of the kind; failures are logged and passed on (a factory
+    // that makes no writer: COMRAFactoryException "CQelWriteAcqData::Create",
+    // code 51).
     static std::shared_ptr<KORU::OMRA::WRITE::IAcquiredData> Create(const std::string& path, uint32_t kind,
                                                                     uint32_t argument1, uint32_t argument2);
 
-    CQelWriteAcqData(std::shared_ptr<WRITE::IAnalysis> writer, uint32_t kind, std::string path);
+    // The writer and every object created here belong to the factory.
+    CQelWriteAcqData(std::shared_ptr<WRITE::IAnalysis> writer, std::shared_ptr<IQELObjectFactory> factory,
+                     uint32_t kind, std::string path);
 
     uint32_t GetAuxiliaryGuid(KORU::DRL::GENERIC::CGuid& guid) override;
     uint32_t QueryAuxiliaryFlag(uint32_t argument) override;
@@ -95,15 +98,13 @@ private:
                           const KORU::OMRA::WRITE::SpectrumParameterPtr& parameter,
                           const KORU::OMRA::WRITE::RawDataPtr& raw,
                           const KORU::OMRA::WRITE::ReducedDataPtr& reduced, Kind kind);
-    VarTabTypeListPtr DefinitionTypes();
-    std::shared_ptr<WRITE::ISegmentCondition> MakeSegmentCondition();
+    static std::shared_ptr<WRITE::ISegmentCondition>
+    MakeSegmentCondition(const std::shared_ptr<IQELObjectFactory>& factory);
 
     QELFlushDevice m_FlushDevice;
+    std::shared_ptr<IQELObjectFactory> m_pFactory;
     std::shared_ptr<WRITE::IAnalysis> m_pWriter;
     std::map<KORU::DRL::GENERIC::CGuid, uint32_t> m_Segments;
-    // The meta information handed out last: its definition types are those
-    // of the conditions created after it.
-    std::shared_ptr<CAnalysisMetaInfoImpl> m_pMetaInfo;
     std::string m_Path;
 };
 

@@ -271,7 +271,8 @@ TEST(QelWriterRegistryTest, KindSixteenCreatesTheQelWriter)
     ASSERT_NE(create, nullptr);
     auto writer = create(dir.Str(), 0, 0);
     EXPECT_NE(dynamic_cast<CQelWriteAcqData*>(writer.get()), nullptr);
-    EXPECT_EQ(CodeOf([&] { CQelWriteAcqData::Create(dir.Str() + "/x", 1, 0, 0); }), 51u);
+    EXPECT_EQ(CodeOf([&] { CQelWriteAcqData::Create(dir.Str() + "/x", 1, 0, 0); }), 55u)
+        << "no factory of kind 1";
 }
 
 TEST(QelFlushDeviceTest, DefaultSegmentOnlyForTheQelKindAndSegmentsMoveForward)
