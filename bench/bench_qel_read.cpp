@@ -22,10 +22,10 @@
 #include "formats/qel/writer/QelWriteAcqData.h"
 #include "foundation/Guid.h"
 #include "objectmodel/ZopObject.h"
+#include "platform/DynamicLibrary.h"
 #include "platform/com/Bstr.h"
 #include "platform/com/ComClient.h"
 #include "platform/com/ComPtr.h"
-#include "platform/DynamicLibrary.h"
 #include "platform/com/SafeArray.h"
 #include "platform/com/Variant.h"
 #include "wun/CalibrationServices.h"
@@ -48,8 +48,8 @@ using namespace KORU::PLATFORM;
 
 constexpr uint32_t kSpectra = 1000;
 constexpr uint32_t kPoints = 100000;
-constexpr double kIndexOffset = 1000.0;
-constexpr double kC1 = 1.0e8;
+constexpr double kIndexOffset = 0.0;
+constexpr double kC1 = 1.0e5;
 constexpr double kStoredBytes = double(kSpectra) * kPoints * sizeof(float);
 
 double g_BareBytesPerSecond = 0.0;

@@ -30,9 +30,9 @@ using KORU::DRL::GENERIC::CGuid;
 
 constexpr uint32_t kPoints = 2000;
 // The TOF calibration of every spectrum: flight times are point index +
-// kIndexOffset (time base 1), masses from 100 to 900 over the points.
-constexpr double kIndexOffset = 1000.0;
-constexpr double kC1 = 1.0e8;
+// kIndexOffset (time base 1), masses up to 1000 over the points.
+constexpr double kIndexOffset = 0.0;
+constexpr double kC1 = 2.5e8;
 
 struct Peak
 {
