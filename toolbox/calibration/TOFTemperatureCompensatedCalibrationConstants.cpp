@@ -81,12 +81,72 @@ void WriteVectors(std::ostream& os, bool asVectors, const std::vector<double>& t
 } // namespace
 
 // ---------------------------------------------------------------------------
+// Shared part
+
+template <class TEffective>
+bool CTemperatureCompensatedConstants<TEffective>::SharedEquals(
+    const CTemperatureCompensatedConstants& other) const
+{
+    return BaseEquals(other) && effective == other.effective && SameVector(TempCalib, other.TempCalib) &&
+           SameVector(Meas, other.Meas) && SameVector(Factor, other.Factor) && Same(c0Ref, other.c0Ref) &&
+           Same(c1Ref, other.c1Ref) && Same(c2Ref, other.c2Ref) && upToDate == other.upToDate &&
+           compensationMode == other.compensationMode;
+}
+
+template <class TEffective>
+void CTemperatureCompensatedConstants<TEffective>::AssignCompensation(const TEffective& cc,
+                                                                      bool ccAreEffective, int32_t mode,
+                                                                      const std::vector<double>& tempCalib,
+                                                                      const std::vector<double>& meas,
+                                                                      const std::vector<double>& factor)
+{
+    effective = cc;
+    TempCalib = tempCalib;
+    Meas = meas;
+    Factor = factor;
+    c0Ref = cc.c0;
+    c1Ref = cc.c1;
+    c2Ref = cc.c2;
+    upToDate = ccAreEffective;
+    compensationMode = mode;
+}
+
+template <class TEffective>
+void CTemperatureCompensatedConstants<TEffective>::AssignMeasurement(const TEffective& cc,
+                                                                     const std::vector<double>& meas,
+                                                                     int32_t mode)
+{
+    effective = cc;
+    compensationMode = mode;
+    TempCalib.assign(meas.size(), 0.0);
+    Factor.assign(meas.size(), 0.0);
+    Meas = meas;
+    c0Ref = c1Ref = c2Ref = 0.0;
+    upToDate = true;
+}
+
+template <class TEffective>
+void CTemperatureCompensatedConstants<TEffective>::AssignRebase(const CTemperatureCompensatedConstants& src,
+                                                                const std::vector<double>& newMeas)
+{
+    effective = src.effective;
+    TempCalib = src.Meas;
+    Meas = newMeas;
+    Factor = src.Factor;
+    c0Ref = src.effective.c0;
+    c1Ref = src.effective.c1;
+    c2Ref = src.effective.c2;
+    upToDate = false;
+    compensationMode = src.compensationMode;
+}
+
+template class CTemperatureCompensatedConstants<CTOFCalibrationConstants>;
+template class CTemperatureCompensatedConstants<CTOF2CalibrationConstants>;
+
+// ---------------------------------------------------------------------------
 // TOF variant
 
-CTOFTemperatureCompensatedCalibrationConstants::CTOFTemperatureCompensatedCalibrationConstants()
-    : TempCalib(1, 0.0), Meas(1, 0.0), Factor(1, 0.0)
-{
-}
+CTOFTemperatureCompensatedCalibrationConstants::CTOFTemperatureCompensatedCalibrationConstants() = default;
 
 CTOFTemperatureCompensatedCalibrationConstants::CTOFTemperatureCompensatedCalibrationConstants(
     const CTOF2TemperatureCompensatedCalibrationConstants& tof2)
@@ -120,22 +180,10 @@ std::unique_ptr<CCalibrationConstants> CTOFTemperatureCompensatedCalibrationCons
     return std::make_unique<CTOFTemperatureCompensatedCalibrationConstants>(*this);
 }
 
-uint32_t CTOFTemperatureCompensatedCalibrationConstants::CheckConstants() const
-{
-    if (CCalibrationConstants::CheckConstants() != 1)
-    {
-        return 109;
-    }
-    return effective.CheckConstants();
-}
-
 bool CTOFTemperatureCompensatedCalibrationConstants::operator==(
     const CTOFTemperatureCompensatedCalibrationConstants& other) const
 {
-    return BaseEquals(other) && effective == other.effective && SameVector(TempCalib, other.TempCalib) &&
-           SameVector(Meas, other.Meas) && SameVector(Factor, other.Factor) && Same(c0Ref, other.c0Ref) &&
-           Same(c1Ref, other.c1Ref) && Same(c2Ref, other.c2Ref) && upToDate == other.upToDate &&
-           compensationMode == other.compensationMode;
+    return SharedEquals(other);
 }
 
 bool CTOFTemperatureCompensatedCalibrationConstants::ComputeFactor(double& f) const
@@ -188,15 +236,7 @@ void CTOFTemperatureCompensatedCalibrationConstants::SetCompensation(const CTOFC
                                                                      const std::vector<double>& meas,
                                                                      const std::vector<double>& factor)
 {
-    effective = cc;
-    TempCalib = tempCalib;
-    Meas = meas;
-    Factor = factor;
-    c0Ref = cc.c0;
-    c1Ref = cc.c1;
-    c2Ref = cc.c2;
-    upToDate = ccAreEffective;
-    compensationMode = mode;
+    AssignCompensation(cc, ccAreEffective, mode, tempCalib, meas, factor);
     double f = 1.0;
     if (ccAreEffective && ComputeFactor(f) && std::fabs(f) > kSmallestFactor)
     {
@@ -210,13 +250,7 @@ void CTOFTemperatureCompensatedCalibrationConstants::SetMeasurement(const CTOFCa
                                                                     const std::vector<double>& meas,
                                                                     int32_t mode)
 {
-    effective = cc;
-    compensationMode = mode;
-    TempCalib.assign(meas.size(), 0.0);
-    Factor.assign(meas.size(), 0.0);
-    Meas = meas;
-    c0Ref = c1Ref = c2Ref = 0.0;
-    upToDate = true;
+    AssignMeasurement(cc, meas, mode);
     UpdateEffectiveConstants();
 }
 
@@ -224,15 +258,7 @@ void CTOFTemperatureCompensatedCalibrationConstants::Rebase(
     const CTOFTemperatureCompensatedCalibrationConstants& source, const std::vector<double>& newMeas)
 {
     const CTOFTemperatureCompensatedCalibrationConstants src = source; // the source may be this object
-    effective = src.effective;
-    TempCalib = src.Meas;
-    Meas = newMeas;
-    Factor = src.Factor;
-    c0Ref = src.effective.c0;
-    c1Ref = src.effective.c1;
-    c2Ref = src.effective.c2;
-    upToDate = false;
-    compensationMode = src.compensationMode;
+    AssignRebase(src, newMeas);
     UpdateEffectiveConstants();
 }
 
@@ -298,10 +324,7 @@ CTOFTemperatureCompensatedCalibrationConstants::ReadText(std::istream& is,
 // ---------------------------------------------------------------------------
 // TOF2 variant
 
-CTOF2TemperatureCompensatedCalibrationConstants::CTOF2TemperatureCompensatedCalibrationConstants()
-    : TempCalib(1, 0.0), Meas(1, 0.0), Factor(1, 0.0)
-{
-}
+CTOF2TemperatureCompensatedCalibrationConstants::CTOF2TemperatureCompensatedCalibrationConstants() = default;
 
 CTOF2TemperatureCompensatedCalibrationConstants::CTOF2TemperatureCompensatedCalibrationConstants(
     const CTOFTemperatureCompensatedCalibrationConstants& tof)
@@ -332,23 +355,10 @@ std::unique_ptr<CCalibrationConstants> CTOF2TemperatureCompensatedCalibrationCon
     return std::make_unique<CTOF2TemperatureCompensatedCalibrationConstants>(*this);
 }
 
-uint32_t CTOF2TemperatureCompensatedCalibrationConstants::CheckConstants() const
-{
-    if (CCalibrationConstants::CheckConstants() != 1)
-    {
-        return 109;
-    }
-    return effective.CheckConstants();
-}
-
 bool CTOF2TemperatureCompensatedCalibrationConstants::operator==(
     const CTOF2TemperatureCompensatedCalibrationConstants& other) const
 {
-    return BaseEquals(other) && effective == other.effective && SameVector(TempCalib, other.TempCalib) &&
-           SameVector(Meas, other.Meas) && SameVector(Factor, other.Factor) && Same(c0Ref, other.c0Ref) &&
-           Same(c1Ref, other.c1Ref) && Same(c2Ref, other.c2Ref) && Same(c3Ref, other.c3Ref) &&
-           Same(dmRef, other.dmRef) && upToDate == other.upToDate &&
-           compensationMode == other.compensationMode;
+    return SharedEquals(other) && Same(c3Ref, other.c3Ref) && Same(dmRef, other.dmRef);
 }
 
 bool CTOF2TemperatureCompensatedCalibrationConstants::ComputeFactor(double& f) const
@@ -393,17 +403,9 @@ void CTOF2TemperatureCompensatedCalibrationConstants::SetCompensation(const CTOF
                                                                       const std::vector<double>& meas,
                                                                       const std::vector<double>& factor)
 {
-    effective = cc;
-    TempCalib = tempCalib;
-    Meas = meas;
-    Factor = factor;
-    c0Ref = cc.c0;
-    c1Ref = cc.c1;
-    c2Ref = cc.c2;
+    AssignCompensation(cc, ccAreEffective, mode, tempCalib, meas, factor);
     c3Ref = cc.c3;
     dmRef = cc.dm;
-    upToDate = ccAreEffective;
-    compensationMode = mode;
     double f = 1.0;
     if (ccAreEffective && ComputeFactor(f) && std::fabs(f) > kSmallestFactor)
     {
@@ -418,13 +420,8 @@ void CTOF2TemperatureCompensatedCalibrationConstants::SetMeasurement(const CTOF2
                                                                      const std::vector<double>& meas,
                                                                      int32_t mode)
 {
-    effective = cc;
-    compensationMode = mode;
-    TempCalib.assign(meas.size(), 0.0);
-    Factor.assign(meas.size(), 0.0);
-    Meas = meas;
-    c0Ref = c1Ref = c2Ref = c3Ref = dmRef = 0.0;
-    upToDate = true;
+    AssignMeasurement(cc, meas, mode);
+    c3Ref = dmRef = 0.0;
     UpdateEffectiveConstants();
 }
 
@@ -432,17 +429,9 @@ void CTOF2TemperatureCompensatedCalibrationConstants::Rebase(
     const CTOF2TemperatureCompensatedCalibrationConstants& source, const std::vector<double>& newMeas)
 {
     const CTOF2TemperatureCompensatedCalibrationConstants src = source; // the source may be this object
-    effective = src.effective;
-    TempCalib = src.Meas;
-    Meas = newMeas;
-    Factor = src.Factor;
-    c0Ref = src.effective.c0;
-    c1Ref = src.effective.c1;
-    c2Ref = src.effective.c2;
+    AssignRebase(src, newMeas);
     c3Ref = src.effective.c3;
     dmRef = src.effective.dm;
-    upToDate = false;
-    compensationMode = src.compensationMode;
     UpdateEffectiveConstants();
 }
 

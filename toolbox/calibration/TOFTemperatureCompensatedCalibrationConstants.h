@@ -16,8 +16,61 @@ namespace KORU::QOR
 
 class CTOF2TemperatureCompensatedCalibrationConstants;
 
+// What the TOF and the TOF2 variant share; TEffective is the constants class
+// of the embedded calibrator.
+template <class TEffective> class CTemperatureCompensatedConstants : public CCalibrationConstants
+{
+public:
+    // The validation of the effective constants.
+    uint32_t CheckConstants() const override
+    {
+        if (CCalibrationConstants::CheckConstants() != 1)
+        {
+            return 109;
+        }
+        return effective.CheckConstants();
+    }
+
+    std::vector<double> GetMeasured() const { return Meas; }
+    const TEffective* GetEffectiveConstants() const { return &effective; }
+    int32_t GetCompensationMode() const { return compensationMode; }
+    bool IsUpToDate() const { return upToDate; }
+
+    int32_t compensationMode = 0;
+    TEffective effective;
+    std::vector<double> TempCalib;
+    std::vector<double> Meas;
+    std::vector<double> Factor;
+    double c0Ref = 0.0;
+    double c1Ref = 0.0;
+    double c2Ref = 0.0;
+    bool upToDate = true;
+
+protected:
+    CTemperatureCompensatedConstants() : TempCalib(1, 0.0), Meas(1, 0.0), Factor(1, 0.0) {}
+    CTemperatureCompensatedConstants(const CTemperatureCompensatedConstants&) = default;
+    CTemperatureCompensatedConstants& operator=(const CTemperatureCompensatedConstants&) = default;
+
+    // Equality of the shared part.
+    bool SharedEquals(const CTemperatureCompensatedConstants& other) const;
+    // The shared part of SetCompensation: cc as effective and reference
+    // constants, the vectors, the mode and the up-to-date flag.
+    void AssignCompensation(const TEffective& cc, bool ccAreEffective, int32_t mode,
+                            const std::vector<double>& tempCalib, const std::vector<double>& meas,
+                            const std::vector<double>& factor);
+    // The shared part of SetMeasurement: no calibration data, the reference
+    // constants 0.
+    void AssignMeasurement(const TEffective& cc, const std::vector<double>& meas, int32_t mode);
+    // The shared part of Rebase; src must not be this object.
+    void AssignRebase(const CTemperatureCompensatedConstants& src, const std::vector<double>& newMeas);
+};
+
+extern template class CTemperatureCompensatedConstants<CTOFCalibrationConstants>;
+extern template class CTemperatureCompensatedConstants<CTOF2CalibrationConstants>;
+
 // Sensor modes: 0 unset, 1 one sensor, 2 no compensation, 3 several sensors.
-class CTOFTemperatureCompensatedCalibrationConstants : public CCalibrationConstants
+class CTOFTemperatureCompensatedCalibrationConstants
+    : public CTemperatureCompensatedConstants<CTOFCalibrationConstants>
 {
 public:
     CTOFTemperatureCompensatedCalibrationConstants();
@@ -32,8 +85,6 @@ public:
 
     std::unique_ptr<CCalibrationConstants> Clone() const override;
     uint32_t GetCalibrationMode() const override { return 9; }
-    // The validation of the effective constants.
-    uint32_t CheckConstants() const override;
 
     bool operator==(const CTOFTemperatureCompensatedCalibrationConstants& other) const;
     bool operator!=(const CTOFTemperatureCompensatedCalibrationConstants& other) const
@@ -57,10 +108,6 @@ public:
     // sizes (false when Factor and TempCalib differ in size).
     bool GetCompensation(int32_t& mode, std::vector<double>& tempCalib, std::vector<double>& factor,
                          double& c0r, double& c1r, double& c2r) const;
-    std::vector<double> GetMeasured() const { return Meas; }
-    const CTOFCalibrationConstants* GetEffectiveConstants() const { return &effective; }
-    int32_t GetCompensationMode() const { return compensationMode; }
-    bool IsUpToDate() const { return upToDate; }
     // Applies the correction factor to the effective constants when they
     // are not up to date.
     void UpdateEffectiveConstants();
@@ -69,16 +116,6 @@ public:
                                    const CTOFTemperatureCompensatedCalibrationConstants& cc);
     static std::istream& ReadText(std::istream& is, CTOFTemperatureCompensatedCalibrationConstants& cc);
 
-    int32_t compensationMode = 0;
-    CTOFCalibrationConstants effective;
-    std::vector<double> TempCalib;
-    std::vector<double> Meas;
-    std::vector<double> Factor;
-    double c0Ref = 0.0;
-    double c1Ref = 0.0;
-    double c2Ref = 0.0;
-    bool upToDate = true;
-
 private:
     // The correction factor of the sensor mode; false when the mode has
     // none or the vectors do not hold a value for every factor.
@@ -86,7 +123,8 @@ private:
 };
 
 // Sensor modes: 0 unset, 1 no compensation, 2 and 3 several sensors.
-class CTOF2TemperatureCompensatedCalibrationConstants : public CCalibrationConstants
+class CTOF2TemperatureCompensatedCalibrationConstants
+    : public CTemperatureCompensatedConstants<CTOF2CalibrationConstants>
 {
 public:
     CTOF2TemperatureCompensatedCalibrationConstants();
@@ -101,7 +139,6 @@ public:
 
     std::unique_ptr<CCalibrationConstants> Clone() const override;
     uint32_t GetCalibrationMode() const override { return 13; }
-    uint32_t CheckConstants() const override;
 
     bool operator==(const CTOF2TemperatureCompensatedCalibrationConstants& other) const;
     bool operator!=(const CTOF2TemperatureCompensatedCalibrationConstants& other) const
@@ -118,27 +155,14 @@ public:
     // Copies the compensation data; true when the mode is not 0.
     bool GetCompensation(int32_t& mode, std::vector<double>& tempCalib, std::vector<double>& factor,
                          double& c0r, double& c1r, double& c2r, double& c3r, double& dmr) const;
-    std::vector<double> GetMeasured() const { return Meas; }
-    const CTOF2CalibrationConstants* GetEffectiveConstants() const { return &effective; }
-    int32_t GetCompensationMode() const { return compensationMode; }
-    bool IsUpToDate() const { return upToDate; }
     void UpdateEffectiveConstants();
 
     static std::ostream& WriteText(std::ostream& os,
                                    const CTOF2TemperatureCompensatedCalibrationConstants& cc);
     static std::istream& ReadText(std::istream& is, CTOF2TemperatureCompensatedCalibrationConstants& cc);
 
-    int32_t compensationMode = 0;
-    CTOF2CalibrationConstants effective;
-    std::vector<double> TempCalib;
-    std::vector<double> Meas;
-    std::vector<double> Factor;
-    double c0Ref = 0.0;
-    double c1Ref = 0.0;
-    double c2Ref = 0.0;
     double c3Ref = 0.0;
     double dmRef = 0.0;
-    bool upToDate = true;
 
 private:
     bool ComputeFactor(double& f) const;
