@@ -356,7 +356,8 @@ int32_t CICRCalibImp::RawToIndex(double raw)
     return static_cast<int32_t>(k);
 }
 
-uint32_t CICRCalibImp::DIndexToRaw(const std::vector<double>& in, std::vector<double>& out)
+uint32_t CICRCalibImp::SpacedVector(const std::vector<double>& in, std::vector<double>& out,
+                                    bool (CICRCalibImp::*relation)(double, double&))
 {
     if (m_nStatus == kNotCalibrated)
     {
@@ -381,9 +382,14 @@ uint32_t CICRCalibImp::DIndexToRaw(const std::vector<double>& in, std::vector<do
     }
     for (size_t i = 0; i < in.size(); ++i)
     {
-        SpacedRaw(in[i], out[i]);
+        (this->*relation)(in[i], out[i]);
     }
     return 1;
+}
+
+uint32_t CICRCalibImp::DIndexToRaw(const std::vector<double>& in, std::vector<double>& out)
+{
+    return SpacedVector(in, out, &CICRCalibImp::SpacedRaw);
 }
 
 uint32_t CICRCalibImp::IndexToRaw(const std::vector<uint32_t>& in, std::vector<double>& out)
@@ -398,32 +404,7 @@ uint32_t CICRCalibImp::IndexToRaw(const std::vector<uint32_t>& in, std::vector<d
 
 uint32_t CICRCalibImp::RawToDIndex(const std::vector<double>& in, std::vector<double>& out)
 {
-    if (m_nStatus == kNotCalibrated)
-    {
-        out.assign(in.size(), -1.0);
-        return kNotCalibrated;
-    }
-    out.assign(in.size(), 0.0);
-    const int32_t model = m_cc.option;
-    if (model == 2)
-    {
-        out = in;
-        return 1;
-    }
-    if (!KnownModel(model))
-    {
-        m_nStatus = kOutOfRange;
-        return 1;
-    }
-    if (!AxisUsable())
-    {
-        return kImpossible;
-    }
-    for (size_t i = 0; i < in.size(); ++i)
-    {
-        SpacedDIndex(in[i], out[i]);
-    }
-    return 1;
+    return SpacedVector(in, out, &CICRCalibImp::SpacedDIndex);
 }
 
 uint32_t CICRCalibImp::RawToIndex(const std::vector<double>& in, std::vector<int32_t>& out)

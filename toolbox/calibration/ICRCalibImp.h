@@ -99,6 +99,11 @@ private:
     // false (status 103) when the axis cannot carry them.
     bool SpacedRaw(double dindex, double& f);
     bool SpacedDIndex(double f, double& x);
+    // A spacing relation over a vector: -1 for every value while not
+    // calibrated, the values themselves in model 2, status 104 (returning 1)
+    // for an unknown model and 103 for an unusable axis.
+    uint32_t SpacedVector(const std::vector<double>& in, std::vector<double>& out,
+                          bool (CICRCalibImp::*relation)(double, double&));
     bool AxisUsable();
     double LowFrequency() const { return m_cc.lowFrequencyMode == 1 ? 0.0 : m_cc.lowFrequency; }
 };
