@@ -17,6 +17,34 @@ constexpr uint32_t kNotCalibrated = 100;
 constexpr uint32_t kRangeTooLarge = 104;
 constexpr double kErrorWithoutCalibration = 8.98846567431158e307; // 2^1023
 
+// The refusal of a scalar conversion: status 100 without calibration, and
+// any status other than 1 refuses.
+bool RefuseScalar(uint32_t& status, bool notCalibrated)
+{
+    if (notCalibrated)
+    {
+        status = kNotCalibrated;
+        return true;
+    }
+    return status != 1;
+}
+
+// The refusal of a vector conversion: status 100 without calibration, and
+// with any status other than 1 the output holds size copies of value.
+bool RefuseVector(uint32_t& status, bool notCalibrated, std::vector<double>& out, size_t size, double value)
+{
+    if (notCalibrated)
+    {
+        status = kNotCalibrated;
+    }
+    if (status != 1)
+    {
+        out.assign(size, value);
+        return true;
+    }
+    return false;
+}
+
 } // namespace
 
 int32_t CCalibrator::ClampIndex(int32_t index) const
@@ -49,13 +77,8 @@ double CCalibrator::ClampDIndex(double dindex) const
 
 uint32_t CCalibrator::IndexToRaw(const std::vector<uint32_t>& in, std::vector<double>& out)
 {
-    if (NotCalibrated())
+    if (RefuseVector(m_nStatus, NotCalibrated(), out, in.size(), m_dDefaultValue))
     {
-        m_nStatus = kNotCalibrated;
-    }
-    if (m_nStatus != 1)
-    {
-        out.assign(in.size(), m_dDefaultValue);
         return m_nStatus;
     }
     return Guarded([&] { return m_pImp->IndexToRaw(in, out); });
@@ -63,12 +86,7 @@ uint32_t CCalibrator::IndexToRaw(const std::vector<uint32_t>& in, std::vector<do
 
 double CCalibrator::IndexToRaw(uint32_t index)
 {
-    if (NotCalibrated())
-    {
-        m_nStatus = kNotCalibrated;
-        return m_dDefaultValue;
-    }
-    if (m_nStatus != 1)
+    if (RefuseScalar(m_nStatus, NotCalibrated()))
     {
         return m_dDefaultValue;
     }
@@ -77,13 +95,8 @@ double CCalibrator::IndexToRaw(uint32_t index)
 
 uint32_t CCalibrator::DIndexToRaw(const std::vector<double>& in, std::vector<double>& out)
 {
-    if (NotCalibrated())
+    if (RefuseVector(m_nStatus, NotCalibrated(), out, in.size(), m_dDefaultValue))
     {
-        m_nStatus = kNotCalibrated;
-    }
-    if (m_nStatus != 1)
-    {
-        out.assign(in.size(), m_dDefaultValue);
         return m_nStatus;
     }
     return Guarded([&] { return m_pImp->DIndexToRaw(in, out); });
@@ -91,12 +104,7 @@ uint32_t CCalibrator::DIndexToRaw(const std::vector<double>& in, std::vector<dou
 
 double CCalibrator::DIndexToRaw(double dindex)
 {
-    if (NotCalibrated())
-    {
-        m_nStatus = kNotCalibrated;
-        return m_dDefaultValue;
-    }
-    if (m_nStatus != 1)
+    if (RefuseScalar(m_nStatus, NotCalibrated()))
     {
         return m_dDefaultValue;
     }
@@ -105,13 +113,8 @@ double CCalibrator::DIndexToRaw(double dindex)
 
 uint32_t CCalibrator::MassToRaw(const std::vector<double>& in, std::vector<double>& out)
 {
-    if (NotCalibrated())
+    if (RefuseVector(m_nStatus, NotCalibrated(), out, in.size(), m_dDefaultValue))
     {
-        m_nStatus = kNotCalibrated;
-    }
-    if (m_nStatus != 1)
-    {
-        out.assign(in.size(), m_dDefaultValue);
         return m_nStatus;
     }
     return Guarded([&] { return m_pImp->MassToRaw(in, out); });
@@ -203,13 +206,8 @@ double CCalibrator::RawToDIndex(double raw)
 
 uint32_t CCalibrator::RawToMass(const std::vector<double>& in, std::vector<double>& out)
 {
-    if (NotCalibrated())
+    if (RefuseVector(m_nStatus, NotCalibrated(), out, in.size(), m_dDefaultValue))
     {
-        m_nStatus = kNotCalibrated;
-    }
-    if (m_nStatus != 1)
-    {
-        out.assign(in.size(), m_dDefaultValue);
         return m_nStatus;
     }
     return Guarded([&] { return m_pImp->RawToMass(in, out); });
@@ -441,12 +439,7 @@ uint32_t CCalibrator::MassWidthToDIndexWidth(double mass, double massWidth, doub
 
 double CCalibrator::AppMassToMass(double mass)
 {
-    if (NotCalibrated())
-    {
-        m_nStatus = kNotCalibrated;
-        return m_dDefaultValue;
-    }
-    if (m_nStatus != 1)
+    if (RefuseScalar(m_nStatus, NotCalibrated()))
     {
         return m_dDefaultValue;
     }
@@ -457,12 +450,7 @@ double CCalibrator::AppMassToMass(double mass)
 
 double CCalibrator::MassToAppMass(double mass)
 {
-    if (NotCalibrated())
-    {
-        m_nStatus = kNotCalibrated;
-        return m_dDefaultValue;
-    }
-    if (m_nStatus != 1)
+    if (RefuseScalar(m_nStatus, NotCalibrated()))
     {
         return m_dDefaultValue;
     }
@@ -473,12 +461,7 @@ double CCalibrator::MassToAppMass(double mass)
 
 double CCalibrator::PreciseMassToMass(double mass)
 {
-    if (NotCalibrated())
-    {
-        m_nStatus = kNotCalibrated;
-        return m_dDefaultValue;
-    }
-    if (m_nStatus != 1)
+    if (RefuseScalar(m_nStatus, NotCalibrated()))
     {
         return m_dDefaultValue;
     }
@@ -489,12 +472,7 @@ double CCalibrator::PreciseMassToMass(double mass)
 
 double CCalibrator::MassToPreciseMass(double mass)
 {
-    if (NotCalibrated())
-    {
-        m_nStatus = kNotCalibrated;
-        return m_dDefaultValue;
-    }
-    if (m_nStatus != 1)
+    if (RefuseScalar(m_nStatus, NotCalibrated()))
     {
         return m_dDefaultValue;
     }
@@ -502,26 +480,6 @@ double CCalibrator::MassToPreciseMass(double mass)
     m_nStatus = m_pImp->GetStatus();
     return result;
 }
-
-namespace
-{
-
-// The refusals of the vector forms of the apparent and precise masses.
-bool RefuseVector(uint32_t& status, bool notCalibrated, std::vector<double>& out, size_t size, double value)
-{
-    if (notCalibrated)
-    {
-        status = kNotCalibrated;
-    }
-    if (status != 1)
-    {
-        out.assign(size, value);
-        return true;
-    }
-    return false;
-}
-
-} // namespace
 
 uint32_t CCalibrator::AppMassToMass(const std::vector<double>& in, std::vector<double>& out)
 {
