@@ -115,6 +115,12 @@ private:
     bool FitWithMassOffset(int order, const std::vector<double>& times, const std::vector<double>& rawMasses,
                            const std::vector<double>& weights, double& dm, bool searchOffset,
                            std::vector<double>& coefficients);
+    // The mass-offset fit of CalibrateQuadraticDM and CalibrateCubicDM with
+    // a[1] = A turned into c1 = 1e12 / A^2; false for no references,
+    // unequal sizes, a failed fit or a c1 that is not finite.
+    bool FitScaledWithMassOffset(int order, const std::vector<double>& times,
+                                 const std::vector<double>& rawMasses, const std::vector<double>& weights,
+                                 double& offset, bool searchOffset, std::vector<double>& a);
     // The finishing steps of the optioned fits.
     bool CommonEnd(bool ok);
 };

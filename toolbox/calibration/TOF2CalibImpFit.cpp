@@ -199,18 +199,16 @@ bool CTOF2CalibImp::FitWithMassOffset(int order, const std::vector<double>& time
     return true;
 }
 
-bool CTOF2CalibImp::CalibrateQuadraticDM(const std::vector<double>& times,
-                                         const std::vector<double>& rawMasses,
-                                         const std::vector<double>& weights, double& c0, double& c1,
-                                         double& c2, double& dm, bool searchOffset)
+bool CTOF2CalibImp::FitScaledWithMassOffset(int order, const std::vector<double>& times,
+                                            const std::vector<double>& rawMasses,
+                                            const std::vector<double>& weights, double& offset,
+                                            bool searchOffset, std::vector<double>& a)
 {
     if (rawMasses.empty() || times.size() != rawMasses.size())
     {
         return false;
     }
-    double offset = dm;
-    std::vector<double> a;
-    if (!FitWithMassOffset(2, times, rawMasses, weights, offset, searchOffset, a))
+    if (!FitWithMassOffset(order, times, rawMasses, weights, offset, searchOffset, a))
     {
         return false;
     }
@@ -219,8 +217,23 @@ bool CTOF2CalibImp::CalibrateQuadraticDM(const std::vector<double>& times,
     {
         return false;
     }
+    a[1] = scale;
+    return true;
+}
+
+bool CTOF2CalibImp::CalibrateQuadraticDM(const std::vector<double>& times,
+                                         const std::vector<double>& rawMasses,
+                                         const std::vector<double>& weights, double& c0, double& c1,
+                                         double& c2, double& dm, bool searchOffset)
+{
+    double offset = dm;
+    std::vector<double> a;
+    if (!FitScaledWithMassOffset(2, times, rawMasses, weights, offset, searchOffset, a))
+    {
+        return false;
+    }
     c0 = a[0];
-    c1 = scale;
+    c1 = a[1];
     c2 = a[2];
     dm = offset;
     return true;
@@ -230,23 +243,14 @@ bool CTOF2CalibImp::CalibrateCubicDM(const std::vector<double>& times, const std
                                      const std::vector<double>& weights, double& c0, double& c1, double& c2,
                                      double& c3, double& dm, bool searchOffset)
 {
-    if (rawMasses.empty() || times.size() != rawMasses.size())
-    {
-        return false;
-    }
     double offset = dm;
     std::vector<double> a;
-    if (!FitWithMassOffset(3, times, rawMasses, weights, offset, searchOffset, a))
-    {
-        return false;
-    }
-    const double scale = 1e12 / (a[1] * a[1]);
-    if (!std::isfinite(scale))
+    if (!FitScaledWithMassOffset(3, times, rawMasses, weights, offset, searchOffset, a))
     {
         return false;
     }
     c0 = a[0];
-    c1 = scale;
+    c1 = a[1];
     c2 = a[2];
     c3 = a[3];
     dm = offset;
