@@ -103,20 +103,50 @@ int32_t FragmentationModeOf(uint32_t code)
     return code <= FragMode_PTR ? static_cast<int32_t>(code) : FragMode_Unknown;
 }
 
-// Hands the precursor data to the caller: masses, modes and their count.
-template <typename TMode, typename TMap>
-void DeliverPrecursors(const PELO::PrecursorMasses& records, const std::vector<TMode>& modes, TMap map,
+// Runs a read on the spectra adapter: without an adapter the call fails
+// with IDS_ERROR_POINTER_ACCESS; whatever the read throws is reported by the
+// given rules.
+template <typename TRead>
+HRESULT ReadSpectra(const std::shared_ptr<HA::ISpectra>& spectra, TRead read,
+                    const CCatchRules& rules = kReadRules)
+{
+    if (!spectra)
+        return ReportError(kOrigin, IDS_ERROR_POINTER_ACCESS, E_FAIL);
+    try
+    {
+        read(*spectra);
+        return S_OK;
+    }
+    catch (...)
+    {
+        return ReportCaughtException(kOrigin, rules);
+    }
+}
+
+// Hands the precursor data of a spectrum to the caller: masses, modes (each
+// code mapped by map) and their count.
+template <typename TMode>
+HRESULT ReadPrecursors(const std::shared_ptr<HA::ISpectra>& spectra, int32_t index, int32_t (*map)(uint32_t),
                        VARIANT* pMasses, SAFEARRAY** pModi, LONG* pDataCount)
 {
-    ArrayGuard masses(CopyVectorToVariant(records));
-    std::vector<int32_t> codes;
-    codes.reserve(modes.size());
-    for (const TMode mode : modes)
-        codes.push_back(map(static_cast<uint32_t>(mode)));
-    ArrayGuard modeArray(VectorOfLongs(codes));
-    StoreArray(pMasses, VT_R8, masses.release());
-    *pModi = modeArray.release();
-    *pDataCount = CountOf(records.size());
+    if (pMasses == nullptr || pModi == nullptr || pDataCount == nullptr)
+        return ReportError(kOrigin, IDS_ERROR_POINTER, E_POINTER);
+    return ReadSpectra(spectra,
+                       [&](HA::ISpectra& source)
+                       {
+                           PELO::PrecursorMasses records;
+                           std::vector<TMode> modes;
+                           source.GetParents(index, records, modes);
+                           ArrayGuard masses(CopyVectorToVariant(records));
+                           std::vector<int32_t> codes;
+                           codes.reserve(modes.size());
+                           for (const TMode mode : modes)
+                               codes.push_back(map(static_cast<uint32_t>(mode)));
+                           ArrayGuard modeArray(VectorOfLongs(codes));
+                           StoreArray(pMasses, VT_R8, masses.release());
+                           *pModi = modeArray.release();
+                           *pDataCount = CountOf(records.size());
+                       });
 }
 
 } // namespace
@@ -158,43 +188,29 @@ HRESULT CMSSpectrum::GetRecalibratedMassIntensityValues(SpectrumTypes spectrumTy
     uint32_t kind = 0;
     if (!DataKindOf(spectrumType, kind))
         return ReportError(kOrigin, IDS_ERROR_POINTER, E_POINTER);
-    if (!m_pSpectra)
-        return ReportError(kOrigin, IDS_ERROR_POINTER_ACCESS, E_FAIL);
     // Only VARIANT_TRUE (all 16 bits set) asks for recalibrated masses.
     const bool recalibrated = static_cast<uint16_t>(accessRecalibratedData) == 0xFFFF;
-    try
-    {
-        std::vector<double> masses;
-        std::vector<double> intensities;
-        m_pSpectra->GetXYValuesForSpectrum(kind, Index(), masses, intensities, recalibrated);
-        ArrayGuard massArray(VectorOfDoubles(masses));
-        ArrayGuard intensityArray(VectorOfDoubles(intensities));
-        StoreArray(pMasses, VT_R8, massArray.release());
-        StoreArray(pIntensities, VT_R8, intensityArray.release());
-        *ElemCount = CountOf(intensities.size());
-        return S_OK;
-    }
-    catch (...)
-    {
-        return ReportCaughtException(kOrigin);
-    }
+    return ReadSpectra(m_pSpectra,
+                       [&](HA::ISpectra& spectra)
+                       {
+                           std::vector<double> masses;
+                           std::vector<double> intensities;
+                           spectra.GetXYValuesForSpectrum(kind, Index(), masses, intensities, recalibrated);
+                           ArrayGuard massArray(VectorOfDoubles(masses));
+                           ArrayGuard intensityArray(VectorOfDoubles(intensities));
+                           StoreArray(pMasses, VT_R8, massArray.release());
+                           StoreArray(pIntensities, VT_R8, intensityArray.release());
+                           *ElemCount = CountOf(intensities.size());
+                       });
 }
 
 HRESULT CMSSpectrum::get_MSMSStage(LONG* pVal)
 {
     if (pVal == nullptr)
         return ReportError(kOrigin, IDS_ERROR_POINTER, E_POINTER);
-    if (!m_pSpectra)
-        return ReportError(kOrigin, IDS_ERROR_POINTER_ACCESS, E_FAIL);
-    try
-    {
-        *pVal = static_cast<LONG>(m_pSpectra->GetMSMSStage(Index()));
-        return S_OK;
-    }
-    catch (...)
-    {
-        return ReportCaughtException(kOrigin, {IDS_ERROR_READING, true, false});
-    }
+    return ReadSpectra(
+        m_pSpectra, [&](HA::ISpectra& spectra) { *pVal = static_cast<LONG>(spectra.GetMSMSStage(Index())); },
+        {IDS_ERROR_READING, true, false});
 }
 
 HRESULT CMSSpectrum::get_MSSpectrumParameterCollection(IMSSpectrumParameterCollection** pVal)
@@ -221,75 +237,33 @@ HRESULT CMSSpectrum::get_RetentionTime(DOUBLE* pVal)
 {
     if (pVal == nullptr)
         return ReportError(kOrigin, IDS_ERROR_POINTER, E_POINTER);
-    if (!m_pSpectra)
-        return ReportError(kOrigin, IDS_ERROR_POINTER_ACCESS, E_FAIL);
-    try
-    {
-        *pVal = m_pSpectra->GetRetentionTime(Index());
-        return S_OK;
-    }
-    catch (...)
-    {
-        return ReportCaughtException(kOrigin);
-    }
+    return ReadSpectra(m_pSpectra, [&](HA::ISpectra& spectra) { *pVal = spectra.GetRetentionTime(Index()); });
 }
 
 HRESULT CMSSpectrum::GetIsolationData(VARIANT* pMasses, SAFEARRAY** pIsolationModi, LONG* pDataCount)
 {
-    if (pMasses == nullptr || pIsolationModi == nullptr || pDataCount == nullptr)
-        return ReportError(kOrigin, IDS_ERROR_POINTER, E_POINTER);
-    if (!m_pSpectra)
-        return ReportError(kOrigin, IDS_ERROR_POINTER_ACCESS, E_FAIL);
-    try
-    {
-        PELO::PrecursorMasses records;
-        std::vector<PELO::IsolationMode> modes;
-        m_pSpectra->GetParents(Index(), records, modes);
-        DeliverPrecursors(records, modes, &IsolationModeOf, pMasses, pIsolationModi, pDataCount);
-        return S_OK;
-    }
-    catch (...)
-    {
-        return ReportCaughtException(kOrigin);
-    }
+    return ReadPrecursors<PELO::IsolationMode>(m_pSpectra, Index(), &IsolationModeOf, pMasses, pIsolationModi,
+                                               pDataCount);
 }
 
 HRESULT CMSSpectrum::GetFragmentationData(VARIANT* pMasses, SAFEARRAY** pFragmentationModi, LONG* pDataCount)
 {
-    if (pMasses == nullptr || pFragmentationModi == nullptr || pDataCount == nullptr)
-        return ReportError(kOrigin, IDS_ERROR_POINTER, E_POINTER);
-    if (!m_pSpectra)
-        return ReportError(kOrigin, IDS_ERROR_POINTER_ACCESS, E_FAIL);
-    try
-    {
-        PELO::PrecursorMasses records;
-        std::vector<PELO::FragmentationMode> modes;
-        m_pSpectra->GetParents(Index(), records, modes);
-        DeliverPrecursors(records, modes, &FragmentationModeOf, pMasses, pFragmentationModi, pDataCount);
-        return S_OK;
-    }
-    catch (...)
-    {
-        return ReportCaughtException(kOrigin);
-    }
+    return ReadPrecursors<PELO::FragmentationMode>(m_pSpectra, Index(), &FragmentationModeOf, pMasses,
+                                                   pFragmentationModi, pDataCount);
 }
 
 HRESULT CMSSpectrum::get_Polarity(SpectrumPolarity* Polarity)
 {
     if (Polarity == nullptr)
         return ReportError(kOrigin, IDS_ERROR_POINTER, E_POINTER);
-    if (!m_pSpectra)
-        return ReportError(kOrigin, IDS_ERROR_POINTER_ACCESS, E_FAIL);
-    try
-    {
-        const uint32_t code = m_pSpectra->GetPolarity(Index());
-        *Polarity = code == 0 ? IonPolarity_Positive : code == 1 ? IonPolarity_Negative : IonPolarity_Unknown;
-        return S_OK;
-    }
-    catch (...)
-    {
-        return ReportCaughtException(kOrigin);
-    }
+    return ReadSpectra(m_pSpectra,
+                       [&](HA::ISpectra& spectra)
+                       {
+                           const uint32_t code = spectra.GetPolarity(Index());
+                           *Polarity = code == 0   ? IonPolarity_Positive
+                                       : code == 1 ? IonPolarity_Negative
+                                                   : IonPolarity_Unknown;
+                       });
 }
 
 HRESULT CMSSpectrum::HasSpecType(SpectrumTypes spectrumType, VARIANT_BOOL* hasSpectrumType)
@@ -299,34 +273,18 @@ HRESULT CMSSpectrum::HasSpecType(SpectrumTypes spectrumType, VARIANT_BOOL* hasSp
     uint32_t kind = 0;
     if (!DataKindOf(spectrumType, kind))
         return ReportError(kOrigin, IDS_ERROR_POINTER, E_POINTER);
-    if (!m_pSpectra)
-        return ReportError(kOrigin, IDS_ERROR_POINTER_ACCESS, E_FAIL);
-    try
-    {
-        *hasSpectrumType = m_pSpectra->HasSpectrumType(kind, Index()) ? VARIANT_TRUE : VARIANT_FALSE;
-        return S_OK;
-    }
-    catch (...)
-    {
-        return ReportCaughtException(kOrigin);
-    }
+    return ReadSpectra(
+        m_pSpectra, [&](HA::ISpectra& spectra)
+        { *hasSpectrumType = spectra.HasSpectrumType(kind, Index()) ? VARIANT_TRUE : VARIANT_FALSE; });
 }
 
 HRESULT CMSSpectrum::HasRecalibratedData(VARIANT_BOOL* HasRecalibratedData)
 {
     if (HasRecalibratedData == nullptr)
         return ReportError(kOrigin, IDS_ERROR_POINTER, E_POINTER);
-    if (!m_pSpectra)
-        return ReportError(kOrigin, IDS_ERROR_POINTER_ACCESS, E_FAIL);
-    try
-    {
-        *HasRecalibratedData = m_pSpectra->HasRecalibratedData(Index()) ? VARIANT_TRUE : VARIANT_FALSE;
-        return S_OK;
-    }
-    catch (...)
-    {
-        return ReportCaughtException(kOrigin);
-    }
+    return ReadSpectra(
+        m_pSpectra, [&](HA::ISpectra& spectra)
+        { *HasRecalibratedData = spectra.HasRecalibratedData(Index()) ? VARIANT_TRUE : VARIANT_FALSE; });
 }
 
 } // namespace KORU::NUVO
