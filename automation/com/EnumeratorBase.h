@@ -121,35 +121,9 @@ public:
         return S_OK;
     }
 
-    HRESULT Clone(IEnumVARIANT** ppEnum) override
-    {
-        if (ppEnum == nullptr)
-            return ReportError({*Traits::kClsid, *Traits::kEnumeratorIid}, IDS_ERROR_POINTER, E_POINTER);
-        *ppEnum = nullptr;
-        CComObject<Derived>* copy = nullptr;
-        const HRESULT hr = MakeClone(copy);
-        if (SUCCEEDED(hr))
-        {
-            copy->AddRef();
-            *ppEnum = copy;
-        }
-        return hr;
-    }
+    HRESULT Clone(IEnumVARIANT** ppEnum) override { return CloneAs(ppEnum); }
 
-    HRESULT Clone(DispatchInterface** ppEnum) override
-    {
-        if (ppEnum == nullptr)
-            return ReportError({*Traits::kClsid, *Traits::kEnumeratorIid}, IDS_ERROR_POINTER, E_POINTER);
-        *ppEnum = nullptr;
-        CComObject<Derived>* copy = nullptr;
-        const HRESULT hr = MakeClone(copy);
-        if (SUCCEEDED(hr))
-        {
-            copy->AddRef();
-            *ppEnum = copy;
-        }
-        return hr;
-    }
+    HRESULT Clone(DispatchInterface** ppEnum) override { return CloneAs(ppEnum); }
 
 protected:
     CEnumeratorBase() = default;
@@ -159,6 +133,23 @@ private:
     HRESULT EndOfList()
     {
         return SetComErrorText(*Traits::kClsid, Traits::kEndText, 0, nullptr, *Traits::kEndIid, S_FALSE);
+    }
+
+    // Both forms of Clone: the copy handed out through the interface asked
+    // for, with one reference.
+    template <class TInterface> HRESULT CloneAs(TInterface** ppEnum)
+    {
+        if (ppEnum == nullptr)
+            return ReportError({*Traits::kClsid, *Traits::kEnumeratorIid}, IDS_ERROR_POINTER, E_POINTER);
+        *ppEnum = nullptr;
+        CComObject<Derived>* copy = nullptr;
+        const HRESULT hr = MakeClone(copy);
+        if (SUCCEEDED(hr))
+        {
+            copy->AddRef();
+            *ppEnum = copy;
+        }
+        return hr;
     }
 
     // A new enumerator over the same collection at the same position, with
@@ -184,5 +175,31 @@ private:
     CComPtr<Collection> m_Collection;
     ULONG m_Position = 0;
 };
+
+// The _NewEnum of a collection: a new enumerator of class TEnumerator over
+// the collection, handed out as IUnknown. A failure to make or start it is
+// reported as IDS_ERROR_CREATE_ENUMERATOR with E_FAIL under the collection's
+// origin, and leaves *pVal null.
+template <class TEnumerator, class TCollection>
+HRESULT NewCollectionEnumerator(TCollection* collection, const CErrorOrigin& origin, IUnknown** pVal)
+{
+    if (pVal == nullptr)
+        return ReportError(origin, IDS_ERROR_POINTER, E_POINTER);
+    *pVal = nullptr;
+    CComObject<TEnumerator>* enumerator = nullptr;
+    if (FAILED(CComObject<TEnumerator>::CreateInstance(&enumerator)))
+        return ReportError(origin, IDS_ERROR_CREATE_ENUMERATOR, E_FAIL);
+    enumerator->AddRef();
+    HRESULT hr = enumerator->Init(collection);
+    if (SUCCEEDED(hr))
+        hr = enumerator->QueryInterface(IID_IUnknown, reinterpret_cast<void**>(pVal));
+    enumerator->Release();
+    if (FAILED(hr))
+    {
+        *pVal = nullptr;
+        return ReportError(origin, IDS_ERROR_CREATE_ENUMERATOR, E_FAIL);
+    }
+    return S_OK;
+}
 
 } // namespace KORU::NUVO

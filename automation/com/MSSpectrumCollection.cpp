@@ -129,23 +129,7 @@ HRESULT CMSSpectrumCollection::get_Item(LONG index, IMSSpectrum** pVal)
 
 HRESULT CMSSpectrumCollection::get__NewEnum(IUnknown** pVal)
 {
-    if (pVal == nullptr)
-        return ReportError(kOrigin, IDS_ERROR_POINTER, E_POINTER);
-    *pVal = nullptr;
-    CComObject<CMSSpectrumEnumerator>* enumerator = nullptr;
-    if (FAILED(CComObject<CMSSpectrumEnumerator>::CreateInstance(&enumerator)))
-        return ReportError(kOrigin, IDS_ERROR_CREATE_ENUMERATOR, E_FAIL);
-    enumerator->AddRef();
-    HRESULT hr = enumerator->Init(this);
-    if (SUCCEEDED(hr))
-        hr = enumerator->QueryInterface(IID_IUnknown, reinterpret_cast<void**>(pVal));
-    enumerator->Release();
-    if (FAILED(hr))
-    {
-        *pVal = nullptr;
-        return ReportError(kOrigin, IDS_ERROR_CREATE_ENUMERATOR, E_FAIL);
-    }
-    return S_OK;
+    return NewCollectionEnumerator<CMSSpectrumEnumerator>(this, kOrigin, pVal);
 }
 
 void CMSSpectrumCollection::FinalRelease()

@@ -116,23 +116,7 @@ HRESULT CMSSpectrumParameterCollection::get_Item(VARIANT index, IMSSpectrumParam
 
 HRESULT CMSSpectrumParameterCollection::get__NewEnum(IUnknown** pVal)
 {
-    if (pVal == nullptr)
-        return ReportError(kOrigin, IDS_ERROR_POINTER, E_POINTER);
-    *pVal = nullptr;
-    CComObject<CMSParameterEnumerator>* enumerator = nullptr;
-    if (FAILED(CComObject<CMSParameterEnumerator>::CreateInstance(&enumerator)))
-        return ReportError(kOrigin, IDS_ERROR_CREATE_ENUMERATOR, E_FAIL);
-    enumerator->AddRef();
-    HRESULT hr = enumerator->Init(this);
-    if (SUCCEEDED(hr))
-        hr = enumerator->QueryInterface(IID_IUnknown, reinterpret_cast<void**>(pVal));
-    enumerator->Release();
-    if (FAILED(hr))
-    {
-        *pVal = nullptr;
-        return ReportError(kOrigin, IDS_ERROR_CREATE_ENUMERATOR, E_FAIL);
-    }
-    return S_OK;
+    return NewCollectionEnumerator<CMSParameterEnumerator>(this, kOrigin, pVal);
 }
 
 void CMSSpectrumParameterCollection::FinalRelease()
