@@ -39,6 +39,41 @@ template <typename TMode> void CopyModes(const std::vector<uint32_t>& codes, std
     }
 }
 
+// Fills the two arrays from the spectrum's line or profile data, reached
+// through Has and Get; false when the spectrum has no such data.
+template <auto Has, auto Get>
+bool FillFromSpectrum(PELO::ISpectrum& spectrum, std::vector<double>& xValues, std::vector<double>& yValues,
+                      bool recalibrated)
+{
+    if (!(spectrum.*Has)())
+    {
+        return false;
+    }
+    const auto data = (spectrum.*Get)();
+    if (!data)
+    {
+        return false;
+    }
+    FillValues(*data, xValues, yValues, recalibrated);
+    return true;
+}
+
+// Reads the precursor codes and masses through one of the parameter
+// object's readers and converts the codes to modes; without a parameter
+// object nothing is read.
+template <typename TMode>
+void ReadParents(const std::shared_ptr<PELO::ISpectrumParameter>& parameters,
+                 void (PELO::ISpectrumParameter::*read)(std::vector<uint32_t>&, PELO::PrecursorMasses&),
+                 PELO::PrecursorMasses& precursors, std::vector<TMode>& modes)
+{
+    if (parameters)
+    {
+        std::vector<uint32_t> codes;
+        ((*parameters).*read)(codes, precursors);
+        CopyModes(codes, modes);
+    }
+}
+
 } // namespace
 
 SIVASpectra::SIVASpectra(std::shared_ptr<PELO::IAnalysis> analysis,
@@ -99,44 +134,27 @@ bool SIVASpectra::GetXYValuesForSpectrum(uint32_t type, int32_t index, std::vect
 {
     // A failure while refilling the list reaches the caller unmapped.
     EnsureSpectra();
-    return Mapped("GetXYValuesForSpectrum", m_Path,
-                  [&]
-                  {
-                      const std::shared_ptr<PELO::ISpectrum> spectrum = SpectrumAt(index);
-                      if (!spectrum)
-                      {
-                          return false;
-                      }
-                      if (type == SpectrumDataLine)
-                      {
-                          if (!spectrum->HasReducedData())
-                          {
-                              return false;
-                          }
-                          const std::shared_ptr<PELO::ISpectrumReducedData> data = spectrum->GetReducedData();
-                          if (!data)
-                          {
-                              return false;
-                          }
-                          FillValues(*data, xValues, yValues, recalibrated);
-                          return true;
-                      }
-                      if (type == SpectrumDataProfile)
-                      {
-                          if (!spectrum->HasRawData())
-                          {
-                              return false;
-                          }
-                          const std::shared_ptr<PELO::ISpectrumRawData> data = spectrum->GetRawData();
-                          if (!data)
-                          {
-                              return false;
-                          }
-                          FillValues(*data, xValues, yValues, recalibrated);
-                          return true;
-                      }
-                      return false;
-                  });
+    return Mapped(
+        "GetXYValuesForSpectrum", m_Path,
+        [&]
+        {
+            const std::shared_ptr<PELO::ISpectrum> spectrum = SpectrumAt(index);
+            if (!spectrum)
+            {
+                return false;
+            }
+            if (type == SpectrumDataLine)
+            {
+                return FillFromSpectrum<&PELO::ISpectrum::HasReducedData, &PELO::ISpectrum::GetReducedData>(
+                    *spectrum, xValues, yValues, recalibrated);
+            }
+            if (type == SpectrumDataProfile)
+            {
+                return FillFromSpectrum<&PELO::ISpectrum::HasRawData, &PELO::ISpectrum::GetRawData>(
+                    *spectrum, xValues, yValues, recalibrated);
+            }
+            return false;
+        });
 }
 
 bool SIVASpectra::HasSpectrumType(uint32_t type, int32_t index)
@@ -253,13 +271,8 @@ void SIVASpectra::GetParents(int32_t index, PELO::PrecursorMasses& precursors,
            [&]
            {
                EnsureSpectra();
-               const std::shared_ptr<PELO::ISpectrumParameter> parameters = ParametersAt(index);
-               if (parameters)
-               {
-                   std::vector<uint32_t> codes;
-                   parameters->GetIsolationData(codes, precursors);
-                   CopyModes(codes, modes);
-               }
+               ReadParents(ParametersAt(index), &PELO::ISpectrumParameter::GetIsolationData, precursors,
+                           modes);
            });
 }
 
@@ -270,13 +283,8 @@ void SIVASpectra::GetParents(int32_t index, PELO::PrecursorMasses& precursors,
            [&]
            {
                EnsureSpectra();
-               const std::shared_ptr<PELO::ISpectrumParameter> parameters = ParametersAt(index);
-               if (parameters)
-               {
-                   std::vector<uint32_t> codes;
-                   parameters->GetFragmentationData(codes, precursors);
-                   CopyModes(codes, modes);
-               }
+               ReadParents(ParametersAt(index), &PELO::ISpectrumParameter::GetFragmentationData, precursors,
+                           modes);
            });
 }
 
