@@ -1,6 +1,7 @@
 #include "calibrationfiles/CalibratorHelper.h"
 
 #include "calibrationfiles/CACException.h"
+#include "calibrationfiles/CalibrationModes.h"
 #include "dataaccess/CalibrationFactoryRegistry.h"
 #include "objectmodel/ZopClassRegistry.h"
 #include "objectmodel/ZopException.h"
@@ -33,7 +34,8 @@ bool RecalibrateWithReference(CalibrationTransformatorPtr& transformator,
                               const TemperatureCompensatorPtr& compensator)
 {
     const int32_t mode = reference->GetCalibrationMode();
-    if (mode == 9 || mode == 13)
+    if (mode == CALIBRATIONFILES::MODES::kModeTOFTemperatureCompensated ||
+        mode == CALIBRATIONFILES::MODES::kModeTOF2TemperatureCompensated)
     {
         if (!compensator)
         {

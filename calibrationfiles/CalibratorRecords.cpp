@@ -1,5 +1,6 @@
 #include "calibrationfiles/CalibratorRecords.h"
 
+#include "calibrationfiles/CalibrationModes.h"
 #include "dataaccess/CalibrationFactoryRegistry.h"
 #include "objectmodel/ZopException.h"
 #include "objectmodel/wun/IAdditionalParameter.h"
@@ -219,7 +220,7 @@ bool ReadReferenceCalibratorRecord(GENERIC::IBinaryBase& stream, CalibrationTran
         {
             ReadFacadeText(stream, calibrator);
         }
-        if (calibrator.GetCalibrationMode() != 5)
+        if (calibrator.GetCalibrationMode() != CALIBRATIONFILES::MODES::kModeNone)
         {
             ConvertCalibratorWithReferenceKey(calibrator, target);
         }

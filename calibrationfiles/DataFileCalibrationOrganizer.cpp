@@ -1,5 +1,6 @@
 #include "calibrationfiles/DataFileCalibrationOrganizer.h"
 
+#include "calibrationfiles/CalibrationModes.h"
 #include "calibrationfiles/CalibratorHelper.h"
 #include "calibrationfiles/CalibratorManager.h"
 #include "calibrationfiles/RecordHead.h"
@@ -16,14 +17,10 @@ using GENERIC::CMagicNumber;
 using GENERIC::CVersionNumber;
 using GENERIC::IBinaryBase;
 
+using namespace CALIBRATIONFILES::MODES;
+
 namespace
 {
-
-constexpr int32_t kModeTOF = 1;
-constexpr int32_t kModeNone = 5;
-constexpr int32_t kModeTOFTemperatureCompensated = 9;
-constexpr int32_t kModeTOF2 = 12;
-constexpr int32_t kModeTOF2TemperatureCompensated = 13;
 
 // A transformator rebuilt from its own functional constants viewed as TF and
 // its physical constants viewed as physical TOF constants.

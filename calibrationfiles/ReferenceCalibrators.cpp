@@ -1,5 +1,6 @@
 #include "calibrationfiles/ReferenceCalibrators.h"
 
+#include "calibrationfiles/CalibrationModes.h"
 #include "calibrationfiles/CalibratorRecords.h"
 #include "calibrationfiles/RecordHead.h"
 #include "calibrationfiles/TransformationUtilities.h"
@@ -15,14 +16,12 @@ using GENERIC::CVersionNumber;
 using GENERIC::IBinaryBase;
 using GENERIC::OBinaryBase;
 
+using namespace CALIBRATIONFILES::MODES;
+
 namespace
 {
 
 constexpr int32_t kAnyPolarity = 2;
-constexpr int32_t kModeTOF = 1;
-constexpr int32_t kModeTOFTemperatureCompensated = 9;
-constexpr int32_t kModeTOF2 = 12;
-constexpr int32_t kModeTOF2TemperatureCompensated = 13;
 
 const CMagicNumber& CollectionTag()
 {
