@@ -65,6 +65,10 @@ public:
         Revalidate(false);
     }
 
+    // Option 1 is the constants' own option.
+    void SetOption1(uint32_t value) override { m_cc.option = static_cast<int32_t>(value); }
+    uint32_t GetOption1() const override { return static_cast<uint32_t>(m_cc.option); }
+
     const TConstants& GetConstants() const { return m_cc; }
 
 protected:

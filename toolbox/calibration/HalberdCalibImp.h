@@ -52,8 +52,6 @@ public:
     // Fit kinds 0 to 2; a larger one sets status 104 and stores nothing.
     void SetCoefficients(double c0, double c1, double c2, uint32_t kind) override;
     void GetCoefficients(double& c0, double& c1, double& c2, uint32_t& kind) const override;
-    void SetOption1(uint32_t value) override { m_cc.option = static_cast<int32_t>(value); }
-    uint32_t GetOption1() const override { return static_cast<uint32_t>(m_cc.option); }
 
     // Class record: c0, c1, c2, startPoint, samplingRate (40 bytes).
     bool WriteState(CByteBufferWriter& writer) const override;

@@ -76,8 +76,6 @@ public:
     // Models 0 to 6; a larger one sets status 104 and stores nothing.
     void SetCoefficients(double a, double b, double c, uint32_t model) override;
     void GetCoefficients(double& a, double& b, double& c, uint32_t& model) const override;
-    void SetOption1(uint32_t value) override { m_cc.option = static_cast<int32_t>(value); }
-    uint32_t GetOption1() const override { return static_cast<uint32_t>(m_cc.option); }
 
     // Class record of 56 bytes: model, A, B, C, root flag, point count,
     // low-frequency mode, low frequency, bandwidth.

@@ -48,8 +48,6 @@ public:
     void SetCoefficients(double a, double b, double ignored, uint32_t option) override;
     void GetCoefficients(double& a, double& b, double& c, uint32_t& option) const override;
     void GetLinearParameters(double& a, double& b) const override;
-    void SetOption1(uint32_t value) override { m_cc.option = static_cast<int32_t>(value); }
-    uint32_t GetOption1() const override { return static_cast<uint32_t>(m_cc.option); }
 
     // Class record: intercept and slope (16 bytes).
     bool WriteState(CByteBufferWriter& writer) const override;

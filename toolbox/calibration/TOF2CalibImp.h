@@ -60,8 +60,6 @@ public:
     // delay and timebase; -1.0 for the three coefficients, which the TOF
     // form cannot express.
     void GetTOFParameters(double& delay, double& timebase, double& c0, double& c1, double& c2) const override;
-    void SetOption1(uint32_t value) override { m_cc.option = static_cast<int32_t>(value); }
-    uint32_t GetOption1() const override { return static_cast<uint32_t>(m_cc.option); }
 
     // Class record: delay, timebase, c0, c1, c2, c3, dm (56 bytes); the
     // reference-key form adds the key parts in the order 1, 2, 4, 3.

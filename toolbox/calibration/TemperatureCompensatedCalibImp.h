@@ -80,10 +80,8 @@ public:
     void SetCoefficients(double c0, double c1, double c2, uint32_t order) override;
     void GetCoefficients(double& c0, double& c1, double& c2, uint32_t& order) const override;
 
-    // Option 1 is the constants' own option, option 2 the fit order of the
-    // effective constants.
-    void SetOption1(uint32_t value) override { m_cc.option = static_cast<int32_t>(value); }
-    uint32_t GetOption1() const override { return static_cast<uint32_t>(m_cc.option); }
+    // Option 2 is the fit order of the effective constants (option 1, the
+    // constants' own option, comes with the base).
     void SetOption2(uint32_t value) override { m_cc.effective.option = static_cast<int32_t>(value); }
     uint32_t GetOption2() const override { return static_cast<uint32_t>(m_cc.effective.option); }
 
