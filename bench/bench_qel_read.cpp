@@ -53,6 +53,8 @@ constexpr double kC1 = 1.0e5;
 constexpr double kStoredBytes = double(kSpectra) * kPoints * sizeof(float);
 
 double g_BareBytesPerSecond = 0.0;
+// The description of the last failed automation call.
+std::string g_LastError;
 
 // The analysis folder with its registry store; removed at exit.
 class CBenchAnalysis
@@ -86,6 +88,10 @@ private:
 
         auto writer = std::dynamic_pointer_cast<KORU::OMRA::QEL::CQelWriteAcqData>(
             KORU::OMRA::QEL::CQelWriteAcqData::Create(m_Folder, 16, 0, 0));
+        std::shared_ptr<DA::IAcquiredDataMetaInfo> meta;
+        writer->GetMetaInfo(meta);
+        meta->SetAnalysisName("read throughput");
+        writer->WriteMetaInfo(meta);
         std::vector<float> intensities(kPoints);
         for (uint32_t k = 0; k < kSpectra; ++k)
         {
@@ -204,6 +210,10 @@ bool Call(IDispatch* object, const char* name, std::vector<VARIANT> arguments, V
     const HRESULT hr =
         object->Invoke(id, IID_NULL, LOCALE_USER_DEFAULT, DISPATCH_METHOD | DISPATCH_PROPERTYGET, &params,
                        result, &exception, &argError);
+    if (FAILED(hr) && exception.bstrDescription != nullptr)
+    {
+        g_LastError = std::string(name) + ": " + Utf8FromBstr(exception.bstrDescription);
+    }
     SysFreeString(exception.bstrSource);
     SysFreeString(exception.bstrDescription);
     SysFreeString(exception.bstrHelpFile);
@@ -278,7 +288,7 @@ void BM_AutomationPath(benchmark::State& state)
     CComVariant ignored;
     if (!Call(analysis.Get(), "Open", {path}, &ignored))
     {
-        state.SkipWithError("Open failed: the automation layer cannot read the analysis");
+        state.SkipWithError(("Open failed: " + g_LastError).c_str());
         return;
     }
     CComVariant collection;

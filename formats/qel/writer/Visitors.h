@@ -86,7 +86,10 @@ class CQuickInfoVisitor : public CVisitor
 {
 public:
     // The meta information's instrument type and time-stamp base go into
-    // the table head (may be null: then they are dropped).
+    // the head of the in-file quick-information table (may be null: then
+    // they are dropped). Not into the companion's table head: that record
+    // is written when the writer is created, before any meta information
+    // can arrive, while the in-file table is written at Finish.
     explicit CQuickInfoVisitor(QuickInfoTableBlock* tableHead);
 
     void VisitExtension(WRITE::IExtension& object) override;
