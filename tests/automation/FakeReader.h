@@ -11,6 +11,7 @@
 
 #include <map>
 #include <memory>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -324,15 +325,16 @@ public:
     CFakeDefinition(int32_t key, std::string name, std::string group, std::string enumeration,
                     std::string format)
         : m_Key(key), m_Name(std::move(name)), m_Group(std::move(group)),
-          m_Enumeration(std::move(enumeration)), m_Format(std::move(format))
+          m_Enumeration(std::move(enumeration)), m_Format(std::move(format)),
+          m_DisplayName("Display " + m_Name)
     {
     }
     int32_t GetType() const override { return KORU::OMRA::ParameterValueTypeDouble; }
     int32_t GetKey() const override { return m_Key; }
     std::string GetName() const override { return m_Name; }
-    int32_t GetDisplayName(std::string& value) const override { return Text(value, "Display " + m_Name); }
+    int32_t GetDisplayName(std::string& value) const override { return Text(value, m_DisplayName); }
     int32_t GetGroup(std::string& value) const override { return Text(value, m_Group); }
-    int32_t GetUnit(std::string& value) const override { return Text(value, "Da"); }
+    int32_t GetUnit(std::string& value) const override { return Text(value, m_Unit); }
     int32_t GetFormat(std::string& value) const override { return Text(value, m_Format); }
     int32_t GetEnumeration(std::string& value) const override { return Text(value, m_Enumeration); }
     int32_t GetEnumeration(std::vector<std::pair<double, std::string>>&) const override { return 1; }
@@ -343,7 +345,11 @@ public:
     int32_t GetDefaultValue(std::string&) const override { return 3; }
     int32_t GetDefaultValue(double& value) const override
     {
-        value = 2.5;
+        if (!m_DefaultValue)
+        {
+            return 3;
+        }
+        value = *m_DefaultValue;
         return 0;
     }
     int32_t GetDefaultValue(int&) const override { return 3; }
@@ -368,6 +374,13 @@ private:
     std::string m_Group;
     std::string m_Enumeration;
     std::string m_Format;
+
+public:
+    // "Display " and the name unless a test sets another; an empty unit or
+    // no default value reads as absent.
+    std::string m_DisplayName;
+    std::string m_Unit = "Da";
+    std::optional<double> m_DefaultValue = 2.5;
 };
 
 class CFakeMetaInfo final : public READ::IAcquiredDataMetaInfo

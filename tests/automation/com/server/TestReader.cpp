@@ -73,50 +73,17 @@ std::pair<std::string, std::string> AtFirst(const std::string& text, char separa
     return {text.substr(0, at), text.substr(at + 1)};
 }
 
-// A definition whose display name is its name.
-class CTestDefinition final : public OMRA::IParameterDefinitionEntry
+// A definition whose display name is its name, with the format "%g", no
+// unit and no default value.
+std::shared_ptr<CFakeDefinition> TestDefinition(int32_t key, const std::string& name,
+                                                const std::string& group, const std::string& enumeration)
 {
-public:
-    CTestDefinition(int32_t key, std::string name, std::string group, std::string enumeration)
-        : m_Key(key), m_Name(std::move(name)), m_Group(std::move(group)),
-          m_Enumeration(std::move(enumeration))
-    {
-    }
-    int32_t GetType() const override { return OMRA::ParameterValueTypeDouble; }
-    int32_t GetKey() const override { return m_Key; }
-    std::string GetName() const override { return m_Name; }
-    int32_t GetDisplayName(std::string& value) const override { return Text(value, m_Name); }
-    int32_t GetGroup(std::string& value) const override { return Text(value, m_Group); }
-    int32_t GetUnit(std::string&) const override { return 1; }
-    int32_t GetFormat(std::string& value) const override { return Text(value, "%g"); }
-    int32_t GetEnumeration(std::string& value) const override { return Text(value, m_Enumeration); }
-    int32_t GetEnumeration(std::vector<std::pair<double, std::string>>&) const override { return 1; }
-    int32_t GetEnumeration(std::vector<std::pair<int, std::string>>&) const override { return 1; }
-    int32_t GetDefaultValue(std::vector<std::string>&) const override { return 3; }
-    int32_t GetDefaultValue(std::vector<double>&) const override { return 3; }
-    int32_t GetDefaultValue(std::vector<int>&) const override { return 3; }
-    int32_t GetDefaultValue(std::string&) const override { return 3; }
-    int32_t GetDefaultValue(double&) const override { return 3; }
-    int32_t GetDefaultValue(int&) const override { return 3; }
-    int32_t GetDimension(int&) const override { return 1; }
-    int32_t GetDescription(std::string&) const override { return 1; }
-    int32_t GetDisplayOrder(int&) const override { return 1; }
-    bool IsEqual(const IParameterDefinitionEntry&) const override { return false; }
-
-private:
-    static int32_t Text(std::string& out, const std::string& value)
-    {
-        if (value.empty())
-            return 1;
-        out = value;
-        return 0;
-    }
-
-    int32_t m_Key;
-    std::string m_Name;
-    std::string m_Group;
-    std::string m_Enumeration;
-};
+    auto definition = std::make_shared<CFakeDefinition>(key, name, group, enumeration, "%g");
+    definition->m_DisplayName = name;
+    definition->m_Unit.clear();
+    definition->m_DefaultValue.reset();
+    return definition;
+}
 
 class CTestMetaInfo final : public READ::IAcquiredDataMetaInfo
 {
@@ -380,7 +347,7 @@ void CTestReader::AnalysisLine(const std::string& key, const std::string& value)
             throw std::runtime_error("malformed definition: " + value);
         const int32_t definitionKey = std::stoi(fields[0]);
         m_pMetaInfo->m_Definitions[definitionKey] =
-            std::make_shared<CTestDefinition>(definitionKey, fields[1], fields[2], fields[3]);
+            TestDefinition(definitionKey, fields[1], fields[2], fields[3]);
     }
     else if (key == "quick")
         Quick();
