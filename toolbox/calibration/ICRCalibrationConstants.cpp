@@ -1,25 +1,14 @@
 #include "toolbox/calibration/ICRCalibrationConstants.h"
 
+#include "toolbox/calibration/ConstantsEquality.h"
 #include "toolbox/calibration/ConstantsLegacyText.h"
-#include "toolbox/core/NearlyEqual.h"
 
 #include <cmath>
 
 namespace KORU::QOR
 {
 
-namespace
-{
-
-constexpr double kTolerance = 1e-14;
-
-bool Same(double a, double b)
-{
-    return IsNearlyEqualToFirst(kTolerance, a, b);
-}
-
-} // namespace
-
+using namespace ConstantsEquality;
 using namespace ConstantsText;
 
 std::unique_ptr<CCalibrationConstants> CICRCalibrationConstants::Clone() const
@@ -93,8 +82,8 @@ uint32_t CICRSpaceChargeCorrectionCalibrationConstants::CheckConstants() const
 bool CICRSpaceChargeCorrectionCalibrationConstants::operator==(
     const CICRSpaceChargeCorrectionCalibrationConstants& other) const
 {
-    return BaseEquals(other) && IsNearlyEqualVector(kTolerance, correction, other.correction) &&
-           IsNearlyEqualVector(kTolerance, spaceChargeCoefficients, other.spaceChargeCoefficients) &&
+    return BaseEquals(other) && SameVector(correction, other.correction) &&
+           SameVector(spaceChargeCoefficients, other.spaceChargeCoefficients) &&
            Same(spaceChargeValue, other.spaceChargeValue) &&
            Same(spaceChargeReference, other.spaceChargeReference) && Same(effectiveA, other.effectiveA) &&
            Same(effectiveB, other.effectiveB) && Same(effectiveC, other.effectiveC) &&

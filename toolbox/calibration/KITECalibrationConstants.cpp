@@ -1,23 +1,19 @@
 #include "toolbox/calibration/KITECalibrationConstants.h"
 
+#include "toolbox/calibration/ConstantsEquality.h"
 #include "toolbox/calibration/ConstantsLegacyText.h"
-#include "toolbox/core/NearlyEqual.h"
 
 #include <cmath>
 
 namespace KORU::QOR
 {
 
+using namespace ConstantsEquality;
+
 namespace
 {
 
-constexpr double kTolerance = 1e-14;
 constexpr double kIntervalTolerance = 1e-10;
-
-bool Same(double a, double b)
-{
-    return IsNearlyEqualToFirst(kTolerance, a, b);
-}
 
 // The calibration function of the KITE constants: sum_k c[k] x^(k/2) inside
 // [low - 1e-10, high + 1e-10] (the first coefficient for x <= 0), continued
@@ -133,9 +129,9 @@ bool CKITECalibrationConstants::operator==(const CKITECalibrationConstants& othe
 {
     return BaseEquals(other) && tofConstants == other.tofConstants && order == other.order &&
            tofOption1 == other.tofOption1 && tofOption2 == other.tofOption2 && tofFlag == other.tofFlag &&
-           IsNearlyEqualVector(kTolerance, coefficients, other.coefficients) &&
-           IsNearlyEqualVector(kTolerance, effectiveCoefficients, other.effectiveCoefficients) &&
-           Same(rangeLow, other.rangeLow) && Same(rangeHigh, other.rangeHigh) && Same(tKite, other.tKite) &&
+           SameVector(coefficients, other.coefficients) &&
+           SameVector(effectiveCoefficients, other.effectiveCoefficients) && Same(rangeLow, other.rangeLow) &&
+           Same(rangeHigh, other.rangeHigh) && Same(tKite, other.tKite) &&
            Same(tKiteAdjusted, other.tKiteAdjusted) &&
            Same(calibrationParentMass, other.calibrationParentMass) && Same(parentMass, other.parentMass) &&
            calibrationSet == other.calibrationSet && tofSet == other.tofSet;

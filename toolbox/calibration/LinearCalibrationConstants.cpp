@@ -1,23 +1,12 @@
 #include "toolbox/calibration/LinearCalibrationConstants.h"
 
+#include "toolbox/calibration/ConstantsEquality.h"
 #include "toolbox/calibration/ConstantsLegacyText.h"
-#include "toolbox/core/NearlyEqual.h"
 
 namespace KORU::QOR
 {
 
-namespace
-{
-
-constexpr double kTolerance = 1e-14;
-
-bool Same(double a, double b)
-{
-    return IsNearlyEqualToFirst(kTolerance, a, b);
-}
-
-} // namespace
-
+using namespace ConstantsEquality;
 using namespace ConstantsText;
 
 CLinearCalibrationConstants::CLinearCalibrationConstants(double intercept_, double slope_)

@@ -1,7 +1,7 @@
 #include "toolbox/calibration/PSDCalibrationConstants.h"
 
+#include "toolbox/calibration/ConstantsEquality.h"
 #include "toolbox/calibration/ConstantsLegacyText.h"
-#include "toolbox/core/NearlyEqual.h"
 
 #include <cmath>
 #include <limits>
@@ -9,20 +9,10 @@
 namespace KORU::QOR
 {
 
+using namespace ConstantsEquality;
+
 namespace
 {
-
-constexpr double kTolerance = 1e-14;
-
-bool Same(double a, double b)
-{
-    return IsNearlyEqualToFirst(kTolerance, a, b);
-}
-
-bool SameVector(const std::vector<double>& a, const std::vector<double>& b)
-{
-    return IsNearlyEqualVector(kTolerance, a, b);
-}
 
 // Nearest integer, halves away from zero; values beyond the range of the
 // type (or NaN, which a text may carry) are clamped instead of overflowing.

@@ -1,8 +1,8 @@
 #include "toolbox/calibration/TOFCalibrationConstants.h"
 
+#include "toolbox/calibration/ConstantsEquality.h"
 #include "toolbox/calibration/ConstantsText.h"
 #include "toolbox/calibration/VectorDoubleText.h"
-#include "toolbox/core/NearlyEqual.h"
 
 #include <cmath>
 #include <initializer_list>
@@ -11,15 +11,10 @@
 namespace KORU::QOR
 {
 
+using namespace ConstantsEquality;
+
 namespace
 {
-
-constexpr double kTolerance = 1e-14;
-
-bool Same(double a, double b)
-{
-    return IsNearlyEqualToFirst(kTolerance, a, b);
-}
 
 bool Finite(std::initializer_list<double> values)
 {

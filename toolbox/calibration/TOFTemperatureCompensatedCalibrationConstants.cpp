@@ -1,31 +1,21 @@
 #include "toolbox/calibration/TOFTemperatureCompensatedCalibrationConstants.h"
 
+#include "toolbox/calibration/ConstantsEquality.h"
 #include "toolbox/calibration/ConstantsText.h"
 #include "toolbox/calibration/VectorDoubleText.h"
-#include "toolbox/core/NearlyEqual.h"
 
 #include <cmath>
 
 namespace KORU::QOR
 {
 
+using namespace ConstantsEquality;
 using namespace ConstantsText;
 
 namespace
 {
 
-constexpr double kTolerance = 1e-14;
 constexpr double kSmallestFactor = 1e-8;
-
-bool Same(double a, double b)
-{
-    return IsNearlyEqualToFirst(kTolerance, a, b);
-}
-
-bool SameVector(const std::vector<double>& a, const std::vector<double>& b)
-{
-    return IsNearlyEqualVector(kTolerance, a, b);
-}
 
 // Sum over the factors of (TempCalib[i] - Meas[i]) * Factor[i]; false when
 // a temperature vector is shorter than the factor vector.
