@@ -4,8 +4,13 @@
 #include "QelObjectTestSupport.h"
 #include "WriterTestSupport.h"
 #include "dataaccess/CalibrationInformationImpl.h"
+#include "dataaccess/CreatorRegistry.h"
 #include "dataaccess/ParameterDefinitionEntryImpl.h"
 #include "dataaccess/SerializableData.h"
+#include "dataaccess/read/AcquiredData.h"
+#include "dataaccess/read/MetaInfo.h"
+#include "dataaccess/read/Spectrum.h"
+#include "formats/qel/adapters/QelLibrary.h"
 #include "formats/qel/adapters/QuickInfoCollection.h"
 #include "formats/qel/reader/AnalysisReadImpl.h"
 #include "formats/qel/writer/AnalysisWriter.h"
@@ -319,6 +324,92 @@ TEST_P(LineLayoutRoundTripTest, LineSpectrumOfEveryLayoutAndExtensionReadBack)
 }
 
 INSTANTIATE_TEST_SUITE_P(Layouts, LineLayoutRoundTripTest, ::testing::Values(16u, 256u, 4096u));
+
+// The same path a client takes: the folder opened through the reader
+// registry, everything read through the data-access read interfaces.
+TEST_F(RoundTripTest, SpectraWrittenThroughTheWriteInterfacesReadBackThroughTheReadInterfaces)
+{
+    ASSERT_TRUE(InitialiseLibrary());
+    const std::vector<float> profile = {1.5f, 2.5f, 3.5f, 4.5f};
+    {
+        const auto create = DA::CreatorRegistry::Instance().AcquiredDataTable().LookUp(16);
+        ASSERT_NE(create, nullptr);
+        auto writer = create(m_Dir.Str(), 0, 0);
+        std::shared_ptr<DA::IAcquiredDataMetaInfo> meta;
+        writer->GetMetaInfo(meta);
+        meta->SetAnalysisName("through the interfaces");
+        meta->SetSampleName("sample 7");
+        writer->WriteMetaInfo(meta);
+        for (int k = 0; k < 2; ++k)
+        {
+            DA::SpectrumParameterPtr parameter;
+            writer->CreateSpectrumParameter(parameter);
+            parameter->SetRetentionTime(2.0 + k);
+            parameter->SetPolarity(k);
+            parameter->SetCalibrationTransformator(MakeTestTransformator(10.0, 2.0));
+            parameter->SetPrecursorMasses(k == 0 ? std::vector<double>{} : std::vector<double>{512.5});
+            DA::RawDataPtr raw;
+            writer->CreateRawData(raw);
+            raw->SetIntensityReal32(profile);
+            DA::ReducedDataPtr reduced;
+            writer->CreateReducedData(reduced);
+            reduced->SetRawAxis({1.0, 3.0});
+            reduced->SetIntensity({40.0, 60.0});
+            CGuid spectrum;
+            ASSERT_EQ(writer->AddRawAndReducedSpectrum(spectrum, parameter, raw, reduced), 2u);
+        }
+    }
+
+    auto analysis = KORU::OMRA::READ::IAcquiredData::Open(m_Dir.Str());
+    ASSERT_TRUE(analysis);
+    std::shared_ptr<KORU::OMRA::READ::IAcquiredDataMetaInfo> meta;
+    analysis->GetMetaInfo(meta);
+    ASSERT_TRUE(meta);
+    std::string text;
+    meta->GetAnalysisName(text);
+    EXPECT_EQ(text, "through the interfaces");
+    meta->GetSampleName(text);
+    EXPECT_EQ(text, "sample 7");
+
+    KORU::OMRA::READ::SpectrumList spectra;
+    analysis->GetSpectra(spectra);
+    ASSERT_EQ(spectra.size(), 2u);
+    for (size_t k = 0; k < spectra.size(); ++k)
+    {
+        SCOPED_TRACE(k);
+        std::shared_ptr<KORU::OMRA::READ::IMSSpectrumParameter> parameter;
+        spectra[k]->GetSpectrumParameter(parameter);
+        ASSERT_TRUE(parameter);
+        double seconds = 0.0;
+        parameter->GetRetentionTime(seconds);
+        EXPECT_EQ(seconds, 2.0 + static_cast<double>(k));
+        uint32_t polarity = 99;
+        parameter->GetPolarity(polarity);
+        EXPECT_EQ(polarity, k);
+        std::vector<double> precursors;
+        parameter->GetPrecursorMasses(precursors);
+        EXPECT_EQ(precursors, k == 0 ? std::vector<double>{} : std::vector<double>{512.5});
+
+        std::shared_ptr<KORU::OMRA::READ::IMSSpectrumRawData> raw;
+        spectra[k]->GetRawData(raw);
+        ASSERT_TRUE(raw);
+        std::vector<float> intensities;
+        raw->GetIntensityReal32(intensities);
+        EXPECT_EQ(intensities, profile);
+        std::vector<double> masses;
+        raw->GetMZ(masses);
+        EXPECT_EQ(masses, (std::vector<double>{10.0, 12.0, 14.0, 16.0}));
+
+        std::shared_ptr<KORU::OMRA::READ::IMSSpectrumReducedData> reduced;
+        spectra[k]->GetReducedData(reduced);
+        ASSERT_TRUE(reduced);
+        std::vector<double> lines;
+        reduced->GetIntensity(lines);
+        EXPECT_EQ(lines, (std::vector<double>{40.0, 60.0}));
+        reduced->GetMZ(lines);
+        EXPECT_EQ(lines, (std::vector<double>{12.0, 16.0}));
+    }
+}
 
 } // namespace
 } // namespace KORU::OMRA::QEL::TEST
