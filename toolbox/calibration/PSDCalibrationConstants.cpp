@@ -157,32 +157,28 @@ void CPSDCalibrationConstants::SetType3(const CTOFCalibrationConstants& tof, dou
     }
 }
 
-void CPSDCalibrationConstants::SetScaleSetting(double b)
+void CPSDCalibrationConstants::ApplySettings(double b, double c)
 {
     if (psdType == 1)
     {
-        SetType1(tofConstants, coefficients1, referenceSetting, b, currentSetting, RoundedRange(rangeStart),
+        SetType1(tofConstants, coefficients1, referenceSetting, b, c, RoundedRange(rangeStart),
                  RoundedRange(rangeEnd));
     }
     else if (psdType == 2)
     {
-        SetType2(tofConstants, coefficients2, correction2, referenceSetting, b, currentSetting,
-                 referenceSetting2, RoundedRange(rangeStart), RoundedRange(rangeEnd));
+        SetType2(tofConstants, coefficients2, correction2, referenceSetting, b, c, referenceSetting2,
+                 RoundedRange(rangeStart), RoundedRange(rangeEnd));
     }
+}
+
+void CPSDCalibrationConstants::SetScaleSetting(double b)
+{
+    ApplySettings(b, currentSetting);
 }
 
 void CPSDCalibrationConstants::SetCurrentSetting(double c)
 {
-    if (psdType == 1)
-    {
-        SetType1(tofConstants, coefficients1, referenceSetting, scaleSetting, c, RoundedRange(rangeStart),
-                 RoundedRange(rangeEnd));
-    }
-    else if (psdType == 2)
-    {
-        SetType2(tofConstants, coefficients2, correction2, referenceSetting, scaleSetting, c,
-                 referenceSetting2, RoundedRange(rangeStart), RoundedRange(rangeEnd));
-    }
+    ApplySettings(scaleSetting, c);
 }
 
 void CPSDCalibrationConstants::SetType1Coefficients(const std::vector<double>& w)

@@ -74,6 +74,11 @@ public:
     std::vector<double> coefficients1;
     std::vector<double> coefficients2;
     std::vector<double> correction2;
+
+private:
+    // The set-up of type 1 or 2 again with the scale setting b and the
+    // current setting c.
+    void ApplySettings(double b, double c);
 };
 
 } // namespace KORU::QOR
