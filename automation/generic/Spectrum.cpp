@@ -31,6 +31,37 @@ uint32_t CalibrationFileMode(uint32_t modeCode)
     }
 }
 
+// Whether the reader offers the object that read asks for.
+template <typename TData>
+bool Offers(READ::IMSSpectrum& spectrum, uint32_t (READ::IMSSpectrum::*read)(std::shared_ptr<TData>&))
+{
+    std::shared_ptr<TData> data;
+    (spectrum.*read)(data);
+    return static_cast<bool>(data);
+}
+
+// The wrapper handed out last while a caller still holds it; otherwise a new
+// one, made by make over the object that read asks of the reader, and
+// remembered. None when the reader has no such object.
+template <typename TWrapper, typename TData, typename TMake>
+std::shared_ptr<TWrapper> Reused(std::weak_ptr<TWrapper>& last, READ::IMSSpectrum& spectrum,
+                                 uint32_t (READ::IMSSpectrum::*read)(std::shared_ptr<TData>&), TMake make)
+{
+    if (auto held = last.lock())
+    {
+        return held;
+    }
+    std::shared_ptr<TData> data;
+    (spectrum.*read)(data);
+    if (!data)
+    {
+        return nullptr;
+    }
+    std::shared_ptr<TWrapper> made = make(std::move(data));
+    last = made;
+    return made;
+}
+
 } // namespace
 
 COMRASpectrum::COMRASpectrum(std::shared_ptr<READ::IMSSpectrum> spectrum, READ::SegmentList segments,
@@ -111,38 +142,21 @@ std::shared_ptr<READ::ISegment> COMRASpectrum::FindSegment()
 std::shared_ptr<ISpectrumParameter> COMRASpectrum::GetSpectrumParameter()
 {
     return Translated(
-        [&]() -> std::shared_ptr<ISpectrumParameter>
+        [&]
         {
-            if (auto last = m_LastParameter.lock())
-            {
-                return last;
-            }
-            std::shared_ptr<READ::IMSSpectrumParameter> parameters;
-            m_pSpectrum->GetSpectrumParameter(parameters);
-            if (!parameters)
-            {
-                return nullptr;
-            }
-            auto parameter = std::make_shared<COMRASpectrumParameter>(std::move(parameters), FindSegment(),
-                                                                      m_pCache, m_Index);
-            m_LastParameter = parameter;
-            return parameter;
+            return Reused(m_LastParameter, *m_pSpectrum, &READ::IMSSpectrum::GetSpectrumParameter,
+                          [&](std::shared_ptr<READ::IMSSpectrumParameter> parameters)
+                          {
+                              return std::make_shared<COMRASpectrumParameter>(
+                                  std::move(parameters), FindSegment(), m_pCache, m_Index);
+                          });
         });
 }
 
 bool COMRASpectrum::HasRawData()
 {
-    return Translated(
-        [&]
-        {
-            if (!m_ProfileAllowed)
-            {
-                return false;
-            }
-            std::shared_ptr<READ::IMSSpectrumRawData> data;
-            m_pSpectrum->GetRawData(data);
-            return static_cast<bool>(data);
-        });
+    return Translated([&]
+                      { return m_ProfileAllowed && Offers(*m_pSpectrum, &READ::IMSSpectrum::GetRawData); });
 }
 
 std::shared_ptr<ISpectrumRawData> COMRASpectrum::GetRawData()
@@ -154,53 +168,29 @@ std::shared_ptr<ISpectrumRawData> COMRASpectrum::GetRawData()
             {
                 return nullptr;
             }
-            if (auto last = m_LastRawData.lock())
-            {
-                return last;
-            }
-            std::shared_ptr<READ::IMSSpectrumRawData> data;
-            m_pSpectrum->GetRawData(data);
-            if (!data)
-            {
-                return nullptr;
-            }
-            auto raw =
-                std::make_shared<COMRASpectrumRawData>(std::move(data), GetRecalibrationTransformator());
-            m_LastRawData = raw;
-            return raw;
+            return Reused(m_LastRawData, *m_pSpectrum, &READ::IMSSpectrum::GetRawData,
+                          [&](std::shared_ptr<READ::IMSSpectrumRawData> data) {
+                              return std::make_shared<COMRASpectrumRawData>(std::move(data),
+                                                                            GetRecalibrationTransformator());
+                          });
         });
 }
 
 bool COMRASpectrum::HasReducedData()
 {
-    return Translated(
-        [&]
-        {
-            std::shared_ptr<READ::IMSSpectrumReducedData> data;
-            m_pSpectrum->GetReducedData(data);
-            return static_cast<bool>(data);
-        });
+    return Translated([&] { return Offers(*m_pSpectrum, &READ::IMSSpectrum::GetReducedData); });
 }
 
 std::shared_ptr<ISpectrumReducedData> COMRASpectrum::GetReducedData()
 {
     return Translated(
-        [&]() -> std::shared_ptr<ISpectrumReducedData>
+        [&]
         {
-            if (auto last = m_LastReducedData.lock())
-            {
-                return last;
-            }
-            std::shared_ptr<READ::IMSSpectrumReducedData> data;
-            m_pSpectrum->GetReducedData(data);
-            if (!data)
-            {
-                return nullptr;
-            }
-            auto reduced =
-                std::make_shared<COMRASpectrumReducedData>(std::move(data), GetRecalibrationTransformator());
-            m_LastReducedData = reduced;
-            return reduced;
+            return Reused(m_LastReducedData, *m_pSpectrum, &READ::IMSSpectrum::GetReducedData,
+                          [&](std::shared_ptr<READ::IMSSpectrumReducedData> data) {
+                              return std::make_shared<COMRASpectrumReducedData>(
+                                  std::move(data), GetRecalibrationTransformator());
+                          });
         });
 }
 
