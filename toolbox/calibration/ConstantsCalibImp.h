@@ -100,6 +100,17 @@ protected:
             m_nStatus = m_cc.CheckConstants();
         }
     }
+    // After a successful fit: the calibrator is valid, a status of 100
+    // becomes 1, and the revalidation follows.
+    void AcceptFit()
+    {
+        m_bValid = true;
+        if (m_nStatus == 100)
+        {
+            SetStatus(1);
+        }
+        Revalidate(false);
+    }
     // After SetCoefficients: a status of 1, 109 or 103 becomes the
     // validation.
     void RevalidateCoefficients()

@@ -377,12 +377,7 @@ bool CHalberdCalibImp::Calibrate(CCalibrator&, const std::vector<double>& times,
     m_cc.c0 = c0;
     m_cc.c1 = c1;
     m_cc.c2 = c2;
-    m_bValid = true;
-    if (m_nStatus == kNotCalibrated)
-    {
-        SetStatus(1);
-    }
-    Revalidate(false);
+    AcceptFit();
     return true;
 }
 

@@ -113,12 +113,7 @@ bool CICRCalibImp::Calibrate(CCalibrator&, const std::vector<double>& raws, cons
     }
 
     m_cc = next;
-    m_bValid = true;
-    if (m_nStatus == kNotCalibrated)
-    {
-        SetStatus(1);
-    }
-    Revalidate(false);
+    AcceptFit();
     return true;
 }
 

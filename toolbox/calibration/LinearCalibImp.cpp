@@ -212,12 +212,7 @@ bool CLinearCalibImp::Calibrate(CCalibrator&, const std::vector<double>& raws,
     }
     m_cc.intercept = a;
     m_cc.slope = b;
-    m_bValid = true;
-    if (m_nStatus == kNotCalibrated)
-    {
-        SetStatus(1);
-    }
-    Revalidate(false);
+    AcceptFit();
     return true;
 }
 

@@ -50,15 +50,7 @@ bool CTOF2CalibImp::CalibrateWithOption(CCalibrator& owner, int32_t option, cons
 
 bool CTOF2CalibImp::CommonEnd(bool ok)
 {
-    m_bValid = true;
-    if (m_nStatus == kNotCalibrated)
-    {
-        SetStatus(1);
-    }
-    if (m_nStatus == 1 || m_nStatus == 109 || m_nStatus == kNotCalibrated)
-    {
-        m_nStatus = m_cc.CheckConstants();
-    }
+    AcceptFit();
     return ok;
 }
 

@@ -356,15 +356,7 @@ bool CTOFCalibImp::CalibrateWithOptionWeighted(CCalibrator& owner, int32_t optio
         m_cc.c2 = 0.0;
     }
 
-    m_bValid = true;
-    if (m_nStatus == kNotCalibrated)
-    {
-        SetStatus(1);
-    }
-    if (m_nStatus == 1 || m_nStatus == 109 || m_nStatus == kNotCalibrated)
-    {
-        m_nStatus = m_cc.CheckConstants();
-    }
+    AcceptFit();
     return ok;
 }
 
