@@ -24,6 +24,18 @@ bool KnownModel(int32_t model)
     return model >= 0 && model <= 6;
 }
 
+// The models with a frequency offset B for the recalibration search.
+bool HasFrequencyOffset(int32_t model)
+{
+    return model == 0 || model == 1 || model == 4 || model == 5;
+}
+
+// The models with a mass-frequency constant C for the recalibration search.
+bool HasMassFrequencyConstant(int32_t model)
+{
+    return model != 2 && KnownModel(model);
+}
+
 // Models whose axis is spaced by W / (N - 1) rather than W / N.
 bool SpacedByNMinusOne(int32_t model)
 {
@@ -461,8 +473,7 @@ int32_t CICRCalibImp::AlignDataWindow(double u, double v)
 
 uint32_t CICRCalibImp::Set_DeCALConstant(double value)
 {
-    const int32_t m = m_cc.option;
-    if (m != 0 && m != 1 && m != 4 && m != 5)
+    if (!HasFrequencyOffset(m_cc.option))
     {
         return kNotSupported;
     }
@@ -472,8 +483,7 @@ uint32_t CICRCalibImp::Set_DeCALConstant(double value)
 
 uint32_t CICRCalibImp::Get_DeCALConstant(double& value) const
 {
-    const int32_t m = m_cc.option;
-    if (m != 0 && m != 1 && m != 4 && m != 5)
+    if (!HasFrequencyOffset(m_cc.option))
     {
         return kNotSupported;
     }
@@ -485,8 +495,7 @@ uint32_t CICRCalibImp::Get_DeCALConstantRange(double& low, double& high) const
 {
     low = 0.0;
     high = 0.0;
-    const int32_t m = m_cc.option;
-    if (m != 0 && m != 1 && m != 4 && m != 5)
+    if (!HasFrequencyOffset(m_cc.option))
     {
         return kNotSupported;
     }
@@ -497,7 +506,7 @@ uint32_t CICRCalibImp::Get_DeCALConstantRange(double& low, double& high) const
 
 uint32_t CICRCalibImp::Set_DistCALConstant(double value)
 {
-    if (m_cc.option == 2 || !KnownModel(m_cc.option))
+    if (!HasMassFrequencyConstant(m_cc.option))
     {
         return kNotSupported;
     }
@@ -507,7 +516,7 @@ uint32_t CICRCalibImp::Set_DistCALConstant(double value)
 
 uint32_t CICRCalibImp::Get_DistCALConstant(double& value) const
 {
-    if (m_cc.option == 2 || !KnownModel(m_cc.option))
+    if (!HasMassFrequencyConstant(m_cc.option))
     {
         return kNotSupported;
     }
@@ -519,7 +528,7 @@ uint32_t CICRCalibImp::Get_DistCALConstantRange(double& low, double& high) const
 {
     low = 0.0;
     high = 0.0;
-    if (m_cc.option == 2 || !KnownModel(m_cc.option))
+    if (!HasMassFrequencyConstant(m_cc.option))
     {
         return kNotSupported;
     }
