@@ -74,6 +74,20 @@ void ReadParents(const std::shared_ptr<PELO::ISpectrumParameter>& parameters,
     }
 }
 
+// The value that read gives from the parameter object, starting from
+// fallback; fallback without a parameter object.
+template <typename T, typename TResult>
+T ReadParameter(const std::shared_ptr<PELO::ISpectrumParameter>& parameters,
+                TResult (PELO::ISpectrumParameter::*read)(T&), T fallback)
+{
+    T value = fallback;
+    if (parameters)
+    {
+        ((*parameters).*read)(value);
+    }
+    return value;
+}
+
 } // namespace
 
 SIVASpectra::SIVASpectra(std::shared_ptr<PELO::IAnalysis> analysis,
@@ -253,14 +267,9 @@ uint32_t SIVASpectra::GetMSMSStage(int32_t index)
     return Mapped("GetMSMSStage", m_Path,
                   [&]
                   {
-                      uint32_t stage = 1;
                       EnsureSpectra();
-                      const std::shared_ptr<PELO::ISpectrumParameter> parameters = ParametersAt(index);
-                      if (parameters)
-                      {
-                          parameters->GetMSMSStage(stage);
-                      }
-                      return stage;
+                      return ReadParameter(ParametersAt(index), &PELO::ISpectrumParameter::GetMSMSStage,
+                                           uint32_t{1});
                   });
 }
 
@@ -293,13 +302,9 @@ double SIVASpectra::GetRetentionTime(int32_t index)
     return Mapped("GetRetentionTime", m_Path,
                   [&]
                   {
-                      double time = 0.0;
                       EnsureSpectra();
-                      const std::shared_ptr<PELO::ISpectrumParameter> parameters = ParametersAt(index);
-                      if (parameters)
-                      {
-                          parameters->GetRetentionTime(time);
-                      }
+                      const double time = ReadParameter(ParametersAt(index),
+                                                        &PELO::ISpectrumParameter::GetRetentionTime, 0.0);
                       // A single spectrum is not part of a time series.
                       return m_Spectra.size() == 1 ? 0.0 : time;
                   });
@@ -310,14 +315,9 @@ uint32_t SIVASpectra::GetPolarity(int32_t index)
     return Mapped("GetPolarity", m_Path,
                   [&]
                   {
-                      uint32_t code = 255;
                       EnsureSpectra();
-                      const std::shared_ptr<PELO::ISpectrumParameter> parameters = ParametersAt(index);
-                      if (parameters)
-                      {
-                          parameters->GetPolarity(code);
-                      }
-                      return code;
+                      return ReadParameter(ParametersAt(index), &PELO::ISpectrumParameter::GetPolarity,
+                                           uint32_t{255});
                   });
 }
 
