@@ -430,18 +430,11 @@ public:
     std::string m_Description = "description";
 };
 
-// Quick information with the precursor lists of each spectrum index.
-class CFakeQuickInfo final : public READ::IQuickInfo
+// Quick information that has nothing: every list is absent. The fakes of
+// the tests derive from it and answer only what they hold.
+class CQuickInfoStub : public READ::IQuickInfo
 {
 public:
-    struct CPrecursors
-    {
-        std::vector<int32_t> m_IsolationModes;
-        std::vector<std::vector<float>> m_IsolationMasses;
-        std::vector<int32_t> m_FragmentationModes;
-        std::vector<std::vector<float>> m_FragmentationMasses;
-    };
-
     uint32_t Refresh() override { return 0; }
     uint32_t GetNumberOfEntries() override { return 0; }
     uint32_t HasRetentionTimes() override { return 0; }
@@ -477,6 +470,31 @@ public:
     {
         return 0;
     }
+    uint32_t GetIsolationModes(std::vector<int32_t>&, uint32_t) override { return 0; }
+    uint32_t GetIsolationMasses(std::vector<std::vector<float>>&, uint32_t) override { return 0; }
+    uint32_t GetFragmentationModes(std::vector<int32_t>&, uint32_t) override { return 0; }
+    uint32_t GetFragmentationMasses(std::vector<std::vector<float>>&, uint32_t) override { return 0; }
+    uint32_t GetThirdModeCodes(std::vector<int32_t>&, uint32_t) override { return 0; }
+    uint32_t GetThirdValues(std::vector<std::vector<float>>&, uint32_t) override { return 0; }
+    uint32_t GetFloatPairs(std::vector<KORU::OMRA::MsMsFloatPair>&, uint32_t) override { return 0; }
+    uint32_t HasParameter(int32_t) override { return 0; }
+    uint32_t GetDoubleVectorParameter(std::vector<double>&, int32_t, const uint32_t&) override { return 0; }
+    uint32_t GetDoubleParameter(double&, int32_t, const uint32_t&) override { return 0; }
+    uint32_t GetIntParameter(int32_t&, int32_t, const uint32_t&) override { return 0; }
+};
+
+// Quick information with the precursor lists of each spectrum index.
+class CFakeQuickInfo final : public CQuickInfoStub
+{
+public:
+    struct CPrecursors
+    {
+        std::vector<int32_t> m_IsolationModes;
+        std::vector<std::vector<float>> m_IsolationMasses;
+        std::vector<int32_t> m_FragmentationModes;
+        std::vector<std::vector<float>> m_FragmentationMasses;
+    };
+
     uint32_t GetIsolationModes(std::vector<int32_t>& modes, uint32_t index) override
     {
         ++m_PrecursorRequests;
@@ -518,13 +536,6 @@ public:
         masses = found->second.m_FragmentationMasses;
         return 2;
     }
-    uint32_t GetThirdModeCodes(std::vector<int32_t>&, uint32_t) override { return 0; }
-    uint32_t GetThirdValues(std::vector<std::vector<float>>&, uint32_t) override { return 0; }
-    uint32_t GetFloatPairs(std::vector<KORU::OMRA::MsMsFloatPair>&, uint32_t) override { return 0; }
-    uint32_t HasParameter(int32_t) override { return 0; }
-    uint32_t GetDoubleVectorParameter(std::vector<double>&, int32_t, const uint32_t&) override { return 0; }
-    uint32_t GetDoubleParameter(double&, int32_t, const uint32_t&) override { return 0; }
-    uint32_t GetIntParameter(int32_t&, int32_t, const uint32_t&) override { return 0; }
 
     std::map<uint32_t, CPrecursors> m_Precursors;
     bool m_WithoutFragmentationMasses = false;

@@ -131,7 +131,7 @@ private:
 };
 
 // Quick information with per-spectrum lists and per-index precursor data.
-class CTestQuickInfo final : public READ::IQuickInfo
+class CTestQuickInfo final : public CQuickInfoStub
 {
 public:
     struct CPrecursors
@@ -142,16 +142,9 @@ public:
         std::vector<std::vector<float>> m_FragmentationMasses;
     };
 
-    uint32_t Refresh() override { return 0; }
     uint32_t GetNumberOfEntries() override { return static_cast<uint32_t>(m_RetentionTimes.size()); }
     uint32_t HasRetentionTimes() override { return Has(m_RetentionTimes); }
     uint32_t GetRetentionTimes(std::vector<double>& values) override { return Get(m_RetentionTimes, values); }
-    uint32_t HasSegmentIndexes() override { return 0; }
-    uint32_t GetSegmentIndexes(std::vector<uint32_t>&) override { return 0; }
-    uint32_t HasSpectrumKinds() override { return 0; }
-    uint32_t GetSpectrumKinds(std::vector<uint32_t>&) override { return 0; }
-    uint32_t HasMeasurementIntervals() override { return 0; }
-    uint32_t GetMeasurementIntervals(std::vector<READ::ValueInterval>&) override { return 0; }
     uint32_t HasMZMeasurementIntervals() override { return Has(m_Intervals); }
     uint32_t GetMZMeasurementIntervals(std::vector<READ::ValueInterval>& values) override
     {
@@ -168,8 +161,6 @@ public:
     uint32_t GetSumIntensities(std::vector<double>& values) override { return Get(m_Sum, values); }
     uint32_t HasIonPolarities() override { return Has(m_Polarities); }
     uint32_t GetIonPolarities(std::vector<int32_t>& values) override { return Get(m_Polarities, values); }
-    uint32_t HasScanModes() override { return 0; }
-    uint32_t GetScanModes(std::vector<int32_t>&) override { return 0; }
     uint32_t HasHighResolutionMasses() override { return Has(m_HighResolution); }
     uint32_t GetHighResolutionMasses(std::vector<double>& values) override
     {
@@ -181,13 +172,6 @@ public:
     uint32_t GetMSPrecursors(std::vector<READ::MSPrecursorRecord>& values) override
     {
         return Get(m_Precursors, values);
-    }
-    uint32_t HasCalibrations() override { return 0; }
-    uint32_t GetCalibrations(std::vector<CalibrationTransformatorPtr>&) override { return 0; }
-    uint32_t HasMsMsRecords() override { return 0; }
-    uint32_t GetMsMsHeader(int32_t&, OMRA::MsMsCodePair&, OMRA::MsMsCodePair&, uint32_t) override
-    {
-        return 0;
     }
     uint32_t GetIsolationModes(std::vector<int32_t>& modes, uint32_t index) override
     {
@@ -205,13 +189,6 @@ public:
     {
         return Per(index, [&](const CPrecursors& p) { masses = p.m_FragmentationMasses; });
     }
-    uint32_t GetThirdModeCodes(std::vector<int32_t>&, uint32_t) override { return 0; }
-    uint32_t GetThirdValues(std::vector<std::vector<float>>&, uint32_t) override { return 0; }
-    uint32_t GetFloatPairs(std::vector<OMRA::MsMsFloatPair>&, uint32_t) override { return 0; }
-    uint32_t HasParameter(int32_t) override { return 0; }
-    uint32_t GetDoubleVectorParameter(std::vector<double>&, int32_t, const uint32_t&) override { return 0; }
-    uint32_t GetDoubleParameter(double&, int32_t, const uint32_t&) override { return 0; }
-    uint32_t GetIntParameter(int32_t&, int32_t, const uint32_t&) override { return 0; }
 
     std::vector<double> m_RetentionTimes;
     std::vector<READ::ValueInterval> m_Intervals;
