@@ -91,6 +91,32 @@ CTOFCalibrationConstants TofConstants(double delay, double timebase, double c0, 
     return cc;
 }
 
+// The seven doubles of the TOF2 constants at the head of a TOF2 record.
+CTOF2CalibrationConstants ReadTof2Constants(CByteBufferReader& reader)
+{
+    CTOF2CalibrationConstants cc;
+    for (double* v : {&cc.delay, &cc.m_timebase, &cc.c0, &cc.c1, &cc.c2, &cc.c3, &cc.dm})
+    {
+        *v = reader.ReadDouble();
+    }
+    return cc;
+}
+
+// The n doubles at record start + offset of a TOF2 record when it gives
+// both offset and count (ReadValuesAt, limited by the input); end moves past
+// them.
+std::vector<double> ReadRecordValues(CByteBufferReader& reader, size_t recordStart, uint32_t offset, size_t n,
+                                     size_t& end)
+{
+    std::vector<double> values;
+    if (offset != 0 && n != 0)
+    {
+        values = ReadValuesAt(reader, recordStart, offset, n, EndOffset(reader));
+        end = std::max(end, reader.GetOffset());
+    }
+    return values;
+}
+
 int32_t DecodeTofMode(uint32_t code)
 {
     return code == 0 ? 2 : (code == 1 ? 1 : 0);
@@ -333,21 +359,12 @@ void CTOF2TemperatureCompensatedCalibImp::ReadState(CByteBufferReader& reader)
 {
     const size_t recordStart = reader.GetOffset();
     reader.Require(68);
-    CTOF2CalibrationConstants cc;
-    for (double* v : {&cc.delay, &cc.m_timebase, &cc.c0, &cc.c1, &cc.c2, &cc.c3, &cc.dm})
-    {
-        *v = reader.ReadDouble();
-    }
+    const CTOF2CalibrationConstants cc = ReadTof2Constants(reader);
     const int32_t mode = reader.ReadI32();
     const uint32_t offset = reader.ReadU32();
     const uint32_t n = reader.ReadU32();
     size_t end = reader.GetOffset();
-    std::vector<double> meas;
-    if (offset != 0 && n != 0)
-    {
-        meas = ReadValuesAt(reader, recordStart, offset, n, EndOffset(reader));
-        end = std::max(end, reader.GetOffset());
-    }
+    const std::vector<double> meas = ReadRecordValues(reader, recordStart, offset, n, end);
     reader.Seek(end);
     m_cc.SetMeasurement(cc, meas, mode);
 }
@@ -382,11 +399,7 @@ void CTOF2TemperatureCompensatedCalibImp::ReadRefKeyState(CByteBufferReader& rea
 {
     const size_t recordStart = reader.GetOffset();
     reader.Require(80);
-    CTOF2CalibrationConstants cc;
-    for (double* v : {&cc.delay, &cc.m_timebase, &cc.c0, &cc.c1, &cc.c2, &cc.c3, &cc.dm})
-    {
-        *v = reader.ReadDouble();
-    }
+    const CTOF2CalibrationConstants cc = ReadTof2Constants(reader);
     const uint8_t k1 = reader.ReadU8();
     const uint8_t k2 = reader.ReadU8();
     const uint8_t k4 = reader.ReadU8();
@@ -398,18 +411,8 @@ void CTOF2TemperatureCompensatedCalibImp::ReadRefKeyState(CByteBufferReader& rea
     const uint16_t nT = reader.ReadU16();
     const uint16_t nF = reader.ReadU16();
     size_t end = reader.GetOffset();
-    std::vector<double> tempCalib;
-    std::vector<double> factor;
-    if (offsetT != 0 && nT != 0)
-    {
-        tempCalib = ReadValuesAt(reader, recordStart, offsetT, nT, EndOffset(reader));
-        end = std::max(end, reader.GetOffset());
-    }
-    if (offsetF != 0 && nF != 0)
-    {
-        factor = ReadValuesAt(reader, recordStart, offsetF, nF, EndOffset(reader));
-        end = std::max(end, reader.GetOffset());
-    }
+    const std::vector<double> tempCalib = ReadRecordValues(reader, recordStart, offsetT, nT, end);
+    const std::vector<double> factor = ReadRecordValues(reader, recordStart, offsetF, nF, end);
     reader.Seek(end);
     const int32_t mode = code == 0 ? 1 : (code == 1 ? 2 : 0);
     m_cc.SetCompensation(cc, true, mode, tempCalib, tempCalib, factor);
