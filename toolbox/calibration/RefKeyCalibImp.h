@@ -43,6 +43,15 @@ public:
         }
     }
 
+    // The reference-key record: the class record, then the key.
+    bool WriteRefKeyState(CByteBufferWriter& writer, uint8_t p1, uint8_t p2, uint8_t p3,
+                          uint8_t p4) const override
+    {
+        this->WriteState(writer);
+        WriteKey(writer, p1, p2, p3, p4);
+        return true;
+    }
+
 protected:
     CRefKeyCalibImp() = default;
     CRefKeyCalibImp(const CRefKeyCalibImp&) = default;

@@ -407,14 +407,6 @@ bool CTOF2CalibImp::WriteState(CByteBufferWriter& writer) const
     return true;
 }
 
-bool CTOF2CalibImp::WriteRefKeyState(CByteBufferWriter& writer, uint8_t p1, uint8_t p2, uint8_t p3,
-                                     uint8_t p4) const
-{
-    WriteState(writer);
-    WriteKey(writer, p1, p2, p3, p4);
-    return true;
-}
-
 void CTOF2CalibImp::ReadState(CByteBufferReader& reader)
 {
     reader.Require(56);

@@ -383,14 +383,6 @@ bool CTOFCalibImp::WriteState(CByteBufferWriter& writer) const
     return true;
 }
 
-bool CTOFCalibImp::WriteRefKeyState(CByteBufferWriter& writer, uint8_t p1, uint8_t p2, uint8_t p3,
-                                    uint8_t p4) const
-{
-    WriteState(writer);
-    WriteKey(writer, p1, p2, p3, p4);
-    return true;
-}
-
 void CTOFCalibImp::ReadState(CByteBufferReader& reader)
 {
     reader.Require(40);

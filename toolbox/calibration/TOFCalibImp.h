@@ -57,8 +57,6 @@ public:
     // Class record: delay, timebase, c0, c1, c2 (40 bytes); the reference-key
     // form adds the key parts in the order 1, 2, 4, 3.
     bool WriteState(CByteBufferWriter& writer) const override;
-    bool WriteRefKeyState(CByteBufferWriter& writer, uint8_t p1, uint8_t p2, uint8_t p3,
-                          uint8_t p4) const override;
     uint16_t GetCalibrationType() const override { return 1; }
     uint16_t GetRefKeyCalibrationType() const override { return 4; }
     void ReadState(CByteBufferReader& reader) override;
