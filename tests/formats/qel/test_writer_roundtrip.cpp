@@ -323,6 +323,39 @@ TEST_P(LineLayoutRoundTripTest, LineSpectrumOfEveryLayoutAndExtensionReadBack)
     EXPECT_EQ(item.m_Bytes, (std::vector<uint8_t>{4, 5, 6}));
 }
 
+TEST_F(RoundTripTest, InstrumentInformationAndAnalysisConditionReadBack)
+{
+    {
+        WRITE::CAnalysisWriteImpl writer(0, m_Dir.Str(), "analysis");
+        writer.WriteAnalysisMetaInfo(std::make_shared<CAnalysisMetaInfoImpl>(1));
+        auto info = std::make_shared<CInstrumentInfoImpl>();
+        info->SetText1("source");
+        info->SetText3("detector");
+        info->SetNumber2(77);
+        writer.WriteInstrumentInfo(info);
+        auto condition = std::make_shared<CAnalysisConditionImpl>();
+        condition->AddStringValues({{5, "analysis text"}});
+        writer.WriteAnalysisCondition(condition);
+    }
+    auto analysis = Open();
+    READ::InstrumentInfoPtr info;
+    analysis->GetInstrumentInfo(info);
+    ASSERT_TRUE(info);
+    std::string text;
+    info->GetText1(text);
+    EXPECT_EQ(text, "source");
+    info->GetText3(text);
+    EXPECT_EQ(text, "detector");
+    uint32_t number = 0;
+    EXPECT_EQ(info->GetNumber2(number), 77u);
+    READ::AnalysisConditionPtr condition;
+    analysis->GetAnalysisCondition(condition);
+    ASSERT_TRUE(condition);
+    StringValues texts;
+    condition->GetStringValues(texts);
+    EXPECT_EQ(texts, (StringValues{{5, "analysis text"}}));
+}
+
 INSTANTIATE_TEST_SUITE_P(Layouts, LineLayoutRoundTripTest, ::testing::Values(16u, 256u, 4096u));
 
 // The same path a client takes: the folder opened through the reader
