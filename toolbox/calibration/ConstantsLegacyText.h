@@ -38,6 +38,27 @@ inline void SkipLegacyTail(std::istream& is)
     ReadField(is, number);
 }
 
+// The end of a text of a class whose newest version is 3, after its
+// fields: the stream must be good (versions 2 and 3); versions 1 and 2 then
+// drop their legacy block and tail, version 2 checked again.
+inline void FinishVersionedText(std::istream& is, int version)
+{
+    if (version != 1)
+    {
+        CheckStream(is);
+    }
+    if (version == 3)
+    {
+        return;
+    }
+    SkipLegacyBlock(is, version);
+    SkipLegacyTail(is);
+    if (version != 1)
+    {
+        CheckStream(is);
+    }
+}
+
 // The version of a tag "V<n>.0C<name>" for n in 1..newest, else 0.
 inline int TagVersion(const std::string& tag, const std::string& className, int newest)
 {

@@ -48,20 +48,7 @@ std::istream& CICRCalibrationConstants::ReadText(std::istream& is, CICRCalibrati
     ReadField(is, cc.A) && ReadField(is, cc.B) && ReadField(is, cc.C) && ReadFlag(is, cc.rootFlag) &&
         ReadField(is, cc.pointCount) && ReadField(is, cc.option) && ReadField(is, cc.lowFrequencyMode) &&
         ReadField(is, cc.lowFrequency) && ReadField(is, cc.bandwidth);
-    if (version != 1)
-    {
-        CheckStream(is);
-    }
-    if (version == 3)
-    {
-        return is;
-    }
-    SkipLegacyBlock(is, version);
-    SkipLegacyTail(is);
-    if (version != 1)
-    {
-        CheckStream(is);
-    }
+    FinishVersionedText(is, version);
     return is;
 }
 

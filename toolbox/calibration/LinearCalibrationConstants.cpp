@@ -111,20 +111,7 @@ std::istream& CHalberdCalibrationConstants::ReadText(std::istream& is, CHalberdC
     }
     ReadField(is, cc.c0) && ReadField(is, cc.c1) && ReadField(is, cc.c2) && ReadField(is, cc.startPoint) &&
         ReadField(is, cc.samplingRate) && ReadField(is, cc.option);
-    if (version != 1)
-    {
-        CheckStream(is);
-    }
-    if (version == 3)
-    {
-        return is;
-    }
-    SkipLegacyBlock(is, version);
-    SkipLegacyTail(is);
-    if (version != 1)
-    {
-        CheckStream(is);
-    }
+    FinishVersionedText(is, version);
     return is;
 }
 
