@@ -146,7 +146,7 @@ void WriteSample(const std::string& folder)
           "SetAnalysisDescription");
     Check(meta->SetAcquisitionDateTime("2026-12-24T10:30:00+01:00"), "SetAcquisitionDateTime");
     KORU::OMRA::InstrumentFamilyRecord family;
-    family.m_First = 9;
+    family.m_First = 6;
     Check(meta->SetInstrumentFamily(family), "SetInstrumentFamily");
     Check(meta->SetFormatText2("qel_write_sample"), "SetFormatText2");
     Check(meta->SetFormatText3("1.0"), "SetFormatText3");
