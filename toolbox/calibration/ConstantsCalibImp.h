@@ -1,7 +1,8 @@
-// The constants handling that the ICR, linear and ion-trap calibrators share:
-// a current and a saved set of constants of one class, their validation,
-// the getters with their cast checks, save, restore and switch, and the copy
-// of a calibration from another facade of the same mode.
+// The constants handling that the calibrators with one constants class share
+// (ICR, linear, ion-trap, TOF, TOF2 and the temperature-compensated ones): a
+// current and a saved set of constants, their validation, the getters with
+// their cast checks, save, restore and switch, option 1, the acceptance of a
+// fit and the copy of a calibration from another facade of the same mode.
 #pragma once
 
 #include "toolbox/calibration/Calibrator.h"

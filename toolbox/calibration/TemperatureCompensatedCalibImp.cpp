@@ -276,10 +276,7 @@ void CTemperatureCompensatedCalibImp<T>::SetCoefficients(double c0, double c1, d
     e.c1 = c1;
     e.c2 = c2;
     m_Facade.SetMainCalibConstants(c0, c1, c2, static_cast<int32_t>(order));
-    if (m_nStatus == 1 || m_nStatus == 109 || m_nStatus == kImpossible)
-    {
-        m_nStatus = m_cc.CheckConstants();
-    }
+    this->RevalidateCoefficients();
 }
 
 template <class T>
