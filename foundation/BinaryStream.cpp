@@ -689,4 +689,10 @@ int64_t OFileBinary::Size() const
     return FileSystemSize(m_Path);
 }
 
+void OFileBinary::Flush()
+{
+    m_Stream.flush();
+    CheckState();
+}
+
 } // namespace KORU::DRL::GENERIC

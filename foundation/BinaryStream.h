@@ -244,6 +244,8 @@ public:
     void Seek(SeekOrigin origin, int64_t offset) override;
     // The size the file system reports for the path.
     int64_t Size() const override;
+    // Hands the bytes written so far to the file; a failure throws.
+    void Flush();
 
     const std::filesystem::path& GetPath() const noexcept { return m_Path; }
 
@@ -360,6 +362,8 @@ public:
     // The size the file system reports for the path, after the bytes written
     // so far have been handed to the file.
     int64_t Size() const override;
+    // Hands the bytes written so far to the file; a failure throws.
+    void Flush();
 
     const std::filesystem::path& GetPath() const noexcept { return m_Path; }
 

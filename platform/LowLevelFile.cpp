@@ -330,4 +330,13 @@ std::error_code MoveFileReplacing(const std::string& from, const std::string& to
     return {};
 }
 
+std::error_code RemoveFileIfPresent(const std::string& path)
+{
+    if (::unlink(path.c_str()) != 0 && errno != ENOENT)
+    {
+        return LastError();
+    }
+    return {};
+}
+
 } // namespace KORU::PLATFORM

@@ -90,4 +90,7 @@ std::error_code CopyFileReplacing(const std::string& from, const std::string& to
 // Renames from to to in one step, replacing a file that stands at to.
 std::error_code MoveFileReplacing(const std::string& from, const std::string& to);
 
+// Removes the file when it exists; a missing file is no failure.
+std::error_code RemoveFileIfPresent(const std::string& path);
+
 } // namespace KORU::PLATFORM

@@ -1,6 +1,7 @@
 #include "formats/qel/objects/CalibrationBlockOps.h"
 
 #include "dataaccess/CalibrationFactoryRegistry.h"
+#include "formats/qel/objects/ObjectChecks.h"
 #include "formats/qel/objects/ValueStore.h"
 #include "objectmodel/wun/IAdditionalParameter.h"
 
@@ -36,8 +37,17 @@ CalibrationTransformatorPtr Deserialize(const CalibrationBlock& block)
 
 } // namespace
 
+void CheckTransformatorStorable(const CalibrationTransformatorPtr& transformator)
+{
+    if (transformator && transformator->GetIndexOffset() != 0.0)
+    {
+        ThrowDoesNotFit("a calibration with an index offset cannot be stored");
+    }
+}
+
 void SerializeTransformator(CalibrationBlock& block, const CalibrationTransformatorPtr& transformator)
 {
+    CheckTransformatorStorable(transformator);
     std::vector<uint8_t> bytes;
     InternalTransformatorRegistry::GetSerializationFactory()->Serialize(transformator, bytes);
     StorePayload(block, bytes);
@@ -48,6 +58,7 @@ void SerializeTransformatorWithKey(CalibrationBlock& block, const CalibrationTra
 {
     // Stored order polarity, acquisition mode, value, further mode.
     const std::array<uint8_t, 4> keyBytes = MakeKeyBytes(key);
+    CheckTransformatorStorable(transformator);
     std::vector<uint8_t> bytes;
     InternalTransformatorRegistry::GetSerializationFactory()->SerializeWithReferenceKey(
         transformator, bytes, keyBytes[0], keyBytes[1], keyBytes[3], keyBytes[2]);

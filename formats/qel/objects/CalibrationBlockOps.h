@@ -12,6 +12,11 @@
 namespace KORU::OMRA::QEL
 {
 
+// The stored calibration state holds the calibrator alone, not the
+// transformator's index offset: a transformator with an offset would read
+// back with every mass shifted, so it is refused (content exception code 5)
+// before anything is stored.
+void CheckTransformatorStorable(const CalibrationTransformatorPtr& transformator);
 // The factory's serialised form of the transformator becomes the payload.
 void SerializeTransformator(CalibrationBlock& block, const CalibrationTransformatorPtr& transformator);
 // The same with the low bytes of the key's fields (polarity, acquisition

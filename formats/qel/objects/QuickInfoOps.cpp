@@ -1,6 +1,7 @@
 #include "formats/qel/objects/QuickInfoOps.h"
 
 #include "dataaccess/CalibrationFactoryRegistry.h"
+#include "formats/qel/objects/CalibrationBlockOps.h"
 #include "formats/qel/objects/ObjectChecks.h"
 
 namespace KORU::OMRA::QEL
@@ -46,6 +47,7 @@ void SetCalibration(QuickInfoRecord& record, const CalibrationTransformatorPtr& 
     {
         return;
     }
+    CheckTransformatorStorable(transformator);
     std::vector<uint8_t> bytes;
     InternalTransformatorRegistry::GetSerializationFactory()->Serialize(transformator, bytes);
     if (bytes.size() <= 4)

@@ -8,6 +8,7 @@
 #include "formats/qel/QELUtil.h"
 #include "foundation/BinaryStream.h"
 #include "foundation/FileHelper.h"
+#include "platform/LowLevelFile.h"
 
 #include <exception>
 #include <stdexcept>
@@ -277,17 +278,29 @@ CGuid CAnalysisWriteImpl::WriteAnalysisMetaInfo(const AnalysisMetaInfoPtr& metaI
 void CAnalysisWriteImpl::WriteCalibrationFile(IAnalysisMetaInfo& metaInfo)
 {
     const std::string path = KORU::DRL::GENERIC::CFileHelper::Combine(m_Folder, "calib.bin");
+    // The file is written beside its place and renamed into it once complete,
+    // so that a failed write never leaves a partial "calib.bin" behind.
+    const std::string partial = path + ".partial";
     try
     {
-        KORU::DRL::GENERIC::OFileBinary out(path, KORU::DRL::GENERIC::FileMode::Truncate);
-        metaInfo.WriteCalibrationInformation(out);
+        {
+            KORU::DRL::GENERIC::OFileBinary out(partial, KORU::DRL::GENERIC::FileMode::Truncate);
+            metaInfo.WriteCalibrationInformation(out);
+            out.Flush();
+        }
+        if (const std::error_code failure = KORU::PLATFORM::MoveFileReplacing(partial, path))
+        {
+            throw std::runtime_error(failure.message());
+        }
     }
     catch (const COMRABaseException&)
     {
+        KORU::PLATFORM::RemoveFileIfPresent(partial);
         throw;
     }
     catch (const std::exception& e)
     {
+        KORU::PLATFORM::RemoveFileIfPresent(partial);
         throw COMRAFileException(98, kSource, 203, path,
                                  std::string("could not create calibration information file: ") + e.what());
     }

@@ -274,6 +274,25 @@ TEST_F(AnalysisWriterTest, FinishLeavesHeaderOffsetsTablesAndEndRecords)
     EXPECT_TRUE(ReadFramedRecords(Xtr()).m_bEndRecord);
 }
 
+TEST_F(AnalysisWriterTest, CalibrationFileIsCompleteOrAbsentNeverPartial)
+{
+    {
+        auto writer = NewWriter();
+        writer->WriteAnalysisMetaInfo(std::make_shared<CAnalysisMetaInfoImpl>(1));
+    }
+    EXPECT_TRUE(std::filesystem::is_regular_file(m_Dir.File("calib.bin")));
+    EXPECT_FALSE(std::filesystem::exists(m_Dir.File("calib.bin.partial")));
+
+    // A folder standing where "calib.bin" belongs makes the last step fail:
+    // the write is reported, and no partial file is left beside it.
+    KORU::TEST::CScratchDir other("calibfail");
+    std::filesystem::create_directory(other.Path() / "calib.bin");
+    auto writer = std::make_unique<CAnalysisWriteImpl>(0, other.Str(), "analysis");
+    EXPECT_EQ(CodeOf([&] { writer->WriteAnalysisMetaInfo(std::make_shared<CAnalysisMetaInfoImpl>(1)); }), 98u);
+    EXPECT_FALSE(std::filesystem::exists(other.Path() / "calib.bin.partial"));
+    EXPECT_TRUE(std::filesystem::is_directory(other.Path() / "calib.bin"));
+}
+
 TEST_F(AnalysisWriterTest, FilesBeingWrittenShowAsAcquisitionInProgress)
 {
     auto writer = NewWriter();
