@@ -83,6 +83,30 @@ void RequireContent(const EntryHead& head, uint64_t contentBytes)
     }
 }
 
+// Writes a table's head as its own piece.
+void WriteHead(const CBlockSink& sink, const VarTabHead& head, bool extended)
+{
+    CBlockWriter out;
+    EncodeHead(out, head, extended);
+    sink.Write(out);
+}
+
+// Reads a table block: checks its head, decodes the table head, checks that
+// the declared entries can fit (entryBytes each at least), hands the block to
+// readEntries and moves `in` past the block.
+template <class ReadEntries>
+void ReadTable(CBlockReader& in, uint16_t type, uint32_t headSize, bool extended, uint64_t entryBytes,
+               VarTabHead& header, ReadEntries&& readEntries)
+{
+    const uint64_t start = in.Tell();
+    const BlockHead head = PeekBlockHead(in, type, headSize);
+    CBlockReader block(in, start, head.m_Size);
+    header = DecodeHead(block, extended);
+    block.CheckCount(header.m_EntryCount, entryBytes);
+    readEntries(block);
+    in.Seek(start + head.m_Size);
+}
+
 template <class T> uint64_t StoredValuesSize(const std::vector<T>& values)
 {
     if constexpr (std::is_same_v<T, std::string>)
@@ -128,18 +152,16 @@ template <class Header> void VarTabValueBlock_Generic<Header>::Write(const CBloc
 
 template <class Header> void VarTabValueBlock_Generic<Header>::Read(CBlockReader& in)
 {
-    const uint64_t start = in.Tell();
-    const BlockHead head = PeekBlockHead(in, kType, kHeadSize);
-    CBlockReader block(in, start, head.m_Size);
-    m_Header = DecodeHead(block, Header::kExtended);
-    block.CheckCount(m_Header.m_EntryCount, 10);
-    m_Entries.assign(m_Header.m_EntryCount, VarTabValueEntry{});
-    for (auto& entry : m_Entries)
-    {
-        entry.m_Id = block.U16();
-        block.Bytes(entry.m_Value.data(), entry.m_Value.size());
-    }
-    in.Seek(start + head.m_Size);
+    ReadTable(in, kType, kHeadSize, Header::kExtended, 10, m_Header,
+              [this](CBlockReader& block)
+              {
+                  m_Entries.assign(m_Header.m_EntryCount, VarTabValueEntry{});
+                  for (auto& entry : m_Entries)
+                  {
+                      entry.m_Id = block.U16();
+                      block.Bytes(entry.m_Value.data(), entry.m_Value.size());
+                  }
+              });
 }
 
 // --- Text tables -----------------------------------------------------------
@@ -167,9 +189,7 @@ template <class Header> void VarTabStringBlock_Generic<Header>::Prepare()
 template <class Header> void VarTabStringBlock_Generic<Header>::Write(const CBlockSink& sink)
 {
     Prepare();
-    CBlockWriter head;
-    EncodeHead(head, m_Header, Header::kExtended);
-    sink.Write(head);
+    WriteHead(sink, m_Header, Header::kExtended);
     for (const auto& entry : m_Entries)
     {
         CBlockWriter out;
@@ -184,29 +204,27 @@ template <class Header> void VarTabStringBlock_Generic<Header>::Write(const CBlo
 
 template <class Header> void VarTabStringBlock_Generic<Header>::Read(CBlockReader& in)
 {
-    const uint64_t start = in.Tell();
-    const BlockHead head = PeekBlockHead(in, kType, kHeadSize);
-    CBlockReader block(in, start, head.m_Size);
-    m_Header = DecodeHead(block, Header::kExtended);
-    block.CheckCount(m_Header.m_EntryCount, kEntryHeadSize);
-    m_Entries.clear();
-    m_Entries.reserve(m_Header.m_EntryCount);
-    for (uint32_t i = 0; i < m_Header.m_EntryCount; ++i)
-    {
-        const EntryHead entryHead = ReadEntryHead(block);
-        RequireContent(entryHead, entryHead.count);
-        VarTabStringEntry& entry = m_Entries.emplace_back();
-        entry.m_EntrySize = entryHead.size;
-        entry.m_Id = entryHead.field2;
-        entry.m_TextLength = entryHead.count;
-        entry.m_Extra = entryHead.field6;
-        if (entry.m_TextLength != 0)
-        {
-            entry.m_Text = block.Text(entry.m_TextLength);
-        }
-        block.Seek(entryHead.start + entryHead.size);
-    }
-    in.Seek(start + head.m_Size);
+    ReadTable(in, kType, kHeadSize, Header::kExtended, kEntryHeadSize, m_Header,
+              [this](CBlockReader& block)
+              {
+                  m_Entries.clear();
+                  m_Entries.reserve(m_Header.m_EntryCount);
+                  for (uint32_t i = 0; i < m_Header.m_EntryCount; ++i)
+                  {
+                      const EntryHead entryHead = ReadEntryHead(block);
+                      RequireContent(entryHead, entryHead.count);
+                      VarTabStringEntry& entry = m_Entries.emplace_back();
+                      entry.m_EntrySize = entryHead.size;
+                      entry.m_Id = entryHead.field2;
+                      entry.m_TextLength = entryHead.count;
+                      entry.m_Extra = entryHead.field6;
+                      if (entry.m_TextLength != 0)
+                      {
+                          entry.m_Text = block.Text(entry.m_TextLength);
+                      }
+                      block.Seek(entryHead.start + entryHead.size);
+                  }
+              });
 }
 
 // --- Typed tables ----------------------------------------------------------
@@ -235,9 +253,7 @@ template <class Header, class T> void TypedVarTabValueBlock_Generic<Header, T>::
 template <class Header, class T> void TypedVarTabValueBlock_Generic<Header, T>::Write(const CBlockSink& sink)
 {
     Prepare();
-    CBlockWriter head;
-    EncodeHead(head, m_Header, Header::kExtended);
-    sink.Write(head);
+    WriteHead(sink, m_Header, Header::kExtended);
     for (const auto& entry : m_Entries)
     {
         CBlockWriter out;
@@ -269,66 +285,64 @@ template <class Header, class T> void TypedVarTabValueBlock_Generic<Header, T>::
 
 template <class Header, class T> void TypedVarTabValueBlock_Generic<Header, T>::Read(CBlockReader& in)
 {
-    const uint64_t start = in.Tell();
-    const BlockHead head = PeekBlockHead(in, kType, kHeadSize);
-    CBlockReader block(in, start, head.m_Size);
-    m_Header = DecodeHead(block, Header::kExtended);
-    block.CheckCount(m_Header.m_EntryCount, kEntryHeadSize);
-    m_Entries.clear();
-    m_Entries.reserve(m_Header.m_EntryCount);
-    for (uint32_t i = 0; i < m_Header.m_EntryCount; ++i)
-    {
-        const EntryHead entryHead = ReadEntryHead(block);
-        TypedVarTabEntry<T>& entry = m_Entries.emplace_back();
-        entry.m_EntrySize = entryHead.size;
-        entry.m_Id = entryHead.field2;
-        entry.m_Count = entryHead.count;
-        entry.m_ArrayFlag = static_cast<uint8_t>(entryHead.field6 & 0xFF);
-        entry.m_Reserved = static_cast<uint8_t>(entryHead.field6 >> 8);
-        if constexpr (std::is_same_v<T, std::string>)
-        {
-            const uint64_t payload = entryHead.size - kEntryHeadSize;
-            if (payload != 0 && entry.m_Count != 0)
-            {
-                const std::vector<uint8_t> bytes = block.ByteVector(payload);
-                std::string current;
-                for (const uint8_t byte : bytes)
-                {
-                    if (byte == 0)
-                    {
-                        entry.m_Values.push_back(current);
-                        current.clear();
-                    }
-                    else
-                    {
-                        current.push_back(static_cast<char>(byte));
-                    }
-                }
-                if (entry.m_Values.size() != entry.m_Count)
-                {
-                    entry.m_Values.clear();
-                }
-            }
-        }
-        else
-        {
-            RequireContent(entryHead, sizeof(T) * static_cast<uint64_t>(entry.m_Count));
-            if (entry.m_Count != 0)
-            {
-                if constexpr (std::is_same_v<T, int>)
-                {
-                    const std::vector<int32_t> values = block.Values<int32_t>(entry.m_Count);
-                    entry.m_Values.assign(values.begin(), values.end());
-                }
-                else
-                {
-                    entry.m_Values = block.Values<double>(entry.m_Count);
-                }
-            }
-        }
-        block.Seek(entryHead.start + entryHead.size);
-    }
-    in.Seek(start + head.m_Size);
+    ReadTable(in, kType, kHeadSize, Header::kExtended, kEntryHeadSize, m_Header,
+              [this](CBlockReader& block)
+              {
+                  m_Entries.clear();
+                  m_Entries.reserve(m_Header.m_EntryCount);
+                  for (uint32_t i = 0; i < m_Header.m_EntryCount; ++i)
+                  {
+                      const EntryHead entryHead = ReadEntryHead(block);
+                      TypedVarTabEntry<T>& entry = m_Entries.emplace_back();
+                      entry.m_EntrySize = entryHead.size;
+                      entry.m_Id = entryHead.field2;
+                      entry.m_Count = entryHead.count;
+                      entry.m_ArrayFlag = static_cast<uint8_t>(entryHead.field6 & 0xFF);
+                      entry.m_Reserved = static_cast<uint8_t>(entryHead.field6 >> 8);
+                      if constexpr (std::is_same_v<T, std::string>)
+                      {
+                          const uint64_t payload = entryHead.size - kEntryHeadSize;
+                          if (payload != 0 && entry.m_Count != 0)
+                          {
+                              const std::vector<uint8_t> bytes = block.ByteVector(payload);
+                              std::string current;
+                              for (const uint8_t byte : bytes)
+                              {
+                                  if (byte == 0)
+                                  {
+                                      entry.m_Values.push_back(current);
+                                      current.clear();
+                                  }
+                                  else
+                                  {
+                                      current.push_back(static_cast<char>(byte));
+                                  }
+                              }
+                              if (entry.m_Values.size() != entry.m_Count)
+                              {
+                                  entry.m_Values.clear();
+                              }
+                          }
+                      }
+                      else
+                      {
+                          RequireContent(entryHead, sizeof(T) * static_cast<uint64_t>(entry.m_Count));
+                          if (entry.m_Count != 0)
+                          {
+                              if constexpr (std::is_same_v<T, int>)
+                              {
+                                  const std::vector<int32_t> values = block.Values<int32_t>(entry.m_Count);
+                                  entry.m_Values.assign(values.begin(), values.end());
+                              }
+                              else
+                              {
+                                  entry.m_Values = block.Values<double>(entry.m_Count);
+                              }
+                          }
+                      }
+                      block.Seek(entryHead.start + entryHead.size);
+                  }
+              });
 }
 
 template class VarTabValueBlock_Generic<_VAR_TAB_HEADER>;
