@@ -89,59 +89,47 @@ void CBlockReader::Skip(uint64_t count)
     Seek(Tell() + count);
 }
 
-template <typename T> void CBlockReader::Read(T& value)
+template <typename T> T CBlockReader::Read()
 {
     Need(sizeof(T));
+    T value{};
     GEN::Read(m_Stream, value);
+    return value;
 }
 
 uint8_t CBlockReader::U8()
 {
-    uint8_t v = 0;
-    Read(v);
-    return v;
+    return Read<uint8_t>();
 }
 
 uint16_t CBlockReader::U16()
 {
-    uint16_t v = 0;
-    Read(v);
-    return v;
+    return Read<uint16_t>();
 }
 
 uint32_t CBlockReader::U32()
 {
-    uint32_t v = 0;
-    Read(v);
-    return v;
+    return Read<uint32_t>();
 }
 
 uint64_t CBlockReader::U64()
 {
-    uint64_t v = 0;
-    Read(v);
-    return v;
+    return Read<uint64_t>();
 }
 
 int64_t CBlockReader::I64()
 {
-    int64_t v = 0;
-    Read(v);
-    return v;
+    return Read<int64_t>();
 }
 
 float CBlockReader::F32()
 {
-    float v = 0;
-    Read(v);
-    return v;
+    return Read<float>();
 }
 
 double CBlockReader::F64()
 {
-    double v = 0;
-    Read(v);
-    return v;
+    return Read<double>();
 }
 
 GEN::CGuid CBlockReader::Guid()

@@ -74,7 +74,8 @@ public:
 
 private:
     void Need(uint64_t count) const;
-    template <typename T> void Read(T& value);
+    // One little-endian value of the arithmetic type T, checked first.
+    template <typename T> T Read();
 
     const uint8_t* m_pData;
     uint64_t m_Size;
