@@ -477,7 +477,8 @@ bool CQuickInfoCollectionImpl::MassListsFromPrecursors(FloatLists& out, uint32_t
     return true;
 }
 
-bool CQuickInfoCollectionImpl::GetMsMsList2(FloatLists& out, uint32_t index)
+bool CQuickInfoCollectionImpl::MsMsMassLists(FloatLists& out, uint32_t index,
+                                             FloatLists (EnhancedMSMSDataEx::*lists)() const) const
 {
     CheckIndex(index);
     if (m_MsMsCompatibility == 1)
@@ -493,8 +494,13 @@ bool CQuickInfoCollectionImpl::GetMsMsList2(FloatLists& out, uint32_t index)
     {
         return false;
     }
-    out = record->GetIsolationMasses();
+    out = (record->*lists)();
     return true;
+}
+
+bool CQuickInfoCollectionImpl::GetMsMsList2(FloatLists& out, uint32_t index)
+{
+    return MsMsMassLists(out, index, &EnhancedMSMSDataEx::GetIsolationMasses);
 }
 
 bool CQuickInfoCollectionImpl::GetMsMsList3(std::vector<int32_t>& out, uint32_t index)
@@ -514,22 +520,7 @@ bool CQuickInfoCollectionImpl::GetMsMsList3(std::vector<int32_t>& out, uint32_t 
 
 bool CQuickInfoCollectionImpl::GetMsMsList4(FloatLists& out, uint32_t index)
 {
-    CheckIndex(index);
-    if (m_MsMsCompatibility == 1)
-    {
-        return MassListsFromPrecursors(out, index);
-    }
-    if (m_MsMsCompatibility != 0)
-    {
-        return false;
-    }
-    const EnhancedMSMSDataEx* record = MsMsRecord(index);
-    if (record == nullptr)
-    {
-        return false;
-    }
-    out = record->GetFragmentationMasses();
-    return true;
+    return MsMsMassLists(out, index, &EnhancedMSMSDataEx::GetFragmentationMasses);
 }
 
 bool CQuickInfoCollectionImpl::GetMsMsList5(std::vector<int32_t>& out, uint32_t index)

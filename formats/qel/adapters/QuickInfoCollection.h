@@ -170,6 +170,10 @@ private:
     void CheckIndex(uint32_t index) const;
     const EnhancedMSMSDataEx* MsMsRecord(uint32_t index) const;
     bool MassListsFromPrecursors(FloatLists& out, uint32_t index) const;
+    // A mass-list column of the MS/MS record at index: the precursor masses
+    // under compatibility 1, the record's list (taken by lists) under 0.
+    bool MsMsMassLists(FloatLists& out, uint32_t index,
+                       FloatLists (EnhancedMSMSDataEx::*lists)() const) const;
     void ReserveColumns(size_t n);
 
     int32_t m_TimeStampBase = 0;
