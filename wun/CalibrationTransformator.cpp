@@ -208,12 +208,15 @@ double CCalibrationTransformator::MassToDIndex(double mass) const
 void CCalibrationTransformator::IndicesToMasses(const std::vector<uint32_t>& indices,
                                                 std::vector<double>& masses) const
 {
-    std::vector<double> shifted(indices.size());
-    for (size_t i = 0; i < indices.size(); ++i)
+    // The shifted indices are built in the output itself: the facade reads
+    // them completely into its raw-axis values before it writes a mass.
+    masses.clear();
+    masses.reserve(indices.size());
+    for (const uint32_t index : indices)
     {
-        shifted[i] = static_cast<double>(indices[i]) + m_dIndexOffset;
+        masses.push_back(static_cast<double>(index) + m_dIndexOffset);
     }
-    m_Calibrator.DIndexToMass(shifted, masses);
+    m_Calibrator.DIndexToMass(masses, masses);
 }
 
 void CCalibrationTransformator::DIndicesToMasses(const std::vector<double>& dindices,

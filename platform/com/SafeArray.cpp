@@ -112,14 +112,15 @@ bool TypeOf(SAFEARRAY* psa, VARTYPE& vt)
     return true;
 }
 
-// Frees what the elements own and zeroes them.
-void ClearElements(SAFEARRAY* psa)
+// Frees what the elements own and, when zero is set, zeroes them.
+void ClearElements(SAFEARRAY* psa, bool zero = true)
 {
     if (psa->pvData == nullptr)
         return;
     size_t count = ElementCount(psa);
     char* data = static_cast<char*>(psa->pvData);
-    for (size_t i = 0; i < count; ++i)
+    const bool owning = (psa->fFeatures & (FADF_BSTR | FADF_UNKNOWN | FADF_DISPATCH | FADF_VARIANT)) != 0;
+    for (size_t i = 0; owning && i < count; ++i)
     {
         void* element = data + i * psa->cbElements;
         if (psa->fFeatures & FADF_BSTR)
@@ -138,7 +139,8 @@ void ClearElements(SAFEARRAY* psa)
         else if (psa->fFeatures & FADF_VARIANT)
             VariantClear(static_cast<VARIANT*>(element));
     }
-    std::memset(data, 0, count * psa->cbElements);
+    if (zero)
+        std::memset(data, 0, count * psa->cbElements);
 }
 
 // The address of the element that the index vector names, or null when an
@@ -279,8 +281,9 @@ extern "C"
             return S_OK;
         if (psa->cLocks > 0)
             return DISP_E_ARRAYISLOCKED;
-        ClearElements(psa);
         const USHORT borrowed = FADF_AUTO | FADF_STATIC | FADF_EMBEDDED;
+        // Data that is freed right away need not be zeroed first.
+        ClearElements(psa, (psa->fFeatures & borrowed) != 0);
         if ((psa->fFeatures & borrowed) == 0)
         {
             std::free(psa->pvData);

@@ -338,6 +338,11 @@ double CCalibratorImp::HPCRawMassToMass(double value) const
 
 uint32_t CCalibratorImp::HPCMassesToRawMassesInPlace(std::vector<double>& masses) const
 {
+    // Without a correction every mass stays as it is.
+    if (!m_HPCData.GetUse() || !m_pHPCFunction)
+    {
+        return 1;
+    }
     for (double& m : masses)
     {
         m = HPCMassToRawMass(m);
@@ -347,6 +352,11 @@ uint32_t CCalibratorImp::HPCMassesToRawMassesInPlace(std::vector<double>& masses
 
 uint32_t CCalibratorImp::HPCRawMassesToMassesInPlace(std::vector<double>& values) const
 {
+    // Without a correction every value stays as it is.
+    if (!m_HPCData.GetUse() || !m_pHPCFunction)
+    {
+        return 1;
+    }
     for (double& v : values)
     {
         v = HPCRawMassToMass(v);

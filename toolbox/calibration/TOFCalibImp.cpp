@@ -148,13 +148,17 @@ uint32_t CTOFCalibImp::RawToMass(const std::vector<double>& in, std::vector<doub
         m_nStatus = kImpossible;
         return kNotCalibrated;
     }
-    out.assign(in.size(), 0.0);
     const double k = c1 * 1e-12;
     if (k == 0.0)
     {
+        out.assign(in.size(), 0.0);
         m_nStatus = kImpossible;
         return kImpossible;
     }
+    // Every point is written below (0.0 where it cannot be converted), so
+    // the output needs no zero-filling; each point is read before it is
+    // written, so the output may be the input itself.
+    out.resize(in.size());
     const double invK = 1.0 / k;
     const double sqrtInvK = std::sqrt(invK);
     const double a = std::sqrt(1e12 / c1);
@@ -173,6 +177,7 @@ uint32_t CTOFCalibImp::RawToMass(const std::vector<double>& in, std::vector<doub
             if (disc < 0.0)
             {
                 m_nStatus = kImpossible;
+                out[i] = 0.0;
                 continue;
             }
             const double x = (std::sqrt(disc) - a) * (0.5 / c2);
@@ -184,6 +189,7 @@ uint32_t CTOFCalibImp::RawToMass(const std::vector<double>& in, std::vector<doub
             if (disc < 0.0)
             {
                 m_nStatus = kImpossible;
+                out[i] = 0.0;
                 continue;
             }
             const double x = (c0 - t) / (-0.5 * (sqrtInvK + std::sqrt(disc)));
@@ -258,10 +264,20 @@ uint32_t CTOFCalibImp::IndexToRaw(const std::vector<uint32_t>& in, std::vector<d
 
 uint32_t CTOFCalibImp::DIndexToRaw(const std::vector<double>& in, std::vector<double>& out)
 {
-    out.resize(in.size());
-    for (size_t i = 0; i < in.size(); ++i)
+    if (&in == &out)
     {
-        out[i] = (m_nIndexOffset + in[i]) * m_cc.m_timebase + m_cc.delay;
+        for (double& value : out)
+        {
+            value = (m_nIndexOffset + value) * m_cc.m_timebase + m_cc.delay;
+        }
+        return 1;
+    }
+    // Appended rather than resized: a zero-filled output would be written twice.
+    out.clear();
+    out.reserve(in.size());
+    for (const double value : in)
+    {
+        out.push_back((m_nIndexOffset + value) * m_cc.m_timebase + m_cc.delay);
     }
     return 1;
 }

@@ -323,10 +323,11 @@ void CScanSpectrumImpl::GetMasses(std::vector<double>& out)
         ThrowNoCalibrator();
     }
     const uint32_t n = m_Record.GetNumberOfEntries();
-    std::vector<uint32_t> indices(n);
+    std::vector<uint32_t> indices;
+    indices.reserve(n);
     for (uint32_t i = 0; i < n; ++i)
     {
-        indices[i] = i;
+        indices.push_back(i);
     }
     ConvertIndicesToMasses(m_Transformator, indices, out);
 }
