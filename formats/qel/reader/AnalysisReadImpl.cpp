@@ -72,6 +72,19 @@ CAnalysisReadImpl::CAnalysisReadImpl(const std::string& folderPath, uint32_t& me
 
 CAnalysisReadImpl::~CAnalysisReadImpl() = default;
 
+template <class Body> void CAnalysisReadImpl::Guarded(Body&& body)
+{
+    try
+    {
+        Lock lock(m_Mutex);
+        body();
+    }
+    catch (...)
+    {
+        HandleCurrentException();
+    }
+}
+
 // --- Opening ---------------------------------------------------------------
 
 void CAnalysisReadImpl::Open(uint32_t& metaNumber)
@@ -304,37 +317,29 @@ bool CAnalysisReadImpl::IsBeingWritten()
 
 void CAnalysisReadImpl::Refresh()
 {
-    try
-    {
-        Lock lock(m_Mutex);
-        if (m_IndexStatus == QelFileStatus::Success)
+    Guarded(
+        [&]
         {
-            ReadIndexRecords();
-        }
-    }
-    catch (...)
-    {
-        HandleCurrentException();
-    }
+            if (m_IndexStatus == QelFileStatus::Success)
+            {
+                ReadIndexRecords();
+            }
+        });
 }
 
 void CAnalysisReadImpl::GetInstrumentInfo(READ::InstrumentInfoPtr& out)
 {
-    try
-    {
-        Lock lock(m_Mutex);
-        if (m_Tables.m_InstrumentInfoOffset == 0)
+    Guarded(
+        [&]
         {
-            return;
-        }
-        auto info = std::make_shared<CInstrumentInfoImpl>();
-        ReadInstrumentInfo(m_File, m_Tables.m_InstrumentInfoOffset, *info);
-        out = info;
-    }
-    catch (...)
-    {
-        HandleCurrentException();
-    }
+            if (m_Tables.m_InstrumentInfoOffset == 0)
+            {
+                return;
+            }
+            auto info = std::make_shared<CInstrumentInfoImpl>();
+            ReadInstrumentInfo(m_File, m_Tables.m_InstrumentInfoOffset, *info);
+            out = info;
+        });
 }
 
 void CAnalysisReadImpl::GetAnalysisMetaInfo(READ::AnalysisMetaInfoPtr& out)
@@ -344,39 +349,31 @@ void CAnalysisReadImpl::GetAnalysisMetaInfo(READ::AnalysisMetaInfoPtr& out)
 
 void CAnalysisReadImpl::GetAnalysisCondition(READ::AnalysisConditionPtr& out)
 {
-    try
-    {
-        Lock lock(m_Mutex);
-        if (m_Tables.m_AnalysisConditionOffset == 0)
+    Guarded(
+        [&]
         {
-            return;
-        }
-        auto condition = std::make_shared<CAnalysisConditionImpl>();
-        ReadAnalysisCondition(m_File, m_Tables.m_AnalysisConditionOffset, *condition);
-        out = condition;
-    }
-    catch (...)
-    {
-        HandleCurrentException();
-    }
+            if (m_Tables.m_AnalysisConditionOffset == 0)
+            {
+                return;
+            }
+            auto condition = std::make_shared<CAnalysisConditionImpl>();
+            ReadAnalysisCondition(m_File, m_Tables.m_AnalysisConditionOffset, *condition);
+            out = condition;
+        });
 }
 
 void CAnalysisReadImpl::GetQuickInfoCollection(READ::QuickInfoCollectionPtr& out)
 {
-    try
-    {
-        Lock lock(m_Mutex);
-        if (!m_pQuickInfo)
+    Guarded(
+        [&]
         {
-            m_pQuickInfo = std::make_shared<CQuickInfoCollectionImpl>(
-                m_FolderPath, static_cast<int32_t>(m_SpectrumConditionParameter), m_LegacyFlag);
-        }
-        out = m_pQuickInfo;
-    }
-    catch (...)
-    {
-        HandleCurrentException();
-    }
+            if (!m_pQuickInfo)
+            {
+                m_pQuickInfo = std::make_shared<CQuickInfoCollectionImpl>(
+                    m_FolderPath, static_cast<int32_t>(m_SpectrumConditionParameter), m_LegacyFlag);
+            }
+            out = m_pQuickInfo;
+        });
 }
 
 void CAnalysisReadImpl::Reserved11() {}
@@ -418,28 +415,24 @@ uint32_t CAnalysisReadImpl::GetSegmentCount(uint32_t& out)
 void CAnalysisReadImpl::GetSegment(READ::SegmentConditionPtr& segment, uint32_t& segmentNumber,
                                    const uint32_t& index)
 {
-    try
-    {
-        Lock lock(m_Mutex);
-        if (index >= m_Tables.m_Segments.size())
+    Guarded(
+        [&]
         {
-            throw COMRAInvalidIndexException(kInvalidIndexCode, __FILE__, __LINE__,
-                                             "CAnalysisReadImpl::GetSegment");
-        }
-        if (!m_pMetaInfo)
-        {
-            segment.reset();
-            return;
-        }
-        auto read = std::make_shared<CSegmentConditionImpl>(m_pMetaInfo->GetDefinitionTypeList());
-        ReadSegmentCondition(m_File, m_Tables.m_Segments[index], *read);
-        segmentNumber = Reported(read->ReadNumberField());
-        segment = read;
-    }
-    catch (...)
-    {
-        HandleCurrentException();
-    }
+            if (index >= m_Tables.m_Segments.size())
+            {
+                throw COMRAInvalidIndexException(kInvalidIndexCode, __FILE__, __LINE__,
+                                                 "CAnalysisReadImpl::GetSegment");
+            }
+            if (!m_pMetaInfo)
+            {
+                segment.reset();
+                return;
+            }
+            auto read = std::make_shared<CSegmentConditionImpl>(m_pMetaInfo->GetDefinitionTypeList());
+            ReadSegmentCondition(m_File, m_Tables.m_Segments[index], *read);
+            segmentNumber = Reported(read->ReadNumberField());
+            segment = read;
+        });
 }
 
 // --- Spectra ---------------------------------------------------------------
@@ -460,44 +453,32 @@ void CAnalysisReadImpl::CheckSpectrumIndex(uint32_t index, const char* operation
 
 void CAnalysisReadImpl::HasScanSpectrum(bool& out, const uint32_t& index)
 {
-    try
-    {
-        Lock lock(m_Mutex);
-        CheckSpectrumIndex(index, "CAnalysisReadImpl::HasScanSpectrum");
-        out = m_Tables.m_Spectra[index].m_Scan != 0;
-    }
-    catch (...)
-    {
-        HandleCurrentException();
-    }
+    Guarded(
+        [&]
+        {
+            CheckSpectrumIndex(index, "CAnalysisReadImpl::HasScanSpectrum");
+            out = m_Tables.m_Spectra[index].m_Scan != 0;
+        });
 }
 
 void CAnalysisReadImpl::HasLineSpectrum(bool& out, const uint32_t& index)
 {
-    try
-    {
-        Lock lock(m_Mutex);
-        CheckSpectrumIndex(index, "CAnalysisReadImpl::HasLineSpectrum");
-        out = m_Tables.m_Spectra[index].m_Line != 0;
-    }
-    catch (...)
-    {
-        HandleCurrentException();
-    }
+    Guarded(
+        [&]
+        {
+            CheckSpectrumIndex(index, "CAnalysisReadImpl::HasLineSpectrum");
+            out = m_Tables.m_Spectra[index].m_Line != 0;
+        });
 }
 
 void CAnalysisReadImpl::HasSpectrumExtension(bool& out, const uint32_t& index)
 {
-    try
-    {
-        Lock lock(m_Mutex);
-        CheckSpectrumIndex(index, "CAnalysisReadImpl::HasSpectrumExtension");
-        out = m_Tables.m_Spectra[index].m_Extension != 0;
-    }
-    catch (...)
-    {
-        HandleCurrentException();
-    }
+    Guarded(
+        [&]
+        {
+            CheckSpectrumIndex(index, "CAnalysisReadImpl::HasSpectrumExtension");
+            out = m_Tables.m_Spectra[index].m_Extension != 0;
+        });
 }
 
 void CAnalysisReadImpl::ReadRowCondition(ConditionRead& read, uint32_t index)
@@ -615,44 +596,46 @@ void CAnalysisReadImpl::HandOutCondition(const ConditionRead& read, READ::Spectr
     }
 }
 
+void CAnalysisReadImpl::HandOutExtension(const std::shared_ptr<CExtensionDataImpl>& read, uint32_t ownNumber,
+                                         READ::ExtensionPtr& extension, uint32_t& extensionNumber)
+{
+    if (read)
+    {
+        extension = read;
+        extensionNumber = ownNumber;
+    }
+}
+
 void CAnalysisReadImpl::GetSpectrum(READ::SpectrumConditionPtr& condition, uint32_t& spectrumNumber,
                                     READ::LineSpectrumPtr& line, uint32_t& lineNumber,
                                     uint32_t& segmentNumber, const uint32_t& index)
 {
-    try
-    {
-        Lock lock(m_Mutex);
-        const ConditionRead read = GetSpectrumCondition(index);
-        uint32_t parent = 0;
-        auto lineRead = ReadLine(index, read.m_Transformator, parent, lineNumber);
-        CheckIdentifier(read, lineRead != nullptr, parent);
-        HandOutCondition(read, condition, spectrumNumber, segmentNumber);
-        line = lineRead;
-    }
-    catch (...)
-    {
-        HandleCurrentException();
-    }
+    Guarded(
+        [&]
+        {
+            const ConditionRead read = GetSpectrumCondition(index);
+            uint32_t parent = 0;
+            auto lineRead = ReadLine(index, read.m_Transformator, parent, lineNumber);
+            CheckIdentifier(read, lineRead != nullptr, parent);
+            HandOutCondition(read, condition, spectrumNumber, segmentNumber);
+            line = lineRead;
+        });
 }
 
 void CAnalysisReadImpl::GetSpectrum(READ::SpectrumConditionPtr& condition, uint32_t& spectrumNumber,
                                     READ::ScanSpectrumPtr& scan, uint32_t& scanNumber,
                                     uint32_t& segmentNumber, const uint32_t& index)
 {
-    try
-    {
-        Lock lock(m_Mutex);
-        const ConditionRead read = GetSpectrumCondition(index);
-        uint32_t parent = 0;
-        auto scanRead = ReadScan(index, read.m_Transformator, parent, scanNumber);
-        CheckIdentifier(read, scanRead != nullptr, parent);
-        HandOutCondition(read, condition, spectrumNumber, segmentNumber);
-        scan = scanRead;
-    }
-    catch (...)
-    {
-        HandleCurrentException();
-    }
+    Guarded(
+        [&]
+        {
+            const ConditionRead read = GetSpectrumCondition(index);
+            uint32_t parent = 0;
+            auto scanRead = ReadScan(index, read.m_Transformator, parent, scanNumber);
+            CheckIdentifier(read, scanRead != nullptr, parent);
+            HandOutCondition(read, condition, spectrumNumber, segmentNumber);
+            scan = scanRead;
+        });
 }
 
 void CAnalysisReadImpl::GetSpectrum(READ::SpectrumConditionPtr& condition, uint32_t& spectrumNumber,
@@ -660,102 +643,78 @@ void CAnalysisReadImpl::GetSpectrum(READ::SpectrumConditionPtr& condition, uint3
                                     READ::ScanSpectrumPtr& scan, uint32_t& scanNumber,
                                     uint32_t& segmentNumber, const uint32_t& index)
 {
-    try
-    {
-        Lock lock(m_Mutex);
-        const ConditionRead read = GetSpectrumCondition(index);
-        uint32_t parent = 0;
-        auto lineRead = ReadLine(index, read.m_Transformator, parent, lineNumber);
-        CheckIdentifier(read, lineRead != nullptr, parent);
-        auto scanRead = ReadScan(index, read.m_Transformator, parent, scanNumber);
-        CheckIdentifier(read, scanRead != nullptr, parent);
-        HandOutCondition(read, condition, spectrumNumber, segmentNumber);
-        line = lineRead;
-        scan = scanRead;
-    }
-    catch (...)
-    {
-        HandleCurrentException();
-    }
+    Guarded(
+        [&]
+        {
+            const ConditionRead read = GetSpectrumCondition(index);
+            uint32_t parent = 0;
+            auto lineRead = ReadLine(index, read.m_Transformator, parent, lineNumber);
+            CheckIdentifier(read, lineRead != nullptr, parent);
+            auto scanRead = ReadScan(index, read.m_Transformator, parent, scanNumber);
+            CheckIdentifier(read, scanRead != nullptr, parent);
+            HandOutCondition(read, condition, spectrumNumber, segmentNumber);
+            line = lineRead;
+            scan = scanRead;
+        });
 }
 
 void CAnalysisReadImpl::GetSpectrum(READ::ExtensionPtr& extension, uint32_t& extensionNumber,
                                     const uint32_t& index)
 {
-    try
-    {
-        Lock lock(m_Mutex);
-        CheckSpectrumIndex(index, "CAnalysisReadImpl::GetSpectrum");
-        uint32_t parent = 0;
-        uint32_t own = 0;
-        auto read = ReadExtension(index, parent, own);
-        if (read)
+    Guarded(
+        [&]
         {
-            extension = read;
-            extensionNumber = own;
-        }
-    }
-    catch (...)
-    {
-        HandleCurrentException();
-    }
+            CheckSpectrumIndex(index, "CAnalysisReadImpl::GetSpectrum");
+            uint32_t parent = 0;
+            uint32_t own = 0;
+            auto read = ReadExtension(index, parent, own);
+            HandOutExtension(read, own, extension, extensionNumber);
+        });
 }
 
 void CAnalysisReadImpl::GetSpectrum(READ::ScanSpectrumPtr& scan, uint32_t& scanNumber, const uint32_t& index)
 {
-    try
-    {
-        Lock lock(m_Mutex);
-        const ConditionRead read = GetSpectrumCondition(index);
-        uint32_t parent = 0;
-        auto scanRead = ReadScan(index, read.m_Transformator, parent, scanNumber);
-        CheckIdentifier(read, scanRead != nullptr, parent);
-        scan = scanRead;
-    }
-    catch (...)
-    {
-        HandleCurrentException();
-    }
+    Guarded(
+        [&]
+        {
+            const ConditionRead read = GetSpectrumCondition(index);
+            uint32_t parent = 0;
+            auto scanRead = ReadScan(index, read.m_Transformator, parent, scanNumber);
+            CheckIdentifier(read, scanRead != nullptr, parent);
+            scan = scanRead;
+        });
 }
 
 void CAnalysisReadImpl::GetSpectrum(READ::LineSpectrumPtr& line, uint32_t& lineNumber, const uint32_t& index)
 {
-    try
-    {
-        Lock lock(m_Mutex);
-        const ConditionRead read = GetSpectrumCondition(index);
-        uint32_t parent = 0;
-        auto lineRead = ReadLine(index, read.m_Transformator, parent, lineNumber);
-        CheckIdentifier(read, lineRead != nullptr, parent);
-        line = lineRead;
-    }
-    catch (...)
-    {
-        HandleCurrentException();
-    }
+    Guarded(
+        [&]
+        {
+            const ConditionRead read = GetSpectrumCondition(index);
+            uint32_t parent = 0;
+            auto lineRead = ReadLine(index, read.m_Transformator, parent, lineNumber);
+            CheckIdentifier(read, lineRead != nullptr, parent);
+            line = lineRead;
+        });
 }
 
 void CAnalysisReadImpl::GetSpectrum(READ::SpectrumConditionPtr& condition, uint32_t& spectrumNumber,
                                     uint32_t& segmentNumber, const uint32_t& index)
 {
-    try
-    {
-        Lock lock(m_Mutex);
-        CheckSpectrumIndex(index, "CAnalysisReadImpl::GetSpectrum");
-        if (m_Tables.m_Spectra[index].m_Condition == 0)
+    Guarded(
+        [&]
         {
-            condition.reset();
-            spectrumNumber = 0;
-            segmentNumber = 0;
-        }
-        ConditionRead read;
-        ReadRowCondition(read, index);
-        HandOutCondition(read, condition, spectrumNumber, segmentNumber);
-    }
-    catch (...)
-    {
-        HandleCurrentException();
-    }
+            CheckSpectrumIndex(index, "CAnalysisReadImpl::GetSpectrum");
+            if (m_Tables.m_Spectra[index].m_Condition == 0)
+            {
+                condition.reset();
+                spectrumNumber = 0;
+                segmentNumber = 0;
+            }
+            ConditionRead read;
+            ReadRowCondition(read, index);
+            HandOutCondition(read, condition, spectrumNumber, segmentNumber);
+        });
 }
 
 void CAnalysisReadImpl::GetSpectrum(READ::SpectrumConditionPtr& condition, uint32_t& spectrumNumber,
@@ -763,28 +722,20 @@ void CAnalysisReadImpl::GetSpectrum(READ::SpectrumConditionPtr& condition, uint3
                                     uint32_t& segmentNumber, READ::ExtensionPtr& extension,
                                     uint32_t& extensionNumber, const uint32_t& index)
 {
-    try
-    {
-        Lock lock(m_Mutex);
-        const ConditionRead read = GetSpectrumCondition(index);
-        uint32_t parent = 0;
-        auto lineRead = ReadLine(index, read.m_Transformator, parent, lineNumber);
-        CheckIdentifier(read, lineRead != nullptr, parent);
-        uint32_t own = 0;
-        auto extensionRead = ReadExtension(index, parent, own);
-        CheckIdentifier(read, extensionRead != nullptr, parent);
-        HandOutCondition(read, condition, spectrumNumber, segmentNumber);
-        line = lineRead;
-        if (extensionRead)
+    Guarded(
+        [&]
         {
-            extension = extensionRead;
-            extensionNumber = own;
-        }
-    }
-    catch (...)
-    {
-        HandleCurrentException();
-    }
+            const ConditionRead read = GetSpectrumCondition(index);
+            uint32_t parent = 0;
+            auto lineRead = ReadLine(index, read.m_Transformator, parent, lineNumber);
+            CheckIdentifier(read, lineRead != nullptr, parent);
+            uint32_t own = 0;
+            auto extensionRead = ReadExtension(index, parent, own);
+            CheckIdentifier(read, extensionRead != nullptr, parent);
+            HandOutCondition(read, condition, spectrumNumber, segmentNumber);
+            line = lineRead;
+            HandOutExtension(extensionRead, own, extension, extensionNumber);
+        });
 }
 
 void CAnalysisReadImpl::GetSpectrum(READ::SpectrumConditionPtr& condition, uint32_t& spectrumNumber,
@@ -792,28 +743,20 @@ void CAnalysisReadImpl::GetSpectrum(READ::SpectrumConditionPtr& condition, uint3
                                     uint32_t& segmentNumber, READ::ExtensionPtr& extension,
                                     uint32_t& extensionNumber, const uint32_t& index)
 {
-    try
-    {
-        Lock lock(m_Mutex);
-        const ConditionRead read = GetSpectrumCondition(index);
-        uint32_t parent = 0;
-        auto scanRead = ReadScan(index, read.m_Transformator, parent, scanNumber);
-        CheckIdentifier(read, scanRead != nullptr, parent);
-        uint32_t own = 0;
-        auto extensionRead = ReadExtension(index, parent, own);
-        CheckIdentifier(read, extensionRead != nullptr, parent);
-        HandOutCondition(read, condition, spectrumNumber, segmentNumber);
-        scan = scanRead;
-        if (extensionRead)
+    Guarded(
+        [&]
         {
-            extension = extensionRead;
-            extensionNumber = own;
-        }
-    }
-    catch (...)
-    {
-        HandleCurrentException();
-    }
+            const ConditionRead read = GetSpectrumCondition(index);
+            uint32_t parent = 0;
+            auto scanRead = ReadScan(index, read.m_Transformator, parent, scanNumber);
+            CheckIdentifier(read, scanRead != nullptr, parent);
+            uint32_t own = 0;
+            auto extensionRead = ReadExtension(index, parent, own);
+            CheckIdentifier(read, extensionRead != nullptr, parent);
+            HandOutCondition(read, condition, spectrumNumber, segmentNumber);
+            scan = scanRead;
+            HandOutExtension(extensionRead, own, extension, extensionNumber);
+        });
 }
 
 void CAnalysisReadImpl::GetSpectrum(READ::SpectrumConditionPtr& condition, uint32_t& spectrumNumber,
@@ -822,31 +765,23 @@ void CAnalysisReadImpl::GetSpectrum(READ::SpectrumConditionPtr& condition, uint3
                                     uint32_t& segmentNumber, READ::ExtensionPtr& extension,
                                     uint32_t& extensionNumber, const uint32_t& index)
 {
-    try
-    {
-        Lock lock(m_Mutex);
-        const ConditionRead read = GetSpectrumCondition(index);
-        uint32_t parent = 0;
-        auto lineRead = ReadLine(index, read.m_Transformator, parent, lineNumber);
-        CheckIdentifier(read, lineRead != nullptr, parent);
-        auto scanRead = ReadScan(index, read.m_Transformator, parent, scanNumber);
-        CheckIdentifier(read, scanRead != nullptr, parent);
-        uint32_t own = 0;
-        auto extensionRead = ReadExtension(index, parent, own);
-        CheckIdentifier(read, extensionRead != nullptr, parent);
-        HandOutCondition(read, condition, spectrumNumber, segmentNumber);
-        line = lineRead;
-        scan = scanRead;
-        if (extensionRead)
+    Guarded(
+        [&]
         {
-            extension = extensionRead;
-            extensionNumber = own;
-        }
-    }
-    catch (...)
-    {
-        HandleCurrentException();
-    }
+            const ConditionRead read = GetSpectrumCondition(index);
+            uint32_t parent = 0;
+            auto lineRead = ReadLine(index, read.m_Transformator, parent, lineNumber);
+            CheckIdentifier(read, lineRead != nullptr, parent);
+            auto scanRead = ReadScan(index, read.m_Transformator, parent, scanNumber);
+            CheckIdentifier(read, scanRead != nullptr, parent);
+            uint32_t own = 0;
+            auto extensionRead = ReadExtension(index, parent, own);
+            CheckIdentifier(read, extensionRead != nullptr, parent);
+            HandOutCondition(read, condition, spectrumNumber, segmentNumber);
+            line = lineRead;
+            scan = scanRead;
+            HandOutExtension(extensionRead, own, extension, extensionNumber);
+        });
 }
 
 } // namespace KORU::OMRA::QEL

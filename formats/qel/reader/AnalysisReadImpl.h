@@ -111,6 +111,10 @@ private:
         CalibrationTransformatorPtr m_Transformator;
     };
 
+    // Runs body under the object's lock; an exception leaves through
+    // HandleCurrentException.
+    template <class Body> void Guarded(Body&& body);
+
     void Open(uint32_t& metaNumber);
     void OpenIndexCompanion(bool beingWritten);
     void ReadFileHeads();
@@ -140,6 +144,10 @@ private:
     void CheckIdentifier(const ConditionRead& read, bool present, uint32_t parentNumber) const;
     void HandOutCondition(const ConditionRead& read, READ::SpectrumConditionPtr& condition,
                           uint32_t& spectrumNumber, uint32_t& segmentNumber) const;
+    // Sets extension and its number when read holds one; leaves both as they
+    // are otherwise.
+    static void HandOutExtension(const std::shared_ptr<CExtensionDataImpl>& read, uint32_t ownNumber,
+                                 READ::ExtensionPtr& extension, uint32_t& extensionNumber);
 
     std::string m_FolderPath;
     std::string m_AnalysisFilePath;
