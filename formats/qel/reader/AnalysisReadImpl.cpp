@@ -60,6 +60,31 @@ uint32_t Reported(uint32_t stored)
     return stored - 1;
 }
 
+// The line or scan spectrum of a row at offset, read by readBlock, with its
+// parent and own numbers; none (numbers 0, a warning logged) when the row
+// has no such spectrum.
+template <class Spectrum, class ReadBlock>
+std::shared_ptr<Spectrum> ReadRowSpectrum(uint64_t offset, const char* kind, uint32_t index,
+                                          const CalibrationTransformatorPtr& transformator,
+                                          uint32_t& parentNumber, uint32_t& ownNumber, ReadBlock&& readBlock)
+{
+    if (offset == 0)
+    {
+        parentNumber = 0;
+        ownNumber = 0;
+        const COMRAContentException absent(kAbsentSpectrumCode, __FILE__, __LINE__,
+                                           std::string("no qel ") + kind +
+                                               " spectrum with index: " + std::to_string(index));
+        COMRALogHandler::LogException(absent, COMRALogHandler::LevelWarning);
+        return {};
+    }
+    auto spectrum = std::make_shared<Spectrum>(transformator);
+    readBlock(offset, *spectrum);
+    parentNumber = Reported(spectrum->ParentNumberField());
+    ownNumber = Reported(spectrum->OwnNumberField());
+    return spectrum;
+}
+
 } // namespace
 
 CAnalysisReadImpl::CAnalysisReadImpl(const std::string& folderPath, uint32_t& metaNumber)
@@ -524,42 +549,19 @@ std::shared_ptr<CLineSpectrumImpl>
 CAnalysisReadImpl::ReadLine(uint32_t index, const CalibrationTransformatorPtr& transformator,
                             uint32_t& parentNumber, uint32_t& ownNumber)
 {
-    const uint64_t offset = m_Tables.m_Spectra[index].m_Line;
-    if (offset == 0)
-    {
-        parentNumber = 0;
-        ownNumber = 0;
-        const COMRAContentException absent(kAbsentSpectrumCode, __FILE__, __LINE__,
-                                           "no qel line spectrum with index: " + std::to_string(index));
-        COMRALogHandler::LogException(absent, COMRALogHandler::LevelWarning);
-        return {};
-    }
-    auto line = std::make_shared<CLineSpectrumImpl>(transformator);
-    ReadLineSpectrumBlock(m_File, offset, *line);
-    parentNumber = Reported(line->ParentNumberField());
-    ownNumber = Reported(line->OwnNumberField());
-    return line;
+    return ReadRowSpectrum<CLineSpectrumImpl>(
+        m_Tables.m_Spectra[index].m_Line, "line", index, transformator, parentNumber, ownNumber,
+        [this](uint64_t offset, CLineSpectrumImpl& line) { ReadLineSpectrumBlock(m_File, offset, line); });
 }
 
 std::shared_ptr<CScanSpectrumImpl>
 CAnalysisReadImpl::ReadScan(uint32_t index, const CalibrationTransformatorPtr& transformator,
                             uint32_t& parentNumber, uint32_t& ownNumber)
 {
-    const uint64_t offset = m_Tables.m_Spectra[index].m_Scan;
-    if (offset == 0)
-    {
-        parentNumber = 0;
-        ownNumber = 0;
-        const COMRAContentException absent(kAbsentSpectrumCode, __FILE__, __LINE__,
-                                           "no qel scan spectrum with index: " + std::to_string(index));
-        COMRALogHandler::LogException(absent, COMRALogHandler::LevelWarning);
-        return {};
-    }
-    auto scan = std::make_shared<CScanSpectrumImpl>(transformator);
-    ReadScanSpectrumBlock(m_File, offset, *scan, m_pScanCompressor);
-    parentNumber = Reported(scan->ParentNumberField());
-    ownNumber = Reported(scan->OwnNumberField());
-    return scan;
+    return ReadRowSpectrum<CScanSpectrumImpl>(
+        m_Tables.m_Spectra[index].m_Scan, "scan", index, transformator, parentNumber, ownNumber,
+        [this](uint64_t offset, CScanSpectrumImpl& scan)
+        { ReadScanSpectrumBlock(m_File, offset, scan, m_pScanCompressor); });
 }
 
 std::shared_ptr<CExtensionDataImpl> CAnalysisReadImpl::ReadExtension(uint32_t index, uint32_t& parentNumber,
