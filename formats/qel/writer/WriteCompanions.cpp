@@ -51,6 +51,17 @@ template <class F> uint32_t Guarded(F&& body)
     }
 }
 
+// Runs one call under the exception policy and answers 2.
+template <class F> uint32_t Done(F&& call)
+{
+    return Guarded(
+        [&]
+        {
+            call();
+            return kDone;
+        });
+}
+
 // Adds a value collection and answers 2 when it held a record.
 template <class Values, class F> uint32_t AddValues(const Values& values, F&& add)
 {
@@ -59,6 +70,22 @@ template <class Values, class F> uint32_t AddValues(const Values& values, F&& ad
         {
             add(values);
             return values.empty() ? kNothing : kDone;
+        });
+}
+
+// Hands a non-empty intensity array to the scan and answers 2; an empty one
+// answers 0 and leaves the scan as it is.
+template <class Scan, class Values> uint32_t SetIntensityData(Scan& scan, const Values& values)
+{
+    return Guarded(
+        [&]
+        {
+            if (values.empty())
+            {
+                return kNothing;
+            }
+            scan.SetIntensityData(values);
+            return kDone;
         });
 }
 
@@ -76,32 +103,17 @@ CQelWriteAcqDataMetaInfo::CQelWriteAcqDataMetaInfo(std::shared_ptr<WRITE::IAnaly
 uint32_t CQelWriteAcqDataMetaInfo::SetParameterDefinitionCollection(
     const KORU::OMRA::WRITE::ParameterDefinitionCollectionAllTypes& collection)
 {
-    return Guarded(
-        [&]
-        {
-            m_pObject->AddParameterDefinitions(collection);
-            return kDone;
-        });
+    return Done([&] { m_pObject->AddParameterDefinitions(collection); });
 }
 
 uint32_t CQelWriteAcqDataMetaInfo::SetAnalysisName(const std::string& text)
 {
-    return Guarded(
-        [&]
-        {
-            m_pObject->SetAnalysisName(text);
-            return kDone;
-        });
+    return Done([&] { m_pObject->SetAnalysisName(text); });
 }
 
 uint32_t CQelWriteAcqDataMetaInfo::SetOperatorName(const std::string& text)
 {
-    return Guarded(
-        [&]
-        {
-            m_pObject->SetOperator(text);
-            return kDone;
-        });
+    return Done([&] { m_pObject->SetOperator(text); });
 }
 
 uint32_t CQelWriteAcqDataMetaInfo::SetAcquisitionDateTime(const std::string& text)
@@ -111,123 +123,63 @@ uint32_t CQelWriteAcqDataMetaInfo::SetAcquisitionDateTime(const std::string& tex
 
 uint32_t CQelWriteAcqDataMetaInfo::SetAcquisitionDateTimeToNow()
 {
-    return Guarded(
-        [&]
-        {
-            m_pObject->SetAcquisitionDateTimeNow();
-            return kDone;
-        });
+    return Done([&] { m_pObject->SetAcquisitionDateTimeNow(); });
 }
 
 uint32_t CQelWriteAcqDataMetaInfo::SetInstrumentFamily(const InstrumentFamilyRecord& family)
 {
-    return Guarded(
-        [&]
-        {
-            m_pObject->SetInstrumentFamily(family);
-            return kDone;
-        });
+    return Done([&] { m_pObject->SetInstrumentFamily(family); });
 }
 
 uint32_t CQelWriteAcqDataMetaInfo::SetInstrumentDescription(const std::string& text)
 {
-    return Guarded(
-        [&]
-        {
-            m_pObject->SetInstrumentDescription(text);
-            return kDone;
-        });
+    return Done([&] { m_pObject->SetInstrumentDescription(text); });
 }
 
 uint32_t CQelWriteAcqDataMetaInfo::SetFormatText1(const std::string& text)
 {
-    return Guarded(
-        [&]
-        {
-            m_pObject->SetAuxiliaryText(text);
-            return kDone;
-        });
+    return Done([&] { m_pObject->SetAuxiliaryText(text); });
 }
 
 uint32_t CQelWriteAcqDataMetaInfo::SetFormatNumber1(const uint32_t& number)
 {
-    return Guarded(
-        [&]
-        {
-            m_pObject->SetMetaInfoNumber(number);
-            return kDone;
-        });
+    return Done([&] { m_pObject->SetMetaInfoNumber(number); });
 }
 
 uint32_t CQelWriteAcqDataMetaInfo::SetFormatText2(const std::string& text)
 {
-    return Guarded(
-        [&]
-        {
-            m_pObject->SetAcquisitionSoftware(text);
-            return kDone;
-        });
+    return Done([&] { m_pObject->SetAcquisitionSoftware(text); });
 }
 
 uint32_t CQelWriteAcqDataMetaInfo::SetFormatText3(const std::string& text)
 {
-    return Guarded(
-        [&]
-        {
-            m_pObject->SetAcquisitionSoftwareVersion(text);
-            return kDone;
-        });
+    return Done([&] { m_pObject->SetAcquisitionSoftwareVersion(text); });
 }
 
 uint32_t CQelWriteAcqDataMetaInfo::SetMethodName(const std::string& text)
 {
-    return Guarded(
-        [&]
-        {
-            m_pObject->SetMethodName(text);
-            return kDone;
-        });
+    return Done([&] { m_pObject->SetMethodName(text); });
 }
 
 uint32_t CQelWriteAcqDataMetaInfo::SetSampleName(const std::string& text)
 {
-    return Guarded(
-        [&]
-        {
-            m_pObject->SetSampleName(text);
-            return kDone;
-        });
+    return Done([&] { m_pObject->SetSampleName(text); });
 }
 
 uint32_t CQelWriteAcqDataMetaInfo::SetAnalysisDescription(const std::string& text)
 {
-    return Guarded(
-        [&]
-        {
-            m_pObject->SetAnalysisDescription(text);
-            return kDone;
-        });
+    return Done([&] { m_pObject->SetAnalysisDescription(text); });
 }
 
 uint32_t CQelWriteAcqDataMetaInfo::SetFormatNumber2(uint32_t number)
 {
-    return Guarded(
-        [&]
-        {
-            m_pObject->SetIonSourceType(static_cast<uint8_t>(number & 0xFFu));
-            return kDone;
-        });
+    return Done([&] { m_pObject->SetIonSourceType(static_cast<uint8_t>(number & 0xFFu)); });
 }
 
 uint32_t CQelWriteAcqDataMetaInfo::AddReferenceCalibrator(
     const std::shared_ptr<ICalibrationInformationBase>& calibrator)
 {
-    return Guarded(
-        [&]
-        {
-            m_pObject->AddReferenceCalibrator(calibrator);
-            return kDone;
-        });
+    return Done([&] { m_pObject->AddReferenceCalibrator(calibrator); });
 }
 
 void CQelWriteAcqDataMetaInfo::Accept(KORU::OMRA::WRITE::FlushDevice& device)
@@ -279,22 +231,12 @@ uint32_t CQelWriteSpectrumParameter::SetSpectrumList1(const std::vector<double>&
 uint32_t
 CQelWriteSpectrumParameter::SetCalibrationTransformator(const CalibrationTransformatorPtr& transformator)
 {
-    return Guarded(
-        [&]
-        {
-            m_pObject->SetCalibrationTransformator(transformator);
-            return kDone;
-        });
+    return Done([&] { m_pObject->SetCalibrationTransformator(transformator); });
 }
 
 uint32_t CQelWriteSpectrumParameter::SetPrecursorMasses(const std::vector<double>& masses)
 {
-    return Guarded(
-        [&]
-        {
-            m_pObject->SetPrecursorMasses(Narrow(masses));
-            return kDone;
-        });
+    return Done([&] { m_pObject->SetPrecursorMasses(Narrow(masses)); });
 }
 
 uint32_t CQelWriteSpectrumParameter::SetRetentionTime(const double& seconds)
@@ -318,32 +260,17 @@ uint32_t CQelWriteSpectrumParameter::SetRetentionTime(const double& seconds)
 
 uint32_t CQelWriteSpectrumParameter::SetPolarity(const uint32_t& code)
 {
-    return Guarded(
-        [&]
-        {
-            m_pObject->SetPolarity(static_cast<uint8_t>(code & 0xFFu));
-            return kDone;
-        });
+    return Done([&] { m_pObject->SetPolarity(static_cast<uint8_t>(code & 0xFFu)); });
 }
 
 uint32_t CQelWriteSpectrumParameter::SetScanModeCode(const uint32_t& code)
 {
-    return Guarded(
-        [&]
-        {
-            m_pObject->SetScanMode(static_cast<uint8_t>(code & 0xFFu));
-            return kDone;
-        });
+    return Done([&] { m_pObject->SetScanMode(static_cast<uint8_t>(code & 0xFFu)); });
 }
 
 uint32_t CQelWriteSpectrumParameter::SetAcquisitionModeCode(const uint32_t& code)
 {
-    return Guarded(
-        [&]
-        {
-            m_pObject->SetAcquisitionKind(static_cast<uint8_t>(code & 0xFFu));
-            return kDone;
-        });
+    return Done([&] { m_pObject->SetAcquisitionKind(static_cast<uint8_t>(code & 0xFFu)); });
 }
 
 uint32_t CQelWriteSpectrumParameter::SetSpectrumList2(const std::vector<double>& /*list*/)
@@ -375,74 +302,32 @@ CQelWriteSpectrumRawData::CQelWriteSpectrumRawData(std::shared_ptr<WRITE::IScanS
 
 uint32_t CQelWriteSpectrumRawData::SetIntensity(const std::vector<double>& values)
 {
-    return Guarded(
-        [&]
-        {
-            if (values.empty())
-            {
-                return kNothing;
-            }
-            m_pObject->SetIntensityData(values);
-            return kDone;
-        });
+    return SetIntensityData(*m_pObject, values);
 }
 
 uint32_t CQelWriteSpectrumRawData::SetIntensityReal32(const std::vector<float>& values)
 {
-    return Guarded(
-        [&]
-        {
-            if (values.empty())
-            {
-                return kNothing;
-            }
-            m_pObject->SetIntensityData(values);
-            return kDone;
-        });
+    return SetIntensityData(*m_pObject, values);
 }
 
 uint32_t CQelWriteSpectrumRawData::SetIntensityOther(const std::vector<uint32_t>& values)
 {
-    return Guarded(
-        [&]
-        {
-            if (values.empty())
-            {
-                return kNothing;
-            }
-            m_pObject->SetIntensityData(values);
-            return kDone;
-        });
+    return SetIntensityData(*m_pObject, values);
 }
 
 uint32_t CQelWriteSpectrumRawData::SetProfileValue(const double& value)
 {
-    return Guarded(
-        [&]
-        {
-            m_pObject->SetProfileValue(static_cast<float>(value));
-            return kDone;
-        });
+    return Done([&] { m_pObject->SetProfileValue(static_cast<float>(value)); });
 }
 
 uint32_t CQelWriteSpectrumRawData::SetRange(const double& low, const double& high)
 {
-    return Guarded(
-        [&]
-        {
-            m_pObject->SetIntensityRange(static_cast<float>(low), static_cast<float>(high));
-            return kDone;
-        });
+    return Done([&] { m_pObject->SetIntensityRange(static_cast<float>(low), static_cast<float>(high)); });
 }
 
 uint32_t CQelWriteSpectrumRawData::SetPointCount(const uint32_t& count)
 {
-    return Guarded(
-        [&]
-        {
-            m_pObject->SetProfileCount(count);
-            return kDone;
-        });
+    return Done([&] { m_pObject->SetProfileCount(count); });
 }
 
 void CQelWriteSpectrumRawData::Accept(KORU::OMRA::WRITE::FlushDevice& device)
@@ -461,102 +346,52 @@ CQelWriteSpectrumLineData::CQelWriteSpectrumLineData(std::shared_ptr<WRITE::ILin
 
 uint32_t CQelWriteSpectrumLineData::SetLineLayout(const uint32_t& layout)
 {
-    return Guarded(
-        [&]
-        {
-            m_pObject->SetLineAttribute(layout);
-            return kDone;
-        });
+    return Done([&] { m_pObject->SetLineAttribute(layout); });
 }
 
 uint32_t CQelWriteSpectrumLineData::SetSumIntensity(const double& sum)
 {
-    return Guarded(
-        [&]
-        {
-            m_pObject->SetSumIntensity(static_cast<float>(sum));
-            return kDone;
-        });
+    return Done([&] { m_pObject->SetSumIntensity(static_cast<float>(sum)); });
 }
 
 uint32_t CQelWriteSpectrumLineData::SetRange(const double& low, const double& high)
 {
-    return Guarded(
-        [&]
-        {
-            m_pObject->SetIntensityRange(static_cast<float>(low), static_cast<float>(high));
-            return kDone;
-        });
+    return Done([&] { m_pObject->SetIntensityRange(static_cast<float>(low), static_cast<float>(high)); });
 }
 
 uint32_t CQelWriteSpectrumLineData::SetPositionRange(const double& first, const double& last)
 {
-    return Guarded(
-        [&]
-        {
-            m_pObject->SetPositionRange(static_cast<float>(first), static_cast<float>(last));
-            return kDone;
-        });
+    return Done([&] { m_pObject->SetPositionRange(static_cast<float>(first), static_cast<float>(last)); });
 }
 
 uint32_t CQelWriteSpectrumLineData::SetIntensity(const std::vector<double>& values)
 {
-    return Guarded(
-        [&]
-        {
-            m_pObject->SetIntensities(values);
-            return kDone;
-        });
+    return Done([&] { m_pObject->SetIntensities(values); });
 }
 
 uint32_t CQelWriteSpectrumLineData::SetRawAxis(const std::vector<double>& values)
 {
-    return Guarded(
-        [&]
-        {
-            m_pObject->SetPositions(values);
-            return kDone;
-        });
+    return Done([&] { m_pObject->SetPositions(values); });
 }
 
 uint32_t CQelWriteSpectrumLineData::SetLineValuesA(const std::vector<double>& values)
 {
-    return Guarded(
-        [&]
-        {
-            m_pObject->SetValuesA(values);
-            return kDone;
-        });
+    return Done([&] { m_pObject->SetValuesA(values); });
 }
 
 uint32_t CQelWriteSpectrumLineData::SetLineValuesB(const std::vector<double>& values)
 {
-    return Guarded(
-        [&]
-        {
-            m_pObject->SetValuesB(values);
-            return kDone;
-        });
+    return Done([&] { m_pObject->SetValuesB(values); });
 }
 
 uint32_t CQelWriteSpectrumLineData::SetLineValuesC(const std::vector<double>& values)
 {
-    return Guarded(
-        [&]
-        {
-            m_pObject->SetValuesC(values);
-            return kDone;
-        });
+    return Done([&] { m_pObject->SetValuesC(values); });
 }
 
 uint32_t CQelWriteSpectrumLineData::SetLineValuesD(const std::vector<double>& values)
 {
-    return Guarded(
-        [&]
-        {
-            m_pObject->SetValuesD(values);
-            return kDone;
-        });
+    return Done([&] { m_pObject->SetValuesD(values); });
 }
 
 void CQelWriteSpectrumLineData::Accept(KORU::OMRA::WRITE::FlushDevice& device)
