@@ -210,11 +210,14 @@ void CCalibrationTransformator::IndicesToMasses(const std::vector<uint32_t>& ind
 {
     // The shifted indices are built in the output itself: the facade reads
     // them completely into its raw-axis values before it writes a mass.
-    masses.clear();
-    masses.reserve(indices.size());
-    for (const uint32_t index : indices)
+    masses.resize(indices.size());
+    const double offset = m_dIndexOffset;
+    const size_t count = indices.size();
+    const uint32_t* source = indices.data();
+    double* shifted = masses.data();
+    for (size_t i = 0; i < count; ++i)
     {
-        masses.push_back(static_cast<double>(index) + m_dIndexOffset);
+        shifted[i] = static_cast<double>(source[i]) + offset;
     }
     m_Calibrator.DIndexToMass(masses, masses);
 }

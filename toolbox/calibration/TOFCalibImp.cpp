@@ -162,16 +162,26 @@ uint32_t CTOFCalibImp::RawToMass(const std::vector<double>& in, std::vector<doub
     const double invK = 1.0 / k;
     const double sqrtInvK = std::sqrt(invK);
     const double a = std::sqrt(1e12 / c1);
-    for (size_t i = 0; i < in.size(); ++i)
+    const size_t count = in.size();
+    const double* times = in.data();
+    double* masses = out.data();
+    if (std::fabs(c2) < 1e-32)
+    {
+        // Without the quadratic term one formula serves every point; the
+        // loop without branches lets the compiler vectorise it.
+        for (size_t i = 0; i < count; ++i)
+        {
+            const double d = times[i] - c0;
+            const double s = d < 0.0 ? -1.0 : 1.0;
+            masses[i] = s * d * d * k;
+        }
+        HPCRawMassesToMassesInPlace(out);
+        return 1;
+    }
+    for (size_t i = 0; i < count; ++i)
     {
         const double t = in[i];
-        if (std::fabs(c2) < 1e-32)
-        {
-            const double d = t - c0;
-            const double s = d < 0.0 ? -1.0 : 1.0;
-            out[i] = s * d * d * k;
-        }
-        else if (t < c0)
+        if (t < c0)
         {
             const double disc = 1e12 / c1 - 4.0 * c2 * (t - c0);
             if (disc < 0.0)
@@ -264,20 +274,18 @@ uint32_t CTOFCalibImp::IndexToRaw(const std::vector<uint32_t>& in, std::vector<d
 
 uint32_t CTOFCalibImp::DIndexToRaw(const std::vector<double>& in, std::vector<double>& out)
 {
-    if (&in == &out)
+    // The constants are read once; each point is read before it is written,
+    // so the output may be the input itself.
+    const double offset = m_nIndexOffset;
+    const double timebase = m_cc.m_timebase;
+    const double delay = m_cc.delay;
+    out.resize(in.size());
+    const size_t count = in.size();
+    const double* indices = in.data();
+    double* raws = out.data();
+    for (size_t i = 0; i < count; ++i)
     {
-        for (double& value : out)
-        {
-            value = (m_nIndexOffset + value) * m_cc.m_timebase + m_cc.delay;
-        }
-        return 1;
-    }
-    // Appended rather than resized: a zero-filled output would be written twice.
-    out.clear();
-    out.reserve(in.size());
-    for (const double value : in)
-    {
-        out.push_back((m_nIndexOffset + value) * m_cc.m_timebase + m_cc.delay);
+        raws[i] = (offset + indices[i]) * timebase + delay;
     }
     return 1;
 }

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <numeric>
 #include <type_traits>
 
 namespace KORU::OMRA::QEL
@@ -323,12 +324,8 @@ void CScanSpectrumImpl::GetMasses(std::vector<double>& out)
         ThrowNoCalibrator();
     }
     const uint32_t n = m_Record.GetNumberOfEntries();
-    std::vector<uint32_t> indices;
-    indices.reserve(n);
-    for (uint32_t i = 0; i < n; ++i)
-    {
-        indices.push_back(i);
-    }
+    std::vector<uint32_t> indices(n);
+    std::iota(indices.begin(), indices.end(), 0u);
     ConvertIndicesToMasses(m_Transformator, indices, out);
 }
 
