@@ -1,6 +1,7 @@
 #include "formats/qel/adapters/QelReadAcqData.h"
 
 #include "dataaccess/DataAccessException.h"
+#include "formats/qel/CallGuard.h"
 #include "formats/qel/adapters/QelReadMetaAdapters.h"
 #include "formats/qel/adapters/QelReadQuickInfo.h"
 #include "formats/qel/adapters/QelReadSpectrum.h"
@@ -21,18 +22,6 @@ constexpr uint32_t kDelivered = 2;
 constexpr uint32_t kNone = 0;
 constexpr uint32_t kNotProvided = 1;
 constexpr uint32_t kNoSegment = 0xFFFFFFFFu;
-
-template <typename Body> auto Guarded(Body body) -> decltype(body())
-{
-    try
-    {
-        return body();
-    }
-    catch (...)
-    {
-        HandleCurrentException();
-    }
-}
 
 } // namespace
 

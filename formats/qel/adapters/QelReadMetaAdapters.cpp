@@ -1,6 +1,7 @@
 #include "formats/qel/adapters/QelReadMetaAdapters.h"
 
 #include "dataaccess/DataAccessException.h"
+#include "formats/qel/CallGuard.h"
 #include "foundation/DateTime.h"
 
 namespace KORU::OMRA::QEL
@@ -12,18 +13,6 @@ namespace
 constexpr uint32_t kDelivered = 2;
 constexpr uint32_t kNone = 0;
 constexpr uint32_t kUnknownFrequency = 0xFFFFFFFFu;
-
-template <typename Body> auto Guarded(Body body) -> decltype(body())
-{
-    try
-    {
-        return body();
-    }
-    catch (...)
-    {
-        HandleCurrentException();
-    }
-}
 
 template <typename Container> uint32_t StatusOf(const Container& out)
 {

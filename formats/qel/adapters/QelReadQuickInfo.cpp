@@ -1,6 +1,7 @@
 #include "formats/qel/adapters/QelReadQuickInfo.h"
 
 #include "dataaccess/DataAccessException.h"
+#include "formats/qel/CallGuard.h"
 
 namespace KORU::OMRA::QEL
 {
@@ -17,18 +18,6 @@ constexpr uint32_t kNone = 0;
 uint32_t Status(bool yes)
 {
     return yes ? kDelivered : kNone;
-}
-
-template <typename Body> auto Guarded(Body body) -> decltype(body())
-{
-    try
-    {
-        return body();
-    }
-    catch (...)
-    {
-        HandleCurrentException();
-    }
 }
 
 // The caller's vector is resized to the column and overwritten in order.

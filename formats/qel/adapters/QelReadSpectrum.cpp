@@ -1,6 +1,7 @@
 #include "formats/qel/adapters/QelReadSpectrum.h"
 
 #include "dataaccess/DataAccessException.h"
+#include "formats/qel/CallGuard.h"
 #include "formats/qel/adapters/QelReadSpectrumData.h"
 #include "formats/qel/objects/LineSpectrum.h"
 #include "formats/qel/objects/ScanSpectrum.h"
@@ -18,18 +19,6 @@ constexpr uint32_t kNone = 0;
 constexpr uint32_t kNoSegment = 0xFFFFFFFFu;
 constexpr uint32_t kUnset = 255;
 constexpr uint32_t kWildcard = 254;
-
-template <typename Body> auto Guarded(Body body) -> decltype(body())
-{
-    try
-    {
-        return body();
-    }
-    catch (...)
-    {
-        HandleCurrentException();
-    }
-}
 
 template <typename Container> uint32_t StatusOf(const Container& out)
 {

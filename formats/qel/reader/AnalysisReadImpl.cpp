@@ -4,6 +4,7 @@
 #include "dataaccess/DataAccessException.h"
 #include "dataaccess/LogHandler.h"
 #include "dataaccess/PathStatus.h"
+#include "formats/qel/CallGuard.h"
 #include "formats/qel/QELFileHelper.h"
 #include "formats/qel/adapters/QuickInfoCollection.h"
 #include "formats/qel/objects/AnalysisCondition.h"
@@ -99,15 +100,12 @@ CAnalysisReadImpl::~CAnalysisReadImpl() = default;
 
 template <class Body> void CAnalysisReadImpl::Guarded(Body&& body)
 {
-    try
-    {
-        Lock lock(m_Mutex);
-        body();
-    }
-    catch (...)
-    {
-        HandleCurrentException();
-    }
+    QEL::Guarded(
+        [&]
+        {
+            Lock lock(m_Mutex);
+            body();
+        });
 }
 
 // --- Opening ---------------------------------------------------------------

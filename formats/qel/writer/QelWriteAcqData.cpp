@@ -2,6 +2,7 @@
 
 #include "dataaccess/CreatorRegistry.h"
 #include "dataaccess/DataAccessException.h"
+#include "formats/qel/CallGuard.h"
 #include "formats/qel/factory/QelObjectFactorySelection.h"
 #include "formats/qel/writer/WriteCompanions.h"
 
@@ -20,18 +21,6 @@ constexpr uint32_t kDone = 2;
 constexpr uint32_t kNothing = 0;
 // Line spectra written here hold double positions and double values.
 constexpr uint32_t kLineType = 256;
-
-template <class F> auto Guarded(F&& body) -> decltype(body())
-{
-    try
-    {
-        return body();
-    }
-    catch (...)
-    {
-        HandleCurrentException();
-    }
-}
 
 std::shared_ptr<DA::IAcquiredData> CreateForRegistry(const std::string& path, uint32_t argument1,
                                                      uint32_t argument2)

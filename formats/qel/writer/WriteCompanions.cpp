@@ -2,6 +2,7 @@
 
 #include "dataaccess/DataAccessException.h"
 #include "dataaccess/write/FlushDevice.h"
+#include "formats/qel/CallGuard.h"
 
 #include <cmath>
 #include <utility>
@@ -35,20 +36,6 @@ std::vector<float> Narrow(const std::vector<double>& values)
         out.push_back(static_cast<float>(value));
     }
     return out;
-}
-
-// Runs the setter under the exception policy (logged at level 256, passed
-// on as its own type).
-template <class F> uint32_t Guarded(F&& body)
-{
-    try
-    {
-        return body();
-    }
-    catch (...)
-    {
-        HandleCurrentException();
-    }
 }
 
 // Runs one call under the exception policy and answers 2.
