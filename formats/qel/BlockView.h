@@ -15,6 +15,7 @@
 #include <cstdint>
 #include <string>
 #include <type_traits>
+#include <utility>
 #include <vector>
 
 namespace KORU::OMRA::QEL
@@ -89,6 +90,32 @@ private:
 // within the reader's bytes; otherwise the block-check exception (code 8) or
 // "reading incomplete" (code 100).
 BlockHead PeekBlockHead(CBlockReader& in, uint16_t expectedType, uint32_t minSize, bool checkType = true);
+
+// Reads the block at the reader's position inside its own bounds: checks its
+// head as PeekBlockHead does, hands body a reader of exactly the block's
+// bytes (and the head, when body takes it) and then moves in past the block.
+template <class Body>
+void ReadBlockFrame(CBlockReader& in, uint16_t expectedType, uint32_t minSize, bool checkType, Body&& body)
+{
+    const uint64_t start = in.Tell();
+    const BlockHead head = PeekBlockHead(in, expectedType, minSize, checkType);
+    CBlockReader block(in, start, head.m_Size);
+    if constexpr (std::is_invocable_v<Body&, CBlockReader&, const BlockHead&>)
+    {
+        body(block, head);
+    }
+    else
+    {
+        body(block);
+    }
+    in.Seek(start + head.m_Size);
+}
+
+template <class Body>
+void ReadBlockFrame(CBlockReader& in, uint16_t expectedType, uint32_t minSize, Body&& body)
+{
+    ReadBlockFrame(in, expectedType, minSize, true, std::forward<Body>(body));
+}
 
 // Lays out fields little-endian, one after another, into a growable buffer.
 class CBlockWriter

@@ -105,18 +105,18 @@ void AnalysisConditionBlock::Write(const CBlockSink& sink)
 
 void AnalysisConditionBlock::Read(CBlockReader& in)
 {
-    const uint64_t start = in.Tell();
-    const BlockHead head = PeekBlockHead(in, kType, kHeadSize);
-    CBlockReader block(in, start, head.m_Size);
-    m_Head = block.Head();
-    m_FirstSubBlockOffset = block.U32();
-    m_Reserved12 = block.U32();
-    m_Reserved16 = block.U32();
-    const auto walk = WalkSubBlocks(block, m_FirstSubBlockOffset);
-    LoadOne(block, walk, m_IntTable);
-    LoadOne(block, walk, m_DoubleTable);
-    LoadOne(block, walk, m_StringTable);
-    in.Seek(start + head.m_Size);
+    ReadBlockFrame(in, kType, kHeadSize,
+                   [&](CBlockReader& block)
+                   {
+                       m_Head = block.Head();
+                       m_FirstSubBlockOffset = block.U32();
+                       m_Reserved12 = block.U32();
+                       m_Reserved16 = block.U32();
+                       const auto walk = WalkSubBlocks(block, m_FirstSubBlockOffset);
+                       LoadOne(block, walk, m_IntTable);
+                       LoadOne(block, walk, m_DoubleTable);
+                       LoadOne(block, walk, m_StringTable);
+                   });
 }
 
 // --- Segment condition -----------------------------------------------------
@@ -150,25 +150,25 @@ void SegmentConditionBlock::Write(const CBlockSink& sink)
 
 void SegmentConditionBlock::Read(CBlockReader& in)
 {
-    const uint64_t start = in.Tell();
-    const BlockHead head = PeekBlockHead(in, kType, kHeadSize);
-    CBlockReader block(in, start, head.m_Size);
-    m_Head = block.Head();
-    m_FirstSubBlockOffset = block.U32();
-    m_StartNumber = block.U32();
-    m_SegmentNumber = block.U32();
-    const auto walk = WalkSubBlocks(block, m_FirstSubBlockOffset);
-    LoadOne(block, walk, m_ValueTable);
-    LoadOne(block, walk, m_StringTable);
-    LoadOne(block, walk, m_IntTable);
-    LoadOne(block, walk, m_DoubleTable);
-    LoadOne(block, walk, m_TextTable);
-    m_ValueTables = ReadAllSubBlocks<VarTabValueBlockExtended>(block, walk);
-    m_StringTables = ReadAllSubBlocks<VarTabStringBlockExtended>(block, walk);
-    m_IntTables = ReadAllSubBlocks<TypedIntBlockExtended>(block, walk);
-    m_DoubleTables = ReadAllSubBlocks<TypedDoubleBlockExtended>(block, walk);
-    m_TextTables = ReadAllSubBlocks<TypedStringBlockExtended>(block, walk);
-    in.Seek(start + head.m_Size);
+    ReadBlockFrame(in, kType, kHeadSize,
+                   [&](CBlockReader& block)
+                   {
+                       m_Head = block.Head();
+                       m_FirstSubBlockOffset = block.U32();
+                       m_StartNumber = block.U32();
+                       m_SegmentNumber = block.U32();
+                       const auto walk = WalkSubBlocks(block, m_FirstSubBlockOffset);
+                       LoadOne(block, walk, m_ValueTable);
+                       LoadOne(block, walk, m_StringTable);
+                       LoadOne(block, walk, m_IntTable);
+                       LoadOne(block, walk, m_DoubleTable);
+                       LoadOne(block, walk, m_TextTable);
+                       m_ValueTables = ReadAllSubBlocks<VarTabValueBlockExtended>(block, walk);
+                       m_StringTables = ReadAllSubBlocks<VarTabStringBlockExtended>(block, walk);
+                       m_IntTables = ReadAllSubBlocks<TypedIntBlockExtended>(block, walk);
+                       m_DoubleTables = ReadAllSubBlocks<TypedDoubleBlockExtended>(block, walk);
+                       m_TextTables = ReadAllSubBlocks<TypedStringBlockExtended>(block, walk);
+                   });
 }
 
 // --- Spectrum condition ----------------------------------------------------
@@ -202,29 +202,29 @@ void SpectrumConditionBlock::Write(const CBlockSink& sink)
 
 void SpectrumConditionBlock::Read(CBlockReader& in)
 {
-    const uint64_t start = in.Tell();
-    const BlockHead head = PeekBlockHead(in, kType, kHeadSize);
-    CBlockReader block(in, start, head.m_Size);
-    m_Head = block.Head();
-    m_FirstSubBlockOffset = block.U32();
-    m_SegmentNumber = block.U32();
-    m_SpectrumNumber = block.U32();
-    m_SpectrumContent = block.U32();
-    m_TimeStamp = block.U64();
-    m_Polarity = block.U8();
-    m_AcquisitionMode = block.U8();
-    m_ScanMode = block.U8();
-    m_Reserved35 = block.U8();
-    m_ConditionValue = block.F32();
-    const auto walk = WalkSubBlocks(block, m_FirstSubBlockOffset);
-    LoadOne(block, walk, m_ValueTable);
-    LoadOne(block, walk, m_StringTable);
-    LoadOne(block, walk, m_Calibration);
-    LoadOne(block, walk, m_MSMS);
-    LoadOne(block, walk, m_IntTable);
-    LoadOne(block, walk, m_DoubleTable);
-    LoadOne(block, walk, m_TextTable);
-    in.Seek(start + head.m_Size);
+    ReadBlockFrame(in, kType, kHeadSize,
+                   [&](CBlockReader& block)
+                   {
+                       m_Head = block.Head();
+                       m_FirstSubBlockOffset = block.U32();
+                       m_SegmentNumber = block.U32();
+                       m_SpectrumNumber = block.U32();
+                       m_SpectrumContent = block.U32();
+                       m_TimeStamp = block.U64();
+                       m_Polarity = block.U8();
+                       m_AcquisitionMode = block.U8();
+                       m_ScanMode = block.U8();
+                       m_Reserved35 = block.U8();
+                       m_ConditionValue = block.F32();
+                       const auto walk = WalkSubBlocks(block, m_FirstSubBlockOffset);
+                       LoadOne(block, walk, m_ValueTable);
+                       LoadOne(block, walk, m_StringTable);
+                       LoadOne(block, walk, m_Calibration);
+                       LoadOne(block, walk, m_MSMS);
+                       LoadOne(block, walk, m_IntTable);
+                       LoadOne(block, walk, m_DoubleTable);
+                       LoadOne(block, walk, m_TextTable);
+                   });
 }
 
 } // namespace KORU::OMRA::QEL

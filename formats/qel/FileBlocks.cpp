@@ -47,41 +47,41 @@ void CompressionDescriptionBlock::Write(const CBlockSink& sink)
 
 void CompressionDescriptionBlock::Read(CBlockReader& in)
 {
-    const uint64_t start = in.Tell();
-    const BlockHead head = PeekBlockHead(in, kType, kHeadSize);
-    CBlockReader block(in, start, head.m_Size);
-    m_Head = block.Head();
-    m_FirstEntryOffset = block.U16();
-    m_EntryCount = block.U8();
-    m_Reserved = block.U8();
-    m_Entries.clear();
-    if (m_EntryCount != 0)
-    {
-        block.Seek(m_FirstEntryOffset);
-        block.CheckCount(m_EntryCount, CompressionEntry::kFixedSize);
-    }
-    for (uint32_t i = 0; i < m_EntryCount; ++i)
-    {
-        const uint64_t entryStart = block.Tell();
-        CompressionEntry& entry = m_Entries.emplace_back();
-        entry.m_EntrySize = block.U16();
-        entry.m_NameLength = block.U16();
-        entry.m_ResourceType = block.U32();
-        entry.m_Guid = block.Guid();
-        // The entry holds at least its fixed part and its name.
-        if (entry.m_EntrySize < CompressionEntry::kFixedSize ||
-            entry.m_NameLength > entry.m_EntrySize - CompressionEntry::kFixedSize ||
-            entry.m_EntrySize > block.Size() - entryStart)
-        {
-            CBlockReader::ThrowIncomplete();
-        }
-        if (entry.m_NameLength != 0)
-        {
-            entry.m_Name = block.Text(entry.m_NameLength);
-        }
-        block.Seek(entryStart + entry.m_EntrySize);
-    }
-    in.Seek(start + head.m_Size);
+    ReadBlockFrame(in, kType, kHeadSize,
+                   [&](CBlockReader& block)
+                   {
+                       m_Head = block.Head();
+                       m_FirstEntryOffset = block.U16();
+                       m_EntryCount = block.U8();
+                       m_Reserved = block.U8();
+                       m_Entries.clear();
+                       if (m_EntryCount != 0)
+                       {
+                           block.Seek(m_FirstEntryOffset);
+                           block.CheckCount(m_EntryCount, CompressionEntry::kFixedSize);
+                       }
+                       for (uint32_t i = 0; i < m_EntryCount; ++i)
+                       {
+                           const uint64_t entryStart = block.Tell();
+                           CompressionEntry& entry = m_Entries.emplace_back();
+                           entry.m_EntrySize = block.U16();
+                           entry.m_NameLength = block.U16();
+                           entry.m_ResourceType = block.U32();
+                           entry.m_Guid = block.Guid();
+                           // The entry holds at least its fixed part and its name.
+                           if (entry.m_EntrySize < CompressionEntry::kFixedSize ||
+                               entry.m_NameLength > entry.m_EntrySize - CompressionEntry::kFixedSize ||
+                               entry.m_EntrySize > block.Size() - entryStart)
+                           {
+                               CBlockReader::ThrowIncomplete();
+                           }
+                           if (entry.m_NameLength != 0)
+                           {
+                               entry.m_Name = block.Text(entry.m_NameLength);
+                           }
+                           block.Seek(entryStart + entry.m_EntrySize);
+                       }
+                   });
 }
 
 // --- In-file quick-information table ---------------------------------------
@@ -123,22 +123,22 @@ void QuickInfoTableBlock::Write(const CBlockSink& sink)
 
 void QuickInfoTableBlock::Read(CBlockReader& in)
 {
-    const uint64_t start = in.Tell();
-    const BlockHead head = PeekBlockHead(in, kType, kHeadSize);
-    CBlockReader block(in, start, head.m_Size);
-    m_Head = block.Head();
-    m_FirstRecordOffset = block.U16();
-    m_InstrumentFamily = block.U16();
-    m_MetaValue = block.U32();
-    m_RecordCount = block.U32();
-    block.Seek(m_FirstRecordOffset);
-    block.CheckCount(m_RecordCount, QuickInfoRecord::kFixedSize);
-    m_Records.assign(m_RecordCount, QuickInfoRecord{});
-    for (auto& record : m_Records)
-    {
-        record.Decode(block);
-    }
-    in.Seek(start + head.m_Size);
+    ReadBlockFrame(in, kType, kHeadSize,
+                   [&](CBlockReader& block)
+                   {
+                       m_Head = block.Head();
+                       m_FirstRecordOffset = block.U16();
+                       m_InstrumentFamily = block.U16();
+                       m_MetaValue = block.U32();
+                       m_RecordCount = block.U32();
+                       block.Seek(m_FirstRecordOffset);
+                       block.CheckCount(m_RecordCount, QuickInfoRecord::kFixedSize);
+                       m_Records.assign(m_RecordCount, QuickInfoRecord{});
+                       for (auto& record : m_Records)
+                       {
+                           record.Decode(block);
+                       }
+                   });
 }
 
 // --- In-file index ---------------------------------------------------------
@@ -190,33 +190,33 @@ void FileIndexBlock::Write(const CBlockSink& sink)
 
 void FileIndexBlock::Read(CBlockReader& in)
 {
-    const uint64_t start = in.Tell();
-    const BlockHead head = PeekBlockHead(in, kType, kHeadSize);
-    CBlockReader block(in, start, head.m_Size);
-    m_Head = block.Head();
-    for (size_t k = 0; k < ListCount; ++k)
-    {
-        m_Counts[k] = block.U32();
-        m_Offsets[k] = block.U32();
-    }
-    m_Reserved = block.U64();
-    for (size_t k = 0; k < ListCount; ++k)
-    {
-        m_Lists[k].clear();
-        if (m_Counts[k] == 0)
-        {
-            continue;
-        }
-        block.Seek(m_Offsets[k]);
-        block.CheckCount(m_Counts[k], 12);
-        m_Lists[k].resize(m_Counts[k]);
-        for (auto& entry : m_Lists[k])
-        {
-            entry.m_Number = block.U32();
-            entry.m_Offset = block.U64();
-        }
-    }
-    in.Seek(start + head.m_Size);
+    ReadBlockFrame(in, kType, kHeadSize,
+                   [&](CBlockReader& block)
+                   {
+                       m_Head = block.Head();
+                       for (size_t k = 0; k < ListCount; ++k)
+                       {
+                           m_Counts[k] = block.U32();
+                           m_Offsets[k] = block.U32();
+                       }
+                       m_Reserved = block.U64();
+                       for (size_t k = 0; k < ListCount; ++k)
+                       {
+                           m_Lists[k].clear();
+                           if (m_Counts[k] == 0)
+                           {
+                               continue;
+                           }
+                           block.Seek(m_Offsets[k]);
+                           block.CheckCount(m_Counts[k], 12);
+                           m_Lists[k].resize(m_Counts[k]);
+                           for (auto& entry : m_Lists[k])
+                           {
+                               entry.m_Number = block.U32();
+                               entry.m_Offset = block.U64();
+                           }
+                       }
+                   });
 }
 
 } // namespace KORU::OMRA::QEL

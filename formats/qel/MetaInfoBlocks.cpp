@@ -75,27 +75,27 @@ void AnalysisDescriptionBlock::Write(const CBlockSink& sink)
 
 void AnalysisDescriptionBlock::Read(CBlockReader& in)
 {
-    const uint64_t start = in.Tell();
-    const BlockHead head = PeekBlockHead(in, kType, kHeadSize);
-    CBlockReader block(in, start, head.m_Size);
-    m_Head = block.Head();
-    std::vector<uint64_t> offsets;
-    for (auto& offset : m_TextOffsets)
-    {
-        offset = block.U32();
-        offsets.push_back(offset);
-    }
-    m_DescriptionWord = block.U16();
-    m_IonSourceType = block.U8();
-    m_Reserved51 = block.U8();
-    m_InstrumentType = block.U16();
-    m_FamilySecond = block.U16();
-    m_FamilyThird = block.U32();
-    m_FamilyFourth = block.U8();
-    block.Bytes(m_Reserved61.data(), m_Reserved61.size());
-    const std::vector<std::string> texts = ReadOffsetTexts(block, offsets, head.m_Size);
-    std::copy(texts.begin(), texts.end(), m_Texts.begin());
-    in.Seek(start + head.m_Size);
+    ReadBlockFrame(in, kType, kHeadSize,
+                   [&](CBlockReader& block, const BlockHead& head)
+                   {
+                       m_Head = block.Head();
+                       std::vector<uint64_t> offsets;
+                       for (auto& offset : m_TextOffsets)
+                       {
+                           offset = block.U32();
+                           offsets.push_back(offset);
+                       }
+                       m_DescriptionWord = block.U16();
+                       m_IonSourceType = block.U8();
+                       m_Reserved51 = block.U8();
+                       m_InstrumentType = block.U16();
+                       m_FamilySecond = block.U16();
+                       m_FamilyThird = block.U32();
+                       m_FamilyFourth = block.U8();
+                       block.Bytes(m_Reserved61.data(), m_Reserved61.size());
+                       const std::vector<std::string> texts = ReadOffsetTexts(block, offsets, head.m_Size);
+                       std::copy(texts.begin(), texts.end(), m_Texts.begin());
+                   });
 }
 
 // --- Parameter definitions -------------------------------------------------
@@ -194,20 +194,20 @@ void VarTabDescBlock::Write(const CBlockSink& sink)
 
 void VarTabDescBlock::Read(CBlockReader& in)
 {
-    const uint64_t start = in.Tell();
-    const BlockHead head = PeekBlockHead(in, kType, kHeadSize);
-    CBlockReader block(in, start, head.m_Size);
-    m_Head = block.Head();
-    m_FirstEntryOffset = block.U16();
-    m_EntryCount = block.U16();
-    block.Seek(m_FirstEntryOffset);
-    block.CheckCount(m_EntryCount, VarTabDescEntryBlock::kFixedSize);
-    m_Entries.assign(m_EntryCount, VarTabDescEntryBlock{});
-    for (auto& entry : m_Entries)
-    {
-        entry.Read(block);
-    }
-    in.Seek(start + head.m_Size);
+    ReadBlockFrame(in, kType, kHeadSize,
+                   [&](CBlockReader& block)
+                   {
+                       m_Head = block.Head();
+                       m_FirstEntryOffset = block.U16();
+                       m_EntryCount = block.U16();
+                       block.Seek(m_FirstEntryOffset);
+                       block.CheckCount(m_EntryCount, VarTabDescEntryBlock::kFixedSize);
+                       m_Entries.assign(m_EntryCount, VarTabDescEntryBlock{});
+                       for (auto& entry : m_Entries)
+                       {
+                           entry.Read(block);
+                       }
+                   });
 }
 
 // --- Meta information ------------------------------------------------------
@@ -277,50 +277,50 @@ void AnalysisMetaInfoBlock::Write(const CBlockSink& sink)
 
 void AnalysisMetaInfoBlock::Read(CBlockReader& in)
 {
-    const uint64_t start = in.Tell();
-    const BlockHead head = PeekBlockHead(in, kType, kHeadSize);
-    CBlockReader block(in, start, head.m_Size);
-    m_Head = block.Head();
-    m_FormatWord = block.U32();
-    m_NameOffset = block.U32();
-    m_FirstSubBlockOffset = block.U32();
-    m_StartNumber = block.U32();
-    m_NameLength = block.U16();
-    m_Reserved26 = block.U16();
-    m_MetaInfoNumber = block.U32();
-    m_TimeStampBase = block.U32();
-    m_TimeValue = block.U64();
-    m_NumberB = block.U32();
-    m_Day = block.U8();
-    m_Month = block.U8();
-    m_Year = block.U16();
-    m_UtcOffset = block.U16();
-    m_Millisecond = block.U16();
-    m_Second = block.U8();
-    m_Minute = block.U8();
-    m_Hour = block.U8();
-    m_Reserved59 = block.U8();
-    m_Name.clear();
-    if (m_NameOffset != 0 && m_NameLength != 0)
-    {
-        block.Seek(m_NameOffset);
-        m_Name = block.Text(m_NameLength);
-    }
-    const auto walk = WalkSubBlocks(block, m_FirstSubBlockOffset);
-    m_Description.reset();
-    m_Definitions.reset();
-    AnalysisDescriptionBlock description;
-    if (ReadFirstSubBlock(block, walk, description))
-    {
-        m_Description = std::move(description);
-    }
-    VarTabDescBlock definitions;
-    if (ReadFirstSubBlock(block, walk, definitions))
-    {
-        m_Definitions = std::move(definitions);
-    }
-    m_Calibrations = ReadAllSubBlocks<CalibrationBlock>(block, walk);
-    in.Seek(start + head.m_Size);
+    ReadBlockFrame(in, kType, kHeadSize,
+                   [&](CBlockReader& block)
+                   {
+                       m_Head = block.Head();
+                       m_FormatWord = block.U32();
+                       m_NameOffset = block.U32();
+                       m_FirstSubBlockOffset = block.U32();
+                       m_StartNumber = block.U32();
+                       m_NameLength = block.U16();
+                       m_Reserved26 = block.U16();
+                       m_MetaInfoNumber = block.U32();
+                       m_TimeStampBase = block.U32();
+                       m_TimeValue = block.U64();
+                       m_NumberB = block.U32();
+                       m_Day = block.U8();
+                       m_Month = block.U8();
+                       m_Year = block.U16();
+                       m_UtcOffset = block.U16();
+                       m_Millisecond = block.U16();
+                       m_Second = block.U8();
+                       m_Minute = block.U8();
+                       m_Hour = block.U8();
+                       m_Reserved59 = block.U8();
+                       m_Name.clear();
+                       if (m_NameOffset != 0 && m_NameLength != 0)
+                       {
+                           block.Seek(m_NameOffset);
+                           m_Name = block.Text(m_NameLength);
+                       }
+                       const auto walk = WalkSubBlocks(block, m_FirstSubBlockOffset);
+                       m_Description.reset();
+                       m_Definitions.reset();
+                       AnalysisDescriptionBlock description;
+                       if (ReadFirstSubBlock(block, walk, description))
+                       {
+                           m_Description = std::move(description);
+                       }
+                       VarTabDescBlock definitions;
+                       if (ReadFirstSubBlock(block, walk, definitions))
+                       {
+                           m_Definitions = std::move(definitions);
+                       }
+                       m_Calibrations = ReadAllSubBlocks<CalibrationBlock>(block, walk);
+                   });
 }
 
 } // namespace KORU::OMRA::QEL

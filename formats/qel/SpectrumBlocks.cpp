@@ -160,55 +160,55 @@ void WriteScanSpectrumBlock(const CBlockSink& sink, ScanSpectrumBlock& record)
 
 void ReadScanSpectrumBlock(CBlockReader& in, ScanSpectrumBlock& record)
 {
-    const uint64_t start = in.Tell();
-    const BlockHead head = PeekBlockHead(in, ScanSpectrumBlock::kType, ScanSpectrumBlock::kHeadSize);
-    CBlockReader block(in, start, head.m_Size);
-    record.m_Head = block.Head();
-    record.m_HeadSize = block.U32();
-    record.m_ParentNumber = block.U32();
-    record.m_OwnNumber = block.U32();
-    record.m_DataType = block.U8();
-    record.m_ElementWidth = block.U8();
-    record.m_UncompressedDataType = block.U8();
-    record.m_Reserved = block.U8();
-    record.m_NumberOfEntries = block.U32();
-    record.m_ProfileCount = block.U32();
-    record.m_LowIntensity = block.F32();
-    record.m_HighIntensity = block.F32();
-    record.m_ProfileValue = block.F32();
-    record.m_Compressed.Clear();
-    record.m_Int32.Clear();
-    record.m_UInt32.Clear();
-    record.m_Int64.Clear();
-    record.m_Real32.Clear();
-    record.m_Real64.Clear();
-    block.Seek(ScanSpectrumBlock::kHeadSize);
-    const uint32_t count = record.m_NumberOfEntries;
-    switch (record.m_DataType)
-    {
-    case ScanDataCompressed:
-        FillHolder(block, record.m_Compressed, count);
-        break;
-    case ScanDataInt32:
-        FillHolder(block, record.m_Int32, count);
-        break;
-    case ScanDataUInt32:
-        FillHolder(block, record.m_UInt32, count);
-        break;
-    case ScanDataInt64:
-        FillHolder(block, record.m_Int64, count);
-        break;
-    case ScanDataReal32:
-        FillHolder(block, record.m_Real32, count);
-        break;
-    case ScanDataReal64:
-        FillHolder(block, record.m_Real64, count);
-        break;
-    default:
-        throw COMRAContentException(kLayoutCode, __FILE__, __LINE__,
-                                    "reading scan: unknown data type for intensities");
-    }
-    in.Seek(start + head.m_Size);
+    ReadBlockFrame(in, ScanSpectrumBlock::kType, ScanSpectrumBlock::kHeadSize,
+                   [&](CBlockReader& block)
+                   {
+                       record.m_Head = block.Head();
+                       record.m_HeadSize = block.U32();
+                       record.m_ParentNumber = block.U32();
+                       record.m_OwnNumber = block.U32();
+                       record.m_DataType = block.U8();
+                       record.m_ElementWidth = block.U8();
+                       record.m_UncompressedDataType = block.U8();
+                       record.m_Reserved = block.U8();
+                       record.m_NumberOfEntries = block.U32();
+                       record.m_ProfileCount = block.U32();
+                       record.m_LowIntensity = block.F32();
+                       record.m_HighIntensity = block.F32();
+                       record.m_ProfileValue = block.F32();
+                       record.m_Compressed.Clear();
+                       record.m_Int32.Clear();
+                       record.m_UInt32.Clear();
+                       record.m_Int64.Clear();
+                       record.m_Real32.Clear();
+                       record.m_Real64.Clear();
+                       block.Seek(ScanSpectrumBlock::kHeadSize);
+                       const uint32_t count = record.m_NumberOfEntries;
+                       switch (record.m_DataType)
+                       {
+                       case ScanDataCompressed:
+                           FillHolder(block, record.m_Compressed, count);
+                           break;
+                       case ScanDataInt32:
+                           FillHolder(block, record.m_Int32, count);
+                           break;
+                       case ScanDataUInt32:
+                           FillHolder(block, record.m_UInt32, count);
+                           break;
+                       case ScanDataInt64:
+                           FillHolder(block, record.m_Int64, count);
+                           break;
+                       case ScanDataReal32:
+                           FillHolder(block, record.m_Real32, count);
+                           break;
+                       case ScanDataReal64:
+                           FillHolder(block, record.m_Real64, count);
+                           break;
+                       default:
+                           throw COMRAContentException(kLayoutCode, __FILE__, __LINE__,
+                                                       "reading scan: unknown data type for intensities");
+                       }
+                   });
 }
 
 // --- Extended line block ---------------------------------------------------
@@ -431,43 +431,43 @@ void WriteLineSpectrumBlock(const CBlockSink& sink, LineSpectrumBlock& record)
 
 void ReadLineSpectrumBlock(CBlockReader& in, LineSpectrumBlock& record)
 {
-    const uint64_t start = in.Tell();
-    const BlockHead head = PeekBlockHead(in, LineSpectrumBlock::kType, LineSpectrumBlock::kHeadSize);
-    CBlockReader block(in, start, head.m_Size);
-    record.m_Head = block.Head();
-    record.m_HeadSize = block.U32();
-    record.m_ParentNumber = block.U32();
-    record.m_OwnNumber = block.U32();
-    record.m_LayoutCode = block.U32();
-    record.m_LineCount = block.U32();
-    record.m_LineAttribute = block.U32();
-    record.m_FirstPosition = block.F32();
-    record.m_LastPosition = block.F32();
-    record.m_LowIntensity = block.F32();
-    record.m_HighIntensity = block.F32();
-    record.m_SumIntensity = block.F32();
-    record.m_pFloatFloat.reset();
-    record.m_pDoubleDouble.reset();
-    record.m_pDoubleFloat.reset();
-    block.Seek(LineSpectrumBlock::kHeadSize);
-    switch (record.m_LayoutCode)
-    {
-    case LineLayoutFloatFloat:
-        record.m_pFloatFloat = std::make_shared<LineBlockFF>();
-        ReadLines(block, *record.m_pFloatFloat);
-        break;
-    case LineLayoutDoubleDouble:
-        record.m_pDoubleDouble = std::make_shared<LineBlockDD>();
-        ReadLines(block, *record.m_pDoubleDouble);
-        break;
-    case LineLayoutDoubleFloat:
-        record.m_pDoubleFloat = std::make_shared<LineBlockDF>();
-        ReadLines(block, *record.m_pDoubleFloat);
-        break;
-    default:
-        break;
-    }
-    in.Seek(start + head.m_Size);
+    ReadBlockFrame(in, LineSpectrumBlock::kType, LineSpectrumBlock::kHeadSize,
+                   [&](CBlockReader& block)
+                   {
+                       record.m_Head = block.Head();
+                       record.m_HeadSize = block.U32();
+                       record.m_ParentNumber = block.U32();
+                       record.m_OwnNumber = block.U32();
+                       record.m_LayoutCode = block.U32();
+                       record.m_LineCount = block.U32();
+                       record.m_LineAttribute = block.U32();
+                       record.m_FirstPosition = block.F32();
+                       record.m_LastPosition = block.F32();
+                       record.m_LowIntensity = block.F32();
+                       record.m_HighIntensity = block.F32();
+                       record.m_SumIntensity = block.F32();
+                       record.m_pFloatFloat.reset();
+                       record.m_pDoubleDouble.reset();
+                       record.m_pDoubleFloat.reset();
+                       block.Seek(LineSpectrumBlock::kHeadSize);
+                       switch (record.m_LayoutCode)
+                       {
+                       case LineLayoutFloatFloat:
+                           record.m_pFloatFloat = std::make_shared<LineBlockFF>();
+                           ReadLines(block, *record.m_pFloatFloat);
+                           break;
+                       case LineLayoutDoubleDouble:
+                           record.m_pDoubleDouble = std::make_shared<LineBlockDD>();
+                           ReadLines(block, *record.m_pDoubleDouble);
+                           break;
+                       case LineLayoutDoubleFloat:
+                           record.m_pDoubleFloat = std::make_shared<LineBlockDF>();
+                           ReadLines(block, *record.m_pDoubleFloat);
+                           break;
+                       default:
+                           break;
+                       }
+                   });
 }
 
 // --- Spectrum extension ----------------------------------------------------
@@ -497,20 +497,20 @@ void ExtensionBlock::Write(const CBlockSink& sink)
 
 void ExtensionBlock::Read(CBlockReader& in)
 {
-    const uint64_t start = in.Tell();
-    const BlockHead head = PeekBlockHead(in, kType, kHeadSize);
-    CBlockReader block(in, start, head.m_Size);
-    m_Head = block.Head();
-    m_FirstItemOffset = block.U16();
-    m_Reserved10 = block.U16();
-    m_ParentType = block.U16();
-    m_Reserved14 = block.U16();
-    m_OwnerNumber = block.U32();
-    m_OwnNumber = block.U32();
-    m_ItemCount = block.U32();
-    block.Seek(m_FirstItemOffset);
-    m_Items = ReadExtensionRecords(block, m_ItemCount);
-    in.Seek(start + head.m_Size);
+    ReadBlockFrame(in, kType, kHeadSize,
+                   [&](CBlockReader& block)
+                   {
+                       m_Head = block.Head();
+                       m_FirstItemOffset = block.U16();
+                       m_Reserved10 = block.U16();
+                       m_ParentType = block.U16();
+                       m_Reserved14 = block.U16();
+                       m_OwnerNumber = block.U32();
+                       m_OwnNumber = block.U32();
+                       m_ItemCount = block.U32();
+                       block.Seek(m_FirstItemOffset);
+                       m_Items = ReadExtensionRecords(block, m_ItemCount);
+                   });
 }
 
 // --- Instrument information ------------------------------------------------
@@ -568,34 +568,34 @@ void InstrumentInfoBlock::Write(const CBlockSink& sink)
 
 void InstrumentInfoBlock::Read(CBlockReader& in)
 {
-    const uint64_t start = in.Tell();
-    const BlockHead head = PeekBlockHead(in, kType, kHeadSize);
-    CBlockReader block(in, start, head.m_Size);
-    m_Head = block.Head();
-    m_FirstNumber = block.U32();
-    m_SecondNumber = block.U32();
-    for (auto& offset : m_TextOffsets)
-    {
-        offset = block.U32();
-    }
-    m_ItemsOffset = block.U32();
-    for (auto& length : m_TextLengths)
-    {
-        length = block.U16();
-    }
-    m_ItemCount = block.U16();
-    for (size_t k = 0; k < m_Texts.size(); ++k)
-    {
-        m_Texts[k].clear();
-        if (m_TextOffsets[k] != 0 && m_TextLengths[k] != 0)
-        {
-            block.Seek(m_TextOffsets[k]);
-            m_Texts[k] = block.Text(m_TextLengths[k]);
-        }
-    }
-    block.Seek(m_ItemsOffset);
-    m_Items = ReadExtensionRecords(block, m_ItemCount);
-    in.Seek(start + head.m_Size);
+    ReadBlockFrame(in, kType, kHeadSize,
+                   [&](CBlockReader& block)
+                   {
+                       m_Head = block.Head();
+                       m_FirstNumber = block.U32();
+                       m_SecondNumber = block.U32();
+                       for (auto& offset : m_TextOffsets)
+                       {
+                           offset = block.U32();
+                       }
+                       m_ItemsOffset = block.U32();
+                       for (auto& length : m_TextLengths)
+                       {
+                           length = block.U16();
+                       }
+                       m_ItemCount = block.U16();
+                       for (size_t k = 0; k < m_Texts.size(); ++k)
+                       {
+                           m_Texts[k].clear();
+                           if (m_TextOffsets[k] != 0 && m_TextLengths[k] != 0)
+                           {
+                               block.Seek(m_TextOffsets[k]);
+                               m_Texts[k] = block.Text(m_TextLengths[k]);
+                           }
+                       }
+                       block.Seek(m_ItemsOffset);
+                       m_Items = ReadExtensionRecords(block, m_ItemCount);
+                   });
 }
 
 } // namespace KORU::OMRA::QEL

@@ -98,13 +98,13 @@ template <class ReadEntries>
 void ReadTable(CBlockReader& in, uint16_t type, uint32_t headSize, bool extended, uint64_t entryBytes,
                VarTabHead& header, ReadEntries&& readEntries)
 {
-    const uint64_t start = in.Tell();
-    const BlockHead head = PeekBlockHead(in, type, headSize);
-    CBlockReader block(in, start, head.m_Size);
-    header = DecodeHead(block, extended);
-    block.CheckCount(header.m_EntryCount, entryBytes);
-    readEntries(block);
-    in.Seek(start + head.m_Size);
+    ReadBlockFrame(in, type, headSize,
+                   [&](CBlockReader& block)
+                   {
+                       header = DecodeHead(block, extended);
+                       block.CheckCount(header.m_EntryCount, entryBytes);
+                       readEntries(block);
+                   });
 }
 
 template <class T> uint64_t StoredValuesSize(const std::vector<T>& values)
@@ -386,20 +386,20 @@ void MSMSParameterBlock::Write(const CBlockSink& sink)
 
 void MSMSParameterBlock::Read(CBlockReader& in)
 {
-    const uint64_t start = in.Tell();
-    const BlockHead head = PeekBlockHead(in, kType, kHeadSize, false);
-    CBlockReader block(in, start, head.m_Size);
-    m_Head = block.Head();
-    m_ValuesOffset = block.U32();
-    m_Count = block.U8();
-    block.Bytes(m_Reserved.data(), m_Reserved.size());
-    m_Masses.clear();
-    if (m_ValuesOffset != 0 && m_Count != 0)
-    {
-        block.Seek(m_ValuesOffset);
-        m_Masses = block.Values<float>(m_Count);
-    }
-    in.Seek(start + head.m_Size);
+    ReadBlockFrame(in, kType, kHeadSize, false,
+                   [&](CBlockReader& block)
+                   {
+                       m_Head = block.Head();
+                       m_ValuesOffset = block.U32();
+                       m_Count = block.U8();
+                       block.Bytes(m_Reserved.data(), m_Reserved.size());
+                       m_Masses.clear();
+                       if (m_ValuesOffset != 0 && m_Count != 0)
+                       {
+                           block.Seek(m_ValuesOffset);
+                           m_Masses = block.Values<float>(m_Count);
+                       }
+                   });
 }
 
 // --- Calibration -----------------------------------------------------------
@@ -425,20 +425,20 @@ void CalibrationBlock::Write(const CBlockSink& sink)
 
 void CalibrationBlock::Read(CBlockReader& in)
 {
-    const uint64_t start = in.Tell();
-    const BlockHead head = PeekBlockHead(in, kType, kHeadSize);
-    CBlockReader block(in, start, head.m_Size);
-    m_Head = block.Head();
-    m_FormatWord = block.U16();
-    m_Reserved = block.U16();
-    m_Payload.Clear();
-    if (head.m_Size != kHeadSize)
-    {
-        const uint64_t size = head.m_Size - kHeadSize;
-        m_Payload.Resize(size);
-        block.Bytes(m_Payload.Data(), size);
-    }
-    in.Seek(start + head.m_Size);
+    ReadBlockFrame(in, kType, kHeadSize,
+                   [&](CBlockReader& block, const BlockHead& head)
+                   {
+                       m_Head = block.Head();
+                       m_FormatWord = block.U16();
+                       m_Reserved = block.U16();
+                       m_Payload.Clear();
+                       if (head.m_Size != kHeadSize)
+                       {
+                           const uint64_t size = head.m_Size - kHeadSize;
+                           m_Payload.Resize(size);
+                           block.Bytes(m_Payload.Data(), size);
+                       }
+                   });
 }
 
 } // namespace KORU::OMRA::QEL
