@@ -585,6 +585,33 @@ void CAnalysisReadImpl::CheckIdentifier(const ConditionRead& read, bool present,
     }
 }
 
+std::shared_ptr<CLineSpectrumImpl> CAnalysisReadImpl::ReadCheckedLine(const ConditionRead& read,
+                                                                      uint32_t index, uint32_t& lineNumber)
+{
+    uint32_t parent = 0;
+    auto line = ReadLine(index, read.m_Transformator, parent, lineNumber);
+    CheckIdentifier(read, line != nullptr, parent);
+    return line;
+}
+
+std::shared_ptr<CScanSpectrumImpl> CAnalysisReadImpl::ReadCheckedScan(const ConditionRead& read,
+                                                                      uint32_t index, uint32_t& scanNumber)
+{
+    uint32_t parent = 0;
+    auto scan = ReadScan(index, read.m_Transformator, parent, scanNumber);
+    CheckIdentifier(read, scan != nullptr, parent);
+    return scan;
+}
+
+std::shared_ptr<CExtensionDataImpl>
+CAnalysisReadImpl::ReadCheckedExtension(const ConditionRead& read, uint32_t index, uint32_t& ownNumber)
+{
+    uint32_t parent = 0;
+    auto extension = ReadExtension(index, parent, ownNumber);
+    CheckIdentifier(read, extension != nullptr, parent);
+    return extension;
+}
+
 void CAnalysisReadImpl::HandOutCondition(const ConditionRead& read, READ::SpectrumConditionPtr& condition,
                                          uint32_t& spectrumNumber, uint32_t& segmentNumber) const
 {
@@ -614,9 +641,7 @@ void CAnalysisReadImpl::GetSpectrum(READ::SpectrumConditionPtr& condition, uint3
         [&]
         {
             const ConditionRead read = GetSpectrumCondition(index);
-            uint32_t parent = 0;
-            auto lineRead = ReadLine(index, read.m_Transformator, parent, lineNumber);
-            CheckIdentifier(read, lineRead != nullptr, parent);
+            auto lineRead = ReadCheckedLine(read, index, lineNumber);
             HandOutCondition(read, condition, spectrumNumber, segmentNumber);
             line = lineRead;
         });
@@ -630,9 +655,7 @@ void CAnalysisReadImpl::GetSpectrum(READ::SpectrumConditionPtr& condition, uint3
         [&]
         {
             const ConditionRead read = GetSpectrumCondition(index);
-            uint32_t parent = 0;
-            auto scanRead = ReadScan(index, read.m_Transformator, parent, scanNumber);
-            CheckIdentifier(read, scanRead != nullptr, parent);
+            auto scanRead = ReadCheckedScan(read, index, scanNumber);
             HandOutCondition(read, condition, spectrumNumber, segmentNumber);
             scan = scanRead;
         });
@@ -647,11 +670,8 @@ void CAnalysisReadImpl::GetSpectrum(READ::SpectrumConditionPtr& condition, uint3
         [&]
         {
             const ConditionRead read = GetSpectrumCondition(index);
-            uint32_t parent = 0;
-            auto lineRead = ReadLine(index, read.m_Transformator, parent, lineNumber);
-            CheckIdentifier(read, lineRead != nullptr, parent);
-            auto scanRead = ReadScan(index, read.m_Transformator, parent, scanNumber);
-            CheckIdentifier(read, scanRead != nullptr, parent);
+            auto lineRead = ReadCheckedLine(read, index, lineNumber);
+            auto scanRead = ReadCheckedScan(read, index, scanNumber);
             HandOutCondition(read, condition, spectrumNumber, segmentNumber);
             line = lineRead;
             scan = scanRead;
@@ -678,9 +698,7 @@ void CAnalysisReadImpl::GetSpectrum(READ::ScanSpectrumPtr& scan, uint32_t& scanN
         [&]
         {
             const ConditionRead read = GetSpectrumCondition(index);
-            uint32_t parent = 0;
-            auto scanRead = ReadScan(index, read.m_Transformator, parent, scanNumber);
-            CheckIdentifier(read, scanRead != nullptr, parent);
+            auto scanRead = ReadCheckedScan(read, index, scanNumber);
             scan = scanRead;
         });
 }
@@ -691,9 +709,7 @@ void CAnalysisReadImpl::GetSpectrum(READ::LineSpectrumPtr& line, uint32_t& lineN
         [&]
         {
             const ConditionRead read = GetSpectrumCondition(index);
-            uint32_t parent = 0;
-            auto lineRead = ReadLine(index, read.m_Transformator, parent, lineNumber);
-            CheckIdentifier(read, lineRead != nullptr, parent);
+            auto lineRead = ReadCheckedLine(read, index, lineNumber);
             line = lineRead;
         });
 }
@@ -726,12 +742,9 @@ void CAnalysisReadImpl::GetSpectrum(READ::SpectrumConditionPtr& condition, uint3
         [&]
         {
             const ConditionRead read = GetSpectrumCondition(index);
-            uint32_t parent = 0;
-            auto lineRead = ReadLine(index, read.m_Transformator, parent, lineNumber);
-            CheckIdentifier(read, lineRead != nullptr, parent);
+            auto lineRead = ReadCheckedLine(read, index, lineNumber);
             uint32_t own = 0;
-            auto extensionRead = ReadExtension(index, parent, own);
-            CheckIdentifier(read, extensionRead != nullptr, parent);
+            auto extensionRead = ReadCheckedExtension(read, index, own);
             HandOutCondition(read, condition, spectrumNumber, segmentNumber);
             line = lineRead;
             HandOutExtension(extensionRead, own, extension, extensionNumber);
@@ -747,12 +760,9 @@ void CAnalysisReadImpl::GetSpectrum(READ::SpectrumConditionPtr& condition, uint3
         [&]
         {
             const ConditionRead read = GetSpectrumCondition(index);
-            uint32_t parent = 0;
-            auto scanRead = ReadScan(index, read.m_Transformator, parent, scanNumber);
-            CheckIdentifier(read, scanRead != nullptr, parent);
+            auto scanRead = ReadCheckedScan(read, index, scanNumber);
             uint32_t own = 0;
-            auto extensionRead = ReadExtension(index, parent, own);
-            CheckIdentifier(read, extensionRead != nullptr, parent);
+            auto extensionRead = ReadCheckedExtension(read, index, own);
             HandOutCondition(read, condition, spectrumNumber, segmentNumber);
             scan = scanRead;
             HandOutExtension(extensionRead, own, extension, extensionNumber);
@@ -769,14 +779,10 @@ void CAnalysisReadImpl::GetSpectrum(READ::SpectrumConditionPtr& condition, uint3
         [&]
         {
             const ConditionRead read = GetSpectrumCondition(index);
-            uint32_t parent = 0;
-            auto lineRead = ReadLine(index, read.m_Transformator, parent, lineNumber);
-            CheckIdentifier(read, lineRead != nullptr, parent);
-            auto scanRead = ReadScan(index, read.m_Transformator, parent, scanNumber);
-            CheckIdentifier(read, scanRead != nullptr, parent);
+            auto lineRead = ReadCheckedLine(read, index, lineNumber);
+            auto scanRead = ReadCheckedScan(read, index, scanNumber);
             uint32_t own = 0;
-            auto extensionRead = ReadExtension(index, parent, own);
-            CheckIdentifier(read, extensionRead != nullptr, parent);
+            auto extensionRead = ReadCheckedExtension(read, index, own);
             HandOutCondition(read, condition, spectrumNumber, segmentNumber);
             line = lineRead;
             scan = scanRead;

@@ -142,6 +142,14 @@ private:
     std::shared_ptr<CExtensionDataImpl> ReadExtension(uint32_t index, uint32_t& parentNumber,
                                                       uint32_t& ownNumber);
     void CheckIdentifier(const ConditionRead& read, bool present, uint32_t parentNumber) const;
+    // The row's line spectrum, scan spectrum or extension (none when the row
+    // has none) with its parent number checked against the condition.
+    std::shared_ptr<CLineSpectrumImpl> ReadCheckedLine(const ConditionRead& read, uint32_t index,
+                                                       uint32_t& lineNumber);
+    std::shared_ptr<CScanSpectrumImpl> ReadCheckedScan(const ConditionRead& read, uint32_t index,
+                                                       uint32_t& scanNumber);
+    std::shared_ptr<CExtensionDataImpl> ReadCheckedExtension(const ConditionRead& read, uint32_t index,
+                                                             uint32_t& ownNumber);
     void HandOutCondition(const ConditionRead& read, READ::SpectrumConditionPtr& condition,
                           uint32_t& spectrumNumber, uint32_t& segmentNumber) const;
     // Sets extension and its number when read holds one; leaves both as they
