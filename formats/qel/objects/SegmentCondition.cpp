@@ -256,38 +256,17 @@ void CSegmentConditionImpl::GetIntVectorValues(IntListValues& out)
 
 void CSegmentConditionImpl::GetStringValues(StringValues& out)
 {
-    if (m_Record.m_StringTable)
-    {
-        GetDefinedValues(BlockOf(m_Record.m_StringTable), m_pTypeList, out);
-    }
-    else
-    {
-        GetSingleValues(BlockOf(m_Record.m_TextTable), out);
-    }
+    GetDefinedOrSingleValues(m_Record.m_StringTable, m_Record.m_TextTable, m_pTypeList, out);
 }
 
 void CSegmentConditionImpl::GetDoubleValues(DoubleValues& out)
 {
-    if (m_Record.m_ValueTable)
-    {
-        GetDefinedValues(BlockOf(m_Record.m_ValueTable), m_pTypeList, out);
-    }
-    else
-    {
-        GetSingleValues(BlockOf(m_Record.m_DoubleTable), out);
-    }
+    GetDefinedOrSingleValues(m_Record.m_ValueTable, m_Record.m_DoubleTable, m_pTypeList, out);
 }
 
 void CSegmentConditionImpl::GetIntValues(IntValues& out)
 {
-    if (m_Record.m_ValueTable)
-    {
-        GetDefinedValues(BlockOf(m_Record.m_ValueTable), m_pTypeList, out);
-    }
-    else
-    {
-        GetSingleValues(BlockOf(m_Record.m_IntTable), out);
-    }
+    GetDefinedOrSingleValues(m_Record.m_ValueTable, m_Record.m_IntTable, m_pTypeList, out);
 }
 
 void CSegmentConditionImpl::GetSpectrumTypeKeys(std::vector<SpectrumTypeKey>& out)

@@ -120,6 +120,22 @@ template <class THeader>
 void GetDefinedValues(VarTabStringBlock_Generic<THeader>* block, const VarTabTypeListPtr& types,
                       StringValues& out);
 
+// The single values of a condition: from its definition-typed table when it
+// has one, else from its typed table (out left as it was without either).
+template <class TDefined, class TTyped, class Out>
+void GetDefinedOrSingleValues(std::optional<TDefined>& defined, std::optional<TTyped>& typed,
+                              const VarTabTypeListPtr& types, Out& out)
+{
+    if (defined)
+    {
+        GetDefinedValues(BlockOf(defined), types, out);
+    }
+    else
+    {
+        GetSingleValues(BlockOf(typed), out);
+    }
+}
+
 // ---------------------------------------------------------------------------
 // Keys of extended tables
 // ---------------------------------------------------------------------------
