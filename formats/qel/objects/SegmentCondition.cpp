@@ -55,6 +55,26 @@ template <class TBlock> void ResetIfPresent(std::optional<TBlock>& block)
     }
 }
 
+// The keyed single values: from the definition-typed table the key finds,
+// else from the typed table findTyped finds (looked up only then); out is
+// cleared when the key finds neither.
+template <class TDefined, class FindTyped, class Out>
+void GetKeyedSingleValues(TDefined* defined, FindTyped&& findTyped, const VarTabTypeListPtr& types, Out& out)
+{
+    if (defined)
+    {
+        GetDefinedValues(defined, types, out);
+    }
+    else if (const auto* typed = findTyped())
+    {
+        GetSingleValues(typed, out);
+    }
+    else
+    {
+        out.clear();
+    }
+}
+
 } // namespace
 
 CSegmentConditionImpl::CSegmentConditionImpl(VarTabTypeListPtr definitions)
@@ -195,50 +215,25 @@ void CSegmentConditionImpl::GetKeyedIntVectorValues(IntListValues& out, const Sp
 
 void CSegmentConditionImpl::GetKeyedStringValues(StringValues& out, const SpectrumTypeKey& key)
 {
-    if (auto* defined = FindKeyed(m_Record.m_StringTables, m_KeyIndexes[ListDefinedTexts], key))
-    {
-        GetDefinedValues(defined, m_pTypeList, out);
-    }
-    else if (auto* typed = FindKeyed(m_Record.m_TextTables, m_KeyIndexes[ListTypedTexts], key))
-    {
-        GetSingleValues(static_cast<const TypedBlockExtended<std::string>*>(typed), out);
-    }
-    else
-    {
-        out.clear();
-    }
+    GetKeyedSingleValues(
+        FindKeyed(m_Record.m_StringTables, m_KeyIndexes[ListDefinedTexts], key),
+        [&] { return FindKeyed(m_Record.m_TextTables, m_KeyIndexes[ListTypedTexts], key); }, m_pTypeList,
+        out);
 }
 
 void CSegmentConditionImpl::GetKeyedDoubleValues(DoubleValues& out, const SpectrumTypeKey& key)
 {
-    if (auto* defined = FindKeyed(m_Record.m_ValueTables, m_KeyIndexes[ListDefinedValues], key))
-    {
-        GetDefinedValues(defined, m_pTypeList, out);
-    }
-    else if (auto* typed = FindKeyed(m_Record.m_DoubleTables, m_KeyIndexes[ListTypedDoubles], key))
-    {
-        GetSingleValues(static_cast<const TypedBlockExtended<double>*>(typed), out);
-    }
-    else
-    {
-        out.clear();
-    }
+    GetKeyedSingleValues(
+        FindKeyed(m_Record.m_ValueTables, m_KeyIndexes[ListDefinedValues], key),
+        [&] { return FindKeyed(m_Record.m_DoubleTables, m_KeyIndexes[ListTypedDoubles], key); }, m_pTypeList,
+        out);
 }
 
 void CSegmentConditionImpl::GetKeyedIntValues(IntValues& out, const SpectrumTypeKey& key)
 {
-    if (auto* defined = FindKeyed(m_Record.m_ValueTables, m_KeyIndexes[ListDefinedValues], key))
-    {
-        GetDefinedValues(defined, m_pTypeList, out);
-    }
-    else if (auto* typed = FindKeyed(m_Record.m_IntTables, m_KeyIndexes[ListTypedInts], key))
-    {
-        GetSingleValues(static_cast<const TypedBlockExtended<int>*>(typed), out);
-    }
-    else
-    {
-        out.clear();
-    }
+    GetKeyedSingleValues(
+        FindKeyed(m_Record.m_ValueTables, m_KeyIndexes[ListDefinedValues], key),
+        [&] { return FindKeyed(m_Record.m_IntTables, m_KeyIndexes[ListTypedInts], key); }, m_pTypeList, out);
 }
 
 void CSegmentConditionImpl::GetStringVectorValues(StringListValues& out)
