@@ -240,6 +240,9 @@ private:
     // exit, also when f raises.
     template <class F> auto WithSavedConstants(F&& f) -> decltype(f());
     bool NotCalibrated() const { return m_nStatus == 100 || m_pImp == nullptr; }
+    // A vector conversion whose result status becomes the facade's: refused
+    // (out holds size default values) unless calibrated with status 1.
+    template <class F> uint32_t StatusVectorCall(std::vector<double>& out, size_t size, F&& call);
 
     std::unique_ptr<CCalibratorImp> m_pImp;
     uint32_t m_nMode;

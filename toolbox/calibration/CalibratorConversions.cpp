@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <utility>
 
 namespace KORU::QOR
 {
@@ -481,84 +482,54 @@ double CCalibrator::MassToPreciseMass(double mass)
     return result;
 }
 
-uint32_t CCalibrator::AppMassToMass(const std::vector<double>& in, std::vector<double>& out)
+template <class F> uint32_t CCalibrator::StatusVectorCall(std::vector<double>& out, size_t size, F&& call)
 {
-    if (RefuseVector(m_nStatus, NotCalibrated(), out, in.size(), m_dDefaultValue))
+    if (RefuseVector(m_nStatus, NotCalibrated(), out, size, m_dDefaultValue))
     {
         return m_nStatus;
     }
-    m_nStatus = Guarded([&] { return m_pImp->AppMassToMass(in, out); });
+    m_nStatus = Guarded(std::forward<F>(call));
     return m_nStatus;
+}
+
+uint32_t CCalibrator::AppMassToMass(const std::vector<double>& in, std::vector<double>& out)
+{
+    return StatusVectorCall(out, in.size(), [&] { return m_pImp->AppMassToMass(in, out); });
 }
 
 uint32_t CCalibrator::AppMassToMass(std::vector<double>& inOut)
 {
-    if (RefuseVector(m_nStatus, NotCalibrated(), inOut, inOut.size(), m_dDefaultValue))
-    {
-        return m_nStatus;
-    }
-    m_nStatus = Guarded([&] { return m_pImp->AppMassToMass(inOut); });
-    return m_nStatus;
+    return StatusVectorCall(inOut, inOut.size(), [&] { return m_pImp->AppMassToMass(inOut); });
 }
 
 uint32_t CCalibrator::MassToAppMass(const std::vector<double>& in, std::vector<double>& out)
 {
-    if (RefuseVector(m_nStatus, NotCalibrated(), out, in.size(), m_dDefaultValue))
-    {
-        return m_nStatus;
-    }
-    m_nStatus = Guarded([&] { return m_pImp->MassToAppMass(in, out); });
-    return m_nStatus;
+    return StatusVectorCall(out, in.size(), [&] { return m_pImp->MassToAppMass(in, out); });
 }
 
 uint32_t CCalibrator::MassToAppMass(std::vector<double>& inOut)
 {
-    if (RefuseVector(m_nStatus, NotCalibrated(), inOut, inOut.size(), m_dDefaultValue))
-    {
-        return m_nStatus;
-    }
-    m_nStatus = Guarded([&] { return m_pImp->MassToAppMass(inOut); });
-    return m_nStatus;
+    return StatusVectorCall(inOut, inOut.size(), [&] { return m_pImp->MassToAppMass(inOut); });
 }
 
 uint32_t CCalibrator::PreciseMassToMass(const std::vector<double>& in, std::vector<double>& out)
 {
-    if (RefuseVector(m_nStatus, NotCalibrated(), out, in.size(), m_dDefaultValue))
-    {
-        return m_nStatus;
-    }
-    m_nStatus = Guarded([&] { return m_pImp->HPCMassesToRawMasses(in, out); });
-    return m_nStatus;
+    return StatusVectorCall(out, in.size(), [&] { return m_pImp->HPCMassesToRawMasses(in, out); });
 }
 
 uint32_t CCalibrator::PreciseMassToMass(std::vector<double>& inOut)
 {
-    if (RefuseVector(m_nStatus, NotCalibrated(), inOut, inOut.size(), m_dDefaultValue))
-    {
-        return m_nStatus;
-    }
-    m_nStatus = Guarded([&] { return m_pImp->HPCMassesToRawMassesInPlace(inOut); });
-    return m_nStatus;
+    return StatusVectorCall(inOut, inOut.size(), [&] { return m_pImp->HPCMassesToRawMassesInPlace(inOut); });
 }
 
 uint32_t CCalibrator::MassToPreciseMass(const std::vector<double>& in, std::vector<double>& out)
 {
-    if (RefuseVector(m_nStatus, NotCalibrated(), out, in.size(), m_dDefaultValue))
-    {
-        return m_nStatus;
-    }
-    m_nStatus = Guarded([&] { return m_pImp->HPCRawMassesToMasses(in, out); });
-    return m_nStatus;
+    return StatusVectorCall(out, in.size(), [&] { return m_pImp->HPCRawMassesToMasses(in, out); });
 }
 
 uint32_t CCalibrator::MassToPreciseMass(std::vector<double>& inOut)
 {
-    if (RefuseVector(m_nStatus, NotCalibrated(), inOut, inOut.size(), m_dDefaultValue))
-    {
-        return m_nStatus;
-    }
-    m_nStatus = Guarded([&] { return m_pImp->HPCRawMassesToMassesInPlace(inOut); });
-    return m_nStatus;
+    return StatusVectorCall(inOut, inOut.size(), [&] { return m_pImp->HPCRawMassesToMassesInPlace(inOut); });
 }
 
 // --- Recalibration ---------------------------------------------------------------------------
