@@ -1,8 +1,9 @@
 #include "toolbox/numerics/PolynomialFit.h"
 
 #include "toolbox/core/CentralService.h"
-#include "toolbox/numerics/Matrix.h"
+#include "toolbox/numerics/LinearAlgebra.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace KORU::QOR
@@ -103,8 +104,8 @@ uint32_t CPolynomialFit::Fit()
 
     const size_t terms = m_vCoefficients.size();
     const uint32_t nf = static_cast<uint32_t>(freeIndex.size());
-    CMatrix normal(nf, nf);
-    std::vector<double> rhs(nf, 0.0);
+    DenseMatrix normal(nf, nf);
+    DenseMatrix rhs(nf, 1);
     std::vector<double> powers(terms);
     for (size_t i = 0; i < n; ++i)
     {
@@ -131,7 +132,7 @@ uint32_t CPolynomialFit::Fit()
         for (uint32_t a = 0; a < nf; ++a)
         {
             const double pa = powers[freeIndex[a]];
-            rhs[a] += w * pa * r;
+            rhs(a, 0) += w * pa * r;
             for (uint32_t b = 0; b < nf; ++b)
             {
                 normal(a, b) += w * pa * powers[freeIndex[b]];
@@ -145,7 +146,7 @@ uint32_t CPolynomialFit::Fit()
     }
     for (uint32_t a = 0; a < nf; ++a)
     {
-        m_vCoefficients[freeIndex[a]] = rhs[a] * std::pow(m_dXScale, static_cast<double>(freeIndex[a]));
+        m_vCoefficients[freeIndex[a]] = rhs(a, 0) * std::pow(m_dXScale, static_cast<double>(freeIndex[a]));
     }
     m_vResiduals.resize(n);
     for (size_t i = 0; i < n; ++i)
@@ -277,6 +278,60 @@ void CPolynomialFit::Evaluate(const std::vector<double>& x, std::vector<double>&
         }
         out[i] = p;
     }
+}
+
+namespace
+{
+
+// Writes u^j into values[j]; the scaled abscissa keeps the powers near 1.
+void PowerBasis(double u, std::vector<double>& values)
+{
+    double p = 1.0;
+    for (double& v : values)
+    {
+        v = p;
+        p *= u;
+    }
+}
+
+} // namespace
+
+void FitPolynomial(const std::vector<double>& x, const std::vector<double>& y, uint32_t order,
+                   std::vector<double>& coefficients, std::vector<double>& errors, uint32_t& status)
+{
+    const size_t terms = static_cast<size_t>(order) + 1;
+    const size_t n = std::min(x.size(), y.size());
+    coefficients.assign(terms, 0.0);
+    errors.assign(terms, 0.0);
+    if (n == 0)
+    {
+        status = 2400;
+        return;
+    }
+    double largest = 0.0;
+    for (size_t i = 0; i < n; ++i)
+    {
+        largest = std::fmax(largest, std::fabs(x[i]));
+    }
+    const double scale = (largest > 0.0 && std::isfinite(largest)) ? 1.0 / largest : 1.0;
+    std::vector<double> u(n);
+    for (size_t i = 0; i < n; ++i)
+    {
+        u[i] = x[i] * scale;
+    }
+    const std::vector<double> yUsed(y.begin(), y.begin() + static_cast<std::ptrdiff_t>(n));
+    const std::vector<double> sig(n, 1.0);
+    double chisq = 0.0;
+    std::vector<std::vector<double>> covariance;
+    SvdFitWithCovariance(u, yUsed, sig, coefficients, chisq, PowerBasis, 1e-8, covariance);
+    double factor = 1.0;
+    for (size_t k = 0; k < terms; ++k)
+    {
+        coefficients[k] *= factor;
+        errors[k] = std::sqrt(covariance[k][k]) * factor;
+        factor *= scale;
+    }
+    status = 1;
 }
 
 } // namespace KORU::QOR

@@ -67,4 +67,13 @@ private:
     std::vector<double> m_vResiduals;
 };
 
+// Least-squares polynomial of degree `order` with unit weights over the
+// first min(x.size(), y.size()) points: an SVD fit (tolerance 1e-8) of the
+// basis 1, u, ..., u^order on the abscissae scaled to u = x / max|x|, with
+// the coefficients and their errors (square roots of the covariance
+// diagonal) brought back to x. Both outputs hold order + 1 values, the
+// constant term first. status 1; 2400 without points (both outputs zeros).
+void FitPolynomial(const std::vector<double>& x, const std::vector<double>& y, uint32_t order,
+                   std::vector<double>& coefficients, std::vector<double>& errors, uint32_t& status);
+
 } // namespace KORU::QOR

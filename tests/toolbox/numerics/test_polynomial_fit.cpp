@@ -1,4 +1,3 @@
-#include "toolbox/numerics/Matrix.h"
 #include "toolbox/numerics/PolynomialFit.h"
 
 #include <gtest/gtest.h>
@@ -26,26 +25,6 @@ std::vector<double> Cubic(const std::vector<double>& x, const std::vector<double
 }
 
 } // namespace
-
-TEST(Matrix, ColumnMajorLayoutAndSolve)
-{
-    CMatrix a(2, 2);
-    a(0, 0) = 2.0;
-    a(1, 0) = 1.0;
-    a(0, 1) = 1.0;
-    a(1, 1) = 3.0;
-    EXPECT_EQ(a.GetData()[1], 1.0); // (1, 0) is the second value
-    std::vector<double> b{3.0, 5.0};
-    EXPECT_EQ(SolveLinearSystem(a, b), 0);
-    EXPECT_NEAR(b[0], 0.8, 1e-14);
-    EXPECT_NEAR(b[1], 1.4, 1e-14);
-
-    CMatrix singular(2, 2, 1.0);
-    std::vector<double> c{1.0, 2.0};
-    EXPECT_GT(SolveLinearSystem(singular, c), 0);
-    CMatrix notSquare(2, 3);
-    EXPECT_EQ(SolveLinearSystem(notSquare, c), -1);
-}
 
 TEST(PolynomialFit, NewObjectState)
 {
