@@ -19,7 +19,7 @@
 #include "formats/qel/BlockView.h"
 #include "formats/qel/FileBlocks.h"
 #include "formats/qel/FixedBlocks.h"
-#include "formats/qel/writer/QelWriteAcqData.h"
+#include "formats/qel/adapters/QelWriteAcqData.h"
 #include "foundation/Guid.h"
 #include "objectmodel/ZopObject.h"
 #include "platform/DynamicLibrary.h"

@@ -15,7 +15,7 @@ using namespace Koru;
 namespace
 {
 
-constexpr const char* kVersion = "2.1.73.0";
+constexpr const char* kVersion = WUN::WunClassVersion;
 
 } // namespace
 

@@ -8,6 +8,7 @@
 #include "objectmodel/ZopObject.h"
 #include "objectmodel/wun/ICalibrationTransformatorFactory.h"
 #include "objectmodel/wun/ICalibrationTransformatorFactorySerialization.h"
+#include "objectmodel/wun/WunClassIds.h"
 
 namespace KORU::OMRA
 {
@@ -17,7 +18,7 @@ using TransformatorFactorySerializationPtr =
 using TransformatorFactoryPtr = Koru::ZOP::CZOPPtr<Koru::WUN::ICalibrationTransformatorFactory>;
 
 // The object-model version with which the factories are created.
-inline constexpr const char* CalibrationFactoryVersion = "2.1.73.0";
+inline constexpr const char* CalibrationFactoryVersion = Koru::WUN::WunClassVersion;
 
 // A new factory-serialisation object of the calibration-interface library;
 // empty when the created object does not offer the interface. Object-model

@@ -7,6 +7,9 @@
 namespace Koru::WUN
 {
 
+// The object-model version in which every class of the library is registered.
+inline constexpr const char* WunClassVersion = "2.1.73.0";
+
 // {E0AF1A4D-52A3-481F-90A2-3AE9CAB5AB68}: offers ICalibrationTransformatorFactory.
 inline constexpr ZOP::ZOP_GUID CalibrationTransformatorFactoryClassId{
     0xE0AF1A4D, 0x52A3, 0x481F, {0x90, 0xA2, 0x3A, 0xE9, 0xCA, 0xB5, 0xAB, 0x68}};

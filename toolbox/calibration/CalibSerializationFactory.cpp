@@ -89,7 +89,7 @@ void CalibSerializationFactory::Destroy(ICalibSerialization* object)
 ICalibSerialization* CalibSerializationFactory::CreateFromQelQuickInfo(uint16_t typeCode, uint16_t hpcFlag,
                                                                        const std::vector<unsigned char>& body)
 {
-    return Handout(CCalibrator::CreateFromQelQuickInfo(typeCode, hpcFlag, body));
+    return Handout(CCalibrator::CreateFromSplitState(typeCode, hpcFlag, body));
 }
 
 ICalibSerialization* CalibSerializationFactory::CreateFromHalberdConstants(const double& startPoint,

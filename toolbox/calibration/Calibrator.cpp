@@ -577,7 +577,7 @@ void CCalibrator::SerializeRefCalib(std::vector<uint8_t>& bytes, uint8_t key1, u
     m_pImp->WriteRefKeyBinaryState(bytes, key1, key2, key3, key4);
 }
 
-void CCalibrator::SerializeToQelQuickInfo(uint16_t& typeCode, uint16_t& hpcFlag, std::vector<uint8_t>& body)
+void CCalibrator::SerializeToSplitState(uint16_t& typeCode, uint16_t& hpcFlag, std::vector<uint8_t>& body)
 {
     if (NotCalibrated())
     {
@@ -812,8 +812,8 @@ std::unique_ptr<CCalibrator> CCalibrator::CreateFromBinaryState(const std::vecto
     return CreateFromImplementation(*imp);
 }
 
-std::unique_ptr<CCalibrator> CCalibrator::CreateFromQelQuickInfo(uint16_t typeCode, uint16_t hpcFlag,
-                                                                 const std::vector<uint8_t>& body)
+std::unique_ptr<CCalibrator> CCalibrator::CreateFromSplitState(uint16_t typeCode, uint16_t hpcFlag,
+                                                               const std::vector<uint8_t>& body)
 {
     const std::unique_ptr<CCalibratorImp> imp = CCalibratorImp::CreateFromSplitState(typeCode, hpcFlag, body);
     if (!imp)

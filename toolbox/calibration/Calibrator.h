@@ -46,7 +46,13 @@ public:
     // four bytes FF FF FF FF.
     void Serialize(std::string& text) override;
     void Serialize(std::vector<uint8_t>& bytes) override;
-    void SerializeToQelQuickInfo(uint16_t& typeCode, uint16_t& hpcFlag, std::vector<uint8_t>& body) override;
+    // The binary state split after its two 16-bit head fields.
+    void SerializeToSplitState(uint16_t& typeCode, uint16_t& hpcFlag, std::vector<uint8_t>& body);
+    // The compatibility interface's name for SerializeToSplitState.
+    void SerializeToQelQuickInfo(uint16_t& typeCode, uint16_t& hpcFlag, std::vector<uint8_t>& body) override
+    {
+        SerializeToSplitState(typeCode, hpcFlag, body);
+    }
     uint32_t GetCalibrationMode() const override { return m_nMode; }
     void SerializeToLinearConstants(double& a, double& b) override;
     void SerializeToTofConstants(double& delay, double& timebase, double& c0, double& c1,
@@ -209,8 +215,9 @@ public:
 
     // --- Creation.
     static std::unique_ptr<CCalibrator> CreateFromBinaryState(const std::vector<uint8_t>& bytes);
-    static std::unique_ptr<CCalibrator> CreateFromQelQuickInfo(uint16_t typeCode, uint16_t hpcFlag,
-                                                               const std::vector<uint8_t>& body);
+    // The counterpart of SerializeToSplitState.
+    static std::unique_ptr<CCalibrator> CreateFromSplitState(uint16_t typeCode, uint16_t hpcFlag,
+                                                             const std::vector<uint8_t>& body);
     static std::unique_ptr<CCalibrator> CreateFromImplementation(const CCalibratorImp& imp);
     // The four bytes FF FF FF FF of a facade without calibration.
     static std::vector<uint8_t> GetEmptyBinaryState();

@@ -1,6 +1,5 @@
 #include "toolbox/calibration/WUN2QORConversion.h"
 
-#include "dataaccess/CalibrationFactoryRegistry.h"
 #include "objectmodel/ZopClassRegistry.h"
 #include "objectmodel/ZopValues.h"
 #include "objectmodel/wun/IAdditionalParameter.h"
@@ -21,7 +20,7 @@ using KORU::QOR::CCalibrator;
 namespace
 {
 
-constexpr const char* kVersion = "2.1.73.0";
+constexpr const char* kVersion = WunClassVersion;
 constexpr int32_t kUnboundedLower = std::numeric_limits<int32_t>::min();
 constexpr int32_t kUnboundedUpper = std::numeric_limits<int32_t>::max();
 
@@ -88,7 +87,8 @@ CompensationOf(const ZOP::CZOPPtr<ICalibrationConstantsFunctional>& functional)
 ZOP::CZOPPtr<ICalibrationTransformatorFactorySerialization> GetTransformatorFactorySerialization()
 {
     static const ZOP::CZOPPtr<ICalibrationTransformatorFactorySerialization> factory =
-        KORU::OMRA::CreateCalibrationTransformatorFactorySerialization();
+        ZOP::CZOPDynPtr<ICalibrationTransformatorFactorySerialization>(
+            ZOP::CreateZOPObject(CalibrationTransformatorFactorySerializationClassId, kVersion));
     return factory;
 }
 

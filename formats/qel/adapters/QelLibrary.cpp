@@ -2,7 +2,7 @@
 
 #include "dataaccess/CreatorRegistry.h"
 #include "formats/qel/adapters/QelReadAcqData.h"
-#include "formats/qel/writer/QelWriteAcqData.h"
+#include "formats/qel/adapters/QelWriteAcqData.h"
 
 namespace KORU::OMRA::QEL
 {

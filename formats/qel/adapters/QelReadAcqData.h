@@ -6,7 +6,7 @@
 #pragma once
 
 #include "dataaccess/read/AcquiredData.h"
-#include "formats/qel/adapters/QuickInfoCollection.h"
+#include "formats/qel/reader/QuickInfoCollection.h"
 #include "formats/qel/objects/AnalysisMetaInfo.h"
 #include "formats/qel/reader/AnalysisRead.h"
 

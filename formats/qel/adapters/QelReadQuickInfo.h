@@ -5,7 +5,7 @@
 #pragma once
 
 #include "dataaccess/read/QuickInfo.h"
-#include "formats/qel/adapters/QuickInfoCollection.h"
+#include "formats/qel/reader/QuickInfoCollection.h"
 
 #include <memory>
 

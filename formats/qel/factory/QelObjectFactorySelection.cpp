@@ -1,7 +1,7 @@
 #include "formats/qel/factory/QelObjectFactorySelection.h"
 
 #include "dataaccess/DataAccessException.h"
-#include "dataaccess/QelFactoryLibrary.h"
+#include "formats/qel/factory/QelFactoryLibrary.h"
 
 namespace KORU::OMRA::QEL
 {
@@ -21,10 +21,7 @@ std::shared_ptr<IQELObjectFactory> CreateQelObjectFactory(uint32_t kind)
     }
     if (kind == kExternalQelAnalysisKind)
     {
-        // The library makes QEL object factories; its deleter goes with the
-        // typed pointer.
-        const std::shared_ptr<void> made = CQelFactoryLibrary::Process()->CreateFactory();
-        return std::shared_ptr<IQELObjectFactory>(made, static_cast<IQELObjectFactory*>(made.get()));
+        return CQelFactoryLibrary::Process()->CreateFactory();
     }
     throw COMRAFactoryException(kUnknownKindCode, __FILE__, __LINE__, "CreateQelObjectFactory");
 }

@@ -6,7 +6,7 @@
 #include "dataaccess/PathStatus.h"
 #include "formats/qel/CallGuard.h"
 #include "formats/qel/QELFileHelper.h"
-#include "formats/qel/adapters/QuickInfoCollection.h"
+#include "formats/qel/reader/QuickInfoCollection.h"
 #include "formats/qel/objects/AnalysisCondition.h"
 #include "formats/qel/objects/ExtensionData.h"
 #include "formats/qel/objects/InstrumentInfo.h"

@@ -8,7 +8,7 @@
 #include "dataaccess/CalibrationFactoryRegistry.h"
 #include "dataaccess/CreatorRegistry.h"
 #include "formats/qel/adapters/QelLibrary.h"
-#include "formats/qel/writer/QelWriteAcqData.h"
+#include "formats/qel/adapters/QelWriteAcqData.h"
 #include "objectmodel/ZopObject.h"
 #include "platform/com/SafeArray.h"
 #include "platform/com/Variant.h"

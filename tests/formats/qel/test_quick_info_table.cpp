@@ -4,7 +4,7 @@
 #include "dataaccess/DataAccessException.h"
 #include "dataaccess/MsMsPrecursor.h"
 #include "dataaccess/ParameterValueCollection.h"
-#include "formats/qel/adapters/QuickInfoCollection.h"
+#include "formats/qel/reader/QuickInfoCollection.h"
 
 #include <gtest/gtest.h>
 

@@ -10,7 +10,7 @@
 #include "formats/qel/adapters/QelLibrary.h"
 #include "formats/qel/adapters/QelReadAcqData.h"
 #include "formats/qel/adapters/QelReadSpectrum.h"
-#include "formats/qel/writer/QelWriteAcqData.h"
+#include "formats/qel/adapters/QelWriteAcqData.h"
 #include "platform/Clock.h"
 #include "tests/support/ScratchDir.h"
 

@@ -2,7 +2,7 @@
 #include "ReaderTestEnvironment.h"
 
 #include "dataaccess/DataAccessException.h"
-#include "formats/qel/adapters/QuickInfoCollection.h"
+#include "formats/qel/reader/QuickInfoCollection.h"
 #include "formats/qel/objects/AnalysisCondition.h"
 #include "formats/qel/objects/ExtensionData.h"
 #include "formats/qel/objects/InstrumentInfo.h"

@@ -8,7 +8,7 @@
 #include "dataaccess/DataAccessException.h"
 #include "formats/qel/reader/AnalysisReadImpl.h"
 #include "formats/qel/writer/QELFlushDevice.h"
-#include "formats/qel/writer/QelWriteAcqData.h"
+#include "formats/qel/adapters/QelWriteAcqData.h"
 #include "formats/qel/writer/WriteCompanions.h"
 #include "tests/support/ScratchDir.h"
 

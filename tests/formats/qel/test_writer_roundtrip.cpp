@@ -11,10 +11,10 @@
 #include "dataaccess/read/MetaInfo.h"
 #include "dataaccess/read/Spectrum.h"
 #include "formats/qel/adapters/QelLibrary.h"
-#include "formats/qel/adapters/QuickInfoCollection.h"
+#include "formats/qel/reader/QuickInfoCollection.h"
 #include "formats/qel/reader/AnalysisReadImpl.h"
 #include "formats/qel/writer/AnalysisWriter.h"
-#include "formats/qel/writer/QelWriteAcqData.h"
+#include "formats/qel/adapters/QelWriteAcqData.h"
 #include "tests/support/ScratchDir.h"
 
 #include <gtest/gtest.h>

@@ -211,7 +211,7 @@ TEST(CalibratorFacade, SerializationOfAnUncalibratedFacade)
     double d = 0.0;
     EXPECT_THROW(f.SerializeToTofConstants(d, d, d, d, d), CQORBaseException);
     uint16_t t = 0, h = 0;
-    EXPECT_THROW(f.SerializeToQelQuickInfo(t, h, bytes), CQORBaseException);
+    EXPECT_THROW(f.SerializeToSplitState(t, h, bytes), CQORBaseException);
 
     const std::unique_ptr<CCalibrator> back =
         CCalibrator::CreateFromBinaryState(CCalibrator::GetEmptyBinaryState());
@@ -231,10 +231,10 @@ TEST(CalibratorFacade, BinaryRoundTripAndCompatibilityForms)
 
     uint16_t type = 0, flag = 0;
     std::vector<uint8_t> body;
-    f.SerializeToQelQuickInfo(type, flag, body);
+    f.SerializeToSplitState(type, flag, body);
     EXPECT_EQ(type, 1);
     EXPECT_EQ(flag, 1);
-    EXPECT_TRUE(*CCalibrator::CreateFromQelQuickInfo(type, flag, body) == f);
+    EXPECT_TRUE(*CCalibrator::CreateFromSplitState(type, flag, body) == f);
 
     double delay, tb, c0, c1, c2;
     f.SerializeToTofConstants(delay, tb, c0, c1, c2);

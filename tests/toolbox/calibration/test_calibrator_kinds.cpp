@@ -115,8 +115,8 @@ TEST_P(CalibratorKind, BinaryStateRoundTrips)
     // The split form of the quick information gives the same calibrator.
     uint16_t type = 0, hpc = 0;
     std::vector<uint8_t> body;
-    f.SerializeToQelQuickInfo(type, hpc, body);
-    EXPECT_TRUE(*CCalibrator::CreateFromQelQuickInfo(type, hpc, body) == f);
+    f.SerializeToSplitState(type, hpc, body);
+    EXPECT_TRUE(*CCalibrator::CreateFromSplitState(type, hpc, body) == f);
 }
 
 TEST_P(CalibratorKind, CopyOfACalibrationFromAnUncalibratedSourceChangesNothing)

@@ -12,7 +12,7 @@
 #include "dataaccess/CalibrationFactoryRegistry.h"
 #include "dataaccess/CreatorRegistry.h"
 #include "dataaccess/DataAccessException.h"
-#include "formats/qel/writer/QelWriteAcqData.h"
+#include "formats/qel/adapters/QelWriteAcqData.h"
 #include "objectmodel/ZopObject.h"
 #include "wun/CalibrationServices.h"
 

@@ -12,7 +12,7 @@
 // fixtures and their mutations (test_reader_fuzz_corpus).
 #include "../QelObjectTestSupport.h"
 
-#include "formats/qel/adapters/QuickInfoCollection.h"
+#include "formats/qel/reader/QuickInfoCollection.h"
 #include "formats/qel/objects/AnalysisCondition.h"
 #include "formats/qel/objects/ExtensionData.h"
 #include "formats/qel/objects/InstrumentInfo.h"

@@ -1,7 +1,7 @@
 #include "dataaccess/CalibrationFactoryRegistry.h"
 #include "dataaccess/CompressorCatalogue.h"
 #include "dataaccess/DataAccessException.h"
-#include "dataaccess/QelFactoryLibrary.h"
+#include "formats/qel/factory/QelFactoryLibrary.h"
 #include "foundation/Guid.h"
 #include "foundation/RegistryHelper.h"
 #include "platform/DynamicLibrary.h"
@@ -15,7 +15,8 @@
 
 using KORU::OMRA::CompressorCatalogue;
 using KORU::OMRA::COMRAFactoryException;
-using KORU::OMRA::CQelFactoryLibrary;
+using KORU::OMRA::QEL::CQelFactoryLibrary;
+using KORU::OMRA::QEL::IQELObjectFactory;
 using KORU::OMRA::InternalTransformatorRegistry;
 
 namespace
@@ -125,7 +126,7 @@ TEST(QelFactoryLibraryTest, EveryRequestInitialisesRegistersAndCreatesAFactoryTh
     EXPECT_EQ(Events(folder), "init;");
 
     InternalTransformatorRegistry::RegisterSerializationFactory(Koru::ZOP::NewZOPObject<CSerialization>());
-    std::shared_ptr<void> factory = library->CreateFactory();
+    std::shared_ptr<IQELObjectFactory> factory = library->CreateFactory();
     ASSERT_TRUE(factory);
     EXPECT_EQ(Events(folder), "init;init;register;create();");
     // The factory keeps its library loaded: the library's state survives

@@ -1,4 +1,4 @@
-#include "formats/qel/adapters/QuickInfoCollection.h"
+#include "formats/qel/reader/QuickInfoCollection.h"
 
 #include "dataaccess/DataAccessException.h"
 #include "dataaccess/LogHandler.h"

@@ -1,11 +1,11 @@
-#include "dataaccess/QelFactoryLibrary.h"
+#include "formats/qel/factory/QelFactoryLibrary.h"
 
 #include "dataaccess/CalibrationFactoryRegistry.h"
 #include "dataaccess/CompressorCatalogue.h"
 #include "dataaccess/DataAccessException.h"
 #include "dataaccess/PathStatus.h"
 
-namespace KORU::OMRA
+namespace KORU::OMRA::QEL
 {
 
 namespace
@@ -88,7 +88,7 @@ void* CQelFactoryLibrary::Entry(const char* name, const char* message) const
     return symbol;
 }
 
-std::shared_ptr<void> CQelFactoryLibrary::CreateFactory()
+std::shared_ptr<IQELObjectFactory> CQelFactoryLibrary::CreateFactory()
 {
     const auto init = As<InitAssemblyResolveFunction>(
         Entry("InitAssemblyResolve", "CreateQelObjectFactory, InitAssemblyResolveFunction"));
@@ -111,13 +111,16 @@ std::shared_ptr<void> CQelFactoryLibrary::CreateFactory()
     {
         compressor = selected.ToString();
     }
-    void* factory = create(compressor.c_str());
-    if (factory == nullptr)
+    void* made = create(compressor.c_str());
+    if (made == nullptr)
     {
         return {};
     }
+    // The library's factories implement IQELObjectFactory; the library
+    // deletes them itself and stays loaded while one lives.
     std::shared_ptr<CQelFactoryLibrary> self = shared_from_this();
-    return std::shared_ptr<void>(factory, [self, destroy](void* made) { destroy(made); });
+    return std::shared_ptr<IQELObjectFactory>(static_cast<IQELObjectFactory*>(made),
+                                              [self, destroy, made](IQELObjectFactory*) { destroy(made); });
 }
 
 std::shared_ptr<CQelFactoryLibrary> CQelFactoryLibrary::Process()
@@ -147,4 +150,4 @@ void CQelFactoryLibrary::SetLibraryFolder(const std::string& folder)
     }
 }
 
-} // namespace KORU::OMRA
+} // namespace KORU::OMRA::QEL

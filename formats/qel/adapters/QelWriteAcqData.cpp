@@ -1,4 +1,4 @@
-#include "formats/qel/writer/QelWriteAcqData.h"
+#include "formats/qel/adapters/QelWriteAcqData.h"
 
 #include "dataaccess/CreatorRegistry.h"
 #include "dataaccess/DataAccessException.h"

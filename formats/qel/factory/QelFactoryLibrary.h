@@ -9,10 +9,11 @@
 // library search path, which would let the environment decide what code
 // runs.
 //
-// The factories the library makes are QEL object factories; this layer
-// hands them on untyped and the QEL format gives them their type.
+// The factories the library makes are QEL object factories, handed out as
+// such with the library's own deleter.
 #pragma once
 
+#include "formats/qel/factory/QELObjectFactory.h"
 #include "platform/DynamicLibrary.h"
 
 #include <memory>
@@ -20,7 +21,7 @@
 #include <string>
 #include <vector>
 
-namespace KORU::OMRA
+namespace KORU::OMRA::QEL
 {
 
 class CQelFactoryLibrary : public std::enable_shared_from_this<CQelFactoryLibrary>
@@ -55,7 +56,7 @@ public:
     // the compressor catalogue, or an empty text. The result owns the
     // factory: its deleter hands it to DeleteQELParvoFactory and it keeps
     // the library loaded. Empty when the library made no factory.
-    std::shared_ptr<void> CreateFactory();
+    std::shared_ptr<IQELObjectFactory> CreateFactory();
 
     // The process's library, loaded on the first call from the configured
     // folder or the module's folder and kept until the process ends, also
@@ -75,4 +76,4 @@ private:
     std::string m_Path;
 };
 
-} // namespace KORU::OMRA
+} // namespace KORU::OMRA::QEL
