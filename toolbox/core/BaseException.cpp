@@ -18,9 +18,20 @@ const char* CBaseException::what() const noexcept
     return m_Composed.c_str();
 }
 
+CBaseException CBaseException::MakeContainerEmpty(std::string source, uint32_t line)
+{
+    return CBaseException("Container(s) empty", std::string(), std::move(source), line, 2);
+}
+
 void CBaseException::Raise() const
 {
     throw CBaseException(*this);
+}
+
+COutOfMemory::COutOfMemory(std::string source, uint32_t line, uint64_t size)
+    : CBaseException("Out Of Memory", "unable to allocate enough memory (size = " + std::to_string(size) + " bytes) ",
+                     std::move(source), line, 0)
+{
 }
 
 } // namespace KORU::QOR::EXCEPTION

@@ -20,6 +20,10 @@ public:
     // "<title>: <text> (<source>, line <line>)".
     const char* what() const noexcept override;
 
+    // The exception for an operation that found its input container(s)
+    // empty: title "Container(s) empty", no text, category 2.
+    static CBaseException MakeContainerEmpty(std::string source, uint32_t line);
+
     // Raises a copy of this exception (title, text, source, line and
     // category), for code that catches a toolbox exception and raises it again.
     [[noreturn]] virtual void Raise() const;
@@ -37,6 +41,14 @@ private:
     uint32_t m_nLine;
     uint32_t m_nCategory;
     std::string m_Composed;
+};
+
+// The toolbox's out-of-memory exception: title "Out Of Memory", category 0,
+// the text naming the size that could not be allocated.
+class COutOfMemory : public CBaseException
+{
+public:
+    COutOfMemory(std::string source, uint32_t line, uint64_t size);
 };
 
 } // namespace KORU::QOR::EXCEPTION

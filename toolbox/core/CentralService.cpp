@@ -1,5 +1,8 @@
 #include "toolbox/core/CentralService.h"
 
+#include "toolbox/core/Selection.h"
+#include "toolbox/core/ToolboxCodes.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -13,7 +16,7 @@ public:
     {
         if (x.size() != y.size())
         {
-            return 2400;
+            return CODES::kLengthsDiffer;
         }
         const double n = static_cast<double>(x.size());
         double sx = 0.0, sxx = 0.0, sy = 0.0, sxy = 0.0;
@@ -29,11 +32,11 @@ public:
         {
             a0 = 0.0;
             a1 = 0.0;
-            return 2403;
+            return CODES::kSingularSystem;
         }
         a0 = (sxx * sy - sxy * sx) / d;
         a1 = (n * sxy - sy * sx) / d;
-        return 1;
+        return CODES::kSuccess;
     }
 
     uint32_t FitQuadratic(const std::vector<double>& x, const std::vector<double>& y, double& a0, double& a1,
@@ -42,11 +45,11 @@ public:
         a0 = a1 = a2 = 0.0;
         if (x.size() != y.size())
         {
-            return 2400;
+            return CODES::kLengthsDiffer;
         }
         if (x.size() < 3)
         {
-            return 2401;
+            return CODES::kTooFewValues;
         }
         // Normal equations | s0 s1 s2 | |a0|   | t0 |
         //                  | s1 s2 s3 | |a1| = | t1 |
@@ -68,7 +71,7 @@ public:
         const double det = s0 * (s2 * s4 - s3 * s3) - s1 * (s1 * s4 - s3 * s2) + s2 * (s1 * s3 - s2 * s2);
         if (det == 0.0 || !std::isfinite(det))
         {
-            return 2403;
+            return CODES::kSingularSystem;
         }
         const double d0 = t0 * (s2 * s4 - s3 * s3) - s1 * (t1 * s4 - s3 * t2) + s2 * (t1 * s3 - s2 * t2);
         const double d1 = s0 * (t1 * s4 - t2 * s3) - t0 * (s1 * s4 - s3 * s2) + s2 * (s1 * t2 - t1 * s2);
@@ -76,34 +79,13 @@ public:
         a0 = d0 / det;
         a1 = d1 / det;
         a2 = d2 / det;
-        return 1;
+        return CODES::kSuccess;
     }
 
-    uint32_t GetPercentileAndDeviation(const std::vector<double>& values, uint32_t count, double& percentile,
-                                       double& deviation, double fraction) const
+    uint32_t Percentile(const std::vector<double>& values, uint32_t count, double fraction, double& percentile,
+                        double* deviation) const
     {
-        if (!(fraction >= 0.0 && fraction <= 1.0))
-        {
-            return 1801;
-        }
-        const size_t n = std::min<size_t>(count, values.size());
-        if (n == 0)
-        {
-            return 1801;
-        }
-        std::vector<double> work(values.begin(), values.begin() + static_cast<std::ptrdiff_t>(n));
-        size_t k = static_cast<size_t>(static_cast<double>(n) * fraction + 0.5);
-        k = std::clamp<size_t>(k, 1, n);
-        std::nth_element(work.begin(), work.begin() + static_cast<std::ptrdiff_t>(k - 1), work.end());
-        const double p = work[k - 1];
-        double sum = 0.0;
-        for (size_t i = 0; i < n; ++i)
-        {
-            sum += std::fabs(values[i] - p);
-        }
-        percentile = p;
-        deviation = sum / static_cast<double>(n);
-        return 1;
+        return SelectPercentile(values, count, fraction, percentile, deviation);
     }
 };
 
@@ -131,10 +113,16 @@ uint32_t CCentralService::FitQuadratic(const std::vector<double>& x, const std::
     return Imp().FitQuadratic(x, y, a0, a1, a2);
 }
 
+uint32_t CCentralService::GetPercentile(const std::vector<double>& values, uint32_t count, double& percentile,
+                                        double fraction)
+{
+    return Imp().Percentile(values, count, fraction, percentile, nullptr);
+}
+
 uint32_t CCentralService::GetPercentileAndDeviation(const std::vector<double>& values, uint32_t count,
                                                     double& percentile, double& deviation, double fraction)
 {
-    return Imp().GetPercentileAndDeviation(values, count, percentile, deviation, fraction);
+    return Imp().Percentile(values, count, fraction, percentile, &deviation);
 }
 
 } // namespace KORU::QOR

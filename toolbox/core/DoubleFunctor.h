@@ -22,6 +22,11 @@ public:
     virtual uint32_t GetIntegerParameter() const { return m_nInteger; }
     virtual void SetIntegerParameter(uint32_t value) { m_nInteger = value; }
 
+    // The two stored reals read as a range: a pattern model of a joint fit
+    // keeps there the first and the last data index of its own range.
+    void SetLowerBound(double value) { SetFirstParameter(value); }
+    void SetUpperBound(double value) { SetSecondParameter(value); }
+
 protected:
     double m_dFirst = 0.0;
     double m_dSecond = 0.0;

@@ -1,198 +1,32 @@
 #include "toolbox/core/Function.h"
 
 #include "toolbox/core/BaseException.h"
+#include "toolbox/core/FunctionKinds.h"
+#include "toolbox/core/ToolboxCodes.h"
 
 #include <algorithm>
-#include <cmath>
-#include <string>
 
 namespace KORU::QOR
 {
 
-namespace
-{
-
-constexpr double kIntervalTolerance = 1e-10;
-constexpr double kUnboundedLimit = 8.98846567431158e307; // 2^1023
-
-// The HPC-extended polynomial (kind 9).
-class CHPCPolynomialFunctionImp : public CFunctionImp
-{
-public:
-    std::unique_ptr<CFunctionImp> Clone() const override
-    {
-        return std::make_unique<CHPCPolynomialFunctionImp>(*this);
-    }
-
-    void Init(const std::vector<double>& x, const std::vector<double>& y, uint32_t*) override
-    {
-        m_vCoeff = y.empty() ? std::vector<double>{0.0} : y;
-        if (x.size() < 2)
-        {
-            m_dLower = -kUnboundedLimit;
-            m_dUpper = kUnboundedLimit;
-        }
-        else
-        {
-            m_dLower = x[0];
-            m_dUpper = x[1];
-        }
-        m_dWidth = x.size() >= 3 ? x[2] : 1.0;
-    }
-
-    double GetValue(double x, uint32_t) const override { return HPCValue(x); }
-    double GetDerivative(double x, uint32_t) const override { return HPCDerivative(x); }
-    uint32_t GetType() const override { return 10; }
-
-    double GetInverseValue(double y, double x0, double lo, double hi, uint32_t* status,
-                           double* residual) const override
-    {
-        const double tol = std::max(1e-13 * std::fabs(y), 1e-13);
-        auto f = [this, y](double x) { return HPCValue(x) - y; };
-        auto report = [&](uint32_t s, double r, double x)
-        {
-            if (status)
-            {
-                *status = s;
-            }
-            if (residual)
-            {
-                *residual = r;
-            }
-            return x;
-        };
-
-        double fa = f(lo);
-        const double fb = f(hi);
-        if (fa * fb > 0.0)
-        {
-            return report(0, f(x0), x0);
-        }
-
-        double x = x0;
-        double d = HPCDerivative(x);
-        double r = f(x);
-        for (int count = 0; count < 1000; ++count)
-        {
-            if (std::fabs(r) <= tol)
-            {
-                return report(1, r, x);
-            }
-            const double step = std::fabs(d) > 1e-18 ? r / d : 0.0;
-            x -= step;
-            r = f(x);
-            d = HPCDerivative(x);
-            if (x <= lo || x >= hi || step == 0.0)
-            {
-                break;
-            }
-        }
-
-        double mid = (lo + hi) / 2.0;
-        double fm = f(mid);
-        for (int passes = 0; std::fabs(fm) > tol && passes < 10000; ++passes)
-        {
-            mid = (lo + hi) / 2.0;
-            fm = f(mid);
-            if ((fa < 0.0 && fm < 0.0) || (fa > 0.0 && fm > 0.0))
-            {
-                lo = mid;
-                fa = fm;
-            }
-            else
-            {
-                hi = mid;
-            }
-        }
-        return report(std::fabs(fm) < tol ? 1u : 0u, fm, mid);
-    }
-
-private:
-    bool Inside(double x) const
-    {
-        return m_dLower - kIntervalTolerance <= x && x <= m_dUpper + kIntervalTolerance;
-    }
-
-    double Polynomial(double x) const
-    {
-        double p = m_vCoeff.back();
-        for (size_t k = m_vCoeff.size() - 1; k-- > 0;)
-        {
-            p = p * x + m_vCoeff[k];
-        }
-        return p;
-    }
-
-    double PolynomialDerivative(double x) const
-    {
-        const size_t degree = m_vCoeff.size() - 1;
-        if (degree == 0)
-        {
-            return 0.0;
-        }
-        double q = static_cast<double>(degree) * m_vCoeff[degree];
-        for (size_t k = degree - 1; k >= 1; --k)
-        {
-            q = q * x + static_cast<double>(k) * m_vCoeff[k];
-        }
-        return q;
-    }
-
-    double HPCValue(double x) const
-    {
-        if (Inside(x))
-        {
-            return Polynomial(x);
-        }
-        const double bound = x < m_dLower ? m_dLower : m_dUpper;
-        const double delta = x - bound;
-        const double offset = Polynomial(bound) - bound;
-        return x + offset * std::exp(-m_dWidth * delta * delta);
-    }
-
-    double HPCDerivative(double x) const
-    {
-        if (Inside(x))
-        {
-            return PolynomialDerivative(x);
-        }
-        const double bound = x < m_dLower ? m_dLower : m_dUpper;
-        const double delta = x - bound;
-        const double offset = Polynomial(bound) - bound;
-        return 1.0 - offset * 2.0 * m_dWidth * delta * std::exp(-m_dWidth * delta * delta);
-    }
-
-    std::vector<double> m_vCoeff{0.0};
-    double m_dLower = -kUnboundedLimit;
-    double m_dUpper = kUnboundedLimit;
-    double m_dWidth = 1.0;
-};
-
-std::unique_ptr<CFunctionImp> CreateFunctionImp(uint32_t kind)
-{
-    switch (kind)
-    {
-    case 9:
-        return std::make_unique<CHPCPolynomialFunctionImp>();
-    default:
-        KORU_QOR_THROW_BASE_EXCEPTION("function kind " + std::to_string(kind) + " is not available");
-    }
-}
-
-} // namespace
-
-CFunction::CFunction() : m_nKind(0), m_nStatus(1) {}
+CFunction::CFunction() : m_nKind(0), m_nStatus(CODES::kSuccess) {}
 
 CFunction::CFunction(uint32_t kind, const std::vector<double>& x, const std::vector<double>& y,
                      uint32_t* status)
-    : m_nKind(kind), m_nStatus(1)
+    : m_nKind(kind), m_nStatus(CODES::kSuccess)
 {
-    CreateAndInit(x, y, status);
+    Build(kind, x, y, nullptr, status);
+}
+
+CFunction::CFunction(uint32_t kind, const std::vector<double>& x, const std::vector<double>& y,
+                     const std::vector<int32_t>& extra, uint32_t* status)
+    : m_nKind(kind), m_nStatus(CODES::kSuccess)
+{
+    Build(kind, x, y, &extra, status);
 }
 
 CFunction::CFunction(const CFunction& other)
-    : m_nKind(other.m_nKind), m_nStatus(other.m_nStatus),
-      m_pImp(other.m_pImp ? other.m_pImp->Clone() : nullptr)
+    : m_nKind(other.m_nKind), m_nStatus(other.m_nStatus), m_pImp(other.m_pImp ? other.m_pImp->Clone() : nullptr)
 {
 }
 
@@ -212,14 +46,19 @@ CFunction::~CFunction() = default;
 void CFunction::Init(uint32_t kind, const std::vector<double>& x, const std::vector<double>& y,
                      uint32_t* status)
 {
-    m_pImp.reset();
-    m_nKind = kind;
-    CreateAndInit(x, y, status);
+    Build(kind, x, y, nullptr, status);
 }
 
-void CFunction::CreateAndInit(const std::vector<double>& x, const std::vector<double>& y, uint32_t* status)
+void CFunction::InitWithExtra(uint32_t kind, const std::vector<double>& x, const std::vector<double>& y,
+                              const std::vector<int32_t>& extra, uint32_t* status)
 {
-    auto fail = [&](uint32_t code)
+    Build(kind, x, y, &extra, status);
+}
+
+void CFunction::Build(uint32_t kind, const std::vector<double>& x, const std::vector<double>& y,
+                      const std::vector<int32_t>* extra, uint32_t* status)
+{
+    auto report = [&](uint32_t code)
     {
         m_nStatus = code;
         if (status)
@@ -227,26 +66,35 @@ void CFunction::CreateAndInit(const std::vector<double>& x, const std::vector<do
             *status = code;
         }
     };
+    m_pImp.reset();
+    m_nKind = kind;
+    // The new implementation is kept only once it is initialised: a handle
+    // whose creation failed has none and evaluates to 0.0.
+    std::unique_ptr<IFunctionImp> imp;
     try
     {
-        m_pImp = CreateFunctionImp(m_nKind);
-        m_pImp->Init(x, y, status);
+        imp = CreateFunctionImpOfKind(kind);
+        if (extra)
+        {
+            imp->InitWithExtra(x, y, *extra, status);
+        }
+        else
+        {
+            imp->Init(x, y, status);
+        }
     }
     catch (const EXCEPTION::CBaseException& e)
     {
-        fail(2101);
+        report(CODES::kFunctionConditionFailed);
         e.Raise();
     }
     catch (...)
     {
-        fail(2100);
+        report(CODES::kFunctionCreationFailed);
         throw;
     }
-    m_nStatus = 1;
-    if (status)
-    {
-        *status = 1;
-    }
+    m_pImp = std::move(imp);
+    report(CODES::kSuccess);
 }
 
 double CFunction::GetValue(double x, uint32_t option) const
@@ -257,6 +105,35 @@ double CFunction::GetValue(double x, uint32_t option) const
 double CFunction::GetDerivative(double x, uint32_t option) const
 {
     return m_pImp ? m_pImp->GetDerivative(x, option) : 0.0;
+}
+
+void CFunction::GetValues(const std::vector<double>& x, std::vector<double>& y) const
+{
+    y.resize(x.size(), 0.0);
+    if (m_pImp)
+    {
+        m_pImp->GetValues(x, y);
+    }
+    else
+    {
+        std::fill(y.begin(), y.end(), 0.0);
+    }
+}
+
+void CFunction::GetDerivatives(const std::vector<double>& x, std::vector<double>& y) const
+{
+    y.resize(x.size(), 0.0);
+    if (m_pImp)
+    {
+        for (size_t i = 0; i < x.size(); ++i)
+        {
+            y[i] = m_pImp->GetDerivative(x[i], 1);
+        }
+    }
+    else
+    {
+        std::fill(y.begin(), y.end(), 0.0);
+    }
 }
 
 double CFunction::GetInverseValue(double y, double start, double lower, double upper, uint32_t* status,
@@ -275,6 +152,38 @@ double CFunction::GetInverseValue(double y, double start, double lower, double u
         return 0.0;
     }
     return m_pImp->GetInverseValue(y, start, lower, upper, status, residual);
+}
+
+double CFunction::GetInverseValueInRange(double y, double lower, double upper, uint32_t* status,
+                                         double* residual) const
+{
+    return GetInverseValue(y, (lower + upper) / 2.0, lower, upper, status, residual);
+}
+
+void CFunction::GetInverseValues(const std::vector<double>& targets, std::vector<double>& xs, double start,
+                                 double lower, double upper, std::vector<uint32_t>& statuses,
+                                 std::vector<double>& residuals) const
+{
+    xs.resize(targets.size(), 0.0);
+    statuses.resize(targets.size(), 0);
+    residuals.resize(targets.size(), 0.0);
+    if (m_pImp)
+    {
+        m_pImp->GetInverseValues(targets, xs, start, lower, upper, statuses, residuals);
+    }
+    else
+    {
+        std::fill(xs.begin(), xs.end(), 0.0);
+        std::fill(statuses.begin(), statuses.end(), 0u);
+        std::fill(residuals.begin(), residuals.end(), 0.0);
+    }
+}
+
+void CFunction::GetInverseValuesInRange(const std::vector<double>& targets, std::vector<double>& xs, double lower,
+                                        double upper, std::vector<uint32_t>& statuses,
+                                        std::vector<double>& residuals) const
+{
+    GetInverseValues(targets, xs, (lower + upper) / 2.0, lower, upper, statuses, residuals);
 }
 
 } // namespace KORU::QOR

@@ -1,11 +1,14 @@
 #include "toolbox/core/CentralService.h"
 #include "toolbox/core/NearlyEqual.h"
 #include "toolbox/core/NumericCast.h"
+#include "toolbox/core/Selection.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
+#include <random>
 
 using namespace KORU::QOR;
 
@@ -94,6 +97,91 @@ TEST(CentralServicePercentile, RefusesBadFractionAndNoValues)
     // A count beyond the values is cut to their number.
     EXPECT_EQ(service.GetPercentileAndDeviation({1, 2}, 1000, p, dev, 1.0), 1u);
     EXPECT_EQ(p, 2.0);
+}
+
+TEST(CentralServicePercentile, NearestRankOfOneToFour)
+{
+    struct Case
+    {
+        double fraction;
+        uint32_t status;
+        double percentile; // -1: left untouched
+    };
+    const Case cases[] = {
+        {0.5, 1, 2.0}, {0.0, 1, 1.0}, {1.0, 1, 4.0}, {0.875, 1, 4.0},
+        {-0.01, 1801, -1.0}, {1.01, 1801, -1.0}, {std::nan(""), 1801, -1.0},
+    };
+    CCentralService service;
+    const std::vector<double> values{3, 1, 4, 2};
+    for (const Case& c : cases)
+    {
+        double p = -1.0;
+        EXPECT_EQ(service.GetPercentile(values, 4, p, c.fraction), c.status) << c.fraction;
+        EXPECT_EQ(p, c.percentile) << c.fraction;
+        double q = -1.0, dev = -1.0;
+        EXPECT_EQ(service.GetPercentileAndDeviation(values, 4, q, dev, c.fraction), c.status) << c.fraction;
+        EXPECT_EQ(q, c.percentile) << c.fraction;
+        if (c.status != 1)
+        {
+            EXPECT_EQ(dev, -1.0);
+        }
+    }
+    double p = 0.0, dev = 0.0;
+    EXPECT_EQ(service.GetPercentileAndDeviation(values, 4, p, dev, 0.5), 1u);
+    EXPECT_DOUBLE_EQ(dev, 1.0);
+    EXPECT_EQ(values, (std::vector<double>{3, 1, 4, 2}));
+}
+
+TEST(SelectRank, AgreesWithASortedCopyForEveryRank)
+{
+    std::mt19937 rng(7);
+    std::uniform_int_distribution<int> pick(0, 9); // many equal values
+    for (size_t n : {1u, 2u, 3u, 5u, 16u, 101u})
+    {
+        std::vector<double> data(n);
+        for (double& v : data)
+        {
+            v = pick(rng);
+        }
+        std::vector<double> sorted = data;
+        std::sort(sorted.begin(), sorted.end());
+        for (uint64_t k = 0; k <= n + 1; ++k)
+        {
+            std::vector<double> work = data;
+            const double got = SelectRank(work.data(), n, k);
+            const uint64_t rank = std::clamp<uint64_t>(k, 1, n);
+            ASSERT_EQ(got, sorted[rank - 1]) << "n " << n << " k " << k;
+            // Partitioned around the chosen position.
+            for (uint64_t i = 0; i < n; ++i)
+            {
+                if (i < rank - 1)
+                {
+                    ASSERT_LE(work[i], got);
+                }
+                if (i > rank - 1)
+                {
+                    ASSERT_GE(work[i], got);
+                }
+            }
+        }
+    }
+    EXPECT_EQ(SelectRank(nullptr, 0, 1), 0.0);
+}
+
+TEST(SelectRank, NaNValuesStayInsideTheArray)
+{
+    // The result with NaN in the data is unspecified; the scans must not
+    // run past the array (the sanitizers watch).
+    const double nan = std::nan("");
+    std::vector<std::vector<double>> samples = {{nan, nan, nan}, {1, nan, 3, nan, 0, 2}, {nan, 5, 4, 3, 2, 1}};
+    for (auto& s : samples)
+    {
+        for (uint64_t k = 1; k <= s.size(); ++k)
+        {
+            std::vector<double> work = s;
+            (void)SelectRank(work.data(), work.size(), k);
+        }
+    }
 }
 
 TEST(NearlyEqual, NaNRulesAndTolerances)

@@ -77,3 +77,32 @@ TEST(BaseException, RaiseThrowsACopyWithAllFields)
     }
     FAIL();
 }
+
+TEST(BaseException, NamedExceptionsCarryTheirTitleTextAndCategory)
+{
+    const EXCEPTION::COutOfMemory oom("Width.cpp", 12, 4096);
+    const EXCEPTION::CBaseException empty = EXCEPTION::CBaseException::MakeContainerEmpty("Peaks.cpp", 30);
+    struct Case
+    {
+        const EXCEPTION::CBaseException& e;
+        const char* title;
+        const char* text;
+        const char* source;
+        uint32_t line;
+        uint32_t category;
+    };
+    const Case cases[] = {
+        {oom, "Out Of Memory", "unable to allocate enough memory (size = 4096 bytes) ", "Width.cpp", 12, 0},
+        {empty, "Container(s) empty", "", "Peaks.cpp", 30, 2},
+    };
+    for (const Case& c : cases)
+    {
+        EXPECT_EQ(c.e.GetTitle(), c.title);
+        EXPECT_EQ(c.e.GetText(), c.text);
+        EXPECT_EQ(c.e.GetSource(), c.source);
+        EXPECT_EQ(c.e.GetLine(), c.line);
+        EXPECT_EQ(c.e.GetCategory(), c.category);
+    }
+    // The out-of-memory exception is caught as the toolbox's base exception.
+    EXPECT_THROW(throw EXCEPTION::COutOfMemory("a.cpp", 1, 8), EXCEPTION::CBaseException);
+}

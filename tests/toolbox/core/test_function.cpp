@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <string>
 
 using namespace KORU::QOR;
 
@@ -100,9 +101,31 @@ TEST(FunctionHandle, EmptyHandleGivesZeros)
 
 TEST(FunctionHandle, UnavailableKindSetsStatus2101AndRaises)
 {
-    CFunction f = MakeHPC(1.0);
-    uint32_t status = 0;
-    EXPECT_THROW(f.Init(1234, {}, {}, &status), EXCEPTION::CBaseException);
-    EXPECT_EQ(status, 2101u);
-    EXPECT_EQ(f.GetStatus(), 2101u);
+    // Nothing in this program registers function elements: only kind 9 is
+    // built in.
+    struct Case
+    {
+        uint32_t kind;
+        const char* element;
+    };
+    const Case cases[] = {{1234, "element type 4"}, {3, "element type 6"}, {7, "fixed-element type 3"}};
+    for (const Case& c : cases)
+    {
+        CFunction f = MakeHPC(1.0);
+        uint32_t status = 0;
+        try
+        {
+            f.Init(c.kind, {}, {}, &status);
+            ADD_FAILURE() << c.kind;
+        }
+        catch (const EXCEPTION::CBaseException& e)
+        {
+            EXPECT_NE(e.GetText().find("kind " + std::to_string(c.kind)), std::string::npos) << e.GetText();
+            EXPECT_NE(e.GetText().find(c.element), std::string::npos) << e.GetText();
+        }
+        EXPECT_EQ(status, 2101u);
+        EXPECT_EQ(f.GetStatus(), 2101u);
+        EXPECT_FALSE(f.HasImplementation());
+        EXPECT_EQ(f.GetValue(150.0, 1), 0.0);
+    }
 }

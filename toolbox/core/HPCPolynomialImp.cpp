@@ -1,0 +1,207 @@
+#include "toolbox/core/HPCPolynomialImp.h"
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+namespace KORU::QOR
+{
+
+namespace
+{
+
+constexpr double kIntervalTolerance = 1e-10;
+constexpr double kUnboundedLimit = 8.98846567431158e307; // 2^1023
+
+// The HPC-extended polynomial (kind 9).
+class CHPCPolynomialFunctionImp : public IFunctionImp
+{
+public:
+    std::unique_ptr<IFunctionImp> Clone() const override
+    {
+        return std::make_unique<CHPCPolynomialFunctionImp>(*this);
+    }
+
+    void InitWithExtra(const std::vector<double>& x, const std::vector<double>& y, const std::vector<int32_t>&,
+                       uint32_t* status) override
+    {
+        Init(x, y, status);
+    }
+
+    void Init(const std::vector<double>& x, const std::vector<double>& y, uint32_t*) override
+    {
+        m_vCoeff = y.empty() ? std::vector<double>{0.0} : y;
+        if (x.size() < 2)
+        {
+            m_dLower = -kUnboundedLimit;
+            m_dUpper = kUnboundedLimit;
+        }
+        else
+        {
+            m_dLower = x[0];
+            m_dUpper = x[1];
+        }
+        m_dWidth = x.size() >= 3 ? x[2] : 1.0;
+    }
+
+    double GetValue(double x, uint32_t) override { return HPCValue(x); }
+    double GetDerivative(double x, uint32_t) override { return HPCDerivative(x); }
+    uint32_t GetType() const override { return 1; }
+
+    void GetValues(const std::vector<double>& x, std::vector<double>& y) override
+    {
+        const size_t n = std::min(x.size(), y.size());
+        for (size_t i = 0; i < n; ++i)
+        {
+            y[i] = HPCValue(x[i]);
+        }
+    }
+
+    void GetInverseValues(const std::vector<double>& targets, std::vector<double>& xs, double start, double lower,
+                          double upper, std::vector<uint32_t>& statuses, std::vector<double>& residuals) override
+    {
+        const size_t n = std::min(targets.size(), xs.size());
+        statuses.resize(n, 0);
+        residuals.resize(n, 0.0);
+        for (size_t i = 0; i < n; ++i)
+        {
+            xs[i] = GetInverseValue(targets[i], i == 0 ? start : xs[i - 1], lower, upper, &statuses[i],
+                                    &residuals[i]);
+        }
+    }
+
+    // The polynomial has no points of its own.
+    void GetXValues(std::vector<double>& out) const override { out.clear(); }
+
+    double GetInverseValue(double y, double x0, double lo, double hi, uint32_t* status,
+                           double* residual) override
+    {
+        const double tol = std::max(1e-13 * std::fabs(y), 1e-13);
+        auto f = [this, y](double x) { return HPCValue(x) - y; };
+        auto report = [&](uint32_t s, double r, double x)
+        {
+            if (status)
+            {
+                *status = s;
+            }
+            if (residual)
+            {
+                *residual = r;
+            }
+            return x;
+        };
+
+        double fa = f(lo);
+        const double fb = f(hi);
+        if (fa * fb > 0.0)
+        {
+            return report(0, f(x0), x0);
+        }
+
+        double x = x0;
+        double d = HPCDerivative(x);
+        double r = f(x);
+        for (int count = 0; count < 1000; ++count)
+        {
+            if (std::fabs(r) <= tol)
+            {
+                return report(1, r, x);
+            }
+            const double step = std::fabs(d) > 1e-18 ? r / d : 0.0;
+            x -= step;
+            r = f(x);
+            d = HPCDerivative(x);
+            if (x <= lo || x >= hi || step == 0.0)
+            {
+                break;
+            }
+        }
+
+        double mid = (lo + hi) / 2.0;
+        double fm = f(mid);
+        for (int passes = 0; std::fabs(fm) > tol && passes < 10000; ++passes)
+        {
+            mid = (lo + hi) / 2.0;
+            fm = f(mid);
+            if ((fa < 0.0 && fm < 0.0) || (fa > 0.0 && fm > 0.0))
+            {
+                lo = mid;
+                fa = fm;
+            }
+            else
+            {
+                hi = mid;
+            }
+        }
+        return report(std::fabs(fm) < tol ? 1u : 0u, fm, mid);
+    }
+
+private:
+    bool Inside(double x) const
+    {
+        return m_dLower - kIntervalTolerance <= x && x <= m_dUpper + kIntervalTolerance;
+    }
+
+    double Polynomial(double x) const
+    {
+        double p = m_vCoeff.back();
+        for (size_t k = m_vCoeff.size() - 1; k-- > 0;)
+        {
+            p = p * x + m_vCoeff[k];
+        }
+        return p;
+    }
+
+    double PolynomialDerivative(double x) const
+    {
+        const size_t degree = m_vCoeff.size() - 1;
+        if (degree == 0)
+        {
+            return 0.0;
+        }
+        double q = static_cast<double>(degree) * m_vCoeff[degree];
+        for (size_t k = degree - 1; k >= 1; --k)
+        {
+            q = q * x + static_cast<double>(k) * m_vCoeff[k];
+        }
+        return q;
+    }
+
+    double HPCValue(double x) const
+    {
+        if (Inside(x))
+        {
+            return Polynomial(x);
+        }
+        const double bound = x < m_dLower ? m_dLower : m_dUpper;
+        const double delta = x - bound;
+        const double offset = Polynomial(bound) - bound;
+        return x + offset * std::exp(-m_dWidth * delta * delta);
+    }
+
+    double HPCDerivative(double x) const
+    {
+        if (Inside(x))
+        {
+            return PolynomialDerivative(x);
+        }
+        const double bound = x < m_dLower ? m_dLower : m_dUpper;
+        const double delta = x - bound;
+        const double offset = Polynomial(bound) - bound;
+        return 1.0 - offset * 2.0 * m_dWidth * delta * std::exp(-m_dWidth * delta * delta);
+    }
+
+    std::vector<double> m_vCoeff{0.0};
+    double m_dLower = -kUnboundedLimit;
+    double m_dUpper = kUnboundedLimit;
+    double m_dWidth = 1.0;
+};
+
+} // namespace
+
+std::unique_ptr<IFunctionImp> CreateBuiltInHPCPolynomialImp()
+{
+    return std::make_unique<CHPCPolynomialFunctionImp>();
+}
+
+} // namespace KORU::QOR

@@ -1,0 +1,35 @@
+// Small stateless routines of the toolbox over sample vectors and ascending
+// axes.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+namespace KORU::QOR
+{
+
+// Index returned by FindIndexRange when no value lies in the range.
+inline constexpr uint32_t kNoIndex = 4294967295u;
+
+// Keeps, in order, the samples outside [lower, upper] (value < lower or
+// value > upper) in `kept`, and gives every input sample in `positions` the
+// index in `kept` of the last kept sample at or before it (0 before the first
+// kept one). Both outputs are sized here; when no sample lies outside the
+// band both come back empty. 1; 2 when an output cannot be sized.
+uint32_t DropSamplesInBand(const std::vector<double>& samples, std::vector<double>& kept,
+                           std::vector<uint64_t>& positions, double lower, double upper);
+
+// The index range of the ascending values[0 .. n) that lie in [low, high].
+// The scan starts at `hint` when it lies in [0, n), else at the first value
+// >= low found by binary search; it steps back over values >= low and then
+// forward to the first value >= low. `first` is that index when its value is
+// <= high, `last` the index of the last following value <= high; both are
+// kNoIndex when no value lies in [low, high].
+void FindIndexRange(const double* values, uint32_t n, double low, double high, int32_t hint, uint32_t& first,
+                    uint32_t& last);
+
+// trunc(99 * fraction + 1.5) as a signed 32-bit number: 1 for 0, 100 for 1.
+// NaN gives 0 and values beyond the range saturate at its ends.
+int32_t FractionToPercent(double fraction);
+
+} // namespace KORU::QOR
