@@ -167,28 +167,21 @@ private:
         return q;
     }
 
-    double HPCValue(double x) const
-    {
-        if (Inside(x))
-        {
-            return Polynomial(x);
-        }
-        const double bound = x < m_dLower ? m_dLower : m_dUpper;
-        const double delta = x - bound;
-        const double offset = Polynomial(bound) - bound;
-        return x + offset * std::exp(-m_dWidth * delta * delta);
-    }
+    double HPCValue(double x) const { return Evaluate(x, false); }
+    double HPCDerivative(double x) const { return Evaluate(x, true); }
 
-    double HPCDerivative(double x) const
+    // The value or, with `derivative`, the derivative at x.
+    double Evaluate(double x, bool derivative) const
     {
         if (Inside(x))
         {
-            return PolynomialDerivative(x);
+            return derivative ? PolynomialDerivative(x) : Polynomial(x);
         }
         const double bound = x < m_dLower ? m_dLower : m_dUpper;
         const double delta = x - bound;
         const double offset = Polynomial(bound) - bound;
-        return 1.0 - offset * 2.0 * m_dWidth * delta * std::exp(-m_dWidth * delta * delta);
+        const double fade = std::exp(-m_dWidth * delta * delta);
+        return derivative ? 1.0 - offset * 2.0 * m_dWidth * delta * fade : x + offset * fade;
     }
 
     std::vector<double> m_vCoeff{0.0};
