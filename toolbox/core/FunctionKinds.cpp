@@ -3,6 +3,7 @@
 #include "toolbox/core/BaseException.h"
 #include "toolbox/core/HPCPolynomialImp.h"
 
+#include <iterator>
 #include <map>
 #include <mutex>
 #include <string>
@@ -42,33 +43,16 @@ const char* FamilyName(EFunctionFamily family)
 
 SFunctionElement FunctionElementOfKind(uint32_t kind)
 {
-    switch (kind)
+    constexpr EFunctionFamily e = EFunctionFamily::ElementFunction;
+    constexpr EFunctionFamily f = EFunctionFamily::FixedElementFunction;
+    // Kinds 1 to 11 in order.
+    constexpr SFunctionElement kElements[] = {{e, 5}, {e, 4}, {e, 6},  {e, 7},  {e, 8}, {e, 9},
+                                              {f, 3}, {f, 2}, {e, 10}, {e, 11}, {e, 12}};
+    if (kind >= 1 && kind <= std::size(kElements))
     {
-    case 1:
-        return {EFunctionFamily::ElementFunction, 5};
-    case 2:
-        return {EFunctionFamily::ElementFunction, 4};
-    case 3:
-        return {EFunctionFamily::ElementFunction, 6};
-    case 4:
-        return {EFunctionFamily::ElementFunction, 7};
-    case 5:
-        return {EFunctionFamily::ElementFunction, 8};
-    case 6:
-        return {EFunctionFamily::ElementFunction, 9};
-    case 7:
-        return {EFunctionFamily::FixedElementFunction, 3};
-    case 8:
-        return {EFunctionFamily::FixedElementFunction, 2};
-    case 9:
-        return {EFunctionFamily::ElementFunction, 10};
-    case 10:
-        return {EFunctionFamily::ElementFunction, 11};
-    case 11:
-        return {EFunctionFamily::ElementFunction, 12};
-    default:
-        return {EFunctionFamily::ElementFunction, 4};
+        return kElements[kind - 1];
     }
+    return {e, 4};
 }
 
 void RegisterFunctionImpCreator(EFunctionFamily family, uint32_t elementType, FunctionImpCreator creator)
