@@ -1,12 +1,12 @@
 #include "calibrationfiles/CalibratorHelper.h"
 
 #include "calibrationfiles/CACException.h"
-#include "calibrationfiles/CalibrationModes.h"
 #include "dataaccess/CalibrationFactoryRegistry.h"
 #include "objectmodel/ZopClassRegistry.h"
 #include "objectmodel/ZopException.h"
 #include "objectmodel/wun/ICalibrationTransformatorFactory.h"
 #include "objectmodel/wun/WunClassIds.h"
+#include "toolbox/core/CalibrationCodes.h"
 
 #include <string>
 
@@ -34,8 +34,7 @@ bool RecalibrateWithReference(CalibrationTransformatorPtr& transformator,
                               const TemperatureCompensatorPtr& compensator)
 {
     const int32_t mode = reference->GetCalibrationMode();
-    if (mode == CALIBRATIONFILES::MODES::kModeTOFTemperatureCompensated ||
-        mode == CALIBRATIONFILES::MODES::kModeTOF2TemperatureCompensated)
+    if (KORU::QOR::CalibrationModes::IsTemperatureCompensated(mode))
     {
         if (!compensator)
         {

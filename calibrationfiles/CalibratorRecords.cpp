@@ -1,11 +1,11 @@
 #include "calibrationfiles/CalibratorRecords.h"
 
-#include "calibrationfiles/CalibrationModes.h"
 #include "dataaccess/CalibrationFactoryRegistry.h"
 #include "objectmodel/ZopException.h"
 #include "objectmodel/wun/IAdditionalParameter.h"
 #include "toolbox/calibration/CalibSerializationFactory.h"
 #include "toolbox/calibration/WUN2QORConversion.h"
+#include "toolbox/core/CalibrationCodes.h"
 
 #include <memory>
 #include <sstream>
@@ -220,7 +220,7 @@ bool ReadReferenceCalibratorRecord(GENERIC::IBinaryBase& stream, CalibrationTran
         {
             ReadFacadeText(stream, calibrator);
         }
-        if (calibrator.GetCalibrationMode() != CALIBRATIONFILES::MODES::kModeNone)
+        if (calibrator.GetCalibrationMode() != KORU::QOR::CalibrationModes::kModeNone)
         {
             ConvertCalibratorWithReferenceKey(calibrator, target);
         }

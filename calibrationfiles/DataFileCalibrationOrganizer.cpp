@@ -1,6 +1,5 @@
 #include "calibrationfiles/DataFileCalibrationOrganizer.h"
 
-#include "calibrationfiles/CalibrationModes.h"
 #include "calibrationfiles/CalibratorHelper.h"
 #include "calibrationfiles/CalibratorManager.h"
 #include "calibrationfiles/RecordHead.h"
@@ -9,6 +8,7 @@
 #include "objectmodel/ZopException.h"
 #include "objectmodel/wun/ICalibrationConstants.h"
 #include "objectmodel/wun/WunClassIds.h"
+#include "toolbox/core/CalibrationCodes.h"
 
 namespace GENERIC = KORU::DRL::GENERIC;
 namespace WUN = Koru::WUN;
@@ -17,7 +17,7 @@ using GENERIC::CMagicNumber;
 using GENERIC::CVersionNumber;
 using GENERIC::IBinaryBase;
 
-using namespace CALIBRATIONFILES::MODES;
+using namespace KORU::QOR::CalibrationModes;
 
 namespace
 {

@@ -1,11 +1,11 @@
 #include "calibrationfiles/ReferenceCalibrators.h"
 
-#include "calibrationfiles/CalibrationModes.h"
 #include "calibrationfiles/CalibratorRecords.h"
 #include "calibrationfiles/RecordHead.h"
 #include "calibrationfiles/TransformationUtilities.h"
 #include "objectmodel/wun/ICalibrationConstants.h"
 #include "toolbox/calibration/Calibrator.h"
+#include "toolbox/core/CalibrationCodes.h"
 
 #include <sstream>
 #include <typeinfo>
@@ -16,7 +16,7 @@ using GENERIC::CVersionNumber;
 using GENERIC::IBinaryBase;
 using GENERIC::OBinaryBase;
 
-using namespace CALIBRATIONFILES::MODES;
+using namespace KORU::QOR::CalibrationModes;
 
 namespace
 {

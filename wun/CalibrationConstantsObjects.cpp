@@ -3,12 +3,15 @@
 #include "objectmodel/ZopConstants.h"
 #include "objectmodel/ZopException.h"
 #include "toolbox/calibration/TOFTemperatureCompensatedCalibrationConstants.h"
+#include "toolbox/core/CalibrationCodes.h"
 #include "wun/ConstantsParts.h"
 
 #include <array>
 
 namespace Koru::WUN
 {
+
+using namespace KORU::QOR::CalibrationModes;
 
 using KORU::QOR::CCalibrationConstants;
 using KORU::QOR::CCalibrator;
@@ -221,21 +224,21 @@ MakeFunctionalConstants(int32_t mode, const CCalibrationConstants& constants, co
 {
     switch (mode)
     {
-    case 1:
+    case kModeTOF:
         return MakeAs<CFunctionalConstants<CQuadraticView, CTOF1View>>(mode, constants, hpc);
-    case 9:
+    case kModeTOFTemperatureCompensated:
         return MakeAs<CFunctionalConstants<CQuadraticView, CTOF1View, CTemperatureCompensationView>>(
             mode, constants, hpc);
-    case 12:
+    case kModeTOF2:
         return MakeAs<CFunctionalConstants<CCubicView, CTOF2View>>(mode, constants, hpc);
-    case 13:
+    case kModeTOF2TemperatureCompensated:
         return MakeAs<CFunctionalConstants<CCubicView, CTOF2View, CTemperatureCompensationView>>(
             mode, constants, hpc);
-    case 2:
-    case 3:
-    case 11:
+    case kModeIonTrap:
+    case kModeICR:
+    case kModeICRSpaceCharge:
         return MakeAs<CFunctionalConstants<CQuadraticView>>(mode, constants, hpc);
-    case 4:
+    case kModeLinear:
         return MakeAs<CFunctionalConstants<CLinearView>>(mode, constants, hpc);
     default:
         return MakeAs<CFunctionalConstants<>>(mode, constants, hpc);

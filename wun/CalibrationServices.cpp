@@ -8,6 +8,7 @@
 #include "toolbox/calibration/CalibratorImp.h"
 #include "toolbox/calibration/TOFCalibrationConstants.h"
 #include "toolbox/core/BaseException.h"
+#include "toolbox/core/CalibrationCodes.h"
 #include "toolbox/core/QORException.h"
 #include "wun/CalibrationConstantsObjects.h"
 #include "wun/CalibrationTransformator.h"
@@ -16,6 +17,8 @@
 
 namespace Koru::WUN
 {
+
+using namespace KORU::QOR::CalibrationModes;
 
 using KORU::QOR::CCalibrator;
 
@@ -228,7 +231,8 @@ void CCalibrationTemperatureCompensator::CreateCompensatedTransformator(
     const CCalibrationTransformator& reference = OwnTransformator(m_Reference, function, "reference");
     const CCalibrationTransformator& own = OwnTransformator(spectrum, function, "spectrum");
     const int32_t mode = reference.GetCalibrationMode();
-    if ((mode != 9 && mode != 13) || own.GetCalibrationMode() != mode)
+    if ((mode != kModeTOFTemperatureCompensated && mode != kModeTOF2TemperatureCompensated) ||
+        own.GetCalibrationMode() != mode)
     {
         Throw(function,
               "the reference calibration (mode " + std::to_string(mode) +

@@ -8,12 +8,15 @@
 #include "toolbox/calibration/PSDCalibrationConstants.h"
 #include "toolbox/calibration/TOFCalibrationConstants.h"
 #include "toolbox/calibration/TOFTemperatureCompensatedCalibrationConstants.h"
+#include "toolbox/core/CalibrationCodes.h"
 
 #include <cmath>
 #include <utility>
 
 namespace Koru::WUN::Parts
 {
+
+using namespace KORU::QOR::CalibrationModes;
 
 using namespace KORU::QOR;
 
@@ -101,51 +104,51 @@ CComputationForm ComputationOf(int32_t mode, const CCalibrationConstants& consta
 {
     switch (mode)
     {
-    case 1:
+    case kModeTOF:
         if (const auto* c = As<CTOFCalibrationConstants>(constants))
         {
             return Form(2, c->c0, RootCoefficient(c->c1), c->c2);
         }
         break;
-    case 9:
+    case kModeTOFTemperatureCompensated:
         if (const auto* c = As<CTOFTemperatureCompensatedCalibrationConstants>(constants))
         {
             const CTOFCalibrationConstants& e = c->effective;
             return Form(2, e.c0, RootCoefficient(e.c1), e.c2);
         }
         break;
-    case 12:
+    case kModeTOF2:
         if (const auto* c = As<CTOF2CalibrationConstants>(constants))
         {
             return Form(3, c->c0, RootCoefficient(c->c1), c->c2, c->c3);
         }
         break;
-    case 13:
+    case kModeTOF2TemperatureCompensated:
         if (const auto* c = As<CTOF2TemperatureCompensatedCalibrationConstants>(constants))
         {
             const CTOF2CalibrationConstants& e = c->effective;
             return Form(3, e.c0, RootCoefficient(e.c1), e.c2, e.c3);
         }
         break;
-    case 2:
+    case kModeIonTrap:
         if (const auto* c = As<CHalberdCalibrationConstants>(constants))
         {
             return Form(2, c->c0, c->c1, c->c2);
         }
         break;
-    case 4:
+    case kModeLinear:
         if (const auto* c = As<CLinearCalibrationConstants>(constants))
         {
             return Form(1, c->intercept, c->slope);
         }
         break;
-    case 3:
+    case kModeICR:
         if (const auto* c = As<CICRCalibrationConstants>(constants))
         {
             return Form(2, c->A, c->B, c->C);
         }
         break;
-    case 11:
+    case kModeICRSpaceCharge:
         if (const auto* c = As<CICRSpaceChargeCorrectionCalibrationConstants>(constants))
         {
             return Form(2, c->effectiveA, c->effectiveB, c->effectiveC);
@@ -161,28 +164,28 @@ bool TOF1Of(int32_t mode, const CCalibrationConstants& constants, std::array<dou
 {
     switch (mode)
     {
-    case 1:
+    case kModeTOF:
         if (const auto* k = As<CTOFCalibrationConstants>(constants))
         {
             c = {k->c0, k->c1, k->c2};
             return true;
         }
         break;
-    case 12:
+    case kModeTOF2:
         if (const auto* k = As<CTOF2CalibrationConstants>(constants))
         {
             c = {k->c0, k->c1, k->c2};
             return true;
         }
         break;
-    case 9:
+    case kModeTOFTemperatureCompensated:
         if (const auto* k = As<CTOFTemperatureCompensatedCalibrationConstants>(constants))
         {
             c = {k->c0Ref, k->c1Ref, k->c2Ref};
             return true;
         }
         break;
-    case 13:
+    case kModeTOF2TemperatureCompensated:
         if (const auto* k = As<CTOF2TemperatureCompensatedCalibrationConstants>(constants))
         {
             c = {k->c0Ref, k->c1Ref, k->c2Ref};
@@ -197,7 +200,7 @@ bool TOF1Of(int32_t mode, const CCalibrationConstants& constants, std::array<dou
 
 bool EnhancementOf(int32_t mode, const CCalibrationConstants& constants, double& dm)
 {
-    if (mode == 12)
+    if (mode == kModeTOF2)
     {
         if (const auto* k = As<CTOF2CalibrationConstants>(constants))
         {
@@ -205,7 +208,7 @@ bool EnhancementOf(int32_t mode, const CCalibrationConstants& constants, double&
             return true;
         }
     }
-    if (mode == 13)
+    if (mode == kModeTOF2TemperatureCompensated)
     {
         if (const auto* k = As<CTOF2TemperatureCompensatedCalibrationConstants>(constants))
         {
@@ -214,11 +217,6 @@ bool EnhancementOf(int32_t mode, const CCalibrationConstants& constants, double&
         }
     }
     return false;
-}
-
-bool IsTemperatureCompensated(int32_t mode)
-{
-    return mode == 9 || mode == 13;
 }
 
 std::vector<double>& TempCalibOf(CCalibrationConstants& constants)
@@ -329,12 +327,12 @@ bool HasTOFWindow(int32_t mode)
 {
     switch (mode)
     {
-    case 1:
-    case 6:
-    case 7:
-    case 9:
-    case 12:
-    case 13:
+    case kModeTOF:
+    case kModePSD:
+    case kModeKITE:
+    case kModeTOFTemperatureCompensated:
+    case kModeTOF2:
+    case kModeTOF2TemperatureCompensated:
         return true;
     default:
         return false;
@@ -414,7 +412,7 @@ bool CopyPhysical(int32_t fromMode, const CCalibrationConstants& from, int32_t t
     }
     switch (toMode)
     {
-    case 2:
+    case kModeIonTrap:
     {
         const auto* f = As<CHalberdCalibrationConstants>(from);
         auto* t = As<CHalberdCalibrationConstants>(to);
@@ -426,8 +424,8 @@ bool CopyPhysical(int32_t fromMode, const CCalibrationConstants& from, int32_t t
         t->samplingRate = f->samplingRate;
         return false;
     }
-    case 3:
-    case 11:
+    case kModeICR:
+    case kModeICRSpaceCharge:
     {
         const auto* fsc = As<CICRSpaceChargeCorrectionCalibrationConstants>(from);
         auto* tsc = As<CICRSpaceChargeCorrectionCalibrationConstants>(to);

@@ -30,6 +30,7 @@
 // kinds the reference constants (valid at the calibration temperatures).
 #pragma once
 
+#include "toolbox/core/CalibrationCodes.h"
 #include "toolbox/core/CalibrationConstants.h"
 
 #include <array>
@@ -56,7 +57,7 @@ bool TOF1Of(int32_t mode, const CCalibrationConstants& constants, std::array<dou
 bool EnhancementOf(int32_t mode, const CCalibrationConstants& constants, double& dm);
 
 // The temperature-compensated kinds 9 and 13.
-bool IsTemperatureCompensated(int32_t mode);
+using KORU::QOR::CalibrationModes::IsTemperatureCompensated;
 // Their calibration temperatures, factors, measured temperatures; the
 // compensation mode numbered as for first-order TOF (0 unset, 1 one sensor,
 // 2 none, 3 several sensors): the TOF2 kind's 1 (none) becomes 2 and its 2

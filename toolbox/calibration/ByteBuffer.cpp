@@ -1,5 +1,6 @@
 #include "toolbox/calibration/ByteBuffer.h"
 
+#include "toolbox/core/CalibrationCodes.h"
 #include "toolbox/core/QORException.h"
 
 #include <bit>
@@ -11,8 +12,7 @@ namespace KORU::QOR
 
 namespace
 {
-constexpr uint32_t kWriteRefused = 1105;
-constexpr uint32_t kReadShort = 1106;
+using namespace CalibrationErrors;
 } // namespace
 
 bool CByteBufferWriter::Write(const void* source, size_t count)

@@ -58,7 +58,7 @@ CTOFCalibrationConstants TOF(double delay, double timebase, double c0, double c1
 FacadePtr PSDFacadeOf(const std::vector<unsigned char>& bytes, CPSDCalibrationConstants& constants)
 {
     FacadePtr facade = CCalibrator::CreateFromBinaryState(bytes);
-    if (!facade || facade->GetCalibrationMode() != 6)
+    if (!facade || facade->GetCalibrationMode() != CalibrationModes::kModePSD)
     {
         throw CQORBaseException(1114);
     }

@@ -2,6 +2,7 @@
 
 #include "toolbox/calibration/CalibratorModes.h"
 #include "toolbox/calibration/TOFTemperatureCompensatedCalibrationConstants.h"
+#include "toolbox/core/CalibrationCodes.h"
 #include "toolbox/core/QORException.h"
 
 #include <cstdio>
@@ -14,8 +15,8 @@ namespace KORU::QOR
 namespace
 {
 
-constexpr uint32_t kNotCalibrated = 100;
-constexpr uint32_t kNotInitialized = 1113;
+using namespace CalibrationErrors;
+using namespace CalibrationStatus;
 
 const std::vector<uint8_t>& EmptyBinaryState()
 {
@@ -102,7 +103,8 @@ bool CCalibrator::Ready() const
 
 void CCalibrator::Revalidate()
 {
-    if (m_pImp && (m_nStatus == 1 || m_nStatus == 103 || m_nStatus == 109))
+    if (m_pImp && (m_nStatus == CalibrationStatus::kSuccess || m_nStatus == CalibrationStatus::kImpossible ||
+                   m_nStatus == CalibrationStatus::kInvalidConstants))
     {
         m_nStatus = m_pImp->CheckCalibConstants();
     }
@@ -121,7 +123,7 @@ void CCalibrator::SetStatus(uint32_t status)
 
 uint32_t CCalibrator::GetCalibrationError() const
 {
-    if (m_nStatus == 1)
+    if (m_nStatus == CalibrationStatus::kSuccess)
     {
         m_nStatus = m_pImp ? m_pImp->GetStatus() : kNotCalibrated;
     }
@@ -227,12 +229,13 @@ bool CCalibrator::ApplyCalibrationRule(bool result, bool failureClearsStatus)
         }
         return false;
     }
-    if (m_nStatus != 1 && m_nStatus != 103 && m_nStatus != 109)
+    if (m_nStatus != CalibrationStatus::kSuccess && m_nStatus != CalibrationStatus::kImpossible &&
+        m_nStatus != CalibrationStatus::kInvalidConstants)
     {
         return true;
     }
     m_nStatus = m_pImp->CheckCalibConstants();
-    return m_nStatus == 1;
+    return m_nStatus == CalibrationStatus::kSuccess;
 }
 
 bool CCalibrator::Calibrate(const std::vector<double>& raws, const std::vector<double>& masses)
@@ -336,9 +339,11 @@ bool CCalibrator::Calibrate(uint32_t option, const std::vector<CBaseCalibrateDat
         return false;
     }
     const bool fitted = m_pImp->Calibrate(*this, option, records);
-    const bool revalidated = fitted && (m_nStatus == 1 || m_nStatus == 103 || m_nStatus == 109);
+    const bool revalidated =
+        fitted && (m_nStatus == CalibrationStatus::kSuccess || m_nStatus == CalibrationStatus::kImpossible ||
+                   m_nStatus == CalibrationStatus::kInvalidConstants);
     const bool result = ApplyCalibrationRule(fitted, false);
-    if (!(revalidated && m_nStatus != 1))
+    if (!(revalidated && m_nStatus != CalibrationStatus::kSuccess))
     {
         CalcErrorInPPM(records);
     }
@@ -511,32 +516,38 @@ void CCalibrator::SetHPCUse(bool use)
 
 int32_t CCalibrator::Set_DeCALConstant(double value)
 {
-    return Ready() ? static_cast<int32_t>(m_pImp->Set_DeCALConstant(value)) : 100;
+    return Ready() ? static_cast<int32_t>(m_pImp->Set_DeCALConstant(value))
+                   : CalibrationStatus::kNotCalibrated;
 }
 
 int32_t CCalibrator::Get_DeCALConstant(double& value)
 {
-    return Ready() ? static_cast<int32_t>(m_pImp->Get_DeCALConstant(value)) : 100;
+    return Ready() ? static_cast<int32_t>(m_pImp->Get_DeCALConstant(value))
+                   : CalibrationStatus::kNotCalibrated;
 }
 
 int32_t CCalibrator::Get_DeCALConstantRange(double& low, double& high)
 {
-    return Ready() ? static_cast<int32_t>(m_pImp->Get_DeCALConstantRange(low, high)) : 100;
+    return Ready() ? static_cast<int32_t>(m_pImp->Get_DeCALConstantRange(low, high))
+                   : CalibrationStatus::kNotCalibrated;
 }
 
 int32_t CCalibrator::Set_DistCALConstant(double value)
 {
-    return Ready() ? static_cast<int32_t>(m_pImp->Set_DistCALConstant(value)) : 100;
+    return Ready() ? static_cast<int32_t>(m_pImp->Set_DistCALConstant(value))
+                   : CalibrationStatus::kNotCalibrated;
 }
 
 int32_t CCalibrator::Get_DistCALConstant(double& value)
 {
-    return Ready() ? static_cast<int32_t>(m_pImp->Get_DistCALConstant(value)) : 100;
+    return Ready() ? static_cast<int32_t>(m_pImp->Get_DistCALConstant(value))
+                   : CalibrationStatus::kNotCalibrated;
 }
 
 int32_t CCalibrator::Get_DistCALConstantRange(double& low, double& high)
 {
-    return Ready() ? static_cast<int32_t>(m_pImp->Get_DistCALConstantRange(low, high)) : 100;
+    return Ready() ? static_cast<int32_t>(m_pImp->Get_DistCALConstantRange(low, high))
+                   : CalibrationStatus::kNotCalibrated;
 }
 
 // --- Serialization -----------------------------------------------------------------------------
@@ -662,11 +673,12 @@ int32_t CCalibrator::AdaptToReference(const CCalibrator& reference, int32_t opti
         m_nStatus = kNotCalibrated;
         return static_cast<int32_t>(kNotCalibrated);
     }
-    if (reference.GetCalibrationMode() == 13 && m_nMode == 9)
+    if (reference.GetCalibrationMode() == CalibrationModes::kModeTOF2TemperatureCompensated &&
+        m_nMode == CalibrationModes::kModeTOFTemperatureCompensated)
     {
         const std::unique_ptr<CCalibrationConstants> own = GetCalibConstants();
         const auto* tof = dynamic_cast<const CTOFTemperatureCompensatedCalibrationConstants*>(own.get());
-        if (m_nStatus != 1)
+        if (m_nStatus != CalibrationStatus::kSuccess)
         {
             return static_cast<int32_t>(m_nStatus);
         }
@@ -681,7 +693,7 @@ int32_t CCalibrator::AdaptToReference(const CCalibrator& reference, int32_t opti
         {
             m_nStatus = kNotCalibrated;
         }
-        if (m_nStatus != 1)
+        if (m_nStatus != CalibrationStatus::kSuccess)
         {
             return static_cast<int32_t>(m_nStatus);
         }
@@ -689,7 +701,7 @@ int32_t CCalibrator::AdaptToReference(const CCalibrator& reference, int32_t opti
     }
     else if (reference.GetCalibrationMode() != m_nMode)
     {
-        return 111;
+        return CalibrationStatus::kCopyBetweenModes;
     }
     if (!m_pImp)
     {
@@ -712,7 +724,7 @@ int32_t CCalibrator::AdaptToReference(const CCalibrator& reference)
     std::printf("id %d, idRef %d\n", static_cast<int>(own), static_cast<int>(ref));
     if (!((own == 9 && ref == 9) || (own == 13 && (ref == 9 || ref == 13))))
     {
-        return 111;
+        return CalibrationStatus::kCopyBetweenModes;
     }
     const std::unique_ptr<CCalibrationConstants> ownConstants = GetCalibConstants();
     const std::unique_ptr<CCalibrationConstants> refConstants = reference.GetCalibConstants();
@@ -775,7 +787,9 @@ int32_t CCalibrator::AdaptToReference(const CCalibrator& reference)
         cc->TempCalib = cc->Meas;
         cc->upToDate = true;
         // The sensor modes of the TOF variant name several sensors 1 and 3.
-        cc->compensationMode = ref == 9 ? ((mode == 1 || mode == 3) ? 2 : 0) : mode;
+        cc->compensationMode = ref == CalibrationModes::kModeTOFTemperatureCompensated
+                                   ? ((mode == 1 || mode == 3) ? 2 : 0)
+                                   : mode;
         SetCalibConstants(*cc);
     }
     return 1;

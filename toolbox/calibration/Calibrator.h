@@ -14,6 +14,7 @@
 #include "toolbox/calibration/CalibratorImp.h"
 #include "toolbox/calibration/HPCData.h"
 #include "toolbox/core/CalibInterfaces.h"
+#include "toolbox/core/CalibrationCodes.h"
 #include "toolbox/core/CalibrationConstants.h"
 
 #include <cstdint>
@@ -99,7 +100,7 @@ public:
     // The status, refreshed from the implementation while it is 1.
     uint32_t GetCalibrationError() const;
     void ClearCalibrationError();
-    bool IsCalibrated() const { return m_nStatus != 100 && m_pImp != nullptr; }
+    bool IsCalibrated() const { return m_nStatus != CalibrationStatus::kNotCalibrated && m_pImp != nullptr; }
     bool IsValid();
     std::unique_ptr<CCalibratorImp> CloneImplementation();
     // A negative lower bound and an upper bound of 2^31 - 1 or more leave
@@ -246,7 +247,7 @@ private:
     // Runs f with the saved constants current and switches back on every
     // exit, also when f raises.
     template <class F> auto WithSavedConstants(F&& f) -> decltype(f());
-    bool NotCalibrated() const { return m_nStatus == 100 || m_pImp == nullptr; }
+    bool NotCalibrated() const { return m_nStatus == CalibrationStatus::kNotCalibrated || m_pImp == nullptr; }
     // A vector conversion whose result status becomes the facade's: refused
     // (out holds size default values) unless calibrated with status 1.
     template <class F> uint32_t StatusVectorCall(std::vector<double>& out, size_t size, F&& call);
@@ -273,7 +274,7 @@ template <class F> auto CCalibrator::Guarded(F&& f) const -> decltype(f())
     }
     catch (...)
     {
-        m_nStatus = 101;
+        m_nStatus = CalibrationStatus::kImplementationRaised;
         throw;
     }
 }

@@ -2,6 +2,7 @@
 // mass, the width conversions, the recalibration from the saved to the
 // current constants and the calibration errors.
 #include "toolbox/calibration/Calibrator.h"
+#include "toolbox/core/CalibrationCodes.h"
 
 #include <algorithm>
 #include <cmath>
@@ -14,8 +15,7 @@ namespace KORU::QOR
 namespace
 {
 
-constexpr uint32_t kNotCalibrated = 100;
-constexpr uint32_t kRangeTooLarge = 104;
+using namespace CalibrationStatus;
 constexpr double kErrorWithoutCalibration = 8.98846567431158e307; // 2^1023
 
 // The refusal of a scalar conversion: status 100 without calibration, and
@@ -137,7 +137,7 @@ uint32_t CCalibrator::RawToIndex(const std::vector<double>& in, std::vector<uint
     {
         m_nStatus = kNotCalibrated;
     }
-    if (m_nStatus != 1)
+    if (m_nStatus != CalibrationStatus::kSuccess)
     {
         std::fill(out.begin(), out.end(), m_nDefaultIndex);
         return m_nStatus;
@@ -151,7 +151,7 @@ uint32_t CCalibrator::RawToIndex(const std::vector<double>& in, std::vector<uint
             }
             return 0;
         });
-    if (m_nStatus == 1)
+    if (m_nStatus == CalibrationStatus::kSuccess)
     {
         m_nStatus = m_pImp ? m_pImp->GetStatus() : kNotCalibrated;
     }
@@ -174,7 +174,7 @@ uint32_t CCalibrator::RawToDIndex(const std::vector<double>& in, std::vector<dou
     {
         m_nStatus = kNotCalibrated;
     }
-    if (m_nStatus != 1)
+    if (m_nStatus != CalibrationStatus::kSuccess)
     {
         std::fill(out.begin(), out.end(), m_dDefaultValue);
         return m_nStatus;
@@ -189,7 +189,7 @@ uint32_t CCalibrator::RawToDIndex(const std::vector<double>& in, std::vector<dou
             }
             return 0;
         });
-    if (m_nStatus == 1)
+    if (m_nStatus == CalibrationStatus::kSuccess)
     {
         m_nStatus = m_pImp ? m_pImp->GetStatus() : kNotCalibrated;
     }
@@ -227,7 +227,7 @@ double CCalibrator::RawToMass(double raw)
 
 uint32_t CCalibrator::MassToIndex(const std::vector<double>& in, std::vector<uint32_t>& out)
 {
-    if (m_nStatus != 1)
+    if (m_nStatus != CalibrationStatus::kSuccess)
     {
         out.assign(in.size(), m_nDefaultIndex);
         return m_nStatus;
@@ -255,9 +255,9 @@ uint32_t CCalibrator::IndexRangeToMasses(int32_t a, int32_t b, std::vector<doubl
     if (count > std::numeric_limits<int32_t>::max())
     {
         out.clear();
-        return kRangeTooLarge;
+        return kOutOfRange;
     }
-    if (m_nStatus != 1)
+    if (m_nStatus != CalibrationStatus::kSuccess)
     {
         out.assign(static_cast<size_t>(count), m_dDefaultValue);
         return m_nStatus;
@@ -272,7 +272,7 @@ uint32_t CCalibrator::IndexRangeToMasses(int32_t a, int32_t b, std::vector<doubl
 
 uint32_t CCalibrator::IndexToMass(const std::vector<uint32_t>& in, std::vector<double>& out)
 {
-    if (m_nStatus != 1)
+    if (m_nStatus != CalibrationStatus::kSuccess)
     {
         out.assign(in.size(), m_dDefaultValue);
         return m_nStatus;
@@ -294,7 +294,7 @@ double CCalibrator::IndexToMass(uint32_t index)
 
 uint32_t CCalibrator::MassToDIndex(const std::vector<double>& in, std::vector<double>& out)
 {
-    if (m_nStatus != 1)
+    if (m_nStatus != CalibrationStatus::kSuccess)
     {
         out.assign(in.size(), m_dDefaultValue);
         return m_nStatus;
@@ -316,7 +316,7 @@ double CCalibrator::MassToDIndex(double mass)
 
 uint32_t CCalibrator::DIndexToMass(const std::vector<double>& in, std::vector<double>& out)
 {
-    if (m_nStatus != 1)
+    if (m_nStatus != CalibrationStatus::kSuccess)
     {
         out.assign(in.size(), m_dDefaultValue);
         return m_nStatus;
@@ -340,7 +340,7 @@ double CCalibrator::DIndexToMass(double dindex)
 
 uint32_t CCalibrator::DIndexWidthToMassWidth(double mass, double indexWidth, double& massWidth)
 {
-    if (m_nStatus != 1)
+    if (m_nStatus != CalibrationStatus::kSuccess)
     {
         massWidth = m_dDefaultValue;
         return m_nStatus;
@@ -364,7 +364,7 @@ uint32_t CCalibrator::DIndexWidthToMassWidth(double mass, double indexWidth, dou
 uint32_t CCalibrator::MassWidthToDIndexWidth(double mass, double massWidth, double& indexWidth)
 {
     indexWidth = -1.0;
-    if (m_nStatus != 1)
+    if (m_nStatus != CalibrationStatus::kSuccess)
     {
         indexWidth = m_dDefaultValue;
         return m_nStatus;
@@ -540,7 +540,7 @@ uint32_t CCalibrator::RecalibrateMass(double& mass)
     {
         m_nStatus = kNotCalibrated;
     }
-    if (m_nStatus != 1)
+    if (m_nStatus != CalibrationStatus::kSuccess)
     {
         mass = m_dDefaultValue;
         return m_nStatus;
@@ -560,7 +560,7 @@ uint32_t CCalibrator::RecalibrateMasses(std::vector<double>& masses)
     {
         m_nStatus = kNotCalibrated;
     }
-    if (m_nStatus != 1)
+    if (m_nStatus != CalibrationStatus::kSuccess)
     {
         std::fill(masses.begin(), masses.end(), m_dDefaultValue);
         return m_nStatus;
@@ -581,7 +581,7 @@ uint32_t CCalibrator::RecalibrateMassWidth(double mass, double& width)
     {
         m_nStatus = kNotCalibrated;
     }
-    if (m_nStatus != 1)
+    if (m_nStatus != CalibrationStatus::kSuccess)
     {
         width = m_dDefaultValue;
         return m_nStatus;
@@ -616,7 +616,7 @@ uint32_t CCalibrator::RecalibrateMassWidths(const std::vector<double>& masses, s
     {
         m_nStatus = kNotCalibrated;
     }
-    if (m_nStatus != 1)
+    if (m_nStatus != CalibrationStatus::kSuccess)
     {
         widths.assign(masses.size(), m_dDefaultValue);
         return m_nStatus;
@@ -656,7 +656,7 @@ uint32_t CCalibrator::RecalibrateArea(double leftDIndex, double rightDIndex, dou
     {
         m_nStatus = kNotCalibrated;
     }
-    if (m_nStatus != 1)
+    if (m_nStatus != CalibrationStatus::kSuccess)
     {
         area = m_dDefaultValue;
         return m_nStatus;
@@ -699,7 +699,7 @@ uint32_t CCalibrator::RecalibrateAreas(const std::vector<double>& left, const st
     {
         m_nStatus = kNotCalibrated;
     }
-    if (m_nStatus != 1)
+    if (m_nStatus != CalibrationStatus::kSuccess)
     {
         std::fill(areas.begin(), areas.end(), m_dDefaultValue);
         return m_nStatus;
@@ -748,7 +748,7 @@ double CCalibrator::CalcErrorInPPM(double raw, double refMass)
         m_nStatus = kNotCalibrated;
         return kErrorWithoutCalibration;
     }
-    if (m_nStatus != 1)
+    if (m_nStatus != CalibrationStatus::kSuccess)
     {
         return kErrorWithoutCalibration;
     }
@@ -763,7 +763,7 @@ double CCalibrator::CalcErrorInPPM(int32_t index, double refMass)
         m_nStatus = kNotCalibrated;
         return kErrorWithoutCalibration;
     }
-    if (m_nStatus != 1)
+    if (m_nStatus != CalibrationStatus::kSuccess)
     {
         return kErrorWithoutCalibration;
     }
@@ -778,7 +778,7 @@ uint32_t CCalibrator::CalcErrorInPPM(const std::vector<double>& raws, const std:
     {
         m_nStatus = kNotCalibrated;
     }
-    if (m_nStatus != 1)
+    if (m_nStatus != CalibrationStatus::kSuccess)
     {
         errors.assign(refMasses.size(), m_dDefaultValue);
         return m_nStatus;
@@ -799,7 +799,7 @@ uint32_t CCalibrator::CalcErrorInPPM(const std::vector<uint32_t>& indices,
     {
         m_nStatus = kNotCalibrated;
     }
-    if (m_nStatus != 1)
+    if (m_nStatus != CalibrationStatus::kSuccess)
     {
         errors.assign(refMasses.size(), m_dDefaultValue);
         return m_nStatus;
@@ -819,7 +819,7 @@ uint32_t CCalibrator::CalcErrorInPPM(const std::vector<CBaseCalibrateData*>& rec
     {
         return m_nStatus;
     }
-    if (m_nStatus == 1)
+    if (m_nStatus == CalibrationStatus::kSuccess)
     {
         Guarded(
             [&]
@@ -847,10 +847,11 @@ bool CCalibrator::CalibrateWithOption(int32_t option, const std::vector<double>&
     {
         return false;
     }
-    if (m_nStatus == 1 || m_nStatus == 103 || m_nStatus == 109)
+    if (m_nStatus == CalibrationStatus::kSuccess || m_nStatus == CalibrationStatus::kImpossible ||
+        m_nStatus == CalibrationStatus::kInvalidConstants)
     {
         m_nStatus = m_pImp->CheckCalibConstants();
-        if (m_nStatus != 1)
+        if (m_nStatus != CalibrationStatus::kSuccess)
         {
             return false;
         }

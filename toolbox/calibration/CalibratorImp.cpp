@@ -2,6 +2,7 @@
 
 #include "toolbox/calibration/CalibrateData.h"
 #include "toolbox/calibration/Calibrator.h"
+#include "toolbox/core/CalibrationCodes.h"
 #include "toolbox/core/QORException.h"
 
 #include <algorithm>
@@ -13,8 +14,7 @@ namespace KORU::QOR
 namespace
 {
 
-constexpr uint32_t kNotImplemented = 1108;
-constexpr uint32_t kNoRefCalibKey = 1112;
+using namespace CalibrationErrors;
 
 template <class In, class Out, class F>
 uint32_t ConvertEach(const std::vector<In>& in, std::vector<Out>& out, F f)
@@ -153,7 +153,8 @@ bool CCalibratorImp::CalibrateDIndex(CCalibrator& owner, const std::vector<doubl
 
 uint32_t CCalibratorImp::CopyCalibration(CCalibrator& owner, const CCalibrator& source, int32_t)
 {
-    return owner.GetCalibrationMode() == source.GetCalibrationMode() ? 112 : 111;
+    return owner.GetCalibrationMode() == source.GetCalibrationMode() ? CalibrationStatus::kCopyNotImplemented
+                                                                     : CalibrationStatus::kCopyBetweenModes;
 }
 
 // --- Vector conversions ------------------------------------------------------
@@ -218,32 +219,32 @@ uint32_t CCalibratorImp::MassToAppMass(const std::vector<double>& in, std::vecto
 
 uint32_t CCalibratorImp::Set_DeCALConstant(double)
 {
-    return 105;
+    return CalibrationStatus::kNotSupported;
 }
 
 uint32_t CCalibratorImp::Get_DeCALConstant(double&) const
 {
-    return 105;
+    return CalibrationStatus::kNotSupported;
 }
 
 uint32_t CCalibratorImp::Get_DeCALConstantRange(double&, double&) const
 {
-    return 105;
+    return CalibrationStatus::kNotSupported;
 }
 
 uint32_t CCalibratorImp::Set_DistCALConstant(double)
 {
-    return 105;
+    return CalibrationStatus::kNotSupported;
 }
 
 uint32_t CCalibratorImp::Get_DistCALConstant(double&) const
 {
-    return 105;
+    return CalibrationStatus::kNotSupported;
 }
 
 uint32_t CCalibratorImp::Get_DistCALConstantRange(double&, double&) const
 {
-    return 105;
+    return CalibrationStatus::kNotSupported;
 }
 
 // --- Constants -----------------------------------------------------------------
@@ -251,7 +252,7 @@ uint32_t CCalibratorImp::Get_DistCALConstantRange(double&, double&) const
 uint32_t CCalibratorImp::SetCalibConstants(const CCalibrationConstants& constants)
 {
     m_nStatus = constants.CheckConstants();
-    if (m_nStatus == 1)
+    if (m_nStatus == CalibrationStatus::kSuccess)
     {
         m_nStatus = m_HPCData.CheckHPCData();
     }
@@ -441,7 +442,7 @@ void CCalibratorImp::SetHPCData(const CHPCData& data)
 void CCalibratorImp::SetHPCUse(bool use)
 {
     m_HPCData.SetUse(use);
-    if (m_nStatus == 1)
+    if (m_nStatus == CalibrationStatus::kSuccess)
     {
         m_nStatus = m_HPCData.CheckHPCData();
     }

@@ -10,8 +10,9 @@
 #include "toolbox/calibration/TOF2CalibImp.h"
 #include "toolbox/calibration/TOFCalibImp.h"
 #include "toolbox/calibration/TOFCalibrationConstants.h"
-#include "toolbox/calibration/TemperatureCompensatedCalibImp.h"
 #include "toolbox/calibration/TOFTemperatureCompensatedCalibrationConstants.h"
+#include "toolbox/calibration/TemperatureCompensatedCalibImp.h"
+#include "toolbox/core/CalibrationCodes.h"
 #include "toolbox/core/QORException.h"
 
 namespace KORU::QOR::CalibratorModes
@@ -19,6 +20,9 @@ namespace KORU::QOR::CalibratorModes
 
 namespace
 {
+
+using namespace CalibrationModes;
+using namespace CalibrationTypes;
 
 // What the facade needs of one constants class.
 struct CConstantsKind
@@ -51,16 +55,16 @@ template <class T> CConstantsKind Kind(uint32_t mode)
 const CConstantsKind* FindKind(uint32_t mode)
 {
     static const CConstantsKind kinds[] = {
-        Kind<CTOFCalibrationConstants>(1),
-        Kind<CHalberdCalibrationConstants>(2),
-        Kind<CICRCalibrationConstants>(3),
-        Kind<CLinearCalibrationConstants>(4),
-        Kind<CPSDCalibrationConstants>(6),
-        Kind<CKITECalibrationConstants>(7),
-        Kind<CTOFTemperatureCompensatedCalibrationConstants>(9),
-        Kind<CICRSpaceChargeCorrectionCalibrationConstants>(11),
-        Kind<CTOF2CalibrationConstants>(12),
-        Kind<CTOF2TemperatureCompensatedCalibrationConstants>(13),
+        Kind<CTOFCalibrationConstants>(kModeTOF),
+        Kind<CHalberdCalibrationConstants>(kModeIonTrap),
+        Kind<CICRCalibrationConstants>(kModeICR),
+        Kind<CLinearCalibrationConstants>(kModeLinear),
+        Kind<CPSDCalibrationConstants>(kModePSD),
+        Kind<CKITECalibrationConstants>(kModeKITE),
+        Kind<CTOFTemperatureCompensatedCalibrationConstants>(kModeTOFTemperatureCompensated),
+        Kind<CICRSpaceChargeCorrectionCalibrationConstants>(kModeICRSpaceCharge),
+        Kind<CTOF2CalibrationConstants>(kModeTOF2),
+        Kind<CTOF2TemperatureCompensatedCalibrationConstants>(kModeTOF2TemperatureCompensated),
     };
     for (const CConstantsKind& kind : kinds)
     {
@@ -88,20 +92,20 @@ uint32_t FacadeModeOfConstants(uint32_t reportedMode)
 {
     switch (reportedMode)
     {
-    case 1:
-    case 2:
-    case 3:
-    case 4:
-    case 6:
-    case 7:
-    case 9:
-    case 10:
-    case 11:
-    case 12:
-    case 13:
+    case kModeTOF:
+    case kModeIonTrap:
+    case kModeICR:
+    case kModeLinear:
+    case kModePSD:
+    case kModeKITE:
+    case kModeTOFTemperatureCompensated:
+    case kModeKite2:
+    case kModeICRSpaceCharge:
+    case kModeTOF2:
+    case kModeTOF2TemperatureCompensated:
         return reportedMode;
     default:
-        return 5;
+        return kModeNone;
     }
 }
 
@@ -109,20 +113,20 @@ std::unique_ptr<CCalibratorImp> CreateImplementation(uint32_t mode)
 {
     switch (mode)
     {
-    case 1:
+    case kModeTOF:
         return std::make_unique<CTOFCalibImp>();
-    case 2:
+    case kModeIonTrap:
         return std::make_unique<CHalberdCalibImp>();
-    case 3:
+    case kModeICR:
         return std::make_unique<CICRCalibImp>();
-    case 4:
+    case kModeLinear:
         return std::make_unique<CLinearCalibImp>();
-    case 8:
-    case 9:
+    case kModeTOFTemperatureCompensatedOld:
+    case kModeTOFTemperatureCompensated:
         return std::make_unique<CTOFTemperatureCompensatedCalibImp>();
-    case 12:
+    case kModeTOF2:
         return std::make_unique<CTOF2CalibImp>();
-    case 13:
+    case kModeTOF2TemperatureCompensated:
         return std::make_unique<CTOF2TemperatureCompensatedCalibImp>();
     default:
         // Mode 5 and modes whose calibrators are not available hold none.
@@ -132,7 +136,8 @@ std::unique_ptr<CCalibratorImp> CreateImplementation(uint32_t mode)
 
 std::unique_ptr<CCalibrationConstants> CreateConstants(uint32_t mode)
 {
-    const CConstantsKind* kind = FindKind(mode == 8 ? 9 : mode);
+    const CConstantsKind* kind =
+        FindKind(mode == kModeTOFTemperatureCompensatedOld ? kModeTOFTemperatureCompensated : mode);
     return kind ? kind->create() : nullptr;
 }
 
@@ -161,36 +166,36 @@ std::unique_ptr<CCalibratorImp> CreateForTypeCode(uint16_t typeCode, bool& refKe
     refKey = false;
     switch (typeCode)
     {
-    case 1:
+    case kTypeTOF:
         return std::make_unique<CTOFCalibImp>();
-    case 2:
+    case kTypeTOFTemperatureCompensatedRefKey:
         refKey = true;
         return std::make_unique<CTOFTemperatureCompensatedCalibImp>();
-    case 3:
+    case kTypeTOFTemperatureCompensated:
         return std::make_unique<CTOFTemperatureCompensatedCalibImp>();
-    case 4:
+    case kTypeTOFRefKey:
         refKey = true;
         return std::make_unique<CTOFCalibImp>();
-    case 9:
+    case kTypeTOF2:
         return std::make_unique<CTOF2CalibImp>();
-    case 10:
+    case kTypeTOF2TemperatureCompensated:
         return std::make_unique<CTOF2TemperatureCompensatedCalibImp>();
-    case 11:
+    case kTypeTOF2RefKey:
         refKey = true;
         return std::make_unique<CTOF2CalibImp>();
-    case 12:
+    case kTypeTOF2TemperatureCompensatedRefKey:
         refKey = true;
         return std::make_unique<CTOF2TemperatureCompensatedCalibImp>();
-    case 0x101:
+    case kTypeICR:
         return std::make_unique<CICRCalibImp>();
-    case 0x1001:
+    case kTypeIonTrap:
         return std::make_unique<CHalberdCalibImp>();
-    case 0x1002:
+    case kTypeLinear:
         return std::make_unique<CLinearCalibImp>();
-    case 0xFFFF:
+    case kTypeNone:
         return nullptr;
     default:
-        throw CQORBaseException(1109);
+        throw CQORBaseException(CalibrationErrors::kUnknownType);
     }
 }
 

@@ -3,6 +3,7 @@
 #include "toolbox/calibration/Calibrator.h"
 #include "toolbox/calibration/CalibratorModes.h"
 #include "toolbox/calibration/ConstantsText.h"
+#include "toolbox/core/CalibrationCodes.h"
 #include "toolbox/core/QORException.h"
 
 #include <string>
@@ -28,13 +29,13 @@ std::ostream& operator<<(std::ostream& os, CCalibrator& f)
     os << f.GetIndexOffset() << " " << (f.m_bIndexBounds ? "1 " : "0 ") << f.m_nLowerIndexBound << " "
        << f.m_nUpperIndexBound << " ";
 
-    if (f.m_nStatus != 100 && f.m_pImp)
+    if (f.m_nStatus != CalibrationStatus::kNotCalibrated && f.m_pImp)
     {
         f.GetHPCData()->WriteText(os);
     }
     else
     {
-        f.m_nStatus = 100;
+        f.m_nStatus = CalibrationStatus::kNotCalibrated;
         CHPCData().WriteText(os);
     }
 
@@ -87,14 +88,14 @@ std::istream& operator>>(std::istream& is, CCalibrator& f)
 
     auto fail = [&f]()
     {
-        if (f.m_nStatus != 100 && f.m_pImp)
+        if (f.m_nStatus != CalibrationStatus::kNotCalibrated && f.m_pImp)
         {
-            f.m_pImp->SetStatus(101);
-            f.m_nStatus = 101;
+            f.m_pImp->SetStatus(CalibrationStatus::kImplementationRaised);
+            f.m_nStatus = CalibrationStatus::kImplementationRaised;
         }
         else
         {
-            f.m_nStatus = 100;
+            f.m_nStatus = CalibrationStatus::kNotCalibrated;
         }
         throw CQORSerializeException(1102);
     };
@@ -114,14 +115,14 @@ std::istream& operator>>(std::istream& is, CCalibrator& f)
     }
     const uint32_t mapped =
         (status == 1 || (status >= 100 && status <= 109)) ? static_cast<uint32_t>(status) : 0u;
-    if (f.m_nStatus != 100 && f.m_pImp)
+    if (f.m_nStatus != CalibrationStatus::kNotCalibrated && f.m_pImp)
     {
         f.m_pImp->SetStatus(mapped);
         f.m_nStatus = mapped;
     }
     else
     {
-        f.m_nStatus = 100;
+        f.m_nStatus = CalibrationStatus::kNotCalibrated;
     }
 
     if (version >= 2)
@@ -153,7 +154,7 @@ std::istream& operator>>(std::istream& is, CCalibrator& f)
         }
         else
         {
-            f.m_nStatus = 100;
+            f.m_nStatus = CalibrationStatus::kNotCalibrated;
         }
     }
 
@@ -181,7 +182,7 @@ std::istream& operator>>(std::istream& is, CCalibrator& f)
 
     if (version == 4 && ConstantsText::ReadWord(is) != "V4.0CCalibEnd")
     {
-        f.SetStatus(101);
+        f.SetStatus(CalibrationStatus::kImplementationRaised);
         throw CQORSerializeException(1102);
     }
     return is;

@@ -8,6 +8,7 @@
 #include "toolbox/calibration/Calibrator.h"
 #include "toolbox/calibration/CalibratorImp.h"
 #include "toolbox/core/BaseException.h"
+#include "toolbox/core/CalibrationCodes.h"
 
 #include <memory>
 #include <utility>
@@ -96,7 +97,9 @@ protected:
     // validate extends it.
     virtual void Revalidate(bool include103)
     {
-        if (m_nStatus == 1 || m_nStatus == 109 || m_nStatus == 100 || (include103 && m_nStatus == 103))
+        if (m_nStatus == CalibrationStatus::kSuccess || m_nStatus == CalibrationStatus::kInvalidConstants ||
+            m_nStatus == CalibrationStatus::kNotCalibrated ||
+            (include103 && m_nStatus == CalibrationStatus::kImpossible))
         {
             m_nStatus = m_cc.CheckConstants();
         }
@@ -106,7 +109,7 @@ protected:
     void AcceptFit()
     {
         m_bValid = true;
-        if (m_nStatus == 100)
+        if (m_nStatus == CalibrationStatus::kNotCalibrated)
         {
             SetStatus(1);
         }
@@ -116,7 +119,8 @@ protected:
     // validation.
     void RevalidateCoefficients()
     {
-        if (m_nStatus == 1 || m_nStatus == 109 || m_nStatus == 103)
+        if (m_nStatus == CalibrationStatus::kSuccess || m_nStatus == CalibrationStatus::kInvalidConstants ||
+            m_nStatus == CalibrationStatus::kImpossible)
         {
             m_nStatus = m_cc.CheckConstants();
         }
@@ -130,13 +134,13 @@ protected:
     {
         if (owner.GetCalibrationMode() != source.GetCalibrationMode())
         {
-            return 111;
+            return CalibrationStatus::kCopyBetweenModes;
         }
         const std::unique_ptr<CCalibrationConstants> current = source.GetCalibConstants();
         const auto* constants = dynamic_cast<const TConstants*>(current.get());
         if (constants == nullptr)
         {
-            return 100;
+            return CalibrationStatus::kNotCalibrated;
         }
         TConstants temp = *constants;
         if (const std::unique_ptr<CHPCData> hpc = source.GetHPCData())

@@ -3,6 +3,7 @@
 #include "toolbox/calibration/ByteBuffer.h"
 #include "toolbox/calibration/ConstantsText.h"
 #include "toolbox/calibration/VectorDoubleText.h"
+#include "toolbox/core/CalibrationCodes.h"
 #include "toolbox/core/QORException.h"
 
 #include <limits>
@@ -47,7 +48,7 @@ uint32_t CHPCData::CheckHPCData() const
     {
         return 1;
     }
-    return IsUsable() ? 1 : 109;
+    return IsUsable() ? CalibrationStatus::kSuccess : CalibrationStatus::kInvalidConstants;
 }
 
 void CHPCData::SetUse(bool use)

@@ -1,6 +1,7 @@
 #include "toolbox/calibration/HalberdCalibImp.h"
 
 #include "toolbox/calibration/ByteBuffer.h"
+#include "toolbox/core/CalibrationCodes.h"
 #include "toolbox/core/CentralService.h"
 #include "toolbox/core/NumericCast.h"
 
@@ -12,10 +13,7 @@ namespace KORU::QOR
 namespace
 {
 
-constexpr uint32_t kNotCalibrated = 100;
-constexpr uint32_t kLengthsDiffer = 102;
-constexpr uint32_t kImpossible = 103;
-constexpr uint32_t kOutOfRange = 104;
+using namespace CalibrationStatus;
 
 } // namespace
 

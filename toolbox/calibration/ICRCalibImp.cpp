@@ -1,6 +1,7 @@
 #include "toolbox/calibration/ICRCalibImp.h"
 
 #include "toolbox/calibration/ByteBuffer.h"
+#include "toolbox/core/CalibrationCodes.h"
 #include "toolbox/core/NumericCast.h"
 
 #include <algorithm>
@@ -13,11 +14,7 @@ namespace KORU::QOR
 namespace
 {
 
-constexpr uint32_t kNotCalibrated = 100;
-constexpr uint32_t kImpossible = 103;
-constexpr uint32_t kOutOfRange = 104;
-constexpr uint32_t kNotSupported = 105;
-constexpr uint32_t kOutsideDomain = 106;
+using namespace CalibrationStatus;
 
 bool KnownModel(int32_t model)
 {

@@ -2,6 +2,7 @@
 // polynomials: models 0 and 4 fit f = a0 + a1 / m (B = -a0, C = a1), models 1
 // and 5 f = a0 + a1 / m + a2 / m^2, models 3 and 6 m = a0 + a1 / f + a2 / f^2.
 #include "toolbox/calibration/ICRCalibImp.h"
+#include "toolbox/core/CalibrationCodes.h"
 #include "toolbox/core/CentralService.h"
 
 #include <algorithm>
@@ -13,7 +14,7 @@ namespace KORU::QOR
 namespace
 {
 
-constexpr uint32_t kNotCalibrated = 100;
+using namespace CalibrationStatus;
 
 } // namespace
 

@@ -2,6 +2,7 @@
 
 #include "toolbox/calibration/ConstantsEquality.h"
 #include "toolbox/calibration/ConstantsLegacyText.h"
+#include "toolbox/core/CalibrationCodes.h"
 
 #include <cmath>
 
@@ -18,7 +19,9 @@ std::unique_ptr<CCalibrationConstants> CICRCalibrationConstants::Clone() const
 
 uint32_t CICRCalibrationConstants::CheckConstants() const
 {
-    return CCalibrationConstants::CheckConstants() == 1 ? 1u : 109u;
+    return CCalibrationConstants::CheckConstants() == CalibrationStatus::kSuccess
+               ? CalibrationStatus::kSuccess
+               : CalibrationStatus::kInvalidConstants;
 }
 
 bool CICRCalibrationConstants::operator==(const CICRCalibrationConstants& other) const
@@ -61,7 +64,7 @@ uint32_t CICRSpaceChargeCorrectionCalibrationConstants::CheckConstants() const
 {
     if (CCalibrationConstants::CheckConstants() != 1 || !icrSet)
     {
-        return 109;
+        return CalibrationStatus::kInvalidConstants;
     }
     return icrConstants.CheckConstants();
 }

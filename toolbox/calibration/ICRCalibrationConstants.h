@@ -3,6 +3,7 @@
 // measured space-charge value.
 #pragma once
 
+#include "toolbox/core/CalibrationCodes.h"
 #include "toolbox/core/CalibrationConstants.h"
 
 #include <istream>
@@ -22,7 +23,7 @@ public:
     CICRCalibrationConstants& operator=(const CICRCalibrationConstants&) = default;
 
     std::unique_ptr<CCalibrationConstants> Clone() const override;
-    uint32_t GetCalibrationMode() const override { return 3; }
+    uint32_t GetCalibrationMode() const override { return CalibrationModes::kModeICR; }
     // No test beyond the base: every ICR object is valid.
     uint32_t CheckConstants() const override;
 
@@ -58,7 +59,7 @@ public:
     operator=(const CICRSpaceChargeCorrectionCalibrationConstants&) = default;
 
     std::unique_ptr<CCalibrationConstants> Clone() const override;
-    uint32_t GetCalibrationMode() const override { return 11; }
+    uint32_t GetCalibrationMode() const override { return CalibrationModes::kModeICRSpaceCharge; }
     // 109 until ICR constants are set; then the ICR constants' validation.
     uint32_t CheckConstants() const override;
 

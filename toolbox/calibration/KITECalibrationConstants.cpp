@@ -2,6 +2,7 @@
 
 #include "toolbox/calibration/ConstantsEquality.h"
 #include "toolbox/calibration/ConstantsLegacyText.h"
+#include "toolbox/core/CalibrationCodes.h"
 
 #include <cmath>
 
@@ -92,20 +93,20 @@ uint32_t CKITECalibrationConstants::CheckConstants() const
 {
     if (CCalibrationConstants::CheckConstants() != 1)
     {
-        return 109;
+        return CalibrationStatus::kInvalidConstants;
     }
     uint32_t status = 1;
     if (!(tofConstants.delay >= 0.0) || !(tofConstants.m_timebase >= 1e-12))
     {
-        status = 109;
+        status = CalibrationStatus::kInvalidConstants;
     }
     if (calibrationSet == 0 || tofSet == 0 || effectiveCoefficients.size() <= 1 || order == 0)
     {
-        return 109;
+        return CalibrationStatus::kInvalidConstants;
     }
     if (!(calibrationParentMass >= 1e-12) || !(parentMass >= 1e-12))
     {
-        status = 109;
+        status = CalibrationStatus::kInvalidConstants;
     }
 
     const CHalfPowerPolynomial g(rangeLow, rangeHigh, effectiveCoefficients);
@@ -118,7 +119,7 @@ uint32_t CKITECalibrationConstants::CheckConstants() const
         const double value = g.Value(x);
         if (!(value > previous))
         {
-            return 109;
+            return CalibrationStatus::kInvalidConstants;
         }
         previous = value;
     }

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "toolbox/calibration/TOFCalibrationConstants.h"
+#include "toolbox/core/CalibrationCodes.h"
 
 #include <vector>
 
@@ -18,7 +19,7 @@ public:
     CKITECalibrationConstants& operator=(const CKITECalibrationConstants&) = default;
 
     std::unique_ptr<CCalibrationConstants> Clone() const override;
-    uint32_t GetCalibrationMode() const override { return 7; }
+    uint32_t GetCalibrationMode() const override { return CalibrationModes::kModeKITE; }
     // Besides the set flags and masses, the calibration function
     // sum_k effective[k] x^(k/2) must rise strictly over 10000 steps of
     // [rangeLow, rangeHigh].

@@ -2,6 +2,7 @@
 
 #include "toolbox/calibration/ConstantsEquality.h"
 #include "toolbox/calibration/ConstantsLegacyText.h"
+#include "toolbox/core/CalibrationCodes.h"
 
 namespace KORU::QOR
 {
@@ -23,7 +24,7 @@ uint32_t CLinearCalibrationConstants::CheckConstants() const
 {
     if (CCalibrationConstants::CheckConstants() != 1)
     {
-        return 109;
+        return CalibrationStatus::kInvalidConstants;
     }
     return slope >= 1e-12 ? 1u : 109u;
 }
@@ -77,11 +78,11 @@ uint32_t CHalberdCalibrationConstants::CheckConstants() const
 {
     if (CCalibrationConstants::CheckConstants() != 1)
     {
-        return 109;
+        return CalibrationStatus::kInvalidConstants;
     }
     if (!(startPoint >= 0.0) || !(samplingRate >= 1e-12) || !(c1 >= 1e-12))
     {
-        return 109;
+        return CalibrationStatus::kInvalidConstants;
     }
     return 1;
 }

@@ -2,6 +2,7 @@
 // the linear calibrator (mode 4) and the ion-trap calibrator (mode 2).
 #pragma once
 
+#include "toolbox/core/CalibrationCodes.h"
 #include "toolbox/core/CalibrationConstants.h"
 
 #include <istream>
@@ -20,7 +21,7 @@ public:
     CLinearCalibrationConstants& operator=(const CLinearCalibrationConstants&) = default;
 
     std::unique_ptr<CCalibrationConstants> Clone() const override;
-    uint32_t GetCalibrationMode() const override { return 4; }
+    uint32_t GetCalibrationMode() const override { return CalibrationModes::kModeLinear; }
     // 109 when slope is below 1e-12 (or NaN); else 1.
     uint32_t CheckConstants() const override;
 
@@ -48,7 +49,7 @@ public:
     CHalberdCalibrationConstants& operator=(const CHalberdCalibrationConstants&) = default;
 
     std::unique_ptr<CCalibrationConstants> Clone() const override;
-    uint32_t GetCalibrationMode() const override { return 2; }
+    uint32_t GetCalibrationMode() const override { return CalibrationModes::kModeIonTrap; }
     // 109 when startPoint < 0, samplingRate < 1e-12 or c1 < 1e-12 (or one
     // of them is NaN); else 1.
     uint32_t CheckConstants() const override;

@@ -2,6 +2,7 @@
 
 #include "toolbox/calibration/ConstantsEquality.h"
 #include "toolbox/calibration/ConstantsLegacyText.h"
+#include "toolbox/core/CalibrationCodes.h"
 
 #include <cmath>
 #include <limits>
@@ -58,26 +59,26 @@ uint32_t CPSDCalibrationConstants::CheckConstants() const
 {
     if (CCalibrationConstants::CheckConstants() != 1)
     {
-        return 109;
+        return CalibrationStatus::kInvalidConstants;
     }
     // Written as negated acceptance tests so that NaN fails them.
     uint32_t status = 1;
     if (!(tofConstants.delay >= 0.0) || !(tofConstants.m_timebase >= 1e-12))
     {
-        status = 109;
+        status = CalibrationStatus::kInvalidConstants;
     }
     if (effectiveCoefficients.size() <= 1 || psdType <= 0)
     {
-        return 109;
+        return CalibrationStatus::kInvalidConstants;
     }
     if (!(currentSetting >= 1e-12) || (psdType == 2 && !(referenceSetting2 >= 1e-12)) ||
         rangeStart > rangeEnd)
     {
-        status = 109;
+        status = CalibrationStatus::kInvalidConstants;
     }
     if (!(referenceSetting >= 1e-12) || !(scaleSetting >= 1e-12))
     {
-        status = 109;
+        status = CalibrationStatus::kInvalidConstants;
     }
     return status;
 }

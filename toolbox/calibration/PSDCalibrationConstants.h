@@ -4,6 +4,7 @@
 #pragma once
 
 #include "toolbox/calibration/TOFCalibrationConstants.h"
+#include "toolbox/core/CalibrationCodes.h"
 
 #include <vector>
 
@@ -20,7 +21,7 @@ public:
     CPSDCalibrationConstants& operator=(const CPSDCalibrationConstants&) = default;
 
     std::unique_ptr<CCalibrationConstants> Clone() const override;
-    uint32_t GetCalibrationMode() const override { return 6; }
+    uint32_t GetCalibrationMode() const override { return CalibrationModes::kModePSD; }
     uint32_t CheckConstants() const override;
 
     bool operator==(const CPSDCalibrationConstants& other) const;

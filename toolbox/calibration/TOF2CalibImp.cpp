@@ -2,6 +2,7 @@
 
 #include "toolbox/calibration/ByteBuffer.h"
 #include "toolbox/calibration/Calibrator.h"
+#include "toolbox/core/CalibrationCodes.h"
 #include "toolbox/core/NumericCast.h"
 
 #include <cmath>
@@ -12,9 +13,7 @@ namespace KORU::QOR
 namespace
 {
 
-constexpr uint32_t kNotCalibrated = 100;
-constexpr uint32_t kImpossible = 103;
-constexpr uint32_t kOutOfRange = 104;
+using namespace CalibrationStatus;
 
 bool UsableScale(double v)
 {

@@ -4,6 +4,7 @@
 // t = c0 + A u + c2 u^2 + c3 u^3 and a fitted A gives c1 = 1e12 / A^2.
 #include "toolbox/calibration/DMFitFunctor.h"
 #include "toolbox/calibration/TOF2CalibImp.h"
+#include "toolbox/core/CalibrationCodes.h"
 #include "toolbox/core/CentralService.h"
 #include "toolbox/numerics/BrentSolver.h"
 #include "toolbox/numerics/PolynomialFit.h"
@@ -18,8 +19,7 @@ namespace KORU::QOR
 namespace
 {
 
-constexpr uint32_t kNotCalibrated = 100;
-constexpr uint32_t kLengthsDiffer = 102;
+using namespace CalibrationStatus;
 
 bool AllFinite(std::initializer_list<double> values)
 {

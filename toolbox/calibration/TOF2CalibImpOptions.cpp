@@ -4,6 +4,7 @@
 // a3 u^3 with a0 = c0, a1 = A = sqrt(1e12 / c1), a2 = c2 and a3 = c3.
 #include "toolbox/calibration/Calibrator.h"
 #include "toolbox/calibration/TOF2CalibImp.h"
+#include "toolbox/core/CalibrationCodes.h"
 #include "toolbox/numerics/PolynomialFit.h"
 
 #include <cmath>
@@ -15,8 +16,7 @@ namespace KORU::QOR
 namespace
 {
 
-constexpr uint32_t kNotCalibrated = 100;
-constexpr uint32_t kLengthsDiffer = 102;
+using namespace CalibrationStatus;
 
 double Mean(const std::vector<double>& v)
 {

@@ -3,6 +3,7 @@
 // t = p0 + p1 x + p2 x^2 with p0 = c0, p1 = sqrt(1e12 / c1) and p2 = c2.
 #include "toolbox/calibration/Calibrator.h"
 #include "toolbox/calibration/TOFCalibImp.h"
+#include "toolbox/core/CalibrationCodes.h"
 #include "toolbox/core/CentralService.h"
 #include "toolbox/numerics/PolynomialFit.h"
 
@@ -15,8 +16,7 @@ namespace KORU::QOR
 namespace
 {
 
-constexpr uint32_t kNotCalibrated = 100;
-constexpr uint32_t kLengthsDiffer = 102;
+using namespace CalibrationStatus;
 
 // c1 of a fitted p1; false when p1 is too small to give one.
 bool C1FromP1(double p1, double& c1)

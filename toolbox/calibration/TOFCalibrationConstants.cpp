@@ -3,6 +3,7 @@
 #include "toolbox/calibration/ConstantsEquality.h"
 #include "toolbox/calibration/ConstantsText.h"
 #include "toolbox/calibration/VectorDoubleText.h"
+#include "toolbox/core/CalibrationCodes.h"
 
 #include <cmath>
 #include <initializer_list>
@@ -41,14 +42,14 @@ uint32_t CTOFCalibrationConstants::CheckConstants() const
 {
     if (CCalibrationConstants::CheckConstants() != 1)
     {
-        return 109;
+        return CalibrationStatus::kInvalidConstants;
     }
     // Written as acceptance tests so that NaN fails them; infinite values
     // give no usable relation either.
     if (!Finite({m_timebase, c0, c1, c2}) || !(m_timebase >= 1e-12) || !(c1 >= 1e-12) ||
         !(std::fabs(c0) <= c1) || !(std::fabs(c2) <= c1))
     {
-        return 109;
+        return CalibrationStatus::kInvalidConstants;
     }
     return 1;
 }
@@ -149,11 +150,11 @@ uint32_t CTOF2CalibrationConstants::CheckConstants() const
 {
     if (CCalibrationConstants::CheckConstants() != 1)
     {
-        return 109;
+        return CalibrationStatus::kInvalidConstants;
     }
     if (!Finite({m_timebase, c1, c2}) || !(m_timebase >= 1e-12) || !(c1 >= 1e-12) || !(std::fabs(c2) <= c1))
     {
-        return 109;
+        return CalibrationStatus::kInvalidConstants;
     }
     return 1;
 }

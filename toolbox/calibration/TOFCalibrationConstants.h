@@ -2,6 +2,7 @@
 // and the TOF2 constants with a cubic term and a mass offset (mode 12).
 #pragma once
 
+#include "toolbox/core/CalibrationCodes.h"
 #include "toolbox/core/CalibrationConstants.h"
 
 #include <istream>
@@ -20,7 +21,7 @@ public:
     CTOFCalibrationConstants& operator=(const CTOFCalibrationConstants&) = default;
 
     std::unique_ptr<CCalibrationConstants> Clone() const override;
-    uint32_t GetCalibrationMode() const override { return 1; }
+    uint32_t GetCalibrationMode() const override { return CalibrationModes::kModeTOF; }
     // 109 when timebase or c1 is below 1e-12, when |c0| or |c2| exceeds c1,
     // or when one of these fields is NaN or infinite; else 1.
     uint32_t CheckConstants() const override;
@@ -53,7 +54,7 @@ public:
     CTOF2CalibrationConstants& operator=(const CTOFCalibrationConstants& tof);
 
     std::unique_ptr<CCalibrationConstants> Clone() const override;
-    uint32_t GetCalibrationMode() const override { return 12; }
+    uint32_t GetCalibrationMode() const override { return CalibrationModes::kModeTOF2; }
     // 109 when timebase or c1 is below 1e-12, when |c2| exceeds c1, or when
     // one of these fields is NaN or infinite; else 1.
     uint32_t CheckConstants() const override;

@@ -6,6 +6,7 @@
 #pragma once
 
 #include "toolbox/calibration/TOFCalibrationConstants.h"
+#include "toolbox/core/CalibrationCodes.h"
 
 #include <istream>
 #include <ostream>
@@ -26,7 +27,7 @@ public:
     {
         if (CCalibrationConstants::CheckConstants() != 1)
         {
-            return 109;
+            return CalibrationStatus::kInvalidConstants;
         }
         return effective.CheckConstants();
     }
@@ -84,7 +85,7 @@ public:
     operator=(const CTOF2TemperatureCompensatedCalibrationConstants& tof2);
 
     std::unique_ptr<CCalibrationConstants> Clone() const override;
-    uint32_t GetCalibrationMode() const override { return 9; }
+    uint32_t GetCalibrationMode() const override { return CalibrationModes::kModeTOFTemperatureCompensated; }
 
     bool operator==(const CTOFTemperatureCompensatedCalibrationConstants& other) const;
     bool operator!=(const CTOFTemperatureCompensatedCalibrationConstants& other) const
@@ -138,7 +139,7 @@ public:
     operator=(const CTOFTemperatureCompensatedCalibrationConstants& tof);
 
     std::unique_ptr<CCalibrationConstants> Clone() const override;
-    uint32_t GetCalibrationMode() const override { return 13; }
+    uint32_t GetCalibrationMode() const override { return CalibrationModes::kModeTOF2TemperatureCompensated; }
 
     bool operator==(const CTOF2TemperatureCompensatedCalibrationConstants& other) const;
     bool operator!=(const CTOF2TemperatureCompensatedCalibrationConstants& other) const

@@ -1,5 +1,6 @@
 #include "toolbox/calibration/TemperatureCompensatedCalibImp.h"
 
+#include "toolbox/core/CalibrationCodes.h"
 #include "toolbox/core/NumericCast.h"
 
 #include <cmath>
@@ -10,9 +11,7 @@ namespace KORU::QOR
 namespace
 {
 
-constexpr uint32_t kNotCalibrated = 100;
-constexpr uint32_t kImpossible = 103;
-constexpr uint32_t kOutOfRange = 104;
+using namespace CalibrationStatus;
 
 } // namespace
 
@@ -33,7 +32,7 @@ void CTemperatureCompensatedCalibImp<T>::AssignFrom(const CTemperatureCompensate
 
 template <class T> uint32_t CTemperatureCompensatedCalibImp<T>::GetStatus() const
 {
-    return m_nStatus != 1 ? m_nStatus : m_Facade.GetCalibrationError();
+    return m_nStatus != CalibrationStatus::kSuccess ? m_nStatus : m_Facade.GetCalibrationError();
 }
 
 template <class T> void CTemperatureCompensatedCalibImp<T>::SetIndexOffset(int32_t offset)
@@ -235,12 +234,12 @@ uint32_t CTemperatureCompensatedCalibImp<T>::RawToIndex(const std::vector<double
 
 template <class T> void CTemperatureCompensatedCalibImp<T>::Revalidate(bool include103)
 {
-    if (m_nStatus == 1 || m_nStatus == 109 || m_nStatus == kNotCalibrated ||
-        (include103 && m_nStatus == kImpossible))
+    if (m_nStatus == CalibrationStatus::kSuccess || m_nStatus == CalibrationStatus::kInvalidConstants ||
+        m_nStatus == kNotCalibrated || (include103 && m_nStatus == kImpossible))
     {
         m_nStatus = m_cc.CheckConstants();
     }
-    if (m_nStatus == 1 || m_nStatus == 109)
+    if (m_nStatus == CalibrationStatus::kSuccess || m_nStatus == CalibrationStatus::kInvalidConstants)
     {
         m_nStatus = m_cc.effective.CheckConstants();
     }
@@ -264,7 +263,7 @@ void CTemperatureCompensatedCalibImp<T>::SetCoefficients(double c0, double c1, d
 {
     // The embedded TOF calibrator takes fit orders up to 2, the TOF2 one up
     // to 3; a refused order changes neither.
-    const uint32_t largest = m_Facade.GetCalibrationMode() == 12 ? 3 : 2;
+    const uint32_t largest = m_Facade.GetCalibrationMode() == CalibrationModes::kModeTOF2 ? 3 : 2;
     if (order > largest)
     {
         m_nStatus = kOutOfRange;
@@ -349,7 +348,8 @@ bool CTemperatureCompensatedCalibImp<T>::CalibrateEmbedded(int32_t option, const
     {
         SetStatus(1);
     }
-    if (m_nStatus == 1 || m_nStatus == 109 || m_nStatus == kNotCalibrated)
+    if (m_nStatus == CalibrationStatus::kSuccess || m_nStatus == CalibrationStatus::kInvalidConstants ||
+        m_nStatus == kNotCalibrated)
     {
         m_nStatus = m_cc.CheckConstants();
     }
@@ -390,7 +390,7 @@ uint32_t CTemperatureCompensatedCalibImp<T>::CopyCalibration(CCalibrator& owner,
 {
     if (owner.GetCalibrationMode() != source.GetCalibrationMode())
     {
-        return 111;
+        return CalibrationStatus::kCopyBetweenModes;
     }
     const std::unique_ptr<CCalibrationConstants> current = source.GetCalibConstants();
     const auto* constants = dynamic_cast<const T*>(current.get());

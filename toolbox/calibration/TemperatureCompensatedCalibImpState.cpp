@@ -2,6 +2,7 @@
 // calibrators in the binary calibrator state.
 #include "toolbox/calibration/ByteBuffer.h"
 #include "toolbox/calibration/TemperatureCompensatedCalibImp.h"
+#include "toolbox/core/CalibrationCodes.h"
 #include "toolbox/core/QORException.h"
 
 #include <algorithm>
@@ -13,9 +14,7 @@ namespace KORU::QOR
 namespace
 {
 
-constexpr uint32_t kWriteRefused = 1105;
-constexpr uint32_t kReadShort = 1106;
-constexpr uint32_t kUnknownMagic = 1115;
+using namespace CalibrationErrors;
 constexpr uint16_t kMeasuredMagic = 0xCFA0;
 constexpr uint16_t kCompensationMagic = 0xCFA1;
 constexpr size_t kMeasuredHeader = 20;

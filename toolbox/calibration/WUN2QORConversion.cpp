@@ -6,6 +6,7 @@
 #include "objectmodel/wun/ICalibrationConstants.h"
 #include "objectmodel/wun/WunClassIds.h"
 #include "toolbox/calibration/TOFTemperatureCompensatedCalibrationConstants.h"
+#include "toolbox/core/CalibrationCodes.h"
 
 #include <cmath>
 #include <limits>
@@ -15,6 +16,8 @@
 namespace Koru::WUN::Transformation
 {
 
+using namespace KORU::QOR::CalibrationModes;
+
 using KORU::QOR::CCalibrator;
 
 namespace
@@ -23,11 +26,6 @@ namespace
 constexpr const char* kVersion = WunClassVersion;
 constexpr int32_t kUnboundedLower = std::numeric_limits<int32_t>::min();
 constexpr int32_t kUnboundedUpper = std::numeric_limits<int32_t>::max();
-
-bool IsTemperatureCompensated(int32_t mode)
-{
-    return mode == 9 || mode == 13;
-}
 
 // x + 0.5 truncated toward zero; values beyond the 32-bit range (and NaN,
 // which gives 0) are saturated instead of converted with undefined results.
@@ -52,7 +50,7 @@ int32_t ToWholeIndex(double x)
 // The temperature-compensation factors of a compensated facade.
 std::vector<double> FactorsOf(const CCalibrator& calibrator, int32_t mode)
 {
-    if (mode == 9)
+    if (mode == kModeTOFTemperatureCompensated)
     {
         KORU::QOR::CTOFTemperatureCompensatedCalibrationConstants constants;
         calibrator.GetCalibConstants(constants);
@@ -181,7 +179,7 @@ CCalibrator ToCalibrator(ZOP::CZOPPtr<ICalibrationTransformator> transformator)
         transformator->GetFunctionalConstants(functional);
         std::vector<double> factors;
         CompensationOf(functional)->GetFactorList(factors);
-        if (mode == 9)
+        if (mode == kModeTOFTemperatureCompensated)
         {
             ReapplyFactors<KORU::QOR::CTOFTemperatureCompensatedCalibrationConstants>(*facade, factors);
         }

@@ -1,6 +1,8 @@
 // Base class of every calibration-constants class.
 #pragma once
 
+#include "toolbox/core/CalibrationCodes.h"
+
 #include <cstdint>
 #include <memory>
 
@@ -18,11 +20,15 @@ public:
     virtual std::unique_ptr<CCalibrationConstants> Clone() const;
 
     // The calibrator facade's calibration mode of the class; 5 for the base.
-    virtual uint32_t GetCalibrationMode() const { return 5; }
+    virtual uint32_t GetCalibrationMode() const { return CalibrationModes::kModeNone; }
 
     // 1 (valid) or 109 (invalid). The base gives 109 for an object that
     // reports mode 5, else 1; derived classes call it first.
-    virtual uint32_t CheckConstants() const { return GetCalibrationMode() == 5 ? 109u : 1u; }
+    virtual uint32_t CheckConstants() const
+    {
+        return GetCalibrationMode() == CalibrationModes::kModeNone ? CalibrationStatus::kInvalidConstants
+                                                                   : CalibrationStatus::kSuccess;
+    }
 
     // Fit order, model number or fit kind of the calibrator that uses the
     // constants; -1 after construction.
