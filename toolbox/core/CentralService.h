@@ -63,6 +63,39 @@ public:
     uint32_t GetSplineSecondDerivatives(const std::vector<double>& x, const std::vector<double>& y,
                                         double firstSlope, double lastSlope, std::vector<double>& secondDerivatives);
 
+    // Analyses the peak of y around *top between left and right, both first
+    // clamped into [0, n - 1] (a right index of n is analysed as n - 1).
+    // The top climbs to the local maximum within the range and is written
+    // back. With height = y[top] and cut = base + (height - base) *
+    // levelPercent / 100: the centroid is the fractional index of the
+    // centroid of the points around the top that lie above the cut, each
+    // weighted with y - cut; o1 and o2 are the fractional indexes where the
+    // peak falls to the cut on the left and on the right, o3 and o4 those
+    // where it falls to half its height above base (linear interpolation
+    // between the two points around the crossing; the range end when the
+    // peak does not fall that far inside the range). Outputs may be null.
+    //
+    // flagA, flagB, flagC, flagD, the noise and the sub-peak tops change
+    // nothing: the peak finders that pass them rely only on what is said
+    // above.
+    //
+    // 1 on success. Failures, one code each: 1000 no values, 1001 left >
+    // right after clamping, 1002 no top pointer, 1003 top outside [left,
+    // right], 1004 level outside [0, 100] or NaN, 1005 base or top intensity
+    // not finite, 1006 top intensity not above base, 1007 no point above the
+    // cut level, 1008 an output not finite. On failure the centroid, o1 and
+    // o2 are the top index and the height is the top intensity (when the
+    // top lies in the data); o3 and o4 are untouched.
+    uint32_t AnalysePeak(const std::vector<double>& y, int32_t left, int32_t right, int32_t* top,
+                         double levelPercent, double* centroid, double* height, double* o1, double* o2, double* o3,
+                         double* o4, double base, bool flagA, bool flagB, double noise,
+                         const std::vector<uint32_t>* subPeakTops, bool flagC, bool flagD);
+    // The same over the first `count` values of y (cut to its length).
+    uint32_t AnalysePeak(const std::vector<double>& y, uint32_t count, int32_t left, int32_t right, int32_t* top,
+                         double levelPercent, double* centroid, double* height, double* o1, double* o2, double* o3,
+                         double* o4, double base, bool flagA, bool flagB, double noise,
+                         const std::vector<uint32_t>* subPeakTops, bool flagC, bool flagD);
+
 private:
     CCentralServiceImp& Imp();
 

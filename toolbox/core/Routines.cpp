@@ -4,6 +4,7 @@
 #include "toolbox/core/ToolboxCodes.h"
 
 #include <algorithm>
+#include <cmath>
 #include <new>
 #include <stdexcept>
 
@@ -85,6 +86,69 @@ void FindIndexRange(const double* values, uint32_t n, double low, double high, i
     while (last + 1 < n && values[last + 1] <= high)
     {
         ++last;
+    }
+}
+
+void FindMassDifferenceGroups(const std::vector<double>& masses, const std::vector<double>& signalToNoise,
+                              uint32_t count, const std::vector<double>& differences, uint32_t differenceCount,
+                              double threshold, double tolerance, uint32_t minMembers,
+                              std::vector<std::vector<int32_t>>& groups)
+{
+    groups.clear();
+    const size_t n = std::min({static_cast<size_t>(count), masses.size(), signalToNoise.size()});
+    const size_t d = std::min(static_cast<size_t>(differenceCount), differences.size());
+    if (n == 0 || d == 0)
+    {
+        return;
+    }
+    // Record indexes in ascending mass, so that each target is a binary
+    // search away. NaN masses never match and are left out.
+    std::vector<int32_t> order;
+    order.reserve(n);
+    for (size_t i = 0; i < n; ++i)
+    {
+        if (!std::isnan(masses[i]))
+        {
+            order.push_back(static_cast<int32_t>(i));
+        }
+    }
+    std::stable_sort(order.begin(), order.end(),
+                     [&](int32_t a, int32_t b) { return masses[static_cast<size_t>(a)] < masses[static_cast<size_t>(b)]; });
+    auto nearest = [&](double target)
+    {
+        auto it = std::lower_bound(order.begin(), order.end(), target - tolerance,
+                                   [&](int32_t r, double v) { return masses[static_cast<size_t>(r)] < v; });
+        int32_t best = -1;
+        double bestDistance = 0.0;
+        for (; it != order.end() && masses[static_cast<size_t>(*it)] <= target + tolerance; ++it)
+        {
+            const double distance = std::fabs(masses[static_cast<size_t>(*it)] - target);
+            if (best < 0 || distance < bestDistance || (distance == bestDistance && *it < best))
+            {
+                best = *it;
+                bestDistance = distance;
+            }
+        }
+        return best;
+    };
+    for (size_t i = 0; i < n; ++i)
+    {
+        if (!(signalToNoise[i] > threshold))
+        {
+            continue;
+        }
+        std::vector<int32_t> group(d, -1);
+        group[0] = static_cast<int32_t>(i);
+        uint32_t members = 1;
+        for (size_t k = 1; k < d; ++k)
+        {
+            group[k] = nearest(masses[i] + differences[k]);
+            members += group[k] >= 0 ? 1u : 0u;
+        }
+        if (members >= minMembers)
+        {
+            groups.push_back(std::move(group));
+        }
     }
 }
 

@@ -28,6 +28,18 @@ uint32_t DropSamplesInBand(const std::vector<double>& samples, std::vector<doubl
 void FindIndexRange(const double* values, uint32_t n, double low, double high, int32_t hint, uint32_t& first,
                     uint32_t& last);
 
+// Groups of records that lie at the listed mass differences from a record.
+// Every record i (below `count`) whose signal-to-noise value is above
+// `threshold` starts one group of `differenceCount` entries: entry 0 is i
+// itself, entry k the record nearest to masses[i] + differences[k] within
+// `tolerance` (ties: the lower record index), or -1 when none is that close.
+// A group is kept when at least `minMembers` of its entries are not -1.
+// `groups` is emptied first; the counts are cut to the vectors' lengths.
+void FindMassDifferenceGroups(const std::vector<double>& masses, const std::vector<double>& signalToNoise,
+                              uint32_t count, const std::vector<double>& differences, uint32_t differenceCount,
+                              double threshold, double tolerance, uint32_t minMembers,
+                              std::vector<std::vector<int32_t>>& groups);
+
 // trunc(99 * fraction + 1.5) as a signed 32-bit number: 1 for 0, 100 for 1.
 // NaN gives 0 and values beyond the range saturate at its ends.
 int32_t FractionToPercent(double fraction);

@@ -13,16 +13,16 @@ inline constexpr uint32_t kSuccess = 1;
 // An output could not be sized (memory exhausted).
 inline constexpr uint32_t kOutputNotSized = 2;
 
-// Peak analysis (CCentralService::AnalysePeak).
-inline constexpr uint32_t kPeakNoValues = 1000;
-inline constexpr uint32_t kPeakEmptyRange = 1001;
-inline constexpr uint32_t kPeakTopOutsideRange = 1002;
-inline constexpr uint32_t kPeakBadLevel = 1003;
-inline constexpr uint32_t kPeakNotAboveBase = 1004;
-inline constexpr uint32_t kPeakNoLeftCrossing = 1005;
-inline constexpr uint32_t kPeakNoRightCrossing = 1006;
-inline constexpr uint32_t kPeakNoWeight = 1007;
-inline constexpr uint32_t kPeakNotFinite = 1008;
+// Peak analysis (CCentralService::AnalysePeak), one code per failure.
+inline constexpr uint32_t kPeakNoValues = 1000;        // no intensities
+inline constexpr uint32_t kPeakEmptyRange = 1001;      // left > right after clamping
+inline constexpr uint32_t kPeakNoTop = 1002;           // no top index given
+inline constexpr uint32_t kPeakTopOutsideRange = 1003; // top outside [left, right]
+inline constexpr uint32_t kPeakBadLevel = 1004;        // level outside [0, 100] or NaN
+inline constexpr uint32_t kPeakNotFinite = 1005;       // base or top intensity not finite
+inline constexpr uint32_t kPeakNotAboveBase = 1006;    // top intensity not above the base
+inline constexpr uint32_t kPeakNoWeight = 1007;        // nothing above the cut level
+inline constexpr uint32_t kPeakResultNotFinite = 1008; // an output overflowed
 
 // A percentile fraction outside [0, 1] (or NaN), or no values to take it of.
 inline constexpr uint32_t kPercentileBadFraction = 1801;

@@ -122,3 +122,26 @@ TEST(DoubleFunctor, BoundsAreTheTwoStoredRealsAndStartAtZero)
     // The bound setters go through the overridable setters.
     EXPECT_EQ(f.m_nFirstCalls, 1);
 }
+
+TEST(FindMassDifferenceGroups, OneGroupPerStrongRecordWithTheNearestPartners)
+{
+    //                           0      1      2       3      4      5       6
+    const std::vector<double> masses{100.0, 101.15, 102.05, 200.0, 201.1, 300.0, 101.0};
+    const std::vector<double> sn{10, 1, 1, 10, 10, 10, 1};
+    const std::vector<double> differences{0.0, 1.0, 2.0};
+    std::vector<std::vector<int32_t>> groups{{99}};
+    FindMassDifferenceGroups(masses, sn, 7, differences, 3, 5.0, 0.2, 2, groups);
+    // Record 0: 101.0 is nearer to 101 than 101.15; 102.05 lies within 0.2.
+    // Record 3: 201.1 fits, 202 has no partner; two members are enough.
+    // Records 4 and 5 have no partner; 1, 2 and 6 are below the threshold.
+    const std::vector<std::vector<int32_t>> expected{{0, 6, 2}, {3, 4, -1}};
+    EXPECT_EQ(groups, expected);
+
+    FindMassDifferenceGroups(masses, sn, 7, differences, 3, 5.0, 0.2, 3, groups);
+    EXPECT_EQ(groups, (std::vector<std::vector<int32_t>>{{0, 6, 2}}));
+    // Counts beyond the vectors are cut to them.
+    FindMassDifferenceGroups(masses, sn, 1000, differences, 1000, 5.0, 0.2, 3, groups);
+    EXPECT_EQ(groups, (std::vector<std::vector<int32_t>>{{0, 6, 2}}));
+    FindMassDifferenceGroups(masses, sn, 0, differences, 3, 5.0, 0.2, 1, groups);
+    EXPECT_TRUE(groups.empty());
+}
