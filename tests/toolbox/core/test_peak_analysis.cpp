@@ -14,12 +14,19 @@ struct SOutputs
     double centroid = -1, height = -1, o1 = -1, o2 = -1, o3 = -1, o4 = -1;
 };
 
+// The count form with a count of UINT32_MAX analyses every value, like the
+// form without count.
 uint32_t Analyse(const std::vector<double>& y, int32_t left, int32_t right, int32_t& top, double level,
-                 SOutputs& o, double base = 0.0)
+                 SOutputs& o, double base = 0.0, uint32_t count = UINT32_MAX)
 {
     CCentralService service;
-    return service.AnalysePeak(y, left, right, &top, level, &o.centroid, &o.height, &o.o1, &o.o2, &o.o3, &o.o4,
-                               base, true, false, 0.0, nullptr, false, false);
+    if (count == UINT32_MAX)
+    {
+        return service.AnalysePeak(y, left, right, &top, level, &o.centroid, &o.height, &o.o1, &o.o2, &o.o3,
+                                   &o.o4, base, true, false, 0.0, nullptr, false, false);
+    }
+    return service.AnalysePeak(y, count, left, right, &top, level, &o.centroid, &o.height, &o.o1, &o.o2, &o.o3,
+                               &o.o4, base, true, false, 0.0, nullptr, false, false);
 }
 
 } // namespace
@@ -68,12 +75,9 @@ TEST(AnalysePeak, CentroidHeightAndCrossings)
 TEST(AnalysePeak, TheCountFormSeesOnlyTheFirstValues)
 {
     const std::vector<double> y{0, 3, 6, 5, 1, 0};
-    CCentralService service;
     int32_t top = 2;
     SOutputs o;
-    EXPECT_EQ(service.AnalysePeak(y, 4, 0, 6, &top, 50.0, &o.centroid, &o.height, &o.o1, &o.o2, &o.o3, &o.o4, 0.0,
-                                  true, false, 0.0, nullptr, false, false),
-              1u);
+    EXPECT_EQ(Analyse(y, 0, 6, top, 50.0, o, 0.0, 4), 1u);
     // Index 4 is beyond the count: the right crossing is the last counted point.
     EXPECT_NEAR(o.o2, 3.0, 1e-12);
     EXPECT_NEAR(o.centroid, 2.4, 1e-12);
