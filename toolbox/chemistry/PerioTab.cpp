@@ -1,0 +1,254 @@
+// Lookups and changes of the periodic table.
+#include "toolbox/chemistry/PerioTab.h"
+
+#include "toolbox/chemistry/ChemToolsException.h"
+#include "toolbox/chemistry/ParsingTools.h"
+
+#include <cmath>
+#include <set>
+
+namespace KORU::QOR
+{
+
+CPerioTab::CPerioTab() = default;
+CPerioTab::CPerioTab(const CPerioTab& other) = default;
+CPerioTab& CPerioTab::operator=(const CPerioTab& other) = default;
+CPerioTab::~CPerioTab() = default;
+
+CAtoms& CPerioTab::MakeOwn(AtomMap::iterator entry)
+{
+    entry->second = std::make_shared<CAtoms>(*entry->second);
+    return *entry->second;
+}
+
+int32_t CPerioTab::GetAtom(const std::string& symbol, std::shared_ptr<CAtoms>& atom)
+{
+    const auto it = m_Atoms.find(symbol);
+    if (it == m_Atoms.end())
+    {
+        throw NoSuchAtomException(symbol);
+    }
+    atom = it->second;
+    return 1;
+}
+
+std::shared_ptr<CAtoms> CPerioTab::FindAtom(const std::string& symbol)
+{
+    const auto it = m_Atoms.find(symbol);
+    return it == m_Atoms.end() ? nullptr : it->second;
+}
+
+std::shared_ptr<const CAtoms> CPerioTab::FindConstAtom(const std::string& symbol) const
+{
+    const auto it = m_Atoms.find(symbol);
+    return it == m_Atoms.end() ? nullptr : it->second;
+}
+
+bool CPerioTab::TryGetAtom(const std::string& symbol, std::shared_ptr<CAtoms>& atom)
+{
+    const auto it = m_Atoms.find(symbol);
+    if (it == m_Atoms.end())
+    {
+        return false;
+    }
+    atom = it->second;
+    return true;
+}
+
+uint64_t CPerioTab::GetAtomicNumber(const std::string& symbol) const
+{
+    const auto it = m_Atoms.find(symbol);
+    return it == m_Atoms.end() ? 0 : it->second->GetAtomicNumber();
+}
+
+int32_t CPerioTab::GetAtomData(const std::string& symbol, std::string& name, uint64_t& atomicNumber,
+                               std::vector<double>& masses, std::vector<double>& abundances,
+                               uint32_t& valency) const
+{
+    const auto it = m_Atoms.find(symbol);
+    if (it == m_Atoms.end())
+    {
+        throw NoSuchAtomException(symbol);
+    }
+    const CAtoms& atom = *it->second;
+    const auto count = static_cast<std::ptrdiff_t>(atom.GetIsotopeCount());
+    name = atom.GetName();
+    atomicNumber = atom.GetAtomicNumber();
+    masses.assign(atom.GetExactMasses().begin(), atom.GetExactMasses().begin() + count);
+    abundances.assign(atom.GetAbundances().begin(), atom.GetAbundances().begin() + count);
+    valency = static_cast<uint32_t>(atom.GetValency());
+    return m_nStatus;
+}
+
+int32_t CPerioTab::GetAtomData(const std::string& symbol, std::string& name, std::vector<double>& masses,
+                               std::vector<double>& abundances, uint32_t& valency) const
+{
+    uint64_t atomicNumber = 0;
+    return GetAtomData(symbol, name, atomicNumber, masses, abundances, valency);
+}
+
+void CPerioTab::CollectByAtomicNumber(uint64_t atomicNumber, bool skipPseudoHydrogen, ConstAtomList& atoms) const
+{
+    atoms.clear();
+    for (const auto& [symbol, atom] : m_Atoms)
+    {
+        if (atom->GetAtomicNumber() != atomicNumber)
+        {
+            continue;
+        }
+        if (skipPseudoHydrogen && atomicNumber == 1 && (symbol == "D" || symbol == "T"))
+        {
+            continue;
+        }
+        atoms.push_back(atom);
+    }
+    if (atoms.empty())
+    {
+        throw AtomicNumberMissingException();
+    }
+}
+
+void CPerioTab::GetAtomsByAtomicNumber(uint64_t atomicNumber, ConstAtomList& atoms) const
+{
+    CollectByAtomicNumber(atomicNumber, true, atoms);
+}
+
+void CPerioTab::GetAllAtomsByAtomicNumber(uint64_t atomicNumber, ConstAtomList& atoms) const
+{
+    CollectByAtomicNumber(atomicNumber, false, atoms);
+}
+
+void CPerioTab::AddAtom(const std::shared_ptr<CAtoms>& atom)
+{
+    if (atom)
+    {
+        m_Atoms.emplace(atom->GetSymbol(), atom);
+    }
+}
+
+void CPerioTab::RemoveAtom(const CAtomsCore& atom)
+{
+    m_Atoms.erase(atom.Symbol());
+}
+
+int32_t CPerioTab::SetAtom(const std::string& symbol, const std::string& name, uint64_t atomicNumber,
+                           const std::vector<double>& masses, const std::vector<double>& abundances,
+                           int32_t valency)
+{
+    if (masses.empty() || masses.size() != abundances.size())
+    {
+        m_nStatus = kStatusInvalidIsotopes;
+        throw PeriotabInitException();
+    }
+    // Refused as well: an abundance that is negative or not finite, and two
+    // masses of one nominal mass, which the element would merge into one
+    // isotope with the abundances no longer summing to 1.
+    std::set<int32_t> nominalMasses;
+    double sum = 0.0;
+    for (std::size_t i = 0; i < masses.size(); ++i)
+    {
+        if (!std::isfinite(abundances[i]) || abundances[i] < 0.0 ||
+            !nominalMasses.insert(CAtoms::NominalMassOf(masses[i])).second)
+        {
+            m_nStatus = kStatusInvalidIsotopes;
+            throw PeriotabInitException();
+        }
+        sum += abundances[i];
+    }
+    std::vector<double> shares = abundances;
+    if (sum == 0.0)
+    {
+        for (double& share : shares)
+        {
+            share = 1.0 / static_cast<double>(masses.size());
+        }
+    }
+    else
+    {
+        const double factor = 1.0 / sum;
+        for (double& share : shares)
+        {
+            share *= factor;
+        }
+    }
+
+    const auto fill = [&](CAtoms& atom) {
+        for (std::size_t i = 0; i < masses.size(); ++i)
+        {
+            atom.AddIsotope(masses[i], shares[i], valency);
+        }
+        atom.SetName(name);
+        atom.SetUserDefined(true);
+    };
+    const auto it = m_Atoms.find(symbol);
+    if (it == m_Atoms.end())
+    {
+        if (!CParsingTools::IsWellFormedAtomSymbol(symbol))
+        {
+            throw PeriotabAtomsymbolNotWellFormedException(symbol);
+        }
+        auto atom = std::make_shared<CAtoms>(symbol, atomicNumber);
+        fill(*atom);
+        m_Atoms.emplace(symbol, atom);
+    }
+    else
+    {
+        CAtoms& atom = MakeOwn(it);
+        atom.ClearIsotopes();
+        fill(atom);
+    }
+    return m_nStatus;
+}
+
+int32_t CPerioTab::SetAtom(const std::string& symbol, const std::string& name, const std::vector<double>& masses,
+                           const std::vector<double>& abundances, int32_t valency)
+{
+    return SetAtom(symbol, name, GetAtomicNumber(symbol), masses, abundances, valency);
+}
+
+void CPerioTab::NormalizeAll()
+{
+    for (auto it = m_Atoms.begin(); it != m_Atoms.end(); ++it)
+    {
+        const CAtoms& atom = *it->second;
+        double sum = 0.0;
+        for (uint64_t i = 0; i < atom.GetIsotopeCount(); ++i)
+        {
+            sum += atom.GetIsotopeAbundance(i);
+        }
+        // An element already summing to 1 stays as it is (and stays shared).
+        if (atom.GetIsotopeCount() > 0 && sum == 1.0)
+        {
+            continue;
+        }
+        MakeOwn(it).NormalizeAbundances();
+    }
+}
+
+void CPerioTab::AddIsotopeEntries()
+{
+    AtomMap entries;
+    for (const auto& [symbol, atom] : m_Atoms)
+    {
+        CAtoms reduced = *atom;
+        const auto count = static_cast<uint32_t>(atom->GetIsotopeCount());
+        for (uint32_t i = 0; i < count; ++i)
+        {
+            reduced = *atom;
+            reduced.ReduceToIsotope(i);
+            entries.emplace(reduced.GetSymbol(), std::make_shared<CAtoms>(reduced));
+        }
+    }
+    for (const auto& [symbol, atom] : entries)
+    {
+        m_Atoms.emplace(symbol, atom);
+    }
+}
+
+void CPerioTab::SetMassDifferences()
+{
+    m_dMassDifferenceN = kBuiltInMassDifferenceN;
+    m_dMassDifferenceH = kBuiltInMassDifferenceH;
+}
+
+} // namespace KORU::QOR

@@ -1,0 +1,118 @@
+// The periodic table: an ordered map from element symbol to shared atoms,
+// filled from the built-in element data and optionally from user tables in
+// the periodic-table text format.
+#pragma once
+
+#include "toolbox/chemistry/Atoms.h"
+
+#include <cstdint>
+#include <iosfwd>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace KORU::QOR
+{
+
+// What the text reader keeps from line to line, and what one line gives.
+struct CPerioTabLineRecord
+{
+    std::string symbol;
+    int32_t massNumber = 0;
+    double exactMass = 0.0;
+    double abundance = 0.0;
+    int32_t valency = 0;
+    int32_t atomicNumber = 0;
+    std::string name;
+};
+
+class CPerioTab : public std::enable_shared_from_this<CPerioTab>
+{
+public:
+    using AtomMap = std::map<std::string, std::shared_ptr<CAtoms>>;
+    using ConstAtomList = std::vector<std::shared_ptr<const CAtoms>>;
+
+    // Status codes of the table.
+    static constexpr int32_t kStatusLoaded = 1;
+    static constexpr int32_t kStatusNotInitialized = 600;
+    static constexpr int32_t kStatusIgnoredLine = 601;
+    static constexpr int32_t kStatusInvalidIsotopes = 603;
+    static constexpr int32_t kStatusAtomLine = 605;
+
+    // A user table may hold at most this many isotopes per element; further
+    // isotope lines of new nominal masses are skipped, so that a hostile
+    // table cannot make reading quadratic without bound.
+    static constexpr uint64_t kMaxIsotopesPerElement = 1000;
+
+    // The mass differences 15N - 14N and 2H - 1H of the built-in data.
+    static constexpr double kBuiltInMassDifferenceN = 0.9970348934000004;
+    static constexpr double kBuiltInMassDifferenceH = 1.0062767457300001;
+
+    CPerioTab();
+    // A copy shares the atoms and copies status and mass differences; the
+    // table's own changes (SetAtom, reading, normalising) replace a shared
+    // atom by a changed copy, so that changing one table never changes
+    // another that shares its atoms.
+    CPerioTab(const CPerioTab& other);
+    CPerioTab& operator=(const CPerioTab& other);
+    virtual ~CPerioTab();
+
+    // One process-wide table with the built-in data, loaded once on first
+    // use (thread-safe); callers that enter or change atoms copy it.
+    static std::shared_ptr<const CPerioTab> GetBuiltInTable();
+
+    // Lookups by symbol, compared byte-wise.
+    int32_t GetAtom(const std::string& symbol, std::shared_ptr<CAtoms>& atom);
+    std::shared_ptr<CAtoms> FindAtom(const std::string& symbol);
+    std::shared_ptr<const CAtoms> FindConstAtom(const std::string& symbol) const;
+    bool TryGetAtom(const std::string& symbol, std::shared_ptr<CAtoms>& atom);
+    uint64_t GetAtomicNumber(const std::string& symbol) const;
+    int32_t GetAtomData(const std::string& symbol, std::string& name, uint64_t& atomicNumber,
+                        std::vector<double>& masses, std::vector<double>& abundances, uint32_t& valency) const;
+    int32_t GetAtomData(const std::string& symbol, std::string& name, std::vector<double>& masses,
+                        std::vector<double>& abundances, uint32_t& valency) const;
+
+    // Lookups by atomic number, in symbol order; AtomicNumberMissingException
+    // when nothing matches. The first form leaves out the pseudo-elements
+    // "D" and "T" for Z = 1.
+    void GetAtomsByAtomicNumber(uint64_t atomicNumber, ConstAtomList& atoms) const;
+    void GetAllAtomsByAtomicNumber(uint64_t atomicNumber, ConstAtomList& atoms) const;
+
+    // Keeps the existing atom when the symbol is present.
+    void AddAtom(const std::shared_ptr<CAtoms>& atom);
+    void RemoveAtom(const CAtomsCore& atom);
+    int32_t SetAtom(const std::string& symbol, const std::string& name, uint64_t atomicNumber,
+                    const std::vector<double>& masses, const std::vector<double>& abundances, int32_t valency);
+    int32_t SetAtom(const std::string& symbol, const std::string& name, const std::vector<double>& masses,
+                    const std::vector<double>& abundances, int32_t valency);
+    void NormalizeAll();
+    void AddIsotopeEntries();
+    int32_t LoadBuiltInTable();
+
+    // The periodic-table text format.
+    int32_t Read(std::istream& in, bool userDefined);
+    void ReadLines(std::istream& in, bool userDefined);
+    static int32_t ParseLine(CPerioTabLineRecord& record, const std::string& line);
+    void Write(std::ostream& out, bool userDefinedOnly) const;
+
+    int32_t GetStatus() const { return m_nStatus; }
+    double GetMassDifferenceN() const { return m_dMassDifferenceN; }
+    double GetMassDifferenceH() const { return m_dMassDifferenceH; }
+    void SetMassDifferences();
+
+    const AtomMap& GetAtoms() const { return m_Atoms; }
+    std::size_t GetSize() const { return m_Atoms.size(); }
+
+private:
+    void CollectByAtomicNumber(uint64_t atomicNumber, bool skipPseudoHydrogen, ConstAtomList& atoms) const;
+    // Replaces the entry's atom by a copy that this table alone holds.
+    CAtoms& MakeOwn(AtomMap::iterator entry);
+
+    AtomMap m_Atoms;
+    int32_t m_nStatus = kStatusNotInitialized;
+    double m_dMassDifferenceN = 0.0;
+    double m_dMassDifferenceH = 0.0;
+};
+
+} // namespace KORU::QOR
