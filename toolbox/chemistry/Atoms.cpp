@@ -50,38 +50,29 @@ int32_t CAtoms::GetIsotopeNominalMass(uint64_t i) const
 
 double CAtoms::GetMassByNominalMass(int32_t nominalMass) const
 {
-    for (uint64_t i = 0; i < m_nIsotopeCount; ++i)
-    {
-        if (m_vNominalMasses[i] == nominalMass)
-        {
-            return m_vExactMasses[i];
-        }
-    }
-    return 0.0;
+    const uint64_t i = FindNominalMass(nominalMass);
+    return i < m_nIsotopeCount ? m_vExactMasses[i] : 0.0;
 }
 
 double CAtoms::GetAbundanceByNominalMass(int32_t nominalMass) const
 {
-    for (uint64_t i = 0; i < m_nIsotopeCount; ++i)
+    const uint64_t i = FindNominalMass(nominalMass);
+    return i < m_nIsotopeCount ? m_vAbundances[i] : 0.0;
+}
+
+uint64_t CAtoms::FindNominalMass(int32_t nominalMass) const
+{
+    uint64_t i = 0;
+    while (i < m_nIsotopeCount && m_vNominalMasses[i] != nominalMass)
     {
-        if (m_vNominalMasses[i] == nominalMass)
-        {
-            return m_vAbundances[i];
-        }
+        ++i;
     }
-    return 0.0;
+    return i;
 }
 
 bool CAtoms::HasNominalMass(int32_t nominalMass) const
 {
-    for (uint64_t i = 0; i < m_nIsotopeCount; ++i)
-    {
-        if (m_vNominalMasses[i] == nominalMass)
-        {
-            return true;
-        }
-    }
-    return false;
+    return FindNominalMass(nominalMass) < m_nIsotopeCount;
 }
 
 double CAtoms::GetMassRange() const

@@ -123,6 +123,9 @@ public:
     static int32_t NominalMassOf(double exactMass);
 
 private:
+    // Index of the first isotope of that nominal mass; the count when none.
+    uint64_t FindNominalMass(int32_t nominalMass) const;
+
     bool m_bUserDefined = false;
     bool m_bIsotopeSpecific = false;
     bool m_bLabelled = false;

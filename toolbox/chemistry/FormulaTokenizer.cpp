@@ -1,6 +1,7 @@
 // The text toolkit of CParsingTools: normalising a formula into symbol and
 // count words, reading those pairs, and multiplying out bracket groups.
 #include "toolbox/chemistry/ParsingTools.h"
+#include "toolbox/chemistry/TextWords.h"
 
 #include <algorithm>
 #include <cmath>
@@ -52,11 +53,6 @@ std::size_t MaxNesting(const std::vector<int32_t>& codes)
         }
     }
     return deepest;
-}
-
-bool IsWordSeparator(char c)
-{
-    return c == ' ' || c == '\t' || c == '\r' || c == '\n';
 }
 
 } // namespace
@@ -140,24 +136,7 @@ bool CParsingTools::ParseFormula(const std::string& formula, std::vector<std::st
     std::string text;
     NormalizeFormula(formula, text);
 
-    std::vector<std::string> words;
-    std::size_t i = 0;
-    while (i < text.size())
-    {
-        while (i < text.size() && IsWordSeparator(text[i]))
-        {
-            ++i;
-        }
-        const std::size_t start = i;
-        while (i < text.size() && !IsWordSeparator(text[i]))
-        {
-            ++i;
-        }
-        if (i > start)
-        {
-            words.push_back(text.substr(start, i - start));
-        }
-    }
+    const std::vector<std::string> words = SplitWords(text, " \t\r\n");
     for (std::size_t w = 0; w < words.size(); w += 2)
     {
         // A symbol without its count word ends the reading ("^13" alone).

@@ -2,6 +2,7 @@
 // writing tables in the same format.
 #include "toolbox/chemistry/ChemToolsException.h"
 #include "toolbox/chemistry/PerioTab.h"
+#include "toolbox/chemistry/TextWords.h"
 
 #include <cerrno>
 #include <cmath>
@@ -19,29 +20,6 @@ namespace
 bool IsBlankOrTab(char c)
 {
     return c == ' ' || c == '\t';
-}
-
-std::vector<std::string> SplitFields(const std::string& line)
-{
-    std::vector<std::string> fields;
-    std::size_t i = 0;
-    while (i < line.size())
-    {
-        while (i < line.size() && IsBlankOrTab(line[i]))
-        {
-            ++i;
-        }
-        const std::size_t start = i;
-        while (i < line.size() && !IsBlankOrTab(line[i]))
-        {
-            ++i;
-        }
-        if (i > start)
-        {
-            fields.push_back(line.substr(start, i - start));
-        }
-    }
-    return fields;
 }
 
 // The longest integer prefix of a field, as atoi reads it, but false when
@@ -82,7 +60,7 @@ int32_t CPerioTab::ParseLine(CPerioTabLineRecord& record, const std::string& lin
     {
         return kStatusIgnoredLine;
     }
-    const std::vector<std::string> fields = SplitFields(line);
+    const std::vector<std::string> fields = SplitWords(line, " \t");
     if (line[first] == '*')
     {
         if (fields.size() < 3)
