@@ -1,0 +1,167 @@
+// Transforms, polynomial fit and non-negative least squares of the
+// numerical toolbox, each beside a packaged peer or a bare loop on the same
+// input: FFTW's own plans for the transforms, the normal equations of the
+// cubic by a plain loop, and NNLS on the problem the peer script uses.
+#include "toolbox/numerics/Fft.h"
+#include "toolbox/numerics/Nnls.h"
+#include "toolbox/numerics/PolynomialFit.h"
+
+#include <benchmark/benchmark.h>
+#include <fftw3.h>
+
+#include <cmath>
+#include <random>
+#include <vector>
+
+using namespace KORU::QOR;
+
+namespace
+{
+
+std::vector<double> Signal(size_t n)
+{
+    std::vector<double> x(n);
+    for (size_t j = 0; j < n; ++j)
+    {
+        x[j] = static_cast<double>((j * 7919) % 1009) / 1009.0 - 0.5;
+    }
+    return x;
+}
+
+void BM_FftForwardBackward(benchmark::State& state)
+{
+    const auto n = static_cast<size_t>(state.range(0));
+    const std::vector<double> x = Signal(n);
+    CFFT<double, double> fft(1);
+    std::vector<double> re;
+    std::vector<double> im;
+    std::vector<double> out;
+    uint32_t status = 0;
+    for (auto _ : state)
+    {
+        fft.Forward(n, x, &re, &im, &status);
+        fft.Backward(n, &re, &im, &out, &status);
+        benchmark::DoNotOptimize(out.data());
+    }
+}
+
+// The peer: FFTW's real-to-complex and back with one plan each, no copies.
+void BM_FftwPlainForwardBackward(benchmark::State& state)
+{
+    const auto n = static_cast<int>(state.range(0));
+    std::vector<double> x = Signal(static_cast<size_t>(n));
+    std::vector<double> out(static_cast<size_t>(n));
+    auto* half = static_cast<fftw_complex*>(fftw_malloc(sizeof(fftw_complex) * static_cast<size_t>(n / 2 + 1)));
+    fftw_plan forward = fftw_plan_dft_r2c_1d(n, x.data(), half, FFTW_ESTIMATE);
+    fftw_plan backward = fftw_plan_dft_c2r_1d(n, half, out.data(), FFTW_ESTIMATE);
+    for (auto _ : state)
+    {
+        fftw_execute(forward);
+        fftw_execute(backward);
+        benchmark::DoNotOptimize(out.data());
+    }
+    fftw_destroy_plan(forward);
+    fftw_destroy_plan(backward);
+    fftw_free(half);
+}
+
+BENCHMARK(BM_FftForwardBackward)->Arg(1000000)->Arg(1 << 20)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FftwPlainForwardBackward)->Arg(1000000)->Arg(1 << 20)->Unit(benchmark::kMillisecond);
+
+void Cubic(std::vector<double>& x, std::vector<double>& y)
+{
+    std::mt19937_64 rng(5);
+    std::normal_distribution<double> noise(0.0, 0.01);
+    const size_t n = 1000000;
+    x.resize(n);
+    y.resize(n);
+    for (size_t i = 0; i < n; ++i)
+    {
+        x[i] = static_cast<double>(i) / static_cast<double>(n);
+        y[i] = 1.0 - 2.0 * x[i] + 3.0 * x[i] * x[i] - 0.5 * x[i] * x[i] * x[i] + noise(rng);
+    }
+}
+
+void BM_FitPolynomialCubicMillion(benchmark::State& state)
+{
+    std::vector<double> x;
+    std::vector<double> y;
+    Cubic(x, y);
+    std::vector<double> c;
+    std::vector<double> e;
+    uint32_t status = 0;
+    for (auto _ : state)
+    {
+        FitPolynomial(x, y, 3, c, e, status);
+        benchmark::DoNotOptimize(c.data());
+    }
+}
+
+// The bare loop: accumulating the 4 x 4 normal equations of the same fit,
+// the least work any cubic least-squares fit has to do.
+void BM_CubicNormalEquationsLoop(benchmark::State& state)
+{
+    std::vector<double> x;
+    std::vector<double> y;
+    Cubic(x, y);
+    for (auto _ : state)
+    {
+        double s[7] = {};
+        double t[4] = {};
+        for (size_t i = 0; i < x.size(); ++i)
+        {
+            double p = 1.0;
+            for (int k = 0; k < 7; ++k)
+            {
+                s[k] += p;
+                if (k < 4)
+                {
+                    t[k] += p * y[i];
+                }
+                p *= x[i];
+            }
+        }
+        benchmark::DoNotOptimize(s);
+        benchmark::DoNotOptimize(t);
+    }
+}
+
+BENCHMARK(BM_FitPolynomialCubicMillion)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CubicNormalEquationsLoop)->Unit(benchmark::kMillisecond);
+
+void BM_Nnls200x20(benchmark::State& state)
+{
+    const int m = 200;
+    const int n = 20;
+    std::mt19937_64 rng(11);
+    std::normal_distribution<double> normal(0.0, 1.0);
+    std::vector<double> a0(static_cast<size_t>(m * n));
+    std::vector<double> b0(static_cast<size_t>(m));
+    for (double& v : a0)
+    {
+        v = normal(rng);
+    }
+    for (double& v : b0)
+    {
+        v = normal(rng);
+    }
+    std::vector<double> a(a0.size());
+    std::vector<double> b(b0.size());
+    std::vector<double*> columns(static_cast<size_t>(n));
+    std::vector<double> x(static_cast<size_t>(n));
+    for (auto _ : state)
+    {
+        a = a0;
+        b = b0;
+        for (int j = 0; j < n; ++j)
+        {
+            columns[static_cast<size_t>(j)] = a.data() + static_cast<size_t>(j * m);
+        }
+        double rnorm = 0.0;
+        benchmark::DoNotOptimize(NNLS(columns.data(), m, n, b.data(), x.data(), &rnorm, nullptr, nullptr, nullptr));
+    }
+}
+
+BENCHMARK(BM_Nnls200x20)->Unit(benchmark::kMicrosecond);
+
+} // namespace

@@ -1,0 +1,473 @@
+#include "toolbox/numerics/Fft.h"
+
+#include "toolbox/numerics/FftPlans.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace KORU::QOR
+{
+
+using FftDetail::CAlignedBuffer;
+
+namespace
+{
+
+// Status out-parameters may be null; the result then goes nowhere.
+uint32_t& StatusOf(uint32_t* status, uint32_t& scratch)
+{
+    return status != nullptr ? *status : scratch;
+}
+
+// The real-input transform yields X_0 .. X_(n/2); the rest of the full
+// spectrum of a real signal is their mirror, X_(n-k) = conj X_k.
+void MirrorUpperHalf(size_t n, std::complex<double>* spectrum)
+{
+    for (size_t k = n / 2 + 1; k < n; ++k)
+    {
+        spectrum[k] = std::conj(spectrum[n - k]);
+    }
+}
+
+// Re(backward(X)) equals the backward transform of the hermitian part
+// H_k = (X_k + conj X_(n-k)) / 2, the only part a real output keeps; its
+// first n/2 + 1 values feed the complex-to-real transform. Written in
+// place: H_k reads X_(n-k) with n-k > n/2, which is never overwritten.
+template <typename Entry>
+void HermitianHalf(size_t n, Entry entry, std::complex<double>* half)
+{
+    for (size_t k = 0; k <= n / 2; ++k)
+    {
+        const std::complex<double> mirror = entry(k == 0 ? 0 : n - k);
+        half[k] = (entry(k) + std::conj(mirror)) * 0.5;
+    }
+}
+
+void RunForward(size_t n, const double* x, std::complex<double>* out)
+{
+    const auto plan = FftDetail::RealForwardPlan(n, x, out);
+    FftDetail::ExecuteForward(*plan, x, out);
+}
+
+void RunBackward(size_t n, std::complex<double>* half, double* out)
+{
+    const auto plan = FftDetail::RealBackwardPlan(n, half, out);
+    FftDetail::ExecuteBackward(*plan, half, out);
+}
+
+} // namespace
+
+void CFFTW3Imp<double, double>::ForwardArray(size_t n, const double* x, std::complex<double>* out,
+                                              uint32_t* status)
+{
+    uint32_t scratch = 0;
+    uint32_t& st = StatusOf(status, scratch);
+    st = 1;
+    if (n == 0)
+    {
+        return;
+    }
+    try
+    {
+        RunForward(n, x, out);
+        MirrorUpperHalf(n, out);
+    }
+    catch (...)
+    {
+        st = 2000;
+        throw;
+    }
+}
+
+void CFFTW3Imp<double, double>::Forward(size_t n, const std::vector<double>& x, std::vector<double>* re,
+                                         std::vector<double>* im, uint32_t* status)
+{
+    uint32_t scratch = 0;
+    uint32_t& st = StatusOf(status, scratch);
+    st = 1;
+    if (x.size() < n)
+    {
+        st = 2002;
+        return;
+    }
+    if (re == nullptr || im == nullptr)
+    {
+        st = 2001;
+        return;
+    }
+    if (n == 0)
+    {
+        re->clear();
+        im->clear();
+        return;
+    }
+    try
+    {
+        const size_t half = n / 2 + 1;
+        CAlignedBuffer<std::complex<double>> spectrum(half);
+        RunForward(n, x.data(), spectrum.Data());
+        re->resize(n);
+        im->resize(n);
+        for (size_t k = 0; k < half; ++k)
+        {
+            (*re)[k] = spectrum.Data()[k].real();
+            (*im)[k] = spectrum.Data()[k].imag();
+        }
+        for (size_t k = half; k < n; ++k)
+        {
+            (*re)[k] = (*re)[n - k];
+            (*im)[k] = -(*im)[n - k];
+        }
+    }
+    catch (...)
+    {
+        st = 2000;
+        throw;
+    }
+}
+
+void CFFTW3Imp<double, double>::BackwardArray(size_t n, std::complex<double>* spectrum, double* out,
+                                               uint32_t* status)
+{
+    uint32_t scratch = 0;
+    uint32_t& st = StatusOf(status, scratch);
+    st = 1;
+    if (n == 0)
+    {
+        return;
+    }
+    try
+    {
+        HermitianHalf(n, [spectrum](size_t k) { return spectrum[k]; }, spectrum);
+        RunBackward(n, spectrum, out);
+    }
+    catch (...)
+    {
+        st = 2000;
+        throw;
+    }
+}
+
+void CFFTW3Imp<double, double>::Backward(size_t n, std::vector<double>* re, std::vector<double>* im,
+                                          std::vector<double>* out, uint32_t* status)
+{
+    uint32_t scratch = 0;
+    uint32_t& st = StatusOf(status, scratch);
+    st = 1;
+    if (re == nullptr || im == nullptr || out == nullptr)
+    {
+        st = 2001;
+        return;
+    }
+    if (n == 0)
+    {
+        out->clear();
+        return;
+    }
+    if (re->size() < n / 2 + 1 || im->size() < n / 2 + 1)
+    {
+        st = 2002;
+        return;
+    }
+    try
+    {
+        const size_t held = std::min({re->size(), im->size(), n});
+        const std::vector<double>& r = *re;
+        const std::vector<double>& i = *im;
+        // An entry k beyond what re and im hold is that of a real signal,
+        // conj X_(n-k); n-k then lies within the first n/2 + 1.
+        auto entry = [&](size_t k) {
+            return k < held ? std::complex<double>(r[k], i[k]) : std::complex<double>(r[n - k], -i[n - k]);
+        };
+        CAlignedBuffer<std::complex<double>> half(n / 2 + 1);
+        HermitianHalf(n, entry, half.Data());
+        CAlignedBuffer<double> signal(n);
+        RunBackward(n, half.Data(), signal.Data());
+        if (out->size() < n)
+        {
+            out->resize(n, 0.0);
+        }
+        std::copy(signal.Data(), signal.Data() + n, out->begin());
+    }
+    catch (...)
+    {
+        st = 2000;
+        throw;
+    }
+}
+
+void CFFTW3Imp<double, double>::Deconvolve(const std::vector<double>& a, const std::vector<double>& b,
+                                            std::vector<double>& out, double threshold, uint32_t* status)
+{
+    uint32_t scratch = 0;
+    uint32_t& st = StatusOf(status, scratch);
+    st = 1;
+    const size_t n = a.size();
+    if (b.size() != n)
+    {
+        st = 2002;
+        return;
+    }
+    if (out.size() != n)
+    {
+        out.resize(n, 0.0);
+    }
+    Forward(n, a, &m_vSignalRe, &m_vSignalIm, &st);
+    if (st != 1)
+    {
+        return;
+    }
+    Forward(n, b, &m_vKernelRe, &m_vKernelIm, &st);
+    // Every bin is tested: for a real kernel |B_k| = |B_(n-k)|, so the
+    // decision is the same on both halves of the spectrum.
+    for (size_t k = 0; k < m_vKernelRe.size(); ++k)
+    {
+        if (std::sqrt(m_vKernelRe[k] * m_vKernelRe[k] + m_vKernelIm[k] * m_vKernelIm[k]) < threshold)
+        {
+            m_vKernelRe[k] = 0.0;
+            m_vKernelIm[k] = 0.0;
+        }
+    }
+    if (st == 1)
+    {
+        Divide(&m_vSignalRe, &m_vSignalIm, &m_vKernelRe, &m_vKernelIm, &st);
+    }
+    if (st == 1)
+    {
+        Backward(n, &m_vSignalRe, &m_vSignalIm, &out, &st);
+    }
+    if (n > 0)
+    {
+        const double scale = 1.0 / static_cast<double>(n);
+        for (double& v : out)
+        {
+            v *= scale;
+        }
+    }
+}
+
+void CFFTW3Imp<double, double>::Divide(std::vector<double>* aRe, std::vector<double>* aIm,
+                                        const std::vector<double>* bRe, const std::vector<double>* bIm,
+                                        uint32_t* status)
+{
+    uint32_t scratch = 0;
+    uint32_t& st = StatusOf(status, scratch);
+    st = 1;
+    if (aRe == nullptr || aIm == nullptr || bRe == nullptr || bIm == nullptr)
+    {
+        st = 2001;
+        return;
+    }
+    const size_t n = aRe->size();
+    if (aIm->size() != n || bRe->size() != n || bIm->size() != n)
+    {
+        st = 2002;
+        return;
+    }
+    for (size_t k = 0; k < n; ++k)
+    {
+        const double br = (*bRe)[k];
+        const double bi = (*bIm)[k];
+        const double d = br * br + bi * bi;
+        const double f = d < 1e-15 ? 0.0 : 1.0 / d;
+        const double ar = (*aRe)[k];
+        const double ai = (*aIm)[k];
+        (*aRe)[k] = (ar * br + ai * bi) * f;
+        (*aIm)[k] = (ai * br - ar * bi) * f;
+    }
+}
+
+namespace
+{
+
+bool ProductFits(const std::vector<double>* aRe, const std::vector<double>* aIm, const std::vector<double>* bRe,
+                 const std::vector<double>* bIm)
+{
+    const size_t n = aRe->size();
+    return aIm->size() == n && bRe->size() == n && bIm->size() == n;
+}
+
+// out = a * b; out may be a itself.
+void Product(std::vector<double>& outRe, std::vector<double>& outIm, const std::vector<double>& aRe,
+             const std::vector<double>& aIm, const std::vector<double>& bRe, const std::vector<double>& bIm)
+{
+    for (size_t k = 0; k < bRe.size(); ++k)
+    {
+        const double ar = aRe[k];
+        const double ai = aIm[k];
+        outRe[k] = ar * bRe[k] - ai * bIm[k];
+        outIm[k] = ar * bIm[k] + ai * bRe[k];
+    }
+}
+
+} // namespace
+
+void CFFTW3Imp<double, double>::Multiply(std::vector<double>* outRe, std::vector<double>* outIm,
+                                          const std::vector<double>* aRe, const std::vector<double>* aIm,
+                                          const std::vector<double>* bRe, const std::vector<double>* bIm,
+                                          uint32_t* status)
+{
+    uint32_t scratch = 0;
+    uint32_t& st = StatusOf(status, scratch);
+    st = 1;
+    if (outRe == nullptr || outIm == nullptr || aRe == nullptr || aIm == nullptr || bRe == nullptr ||
+        bIm == nullptr)
+    {
+        st = 2001;
+        return;
+    }
+    if (!ProductFits(aRe, aIm, bRe, bIm))
+    {
+        st = 2002;
+        return;
+    }
+    const size_t n = aRe->size();
+    // The inputs are read before anything is written, also when out is a.
+    std::vector<double> re(n);
+    std::vector<double> im(n);
+    Product(re, im, *aRe, *aIm, *bRe, *bIm);
+    outRe->swap(re);
+    outIm->swap(im);
+}
+
+void CFFTW3Imp<double, double>::MultiplyInPlace(std::vector<double>* aRe, std::vector<double>* aIm,
+                                                 const std::vector<double>* bRe, const std::vector<double>* bIm,
+                                                 uint32_t* status)
+{
+    uint32_t scratch = 0;
+    uint32_t& st = StatusOf(status, scratch);
+    st = 1;
+    if (aRe == nullptr || aIm == nullptr || bRe == nullptr || bIm == nullptr)
+    {
+        st = 2001;
+        return;
+    }
+    if (!ProductFits(aRe, aIm, bRe, bIm))
+    {
+        st = 2002;
+        return;
+    }
+    Product(*aRe, *aIm, *aRe, *aIm, *bRe, *bIm);
+}
+
+namespace
+{
+
+template <typename Combine>
+double FoldSquaredMagnitudes(const std::vector<double>* re, const std::vector<double>* im, uint32_t* status,
+                             Combine combine)
+{
+    uint32_t scratch = 0;
+    uint32_t& st = StatusOf(status, scratch);
+    st = 1;
+    if (re == nullptr || im == nullptr)
+    {
+        st = 2001;
+        return 0.0;
+    }
+    if (re->size() != im->size())
+    {
+        st = 2002;
+        return 0.0;
+    }
+    double result = 0.0;
+    for (size_t k = 0; k < re->size(); ++k)
+    {
+        result = combine(result, (*re)[k] * (*re)[k] + (*im)[k] * (*im)[k]);
+    }
+    return result;
+}
+
+} // namespace
+
+double CFFTW3Imp<double, double>::MaxSquaredMagnitude(const std::vector<double>* re, const std::vector<double>* im,
+                                                       uint32_t* status)
+{
+    return FoldSquaredMagnitudes(re, im, status, [](double acc, double v) { return v > acc ? v : acc; });
+}
+
+double CFFTW3Imp<double, double>::SumSquaredMagnitude(const std::vector<double>* re, const std::vector<double>* im,
+                                                       uint32_t* status)
+{
+    return FoldSquaredMagnitudes(re, im, status, [](double acc, double v) { return acc + v; });
+}
+
+std::unique_ptr<CFFTImp<double, double>> CFFTW3Imp<double, double>::Clone() const
+{
+    return std::make_unique<CFFTW3Imp<double, double>>(*this);
+}
+
+CFFT<double, double>::CFFT(int kind)
+    : m_pImp(std::make_unique<CFFTW3Imp<double, double>>()), m_nKind(kind), m_nState(1)
+{
+}
+
+CFFT<double, double>::CFFT(const CFFT& other)
+    : m_pImp(other.m_pImp->Clone()), m_nKind(other.m_nKind), m_nState(other.m_nState)
+{
+}
+
+CFFT<double, double>& CFFT<double, double>::operator=(const CFFT& other)
+{
+    if (this != &other)
+    {
+        m_pImp = other.m_pImp->Clone();
+        m_nKind = other.m_nKind;
+        m_nState = other.m_nState;
+    }
+    return *this;
+}
+
+CFFT<double, double>::~CFFT() = default;
+
+void CFFT<double, double>::Divide(std::vector<double>* aRe, std::vector<double>* aIm, const std::vector<double>* bRe,
+                                  const std::vector<double>* bIm, uint32_t* status)
+{
+    m_pImp->Divide(aRe, aIm, bRe, bIm, status);
+}
+
+void CFFT<double, double>::Multiply(std::vector<double>* outRe, std::vector<double>* outIm,
+                                    const std::vector<double>* aRe, const std::vector<double>* aIm,
+                                    const std::vector<double>* bRe, const std::vector<double>* bIm, uint32_t* status)
+{
+    m_pImp->Multiply(outRe, outIm, aRe, aIm, bRe, bIm, status);
+}
+
+void CFFT<double, double>::MultiplyInPlace(std::vector<double>* aRe, std::vector<double>* aIm,
+                                           const std::vector<double>* bRe, const std::vector<double>* bIm,
+                                           uint32_t* status)
+{
+    m_pImp->MultiplyInPlace(aRe, aIm, bRe, bIm, status);
+}
+
+void CFFT<double, double>::Deconvolve(const std::vector<double>& a, const std::vector<double>& b,
+                                      std::vector<double>& out, double threshold, uint32_t* status)
+{
+    m_pImp->Deconvolve(a, b, out, threshold, status);
+}
+
+double CFFT<double, double>::MaxSquaredMagnitude(const std::vector<double>* re, const std::vector<double>* im,
+                                                 uint32_t* status)
+{
+    return m_pImp->MaxSquaredMagnitude(re, im, status);
+}
+
+double CFFT<double, double>::SumSquaredMagnitude(const std::vector<double>* re, const std::vector<double>* im,
+                                                 uint32_t* status)
+{
+    return m_pImp->SumSquaredMagnitude(re, im, status);
+}
+
+void CFFT<double, double>::Forward(size_t n, const std::vector<double>& x, std::vector<double>* re,
+                                   std::vector<double>* im, uint32_t* status)
+{
+    m_pImp->Forward(n, x, re, im, status);
+}
+
+void CFFT<double, double>::Backward(size_t n, std::vector<double>* re, std::vector<double>* im,
+                                    std::vector<double>* out, uint32_t* status)
+{
+    m_pImp->Backward(n, re, im, out, status);
+}
+
+} // namespace KORU::QOR

@@ -1,0 +1,44 @@
+// FFTW plans of the transforms, cached per length and direction. Plans are
+// made and destroyed under FftMutex (FFTW's planner is not thread-safe);
+// a plan is executed outside the lock through FFTW's new-array interface,
+// which is. The cache holds a bounded number of plans; a plan evicted while
+// another thread still executes it is destroyed when that thread lets go.
+#pragma once
+
+#include <complex>
+#include <cstddef>
+#include <memory>
+
+namespace KORU::QOR::FftDetail
+{
+
+class CPlan;
+
+// Real input of n values to the n/2 + 1 spectrum values of a real signal.
+// The arrays are only examined for their alignment, not touched.
+std::shared_ptr<const CPlan> RealForwardPlan(size_t n, const double* in, std::complex<double>* out);
+// The n/2 + 1 values of a hermitian spectrum (destroyed) to n real values.
+std::shared_ptr<const CPlan> RealBackwardPlan(size_t n, std::complex<double>* in, double* out);
+
+void ExecuteForward(const CPlan& plan, const double* in, std::complex<double>* out);
+void ExecuteBackward(const CPlan& plan, std::complex<double>* in, double* out);
+
+// SIMD-aligned scratch storage for the vector forms.
+template <typename T>
+class CAlignedBuffer
+{
+public:
+    explicit CAlignedBuffer(size_t count);
+    ~CAlignedBuffer();
+    CAlignedBuffer(const CAlignedBuffer&) = delete;
+    CAlignedBuffer& operator=(const CAlignedBuffer&) = delete;
+    T* Data() { return m_pData; }
+
+private:
+    T* m_pData;
+};
+
+extern template class CAlignedBuffer<double>;
+extern template class CAlignedBuffer<std::complex<double>>;
+
+} // namespace KORU::QOR::FftDetail
