@@ -55,10 +55,10 @@ void RunBackward(size_t n, std::complex<double>* half, double* out)
     FftDetail::ExecuteBackward(*plan, half, out);
 }
 
-} // namespace
-
-void CFFTW3Imp<double, double>::ForwardArray(size_t n, const double* x, std::complex<double>* out,
-                                              uint32_t* status)
+// Status 1, nothing to do for n = 0; an exception of the transform sets
+// 2000 and passes on.
+template <typename Transform>
+void GuardedArrayTransform(size_t n, uint32_t* status, Transform transform)
 {
     uint32_t scratch = 0;
     uint32_t& st = StatusOf(status, scratch);
@@ -69,14 +69,24 @@ void CFFTW3Imp<double, double>::ForwardArray(size_t n, const double* x, std::com
     }
     try
     {
-        RunForward(n, x, out);
-        MirrorUpperHalf(n, out);
+        transform();
     }
     catch (...)
     {
         st = 2000;
         throw;
     }
+}
+
+} // namespace
+
+void CFFTW3Imp<double, double>::ForwardArray(size_t n, const double* x, std::complex<double>* out,
+                                              uint32_t* status)
+{
+    GuardedArrayTransform(n, status, [&] {
+        RunForward(n, x, out);
+        MirrorUpperHalf(n, out);
+    });
 }
 
 void CFFTW3Imp<double, double>::Forward(size_t n, const std::vector<double>& x, std::vector<double>* re,
@@ -129,23 +139,10 @@ void CFFTW3Imp<double, double>::Forward(size_t n, const std::vector<double>& x, 
 void CFFTW3Imp<double, double>::BackwardArray(size_t n, std::complex<double>* spectrum, double* out,
                                                uint32_t* status)
 {
-    uint32_t scratch = 0;
-    uint32_t& st = StatusOf(status, scratch);
-    st = 1;
-    if (n == 0)
-    {
-        return;
-    }
-    try
-    {
+    GuardedArrayTransform(n, status, [&] {
         HermitianHalf(n, [spectrum](size_t k) { return spectrum[k]; }, spectrum);
         RunBackward(n, spectrum, out);
-    }
-    catch (...)
-    {
-        st = 2000;
-        throw;
-    }
+    });
 }
 
 void CFFTW3Imp<double, double>::Backward(size_t n, std::vector<double>* re, std::vector<double>* im,
@@ -246,9 +243,20 @@ void CFFTW3Imp<double, double>::Deconvolve(const std::vector<double>& a, const s
     }
 }
 
-void CFFTW3Imp<double, double>::Divide(std::vector<double>* aRe, std::vector<double>* aIm,
-                                        const std::vector<double>* bRe, const std::vector<double>* bIm,
-                                        uint32_t* status)
+namespace
+{
+
+bool ProductFits(const std::vector<double>* aRe, const std::vector<double>* aIm, const std::vector<double>* bRe,
+                 const std::vector<double>* bIm)
+{
+    const size_t n = aRe->size();
+    return aIm->size() == n && bRe->size() == n && bIm->size() == n;
+}
+
+// Status 1 when all four spectra are given and of one length; else 2001
+// for a null one or 2002 for unequal lengths, and false.
+bool TwoSpectraFit(const std::vector<double>* aRe, const std::vector<double>* aIm, const std::vector<double>* bRe,
+                   const std::vector<double>* bIm, uint32_t* status)
 {
     uint32_t scratch = 0;
     uint32_t& st = StatusOf(status, scratch);
@@ -256,14 +264,27 @@ void CFFTW3Imp<double, double>::Divide(std::vector<double>* aRe, std::vector<dou
     if (aRe == nullptr || aIm == nullptr || bRe == nullptr || bIm == nullptr)
     {
         st = 2001;
+        return false;
+    }
+    if (!ProductFits(aRe, aIm, bRe, bIm))
+    {
+        st = 2002;
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
+void CFFTW3Imp<double, double>::Divide(std::vector<double>* aRe, std::vector<double>* aIm,
+                                        const std::vector<double>* bRe, const std::vector<double>* bIm,
+                                        uint32_t* status)
+{
+    if (!TwoSpectraFit(aRe, aIm, bRe, bIm, status))
+    {
         return;
     }
     const size_t n = aRe->size();
-    if (aIm->size() != n || bRe->size() != n || bIm->size() != n)
-    {
-        st = 2002;
-        return;
-    }
     for (size_t k = 0; k < n; ++k)
     {
         const double br = (*bRe)[k];
@@ -279,13 +300,6 @@ void CFFTW3Imp<double, double>::Divide(std::vector<double>* aRe, std::vector<dou
 
 namespace
 {
-
-bool ProductFits(const std::vector<double>* aRe, const std::vector<double>* aIm, const std::vector<double>* bRe,
-                 const std::vector<double>* bIm)
-{
-    const size_t n = aRe->size();
-    return aIm->size() == n && bRe->size() == n && bIm->size() == n;
-}
 
 // out = a * b; out may be a itself.
 void Product(std::vector<double>& outRe, std::vector<double>& outIm, const std::vector<double>& aRe,
@@ -334,17 +348,8 @@ void CFFTW3Imp<double, double>::MultiplyInPlace(std::vector<double>* aRe, std::v
                                                  const std::vector<double>* bRe, const std::vector<double>* bIm,
                                                  uint32_t* status)
 {
-    uint32_t scratch = 0;
-    uint32_t& st = StatusOf(status, scratch);
-    st = 1;
-    if (aRe == nullptr || aIm == nullptr || bRe == nullptr || bIm == nullptr)
+    if (!TwoSpectraFit(aRe, aIm, bRe, bIm, status))
     {
-        st = 2001;
-        return;
-    }
-    if (!ProductFits(aRe, aIm, bRe, bIm))
-    {
-        st = 2002;
         return;
     }
     Product(*aRe, *aIm, *aRe, *aIm, *bRe, *bIm);

@@ -379,3 +379,28 @@ TEST(FftSpectrumOperations, DeconvolveThresholdsBothHalvesOfTheSpectrum)
         EXPECT_NEAR(out[j], expect[j] / static_cast<double>(n), 1e-14);
     }
 }
+
+TEST(FftTransforms, ArrayFormsMatchTheVectorForms)
+{
+    CFFTW3Imp<double, double> imp;
+    const Vec x = Ramp(9);
+    std::vector<std::complex<double>> spectrum(9);
+    uint32_t status = 0;
+    imp.ForwardArray(9, x.data(), spectrum.data(), &status);
+    EXPECT_EQ(status, 1u);
+    Vec re;
+    Vec im;
+    imp.Forward(9, x, &re, &im, &status);
+    for (size_t k = 0; k < 9; ++k)
+    {
+        EXPECT_NEAR(spectrum[k].real(), re[k], 1e-13);
+        EXPECT_NEAR(spectrum[k].imag(), im[k], 1e-13);
+    }
+    Vec back(9);
+    imp.BackwardArray(9, spectrum.data(), back.data(), &status);
+    EXPECT_EQ(status, 1u);
+    for (size_t j = 0; j < 9; ++j)
+    {
+        EXPECT_NEAR(back[j], 9.0 * x[j], 1e-12);
+    }
+}
