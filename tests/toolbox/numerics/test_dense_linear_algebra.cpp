@@ -1,3 +1,4 @@
+#include "toolbox/core/CentralService.h"
 #include "toolbox/numerics/LinearAlgebra.h"
 #include "toolbox/numerics/PolynomialFit.h"
 #include "toolbox/numerics/RankAndSort.h"
@@ -450,4 +451,16 @@ TEST(SortLabelledValues, SortsKeepsCountAndRefusesUnequalSizes)
     EXPECT_EQ(pairs, (Pairs{{0.1, 30}, {0.9, 40}}));
     EXPECT_EQ(SortLabelledValues(labels, values, pairs, 9, 5, true), 1);
     EXPECT_EQ(pairs, (Pairs{{0.1, 30}, {0.9, 40}})); // start beyond the end: untouched
+}
+
+TEST(FitPolynomial, CentralServiceForwardsToTheFit)
+{
+    CCentralService service;
+    std::vector<double> c;
+    std::vector<double> e;
+    service.FitPolynomial({0.0, 1.0, 2.0}, {1.0, 3.0, 5.0}, 1, c, e);
+    ASSERT_EQ(c.size(), 2u);
+    EXPECT_NEAR(c[0], 1.0, 1e-14);
+    EXPECT_NEAR(c[1], 2.0, 1e-14);
+    EXPECT_EQ(e.size(), 2u);
 }
