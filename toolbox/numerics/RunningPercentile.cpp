@@ -1,0 +1,348 @@
+#include "toolbox/numerics/RunningPercentile.h"
+
+#include <cmath>
+#include <cstdlib>
+#include <new>
+#include <stdexcept>
+
+namespace KORU::QOR
+{
+
+namespace
+{
+
+// The sorted window: a linked list over the w nodes, the rank index of
+// every r-th rank plus the target rank, and the rank to report.
+class CSortedWindow
+{
+public:
+    CSortedWindow(SPercentileNode* nodes, uint64_t* rankIndex, uint64_t w, double p)
+        : m_pNodes(nodes), m_pIndex(rankIndex), m_nWindow(w)
+    {
+        const uint64_t even = w % 2 == 0 ? w : w + 1;
+        uint64_t q = static_cast<uint64_t>(std::floor(static_cast<double>(even) * p + 0.5));
+        if (q > 0)
+        {
+            --q;
+        }
+        if (q >= w)
+        {
+            --q;
+        }
+        m_nRank = q;
+        m_nStride = static_cast<uint64_t>(std::sqrt(static_cast<double>(w)));
+        m_nRankPosition = (q + m_nStride - 1) / m_nStride;
+        m_bExtraEntry = q % m_nStride != 0;
+        m_nEntries = (w + m_nStride - 1) / m_nStride + (m_bExtraEntry ? 1 : 0);
+        m_bAverage = w % 2 == 0 && p != 0.0 && q + 1 < w;
+    }
+
+    // Links the nodes in the order of the sorted pairs of the first window
+    // and fills the rank index.
+    void Build(const SValueIndexPair* sorted)
+    {
+        const uint64_t w = m_nWindow;
+        for (uint64_t rank = 0; rank < w; ++rank)
+        {
+            SPercentileNode& node = m_pNodes[sorted[rank].position];
+            node.value = sorted[rank].value;
+            node.previous = rank == 0 ? w : sorted[rank - 1].position;
+            node.next = rank + 1 == w ? w : sorted[rank + 1].position;
+        }
+        m_nHead = sorted[0].position;
+        for (uint64_t pos = 0; pos < m_nEntries; ++pos)
+        {
+            uint64_t rank = pos * m_nStride;
+            if (pos == m_nRankPosition)
+            {
+                rank = m_nRank;
+            }
+            else if (pos > m_nRankPosition && m_bExtraEntry)
+            {
+                rank = (pos - 1) * m_nStride;
+            }
+            m_pIndex[pos] = sorted[rank].position;
+        }
+    }
+
+    double Result() const
+    {
+        const SPercentileNode& node = m_pNodes[m_pIndex[m_nRankPosition]];
+        if (m_bAverage)
+        {
+            return (node.value + m_pNodes[node.next].value) / 2.0;
+        }
+        return node.value;
+    }
+
+    // Node o leaves the window and takes the incoming value v.
+    void Replace(uint64_t o, double v)
+    {
+        const uint64_t w = m_nWindow;
+        SPercentileNode* nodes = m_pNodes;
+        const double u = nodes[o].value;
+
+        // The insertion gap: before the first node whose value is not below
+        // v, so that the new sample comes first among its equals.
+        uint64_t lo = 0;
+        uint64_t hi = m_nEntries;
+        while (lo < hi)
+        {
+            const uint64_t mid = lo + (hi - lo) / 2;
+            if (nodes[m_pIndex[mid]].value >= v)
+            {
+                hi = mid;
+            }
+            else
+            {
+                lo = mid + 1;
+            }
+        }
+        const uint64_t j = lo;
+        uint64_t predecessor = w;
+        uint64_t successor = m_nHead;
+        if (j > 0)
+        {
+            predecessor = m_pIndex[j - 1];
+            successor = nodes[predecessor].next;
+            while (successor != w && nodes[successor].value < v)
+            {
+                predecessor = successor;
+                successor = nodes[successor].next;
+            }
+        }
+        if (o == predecessor || o == successor)
+        {
+            nodes[o].value = v;
+            return;
+        }
+
+        const uint64_t oldPrevious = nodes[o].previous;
+        const uint64_t oldNext = nodes[o].next;
+        if (oldPrevious != w)
+        {
+            nodes[oldPrevious].next = oldNext;
+        }
+        else
+        {
+            m_nHead = oldNext;
+            m_pIndex[0] = oldNext;
+        }
+        if (oldNext != w)
+        {
+            nodes[oldNext].previous = oldPrevious;
+        }
+        nodes[o].previous = predecessor;
+        nodes[o].next = successor;
+        if (predecessor != w)
+        {
+            nodes[predecessor].next = o;
+        }
+        else
+        {
+            m_nHead = o;
+        }
+        if (successor != w)
+        {
+            nodes[successor].previous = o;
+        }
+
+        // The ranks between the old and the new place of o shift by one.
+        // The outgoing sample is the last of its equal values, so the
+        // entries to move are told apart by value alone. A move never goes
+        // past the list's ends, even where a NaN has spoilt the order.
+        const auto moveTo = [&](uint64_t pos, uint64_t target) {
+            if (target != w)
+            {
+                m_pIndex[pos] = target;
+            }
+        };
+        if (v <= u)
+        {
+            for (uint64_t pos = j; pos < m_nEntries && nodes[m_pIndex[pos]].value <= u; ++pos)
+            {
+                const uint64_t node = m_pIndex[pos];
+                moveTo(pos, node == o ? oldPrevious : nodes[node].previous);
+            }
+        }
+        else if (v > u)
+        {
+            for (uint64_t pos = j; pos-- > 1;)
+            {
+                const uint64_t node = m_pIndex[pos];
+                const double value = nodes[node].value;
+                if (value < u)
+                {
+                    break;
+                }
+                if (value == u)
+                {
+                    if (node == o)
+                    {
+                        moveTo(pos, oldNext);
+                    }
+                }
+                else
+                {
+                    moveTo(pos, nodes[node].next);
+                }
+            }
+        }
+        nodes[o].value = v;
+    }
+
+private:
+    SPercentileNode* m_pNodes;
+    uint64_t* m_pIndex;
+    uint64_t m_nWindow;
+    uint64_t m_nHead = 0;
+    uint64_t m_nRank = 0;
+    uint64_t m_nStride = 1;
+    uint64_t m_nRankPosition = 0;
+    uint64_t m_nEntries = 0;
+    bool m_bExtraEntry = false;
+    bool m_bAverage = false;
+};
+
+template <class T>
+T* DataOrNull(std::vector<T>& v)
+{
+    return v.empty() ? nullptr : v.data();
+}
+
+template <class T>
+const T* DataOrNull(const std::vector<T>& v)
+{
+    return v.empty() ? nullptr : v.data();
+}
+
+// Sizes the filter's work vectors; false when one cannot be given its size.
+bool SizeWork(std::vector<double>& output, uint64_t outputSize, std::vector<double>& centring,
+              uint64_t centringSize, std::vector<SPercentileNode>& nodes, std::vector<SValueIndexPair>& pairs,
+              std::vector<uint64_t>& index, uint64_t w)
+{
+    try
+    {
+        output.resize(outputSize);
+        centring.resize(centringSize);
+        nodes.resize(w);
+        pairs.resize(w);
+        index.resize(w);
+    }
+    catch (const std::bad_alloc&)
+    {
+        return false;
+    }
+    catch (const std::length_error&)
+    {
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
+int CompareValueIndexPairs(const void* a, const void* b)
+{
+    const auto* pa = static_cast<const SValueIndexPair*>(a);
+    const auto* pb = static_cast<const SValueIndexPair*>(b);
+    if (pa->value < pb->value)
+    {
+        return -1;
+    }
+    if (pa->value > pb->value)
+    {
+        return 1;
+    }
+    return pa->position > pb->position ? -1 : 1;
+}
+
+uint32_t RunningPercentile(const double* input, uint64_t N, uint64_t w, double p, double* output,
+                           SPercentileNode* nodes, SValueIndexPair* pairs, uint64_t* rankIndex, bool centred,
+                           double* centringWork)
+{
+    if (input == nullptr || output == nullptr || nodes == nullptr || pairs == nullptr || rankIndex == nullptr ||
+        (centred && centringWork == nullptr))
+    {
+        return 1810;
+    }
+    if (!(p >= 0.0 && p <= 1.0))
+    {
+        return 1801;
+    }
+    if (N < w || w < 2)
+    {
+        return 1811;
+    }
+
+    for (uint64_t i = 0; i < w; ++i)
+    {
+        pairs[i] = SValueIndexPair{input[i], i};
+    }
+    std::qsort(pairs, w, sizeof(SValueIndexPair), CompareValueIndexPairs);
+    CSortedWindow window(nodes, rankIndex, w, p);
+    window.Build(pairs);
+
+    double* results = centred ? centringWork : output;
+    const uint64_t count = N - w + 1;
+    results[0] = window.Result();
+    for (uint64_t t = 1; t < count; ++t)
+    {
+        const uint64_t o = (t - 1) % w;
+        const double u = nodes[o].value;
+        const double v = input[t + w - 1];
+        window.Replace(o, v);
+        results[t] = v == u ? results[t - 1] : window.Result();
+    }
+
+    if (centred)
+    {
+        const uint64_t h = w % 2 == 1 ? (w - 1) / 2 : w / 2;
+        if (w % 2 == 1)
+        {
+            for (uint64_t t = 0; t < count; ++t)
+            {
+                output[h + t] = results[t];
+            }
+        }
+        else
+        {
+            for (uint64_t t = 0; t + 1 < count; ++t)
+            {
+                output[h + t] = (results[t] + results[t + 1]) / 2.0;
+            }
+        }
+        for (uint64_t i = 0; i < h; ++i)
+        {
+            output[i] = results[0];
+            output[N - h + i] = results[count - 1];
+        }
+    }
+    return 1;
+}
+
+uint32_t RunningPercentileFilter(const std::vector<double>& input, uint64_t w, double p, std::vector<double>& output,
+                                 bool centred, bool skipNearZero)
+{
+    const uint64_t n = input.size();
+    if (w > n)
+    {
+        return 1811;
+    }
+    std::vector<double> centring;
+    std::vector<SPercentileNode> nodes;
+    std::vector<SValueIndexPair> pairs;
+    std::vector<uint64_t> index;
+    if (!skipNearZero)
+    {
+        if (!SizeWork(output, centred ? n : n - w + 1, centring, centred ? n - w + 1 : 0, nodes, pairs, index, w))
+        {
+            return 2;
+        }
+        return RunningPercentile(DataOrNull(input), n, w, p, DataOrNull(output), DataOrNull(nodes),
+                                 DataOrNull(pairs), DataOrNull(index), centred, DataOrNull(centring));
+    }
+    return 1;
+}
+
+} // namespace KORU::QOR
