@@ -1,0 +1,214 @@
+#include "toolbox/numerics/RunningPercentile.h"
+
+#include "tests/toolbox/numerics/fixtures/running_percentile_fixture.inc"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <limits>
+#include <random>
+#include <vector>
+
+namespace
+{
+
+using KORU::QOR::RunningPercentileFilter;
+
+// The rank the filter reports for window w and fraction p.
+size_t TargetRank(size_t w, double p)
+{
+    const size_t even = w % 2 == 0 ? w : w + 1;
+    auto q = static_cast<size_t>(std::floor(static_cast<double>(even) * p + 0.5));
+    if (q > 0)
+    {
+        --q;
+    }
+    if (q >= w)
+    {
+        --q;
+    }
+    return q;
+}
+
+// Every window ordered from scratch: rank q, and for even w the mean with
+// rank q + 1 when p is not 0 and that rank exists.
+std::vector<double> BruteForceWindows(const std::vector<double>& x, size_t w, double p)
+{
+    const size_t q = TargetRank(w, p);
+    const bool average = w % 2 == 0 && p != 0.0 && q + 1 < w;
+    std::vector<double> out;
+    std::vector<double> window(w);
+    for (size_t t = 0; t + w <= x.size(); ++t)
+    {
+        std::copy(x.begin() + static_cast<std::ptrdiff_t>(t), x.begin() + static_cast<std::ptrdiff_t>(t + w),
+                  window.begin());
+        const auto rank = window.begin() + static_cast<std::ptrdiff_t>(q);
+        std::nth_element(window.begin(), rank, window.end());
+        out.push_back(average ? (*rank + *std::min_element(rank + 1, window.end())) / 2.0 : *rank);
+    }
+    return out;
+}
+
+TEST(RunningPercentileFilter, CentredMediansOfTheShortSignal)
+{
+    const std::vector<double> x = {1, 5, 2, 8, 3, 9, 4};
+    struct Case
+    {
+        uint64_t w;
+        bool centred;
+        std::vector<double> expected;
+    };
+    const Case cases[] = {
+        {3, true, {2, 2, 5, 3, 8, 4, 4}},
+        {4, true, {3.5, 3.5, 3.75, 4.75, 5.75, 6, 6}},
+        {3, false, {2, 5, 3, 8, 4}},
+        {4, false, {3.5, 4, 5.5, 6}},
+        {7, true, {4, 4, 4, 4, 4, 4, 4}},
+        {7, false, {4}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(::testing::Message() << "w " << c.w << " centred " << c.centred);
+        std::vector<double> out;
+        ASSERT_EQ(RunningPercentileFilter(x, c.w, 0.5, out, c.centred, false), 1u);
+        EXPECT_EQ(out, c.expected);
+    }
+}
+
+TEST(RunningPercentileFilter, RefusesBadWindowsAndFractions)
+{
+    const std::vector<double> x = {1, 5, 2, 8, 3, 9, 4};
+    struct Case
+    {
+        const char* name;
+        uint64_t w;
+        double p;
+        uint32_t status;
+    };
+    const Case cases[] = {
+        {"window one", 1, 0.5, 1811},
+        {"window above the sample count", 8, 0.5, 1811},
+        {"fraction above one", 3, 1.5, 1801},
+        {"negative fraction", 3, -0.01, 1801},
+        {"NaN fraction", 3, std::numeric_limits<double>::quiet_NaN(), 1801},
+        {"window zero", 0, 0.5, 1810},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        std::vector<double> out;
+        EXPECT_EQ(RunningPercentileFilter(x, c.w, c.p, out, true, false), c.status);
+    }
+    std::vector<double> out;
+    EXPECT_EQ(RunningPercentileFilter({}, 0, 0.5, out, true, false), 1810u);
+}
+
+TEST(RunningPercentile, MissingArraysAreRefused)
+{
+    const double x[3] = {1, 2, 3};
+    double out[3];
+    KORU::QOR::SPercentileNode nodes[3];
+    KORU::QOR::SValueIndexPair pairs[3];
+    uint64_t index[3];
+    double work[1];
+    EXPECT_EQ(KORU::QOR::RunningPercentile(x, 3, 3, 0.5, out, nodes, pairs, index, true, nullptr), 1810u);
+    EXPECT_EQ(KORU::QOR::RunningPercentile(nullptr, 3, 3, 0.5, out, nodes, pairs, index, false, work), 1810u);
+    EXPECT_EQ(KORU::QOR::RunningPercentile(x, 3, 3, 0.5, out, nodes, pairs, index, true, work), 1u);
+    EXPECT_EQ(out[0], 2.0);
+}
+
+TEST(RunningPercentileFilter, ExtremeFractionsTakeTheWindowEnds)
+{
+    const std::vector<double> x = {4, 1, 7, 3, 9, 2, 8};
+    struct Case
+    {
+        uint64_t w;
+        double p;
+        std::vector<double> expected;
+    };
+    const Case cases[] = {
+        {4, 0.0, {1, 1, 2, 2}}, // even window, p 0: rank 0 without averaging
+        {4, 1.0, {7, 9, 9, 9}},
+        {3, 0.0, {1, 1, 3, 2, 2}},
+        {3, 1.0, {7, 7, 9, 9, 9}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(::testing::Message() << "w " << c.w << " p " << c.p);
+        std::vector<double> out;
+        ASSERT_EQ(RunningPercentileFilter(x, c.w, c.p, out, false, false), 1u);
+        EXPECT_EQ(out, c.expected);
+    }
+}
+
+TEST(RunningPercentileFilter, MatchesTheReferenceRankFilterAtEveryWindowCentre)
+{
+    for (const SRankFilterCase& c : kRankFilterCases)
+    {
+        SCOPED_TRACE(c.name);
+        std::vector<double> out;
+        ASSERT_EQ(RunningPercentileFilter(*c.input, c.w, c.p, out, false, false), 1u);
+        EXPECT_EQ(out, *c.windows);
+        // Centred, the interior outputs are the same window results.
+        ASSERT_EQ(RunningPercentileFilter(*c.input, c.w, c.p, out, true, false), 1u);
+        const size_t h = (c.w - 1) / 2;
+        EXPECT_EQ(std::vector<double>(out.begin() + static_cast<std::ptrdiff_t>(h),
+                                      out.end() - static_cast<std::ptrdiff_t>(h)),
+                  *c.windows);
+    }
+}
+
+TEST(RunningPercentileFilter, LongRandomSignalsEqualSortedWindows)
+{
+    std::mt19937_64 rng(42);
+    std::vector<double> ties(100000);
+    std::vector<double> continuous(100000);
+    for (size_t i = 0; i < ties.size(); ++i)
+    {
+        ties[i] = static_cast<double>(std::uniform_int_distribution<int>(0, 30)(rng));
+        continuous[i] = std::normal_distribution<double>(0.0, 1.0)(rng);
+    }
+    struct Case
+    {
+        const std::vector<double>* x;
+        uint64_t w;
+        double p;
+    };
+    const Case cases[] = {
+        {&ties, 101, 0.5}, {&ties, 64, 0.3}, {&ties, 2, 1.0}, {&ties, 16, 0.0},
+        {&continuous, 101, 0.5}, {&continuous, 50, 0.75},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(::testing::Message() << "w " << c.w << " p " << c.p);
+        std::vector<double> out;
+        ASSERT_EQ(RunningPercentileFilter(*c.x, c.w, c.p, out, false, false), 1u);
+        ASSERT_EQ(out, BruteForceWindows(*c.x, c.w, c.p));
+    }
+}
+
+TEST(RunningPercentileFilter, RunsOfEqualValuesKeepReturningThatValue)
+{
+    std::vector<double> x(40, 3.0);
+    x[0] = 1.0;
+    x[39] = 7.0;
+    std::vector<double> out;
+    ASSERT_EQ(RunningPercentileFilter(x, 5, 0.5, out, false, false), 1u);
+    EXPECT_EQ(out, std::vector<double>(36, 3.0));
+}
+
+TEST(CompareValueIndexPairs, OrdersByValueThenByDescendingPosition)
+{
+    KORU::QOR::SValueIndexPair pairs[] = {{2.0, 0}, {1.0, 1}, {2.0, 2}, {1.0, 3}, {0.5, 4}};
+    std::qsort(pairs, 5, sizeof(pairs[0]), KORU::QOR::CompareValueIndexPairs);
+    const uint64_t order[] = {4, 3, 1, 2, 0};
+    for (size_t i = 0; i < 5; ++i)
+    {
+        EXPECT_EQ(pairs[i].position, order[i]);
+    }
+    EXPECT_NE(KORU::QOR::CompareValueIndexPairs(&pairs[0], &pairs[0]), 0);
+}
+
+} // namespace
