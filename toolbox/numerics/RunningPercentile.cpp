@@ -1,5 +1,8 @@
 #include "toolbox/numerics/RunningPercentile.h"
 
+#include "toolbox/core/Routines.h"
+#include "toolbox/core/ToolboxCodes.h"
+
 #include <cmath>
 #include <cstdlib>
 #include <new>
@@ -337,12 +340,53 @@ uint32_t RunningPercentileFilter(const std::vector<double>& input, uint64_t w, d
     {
         if (!SizeWork(output, centred ? n : n - w + 1, centring, centred ? n - w + 1 : 0, nodes, pairs, index, w))
         {
-            return 2;
+            return CODES::kOutputNotSized;
         }
         return RunningPercentile(DataOrNull(input), n, w, p, DataOrNull(output), DataOrNull(nodes),
                                  DataOrNull(pairs), DataOrNull(index), centred, DataOrNull(centring));
     }
-    return 1;
+
+    // Near-zero samples are dropped, the window shrinks with the share of
+    // kept samples, and the reduced signal is always filtered centred.
+    std::vector<double> kept;
+    std::vector<uint64_t> positions;
+    const uint32_t status = DropSamplesInBand(input, kept, positions, -0.5, 0.5);
+    if (status != CODES::kSuccess)
+    {
+        return status;
+    }
+    if (kept.empty() || positions.empty())
+    {
+        output.clear();
+        return CODES::kSuccess;
+    }
+    const uint64_t m = kept.size();
+    const auto scaled = static_cast<uint64_t>(static_cast<double>(m) * static_cast<double>(w) / static_cast<double>(n));
+    std::vector<double> reduced;
+    try
+    {
+        reduced.resize(m);
+    }
+    catch (const std::bad_alloc&)
+    {
+        return CODES::kOutputNotSized;
+    }
+    // m >= w' since w <= n, so the work vector's size does not wrap.
+    if (!SizeWork(output, n, centring, m - scaled + 1, nodes, pairs, index, scaled))
+    {
+        return CODES::kOutputNotSized;
+    }
+    const uint32_t engine = RunningPercentile(kept.data(), m, scaled, p, reduced.data(), DataOrNull(nodes),
+                                              DataOrNull(pairs), DataOrNull(index), true, DataOrNull(centring));
+    if (engine != CODES::kSuccess)
+    {
+        return engine;
+    }
+    for (uint64_t i = 0; i < n; ++i)
+    {
+        output[i] = reduced[positions[i]];
+    }
+    return CODES::kSuccess;
 }
 
 } // namespace KORU::QOR

@@ -199,6 +199,29 @@ TEST(RunningPercentileFilter, RunsOfEqualValuesKeepReturningThatValue)
     EXPECT_EQ(out, std::vector<double>(36, 3.0));
 }
 
+TEST(RunningPercentileFilter, SkippedNearZeroSamplesTakeTheResultOfTheLastKeptOne)
+{
+    // Kept: 5 1 9 3 7 2 (m = 6 of 10); the window 5 shrinks to 3, and the
+    // reduced signal is filtered centred whatever the flag says.
+    const std::vector<double> x = {0, 5, 0.2, 1, 9, 0, 3, 7, -0.3, 2};
+    for (bool centred : {true, false})
+    {
+        std::vector<double> out;
+        ASSERT_EQ(RunningPercentileFilter(x, 5, 0.5, out, centred, true), 1u);
+        EXPECT_EQ(out, (std::vector<double>{5, 5, 5, 5, 3, 3, 7, 3, 3, 3}));
+    }
+}
+
+TEST(RunningPercentileFilter, SkipNearZeroWithoutKeptSamplesOrWithATooSmallWindow)
+{
+    std::vector<double> out = {1, 2, 3};
+    EXPECT_EQ(RunningPercentileFilter({0.1, -0.5, 0.5, 0.0}, 3, 0.5, out, true, true), 1u);
+    EXPECT_TRUE(out.empty());
+    // Four kept samples of ten scale the window 3 to 1.
+    EXPECT_EQ(RunningPercentileFilter({4, 0, 0, 5, 0, 0, 6, 0, 0, 7}, 3, 0.5, out, true, true), 1811u);
+    EXPECT_EQ(RunningPercentileFilter({4, 0, 5}, 4, 0.5, out, true, true), 1811u);
+}
+
 TEST(CompareValueIndexPairs, OrdersByValueThenByDescendingPosition)
 {
     KORU::QOR::SValueIndexPair pairs[] = {{2.0, 0}, {1.0, 1}, {2.0, 2}, {1.0, 3}, {0.5, 4}};
