@@ -55,7 +55,7 @@ void Clamp(double& value, double& derivative, double y0, double y1, int32_t mode
     }
 }
 
-// The cubic Hermite piece of interval i at u, then the clamp.
+// The cubic Hermite polynomial of interval i at u, then the clamp.
 void EvaluateInterval(size_t i, double u, const std::vector<double>& x, const std::vector<double>& y,
                       const std::vector<double>& t, int32_t mode, double& value, double& derivative)
 {
