@@ -5,6 +5,23 @@
 namespace KORU::QOR
 {
 
+namespace
+{
+
+// Puts the index range in ascending order; the sign of the area: -1 when the
+// indices came the other way round.
+double AscendingRange(uint32_t& i0, uint32_t& i1)
+{
+    if (i1 < i0)
+    {
+        std::swap(i0, i1);
+        return -1.0;
+    }
+    return 1.0;
+}
+
+} // namespace
+
 int32_t IntegrateUnequallySpaced(const double* x, const double* y, uint32_t n, double& area, double& error)
 {
     if (x == nullptr || y == nullptr)
@@ -85,12 +102,7 @@ int32_t IntegrateRange(const std::vector<double>& x, const std::vector<double>& 
     {
         return kAreaBadRange;
     }
-    double sign = 1.0;
-    if (i1 < i0)
-    {
-        std::swap(i0, i1);
-        sign = -1.0;
-    }
+    const double sign = AscendingRange(i0, i1);
     const uint32_t m = i1 - i0 + 1;
     if (m == 1)
     {
@@ -144,12 +156,7 @@ int32_t TrapezoidSum(const std::vector<double>& y, uint32_t i0, uint32_t i1, dou
     {
         return kAreaBadRange;
     }
-    double sign = 1.0;
-    if (i1 < i0)
-    {
-        std::swap(i0, i1);
-        sign = -1.0;
-    }
+    const double sign = AscendingRange(i0, i1);
     double sum = 0.0;
     if (i0 < i1)
     {

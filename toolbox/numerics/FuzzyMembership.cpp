@@ -19,6 +19,13 @@ double Larger(double a, double b)
     return b > a ? b : a;
 }
 
+// Every compensatory operator: (1 - gamma) times a mean plus gamma times an
+// extreme of the inputs.
+double Blend(double gamma, double mean, double extreme)
+{
+    return (1.0 - gamma) * mean + gamma * extreme;
+}
+
 // The Gaussian side of width s (= K times the half-width) at distance e from
 // the edge, or the ramp that stands in for it where the Gaussian is not
 // worth evaluating (more than 1000 widths away). A width of exactly 0 is the
@@ -123,42 +130,42 @@ double CFuzzyMembership::Logistic(double a, double b, double x)
 
 double CFuzzyMembership::CompensatoryAnd(double u, double v, double gamma)
 {
-    return (1.0 - gamma) * (u + v) * 0.5 + gamma * Smaller(u, v);
+    return Blend(gamma, (u + v) * 0.5, Smaller(u, v));
 }
 
 double CFuzzyMembership::CompensatoryAnd(double u, double v, double w, double gamma)
 {
-    return (1.0 - gamma) * (u + v + w) * 0.3333333333333333 + gamma * Smaller(Smaller(u, v), w);
+    return Blend(gamma, (u + v + w) * 0.3333333333333333, Smaller(Smaller(u, v), w));
 }
 
 double CFuzzyMembership::CompensatoryAnd(double u, double v, double w, double z, double gamma)
 {
-    return (1.0 - gamma) * (u + v + w + z) * 0.25 + gamma * Smaller(Smaller(Smaller(u, v), w), z);
+    return Blend(gamma, (u + v + w + z) * 0.25, Smaller(Smaller(Smaller(u, v), w), z));
 }
 
 double CFuzzyMembership::CompensatoryOr(double u, double v, double gamma)
 {
-    return (1.0 - gamma) * (u + v) * 0.5 + gamma * Larger(u, v);
+    return Blend(gamma, (u + v) * 0.5, Larger(u, v));
 }
 
 double CFuzzyMembership::CompensatoryOr(double u, double v, double w, double gamma)
 {
-    return (1.0 - gamma) * (u + v + w) * 0.3333333333333333 + gamma * Larger(Larger(u, v), w);
+    return Blend(gamma, (u + v + w) * 0.3333333333333333, Larger(Larger(u, v), w));
 }
 
 double CFuzzyMembership::CompensatoryOr(double u, double v, double w, double z, double gamma)
 {
-    return (1.0 - gamma) * (u + v + w + z) * 0.25 + gamma * Larger(Larger(Larger(u, v), w), z);
+    return Blend(gamma, (u + v + w + z) * 0.25, Larger(Larger(Larger(u, v), w), z));
 }
 
 double CFuzzyMembership::WeightedCompensatoryOr(double u, double wu, double v, double wv, double gamma)
 {
-    return (1.0 - gamma) * (u * wu + v * wv) / (wu + wv) + gamma * Larger(u, v);
+    return Blend(gamma, (u * wu + v * wv) / (wu + wv), Larger(u, v));
 }
 
 double CFuzzyMembership::CompensatoryDifference(double u, double v, double gamma)
 {
-    return (1.0 - gamma) * (u + v) * 0.5 + gamma * std::fabs(u - v);
+    return Blend(gamma, (u + v) * 0.5, std::fabs(u - v));
 }
 
 } // namespace KORU::QOR
