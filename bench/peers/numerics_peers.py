@@ -1,5 +1,5 @@
 #!/usr/bin/python3
-"""Times the SciPy and NumPy peers of bench_toolbox_numerics on 1,000,000
+"""Times the SciPy and NumPy peers of bench_toolbox_numerics_filters on 1,000,000
 points of the same kind of signal (a slow sine plus unit noise):
 
     /usr/bin/python3 bench/peers/numerics_peers.py
