@@ -1,8 +1,11 @@
 #include "automation/generic/Spectrum.h"
 
 #include "automation/generic/PeloException.h"
+#include "dataaccess/DataAccessException.h"
+#include "dataaccess/LogHandler.h"
 #include "foundation/Environment.h"
 
+#include <string>
 #include <utility>
 
 namespace PELO
@@ -83,7 +86,20 @@ COMRASpectrum::COMRASpectrum(std::shared_ptr<READ::IMSSpectrum> spectrum, READ::
     {
         return;
     }
-    m_ProfileAllowed = !ProfileBlockedByIntensityCompensation(*metaInfo);
+    // The check reads the spectrum's condition. A condition that cannot be
+    // read belongs to this spectrum alone: the spectrum is still listed, and
+    // the same failure reaches the client when it asks for its data or
+    // parameters. Here it is only logged.
+    try
+    {
+        m_ProfileAllowed = !ProfileBlockedByIntensityCompensation(*metaInfo);
+    }
+    catch (const KORU::OMRA::COMRABaseException& e)
+    {
+        KORU::OMRA::COMRALogHandler::Log("spectrum " + std::to_string(index) +
+                                             ": condition not readable while listing: " + e.what(),
+                                         KORU::OMRA::COMRALogHandler::LevelError);
+    }
 }
 
 bool COMRASpectrum::ProfileBlockedByIntensityCompensation(READ::IAcquiredDataMetaInfo& metaInfo)

@@ -1,6 +1,7 @@
 #include "formats/qel/adapters/QelReadAcqData.h"
 
 #include "dataaccess/DataAccessException.h"
+#include "dataaccess/LogHandler.h"
 #include "formats/qel/CallGuard.h"
 #include "formats/qel/adapters/QelReadMetaAdapters.h"
 #include "formats/qel/adapters/QelReadQuickInfo.h"
@@ -9,6 +10,10 @@
 #include "formats/qel/objects/AnalysisCondition.h"
 #include "formats/qel/objects/InstrumentInfo.h"
 #include "formats/qel/objects/SegmentCondition.h"
+#include "formats/qel/objects/SpectrumCondition.h"
+
+#include <algorithm>
+#include <string>
 
 namespace KORU::OMRA::QEL
 {
@@ -243,6 +248,38 @@ std::vector<double> CQelReadAcqData::RetentionTimes()
     return seconds;
 }
 
+CQelReadAcqData::ListedTime CQelReadAcqData::ConditionTime(uint32_t index, bool tableHasTimes)
+{
+    ListedTime listed;
+    try
+    {
+        READ::SpectrumConditionPtr condition;
+        uint32_t spectrumNumber = 0;
+        uint32_t segmentNumber = 0;
+        m_Analysis->GetSpectrum(condition, spectrumNumber, segmentNumber, index);
+        if (!condition)
+        {
+            return listed;
+        }
+        int64_t micro = 0;
+        condition->GetTimeStampMicroseconds(micro);
+        // A zero time stamp counts as a retention time only where the
+        // table says that the analysis has them.
+        listed.m_HasTime = micro != 0 || tableHasTimes;
+        listed.m_Seconds = listed.m_HasTime ? static_cast<double>(static_cast<uint64_t>(micro)) / 1e6 : 0.0;
+        listed.m_Segment = segmentNumber;
+    }
+    catch (const COMRABaseException& e)
+    {
+        // The spectrum stays listed without a retention time or segment;
+        // its data and parameter calls report the failure.
+        COMRALogHandler::Log("spectrum " + std::to_string(index) +
+                                 ": condition not readable while listing: " + e.GetText(),
+                             COMRALogHandler::LevelError);
+    }
+    return listed;
+}
+
 uint32_t CQelReadAcqData::BuildSpectra(SpectrumList& spectra)
 {
     uint32_t n = 0;
@@ -255,26 +292,44 @@ uint32_t CQelReadAcqData::BuildSpectra(SpectrumList& spectra)
     spectra.reserve(n);
     const uint32_t q = LoadQuickInfo() ? m_QuickInfo->GetNumberOfEntries() : 0;
     std::vector<double> times = RetentionTimes();
-    const bool hasTimes = !times.empty();
+    bool hasTimes = !times.empty();
     if (!hasTimes)
     {
         times.assign(q, 0.0);
     }
-    // While the quick information is behind the index (an acquisition
-    // still writing), nothing is built; a later call completes the list.
-    if (q >= n && times.size() >= n)
+    std::vector<uint32_t> segments;
+    if (m_QuickInfo)
     {
-        std::vector<uint32_t> segments;
         m_QuickInfo->GetSegmentIndexes(segments);
-        if (segments.size() < n)
-        {
-            segments.assign(q, kNoSegment);
-        }
-        for (uint32_t i = static_cast<uint32_t>(present); i < n; ++i)
+    }
+    if (segments.size() < q)
+    {
+        segments.assign(q, kNoSegment);
+    }
+    // The quick information is behind the index. While an acquisition
+    // still writes, nothing is built: a later refresh completes the table
+    // and the list. In a finished analysis nothing will complete it (a
+    // damaged or cut companion record), so the list follows the index, and
+    // a spectrum without a quick-information record takes its retention
+    // time and segment from its own spectrum condition.
+    const uint32_t known = static_cast<uint32_t>(std::min<size_t>({q, times.size(), segments.size()}));
+    if (known < n && m_Analysis->IsBeingWritten())
+    {
+        return n == 1 ? SeriesSingleSpectrum : (hasTimes ? SeriesRetentionTime : SeriesWithoutRetentionTimes);
+    }
+    const bool tableHasTimes = hasTimes;
+    for (uint32_t i = static_cast<uint32_t>(present); i < n; ++i)
+    {
+        if (i < known)
         {
             spectra.push_back(
-                std::make_shared<CQelReadSpectrum>(m_Analysis, i, times[i], hasTimes, segments[i]));
+                std::make_shared<CQelReadSpectrum>(m_Analysis, i, times[i], tableHasTimes, segments[i]));
+            continue;
         }
+        const ListedTime listed = ConditionTime(i, tableHasTimes);
+        hasTimes = hasTimes || listed.m_HasTime;
+        spectra.push_back(
+            std::make_shared<CQelReadSpectrum>(m_Analysis, i, listed.m_Seconds, listed.m_HasTime, listed.m_Segment));
     }
     if (n == 1)
     {

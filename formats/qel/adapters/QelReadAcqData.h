@@ -68,6 +68,16 @@ public:
 
 private:
     const READ::QuickInfoCollectionPtr& LoadQuickInfo();
+    // What the list takes from a spectrum's own condition when the quick
+    // information has no record for it; a condition that cannot be read
+    // gives no retention time and no segment (and is logged).
+    struct ListedTime
+    {
+        double m_Seconds = 0.0;
+        bool m_HasTime = false;
+        uint32_t m_Segment = 0xFFFFFFFFu;
+    };
+    ListedTime ConditionTime(uint32_t index, bool tableHasTimes);
     std::vector<double> RetentionTimes();
     uint32_t BuildSpectra(KORU::OMRA::READ::SpectrumList& spectra);
     uint32_t BuildSegments(KORU::OMRA::READ::SegmentList& segments);

@@ -7,6 +7,7 @@
 
 #include "dataaccess/CreatorRegistry.h"
 #include "dataaccess/DataAccessException.h"
+#include "dataaccess/FileAccessLOWSTDIO.h"
 #include "formats/qel/adapters/QelLibrary.h"
 #include "formats/qel/adapters/QelReadAcqData.h"
 #include "formats/qel/adapters/QelReadSpectrum.h"
@@ -117,9 +118,14 @@ TEST_F(ReaderAdapterTest, SpectraCarryRetentionTimesAndSegments)
     EXPECT_EQ(segments.size(), 2u);
 }
 
-TEST_F(ReaderAdapterTest, WithoutQuickInformationNoSpectrumIsBuilt)
+TEST_F(ReaderAdapterTest, WhileAcquiringWithoutQuickInformationNoSpectrumIsBuilt)
 {
-    auto analysis = OpenFixture(true);
+    const CAnalysisFixture fixture;
+    fixture.WriteAll(m_Dir.Path());
+    CFileAccessLOWSTDIO acquisition;
+    ASSERT_TRUE(acquisition.Open(m_Dir.Path().string() + "/analysis.qel", CFileAccessLOWSTDIO::ModeReadWriteExisting));
+    auto analysis = KORU::OMRA::READ::IAcquiredData::Open(m_Dir.Path());
+    ASSERT_TRUE(analysis->IsAcquiring());
     SpectrumList spectra;
     EXPECT_EQ(analysis->GetSpectra(spectra), SeriesWithoutRetentionTimes);
     EXPECT_TRUE(spectra.empty()) << "the quick information is behind the index";
@@ -127,6 +133,32 @@ TEST_F(ReaderAdapterTest, WithoutQuickInformationNoSpectrumIsBuilt)
     EXPECT_EQ(analysis->GetRetentionTimeIndex(index), 0u);
     EXPECT_TRUE(index.empty());
     EXPECT_EQ(analysis->Refresh(), 2u) << "an empty table is a table";
+}
+
+TEST_F(ReaderAdapterTest, FinishedWithoutQuickInformationListsTheIndexWithTheConditionsTimes)
+{
+    auto analysis = OpenFixture(true);
+    ASSERT_FALSE(analysis->IsAcquiring());
+    SpectrumList spectra;
+    EXPECT_EQ(analysis->GetSpectra(spectra), SeriesRetentionTime);
+    ASSERT_EQ(spectra.size(), 3u);
+    // Time stamps 1000, 2000, 3000 of 10 microseconds; segments 1, 1, 2.
+    const double seconds[] = {0.01, 0.02, 0.03};
+    const uint32_t segmentIndexes[] = {0, 0, 1};
+    for (size_t i = 0; i < spectra.size(); ++i)
+    {
+        SCOPED_TRACE(i);
+        std::shared_ptr<IMSSpectrumParameter> parameter;
+        ASSERT_EQ(spectra[i]->GetSpectrumParameter(parameter), 2u);
+        double time = 0.0;
+        EXPECT_EQ(parameter->GetRetentionTime(time), 2u);
+        EXPECT_DOUBLE_EQ(time, seconds[i]);
+        uint32_t segment = 99;
+        EXPECT_EQ(spectra[i]->GetSegmentIndex(segment), 2u);
+        EXPECT_EQ(segment, segmentIndexes[i]);
+    }
+    RetentionTimeIndex index;
+    EXPECT_EQ(analysis->GetRetentionTimeIndex(index), 0u) << "the index holds what the table holds";
 }
 
 TEST_F(ReaderAdapterTest, ProfileAndLineDataDeliverIntensitiesAndMasses)

@@ -1,0 +1,372 @@
+// Damage to one spectrum or one companion record of a finished QEL analysis
+// costs only that spectrum: the analysis opens, lists every spectrum, the
+// damaged spectrum's data fail with the reader's error, and every other
+// spectrum reads exactly as in the intact copy, through the read interfaces
+// and through the automation server. Reading never writes to the folder.
+#include "DamagedAnalysisSupport.h"
+
+#include "tests/automation/com/NuvoTestSupport.h"
+
+#include "dataaccess/FileAccessLOWSTDIO.h"
+#include "platform/com/SafeArray.h"
+#include "platform/com/Variant.h"
+
+#include <gtest/gtest.h>
+
+namespace KORU::OMRA::QEL::TEST
+{
+namespace
+{
+
+namespace READ = KORU::OMRA::READ;
+
+// One part of a spectrum as read: its values, or the failure.
+struct PartRead
+{
+    bool failed = false;
+    uint32_t code = 0;
+    std::string text;
+    std::vector<double> first;
+    std::vector<double> second;
+
+    bool operator==(const PartRead&) const = default;
+};
+
+struct SpectrumRead
+{
+    PartRead parameters;
+    PartRead profile;
+    PartRead line;
+};
+
+template <typename Body> PartRead ReadPart(Body&& body)
+{
+    PartRead part;
+    try
+    {
+        body(part);
+    }
+    catch (const COMRABaseException& e)
+    {
+        part = PartRead();
+        part.failed = true;
+        part.code = e.GetCode();
+        part.text = e.GetText();
+    }
+    return part;
+}
+
+template <typename Data> void ReadData(Data& data, PartRead& part)
+{
+    data.GetMZ(part.first);
+    data.GetIntensity(part.second);
+}
+
+struct AnalysisRead
+{
+    uint32_t kind = 0;
+    std::vector<SpectrumRead> spectra;
+};
+
+AnalysisRead ReadThroughInterfaces(const std::string& folder)
+{
+    AnalysisRead result;
+    const std::shared_ptr<READ::IAcquiredData> analysis = READ::IAcquiredData::Open(folder);
+    READ::SpectrumList list;
+    result.kind = analysis->GetSpectra(list);
+    for (const auto& spectrum : list)
+    {
+        SpectrumRead read;
+        read.parameters = ReadPart(
+            [&](PartRead& part)
+            {
+                std::shared_ptr<READ::IMSSpectrumParameter> parameter;
+                spectrum->GetSpectrumParameter(parameter);
+                double time = -1.0;
+                uint32_t polarity = 99;
+                part.code = parameter->GetRetentionTime(time);
+                parameter->GetPolarity(polarity);
+                part.first = {time, static_cast<double>(polarity)};
+            });
+        read.profile = ReadPart(
+            [&](PartRead& part)
+            {
+                std::shared_ptr<READ::IMSSpectrumRawData> data;
+                spectrum->GetRawData(data);
+                ReadData(*data, part);
+            });
+        read.line = ReadPart(
+            [&](PartRead& part)
+            {
+                std::shared_ptr<READ::IMSSpectrumReducedData> data;
+                spectrum->GetReducedData(data);
+                ReadData(*data, part);
+            });
+        result.spectra.push_back(read);
+    }
+    return result;
+}
+
+// A finished analysis of five spectra, intact in one folder and damaged in
+// another.
+class DamagedAnalysis : public ::testing::TestWithParam<DamageCase>
+{
+protected:
+    void SetUp() override
+    {
+        std::filesystem::remove_all(m_Root);
+        std::filesystem::create_directories(m_Root);
+        WriteFiveSpectra(m_Intact);
+        std::filesystem::copy(m_Intact, m_Damaged);
+        GetParam().damage(m_Damaged);
+    }
+    void TearDown() override { std::filesystem::remove_all(m_Root); }
+
+    const std::string m_Root = ::testing::TempDir() + "qel-damage-" + std::to_string(::getpid());
+    const std::string m_Intact = m_Root + "/intact";
+    const std::string m_Damaged = m_Root + "/damaged";
+};
+
+TEST_P(DamagedAnalysis, OnlyTheDamagedSpectrumFailsThroughTheReadInterfaces)
+{
+    const AnalysisRead intact = ReadThroughInterfaces(m_Intact);
+    ASSERT_EQ(intact.spectra.size(), kDamagedSpectra);
+    const auto before = FolderBytes(m_Damaged);
+    const AnalysisRead damaged = ReadThroughInterfaces(m_Damaged);
+    EXPECT_EQ(FolderBytes(m_Damaged), before) << "reading wrote to the folder";
+
+    EXPECT_EQ(damaged.kind, intact.kind);
+    ASSERT_EQ(damaged.spectra.size(), kDamagedSpectra);
+    for (uint32_t s = 0; s < kDamagedSpectra; ++s)
+    {
+        SCOPED_TRACE(s);
+        const SpectrumRead& expected = intact.spectra[s];
+        const SpectrumRead& actual = damaged.spectra[s];
+        EXPECT_FALSE(expected.parameters.failed || expected.profile.failed || expected.line.failed);
+        const Damaged hit = s == kDamagedIndex ? GetParam().damaged : Damaged::Nothing;
+        const bool conditionLost = hit == Damaged::Everything;
+        EXPECT_EQ(actual.parameters.failed, conditionLost);
+        EXPECT_EQ(actual.profile.failed, conditionLost || hit == Damaged::Profile);
+        EXPECT_EQ(actual.line.failed, conditionLost || hit == Damaged::Line);
+        for (const auto& [read, want] : {std::pair{&actual.parameters, &expected.parameters},
+                                         std::pair{&actual.profile, &expected.profile},
+                                         std::pair{&actual.line, &expected.line}})
+        {
+            if (read->failed)
+            {
+                // The reader's content errors: a block or sub-block that
+                // does not fit its bounds.
+                EXPECT_EQ(read->code, 100u) << read->text;
+                EXPECT_EQ(read->text, "reading incomplete");
+            }
+            else
+            {
+                EXPECT_EQ(*read, *want);
+            }
+        }
+    }
+}
+
+// --- Through the automation server -----------------------------------------
+
+using namespace KORU::NUVOTEST;
+
+KORU::NUVOTEST::CServerEntries& ProductServer()
+{
+    static KORU::NUVOTEST::CServerEntries entries(RealPath(KORU_NUVO_SERVER));
+    return entries;
+}
+
+// One call through IDispatch: its result, or its failure with the error
+// information it left.
+struct CallRead
+{
+    HRESULT hr = S_OK;
+    std::string error;
+    std::vector<double> values;
+
+    bool operator==(const CallRead&) const = default;
+};
+
+CallRead Call(IDispatch* object, const std::string& name, std::initializer_list<VARIANT> args = {})
+{
+    CArguments arguments(args);
+    CComVariant result;
+    CallRead read;
+    read.hr = CallByName(object, name, arguments, &result);
+    if (FAILED(read.hr))
+    {
+        read.error = TakeError().description;
+    }
+    else if (result.vt == VT_R8)
+    {
+        read.values = {result.dblVal};
+    }
+    else if (result.vt == VT_I4)
+    {
+        read.values = {static_cast<double>(result.lVal)};
+    }
+    return read;
+}
+
+CallRead MassesAndIntensities(IDispatch* spectrum, LONG type)
+{
+    CComVariant masses;
+    CComVariant intensities;
+    CallRead read = Call(spectrum, "GetMassIntensityValues", {I4(type), RefTo(&masses), RefTo(&intensities)});
+    if (SUCCEEDED(read.hr))
+    {
+        EXPECT_EQ(masses.vt, VT_ARRAY | VT_R8);
+        EXPECT_EQ(intensities.vt, VT_ARRAY | VT_R8);
+        for (const double v : ArrayValues<double>(masses.parray))
+            read.values.push_back(v);
+        for (const double v : ArrayValues<double>(intensities.parray))
+            read.values.push_back(v);
+    }
+    return read;
+}
+
+struct ServerSpectrum
+{
+    CallRead retentionTime;
+    CallRead polarity;
+    CallRead profile;
+    CallRead line;
+};
+
+struct ServerRead
+{
+    HRESULT open = E_FAIL;
+    std::string openError;
+    LONG count = -1;
+    std::vector<ServerSpectrum> spectra;
+};
+
+class DamagedAnalysisThroughTheServer : public CRegisteredServer,
+                                        public ::testing::WithParamInterface<DamageCase>
+{
+protected:
+    CServerEntries& Server() override { return ProductServer(); }
+
+    ServerRead ReadThroughTheServer(const std::string& folder)
+    {
+        ServerRead result;
+        CComPtr<IMSAnalysis2> analysis = CreateAnalysis();
+        EXPECT_TRUE(analysis);
+        if (!analysis)
+            return result;
+        const CallRead open = Call(analysis.Get(), "Open", {Text(folder)});
+        result.open = open.hr;
+        result.openError = open.error;
+        if (FAILED(open.hr))
+            return result;
+        CArguments none({});
+        CComVariant collection;
+        EXPECT_EQ(CallByName(analysis.Get(), "MSSpectrumCollection", none, &collection), S_OK);
+        EXPECT_EQ(collection.vt, VT_DISPATCH);
+        if (collection.vt != VT_DISPATCH)
+            return result;
+        IDispatch* const spectra = collection.pdispVal;
+        const CallRead count = Call(spectra, "Count");
+        if (FAILED(count.hr) || count.values.empty())
+            return result;
+        result.count = static_cast<LONG>(count.values[0]);
+        for (LONG s = 1; s <= result.count; ++s)
+        {
+            CArguments index({I4(s)});
+            CComVariant item;
+            EXPECT_EQ(CallByName(spectra, "Item", index, &item), S_OK);
+            if (item.vt != VT_DISPATCH)
+                continue;
+            ServerSpectrum read;
+            read.retentionTime = Call(item.pdispVal, "RetentionTime");
+            read.polarity = Call(item.pdispVal, "Polarity");
+            read.profile = MassesAndIntensities(item.pdispVal, SpectrumType_Profile);
+            read.line = MassesAndIntensities(item.pdispVal, SpectrumType_Line);
+            result.spectra.push_back(read);
+        }
+        return result;
+    }
+
+    void SetUp() override
+    {
+        CRegisteredServer::SetUp();
+        WriteFiveSpectra(m_Dir.File("intact"));
+        std::filesystem::copy(m_Dir.File("intact"), m_Dir.File("damaged"));
+        GetParam().damage(m_Dir.File("damaged"));
+    }
+};
+
+TEST_P(DamagedAnalysisThroughTheServer, OpensAndOnlyTheDamagedSpectrumFails)
+{
+    const ServerRead intact = ReadThroughTheServer(m_Dir.File("intact"));
+    ASSERT_EQ(intact.open, S_OK) << intact.openError;
+    ASSERT_EQ(intact.count, static_cast<LONG>(kDamagedSpectra));
+    const ServerRead damaged = ReadThroughTheServer(m_Dir.File("damaged"));
+    ASSERT_EQ(damaged.open, S_OK) << damaged.openError;
+    ASSERT_EQ(damaged.count, static_cast<LONG>(kDamagedSpectra));
+    ASSERT_EQ(damaged.spectra.size(), kDamagedSpectra);
+    for (uint32_t s = 0; s < kDamagedSpectra; ++s)
+    {
+        SCOPED_TRACE(s);
+        const ServerSpectrum& expected = intact.spectra[s];
+        const ServerSpectrum& actual = damaged.spectra[s];
+        const Damaged hit = s == kDamagedIndex ? GetParam().damaged : Damaged::Nothing;
+        const bool conditionLost = hit == Damaged::Everything;
+        const std::pair<const CallRead*, bool> calls[] = {
+            {&actual.retentionTime, conditionLost},
+            {&actual.polarity, conditionLost},
+            {&actual.profile, conditionLost || hit == Damaged::Profile},
+            {&actual.line, conditionLost || hit == Damaged::Line}};
+        const CallRead* wanted[] = {&expected.retentionTime, &expected.polarity, &expected.profile,
+                                    &expected.line};
+        for (size_t k = 0; k < std::size(calls); ++k)
+        {
+            SCOPED_TRACE(k);
+            EXPECT_EQ(wanted[k]->hr, S_OK);
+            if (calls[k].second)
+            {
+                EXPECT_EQ(calls[k].first->hr, E_FAIL);
+                EXPECT_NE(calls[k].first->error, "");
+            }
+            else
+            {
+                EXPECT_EQ(*calls[k].first, *wanted[k]) << calls[k].first->error;
+            }
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(OneSpectrumOrRecord, DamagedAnalysisThroughTheServer, ::testing::ValuesIn(DamageCases()),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// While an acquisition holds "analysis.qel", a quick-information table
+// behind the index is one still being written: nothing is listed yet.
+TEST(DamagedQuickInformation, WhileTheWriterHoldsTheAnalysisNothingIsListed)
+{
+    const std::string folder = ::testing::TempDir() + "qel-acquiring-" + std::to_string(::getpid());
+    std::filesystem::remove_all(folder);
+    std::filesystem::create_directories(folder);
+    WriteFiveSpectra(folder);
+    DamageCases().back().damage(folder);
+    {
+        CFileAccessLOWSTDIO acquisition;
+        ASSERT_TRUE(acquisition.Open(folder + "/analysis.qel", CFileAccessLOWSTDIO::ModeReadWriteExisting));
+        const std::shared_ptr<READ::IAcquiredData> analysis = READ::IAcquiredData::Open(folder);
+        ASSERT_TRUE(analysis->IsAcquiring());
+        READ::SpectrumList list;
+        EXPECT_EQ(analysis->GetSpectra(list), READ::SeriesRetentionTime);
+        EXPECT_TRUE(list.empty());
+    }
+    const std::shared_ptr<READ::IAcquiredData> finished = READ::IAcquiredData::Open(folder);
+    READ::SpectrumList list;
+    EXPECT_EQ(finished->GetSpectra(list), READ::SeriesRetentionTime);
+    EXPECT_EQ(list.size(), kDamagedSpectra);
+    std::filesystem::remove_all(folder);
+}
+
+INSTANTIATE_TEST_SUITE_P(OneSpectrumOrRecord, DamagedAnalysis, ::testing::ValuesIn(DamageCases()),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+} // namespace
+} // namespace KORU::OMRA::QEL::TEST
