@@ -13,7 +13,7 @@
 #include "dataaccess/read/AcquiredData.h"
 #include "dataaccess/read/Spectrum.h"
 #include "formats/qel/adapters/QelLibrary.h"
-#include "formats/qel/writer/QelWriteAcqData.h"
+#include "formats/qel/adapters/QelWriteAcqData.h"
 #include "objectmodel/ZopObject.h"
 #include "wun/CalibrationServices.h"
 
