@@ -203,7 +203,10 @@ void FileIndexBlock::Read(CBlockReader& in)
                        for (size_t k = 0; k < ListCount; ++k)
                        {
                            m_Lists[k].clear();
-                           if (m_Counts[k] == 0)
+                           // A list with count or offset 0 is empty, and
+                           // the unused list is never read: neither can
+                           // make the open fail.
+                           if (m_Counts[k] == 0 || m_Offsets[k] == 0 || k == Unused)
                            {
                                continue;
                            }

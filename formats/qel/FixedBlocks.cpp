@@ -128,13 +128,13 @@ void QuickInfoTableHead::Decode(CBlockReader& in)
 
 void IndexEntry::Encode(CBlockWriter& out) const
 {
-    out.U16(m_Type).Zeros(6).U32(m_Number).U32(m_Sequence).U64(m_Offset);
+    out.U32(m_Type).Zeros(4).U32(m_Number).U32(m_Sequence).U64(m_Offset);
 }
 
 void IndexEntry::Decode(CBlockReader& in)
 {
-    m_Type = in.U16();
-    in.Skip(6);
+    m_Type = in.U32();
+    in.Skip(4);
     m_Number = in.U32();
     m_Sequence = in.U32();
     m_Offset = in.U64();

@@ -162,7 +162,10 @@ struct IndexEntry
 {
     static constexpr uint32_t kSize = 24;
 
-    uint16_t m_Type = 0;
+    // Written as 16 bits followed by zeros, and compared as the 32-bit
+    // value of the first four bytes: a record with non-zero bytes 2 and 3
+    // names no known type.
+    uint32_t m_Type = 0;
     // 1-based segment or spectrum number; 0 for the blocks of the analysis.
     uint32_t m_Number = 0;
     // Position among the blocks of its type, from 0.

@@ -20,7 +20,9 @@
 #include "foundation/BinaryStream.h"
 #include "platform/Clock.h"
 
+#include <array>
 #include <chrono>
+#include <string>
 #include <exception>
 
 namespace KORU::OMRA::QEL
@@ -128,6 +130,10 @@ void CAnalysisReadImpl::Open(uint32_t& metaNumber)
     else
     {
         ReadIndexFile();
+        if (!beingWritten)
+        {
+            CompleteFromInFileIndex();
+        }
     }
     LoadMetaInfo(metaNumber);
 }
@@ -253,6 +259,60 @@ void CAnalysisReadImpl::ReadInFileIndex()
     FileIndexBlock index;
     ReadRecordAt(m_File, m_Header.m_IndexOffset, index);
     m_Tables.JoinIndexLists(index, SpectrumRowLimit(m_File.GetLength()));
+}
+
+// A finished analysis whose index companion stops short of what the
+// in-file index lists (a damaged record ends the companion's reading, or
+// its repair cut it there) takes its segment and spectrum tables from the
+// in-file index, which the writer wrote whole when it finished. Only the
+// in-file index head is read to decide, so an intact analysis costs one
+// small read. The three analysis-level offsets stay those of the
+// companion: the in-file index does not hold them. An in-file index that
+// cannot be read leaves the companion's tables as they are.
+void CAnalysisReadImpl::CompleteFromInFileIndex()
+{
+    if (m_Header.m_IndexOffset == 0)
+    {
+        return;
+    }
+    try
+    {
+        std::array<uint8_t, FileIndexBlock::kHeadSize> head{};
+        ReadBlockHeadAt(m_File, m_Header.m_IndexOffset, FileIndexBlock::kType, FileIndexBlock::kHeadSize);
+        ReadCompleteAt(m_File, m_Header.m_IndexOffset, head.data(), head.size());
+        CBlockReader in(head.data(), head.size(), m_Header.m_IndexOffset);
+        in.Skip(8);
+        std::array<uint32_t, FileIndexBlock::ListCount> counts{};
+        for (uint32_t& count : counts)
+        {
+            count = in.U32();
+            in.Skip(4);
+        }
+        if (counts[FileIndexBlock::SpectrumConditions] <= m_Tables.m_Spectra.size() &&
+            counts[FileIndexBlock::Segments] <= m_Tables.m_Segments.size())
+        {
+            return;
+        }
+        FileIndexBlock index;
+        ReadRecordAt(m_File, m_Header.m_IndexOffset, index);
+        CIndexTables inFile;
+        inFile.JoinIndexLists(index, SpectrumRowLimit(m_File.GetLength()));
+        if (inFile.m_Spectra.size() < m_Tables.m_Spectra.size() ||
+            inFile.m_Segments.size() < m_Tables.m_Segments.size())
+        {
+            return;
+        }
+        COMRALogHandler::Log(m_AnalysisFilePath + ": the index companion lists " +
+                                 std::to_string(m_Tables.m_Spectra.size()) + " spectra, the in-file index " +
+                                 std::to_string(inFile.m_Spectra.size()) + "; the in-file index is used",
+                             COMRALogHandler::LevelWarning);
+        m_Tables.m_Segments = std::move(inFile.m_Segments);
+        m_Tables.m_Spectra = std::move(inFile.m_Spectra);
+    }
+    catch (const COMRABaseException& e)
+    {
+        COMRALogHandler::LogException(e, COMRALogHandler::LevelWarning);
+    }
 }
 
 void CAnalysisReadImpl::ReadInFileQuickInfo()

@@ -123,6 +123,7 @@ private:
     void ReadIndexFile();
     void ReadIndexRecords();
     void ReadInFileIndex();
+    void CompleteFromInFileIndex();
     void ReadInFileQuickInfo();
     void LoadMetaInfo(uint32_t& metaNumber);
     uint32_t IsLegacyAcquisition(READ::IAnalysisMetaInfo& metaInfo) const;

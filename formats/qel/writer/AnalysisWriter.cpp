@@ -150,6 +150,7 @@ void CAnalysisWriteImpl::WriteHeads()
     m_File.Seek(0);
     CBlockWriter heads;
     m_FileHeader.Encode(heads);
+    m_QInformation.m_Head.m_Size = QInformation::kSize;
     m_QInformation.Encode(heads);
     WriteBytes(m_File, heads);
     m_Compression.Write(CBlockSink(m_File));

@@ -276,6 +276,32 @@ inline std::vector<DamageCase> DamageCases()
     };
 }
 
+// Flips one bit of the offset field in the index-companion record of the
+// damaged spectrum's condition; without its end record the companion is one
+// whose writer never finished it, which the reader repairs.
+inline void DamageIndexCompanion(const std::string& folder, bool keepEndRecord)
+{
+    const std::string path = folder + "/analysis.qel_idx";
+    std::vector<uint8_t> bytes = ReadAll(path);
+    const size_t records = ReadFramedRecords(path).m_Bodies.size();
+    bool flipped = false;
+    for (size_t k = 1; k < records && !flipped; ++k)
+    {
+        const uint64_t body = FramedBodyOffset(bytes, k);
+        if (At<uint16_t>(bytes, body) == 0x2002 && At<uint32_t>(bytes, body + 8) == kDamagedNumber)
+        {
+            bytes[body + 17] ^= 0x01;
+            flipped = true;
+        }
+    }
+    ASSERT_TRUE(flipped);
+    if (!keepEndRecord)
+    {
+        bytes.resize(bytes.size() - 12);
+    }
+    WriteAllBytes(path, bytes);
+}
+
 // Every file of the folder with its bytes.
 inline std::map<std::string, std::vector<uint8_t>> FolderBytes(const std::string& folder)
 {

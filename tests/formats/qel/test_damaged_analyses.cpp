@@ -365,6 +365,38 @@ TEST(DamagedQuickInformation, WhileTheWriterHoldsTheAnalysisNothingIsListed)
     std::filesystem::remove_all(folder);
 }
 
+// One flipped bit in one index-companion record ends the companion's
+// reading there (or its repair cuts it there); the in-file index of the
+// finished analysis still lists every spectrum.
+TEST(DamagedIndexCompanion, EverySpectrumOfTheInFileIndexIsListedAndReadsAsIntact)
+{
+    for (const bool keepEndRecord : {true, false})
+    {
+        SCOPED_TRACE(keepEndRecord ? "finished companion" : "companion repaired");
+        const std::string root = ::testing::TempDir() + "qel-index-" + std::to_string(::getpid());
+        std::filesystem::remove_all(root);
+        std::filesystem::create_directories(root);
+        WriteFiveSpectra(root + "/intact");
+        std::filesystem::copy(root + "/intact", root + "/damaged");
+        DamageIndexCompanion(root + "/damaged", keepEndRecord);
+
+        const AnalysisRead intact = ReadThroughInterfaces(root + "/intact");
+        const AnalysisRead damaged = ReadThroughInterfaces(root + "/damaged");
+        EXPECT_EQ(damaged.kind, intact.kind);
+        ASSERT_EQ(damaged.spectra.size(), kDamagedSpectra);
+        for (uint32_t s = 0; s < kDamagedSpectra; ++s)
+        {
+            SCOPED_TRACE(s);
+            EXPECT_FALSE(damaged.spectra[s].parameters.failed || damaged.spectra[s].profile.failed ||
+                         damaged.spectra[s].line.failed);
+            EXPECT_EQ(damaged.spectra[s].parameters, intact.spectra[s].parameters);
+            EXPECT_EQ(damaged.spectra[s].profile, intact.spectra[s].profile);
+            EXPECT_EQ(damaged.spectra[s].line, intact.spectra[s].line);
+        }
+        std::filesystem::remove_all(root);
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(OneSpectrumOrRecord, DamagedAnalysis, ::testing::ValuesIn(DamageCases()),
                          [](const auto& info) { return std::string(info.param.name); });
 

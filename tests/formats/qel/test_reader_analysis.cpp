@@ -14,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <functional>
 #include <memory>
 
@@ -554,6 +555,69 @@ TEST_F(AnalysisReaderTest, LineOfAnotherSpectrumIsAnIdentifierMismatch)
     EXPECT_FALSE(line);
 }
 
+TEST_F(AnalysisReaderTest, IndexRecordWithNonZeroTypeBytesTwoAndThreeIsIgnored)
+{
+    CAnalysisFixture fixture;
+    fixture.WriteAnalysis(m_Dir);
+    uint64_t line2 = 0;
+    for (const auto& r : fixture.m_IndexRecords)
+    {
+        line2 = r.type == 0x1002 && r.number == 2 ? r.offset : line2;
+    }
+    // The type word 0x00011002: read as 16 bits it would make spectrum 1's
+    // line that of spectrum 2 (an identifier mismatch).
+    Bytes companion = IndexCompanion(kFixtureGuid, fixture.m_IndexRecords, false);
+    const Bytes record = FramedRecord(CBytes().U32(0x00011002u).U32(0).U32(1).U32(0).U64(line2).Bytes());
+    companion.insert(companion.end(), record.begin(), record.end());
+    companion.insert(companion.end(), kEndRecord.begin(), kEndRecord.end());
+    CAnalysisFixture::Write(Path("analysis.qel_idx"), companion);
+    auto reader = Open();
+    READ::LineSpectrumPtr line;
+    uint32_t number = 99;
+    reader->GetSpectrum(line, number, 0);
+    ASSERT_TRUE(line);
+    std::vector<double> positions;
+    line->GetPositions(positions);
+    EXPECT_EQ(positions, kLine1Positions);
+}
+
+TEST_F(AnalysisReaderTest, InFileIndexListsThatAreNotReadCannotFailTheOpen)
+{
+    struct Case
+    {
+        const char* name;
+        size_t list;
+        uint32_t offset;
+        bool linesKept;
+    };
+    // A corrupt count in a list whose offset is 0, and in the unused list 4.
+    const Case cases[] = {{"line list with offset 0", 3, 0, false}, {"unused list", 4, 64, true}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        CAnalysisFixture fixture;
+        Bytes& file = fixture.m_File.Get();
+        uint64_t index = 0;
+        std::memcpy(&index, file.data() + 28, sizeof index);
+        for (int i = 0; i < 4; ++i)
+        {
+            file[index + 8 + 8 * c.list + i] = 0xFF;
+            file[index + 12 + 8 * c.list + i] = static_cast<uint8_t>(c.offset >> (8 * i));
+        }
+        fixture.WriteAnalysis(m_Dir);
+        auto reader = Open();
+        uint32_t count = 0;
+        EXPECT_EQ(reader->GetSpectrumCount(count), 3u);
+        bool hasLine = !c.linesKept;
+        reader->HasLineSpectrum(hasLine, 0);
+        EXPECT_EQ(hasLine, c.linesKept);
+        READ::ScanSpectrumPtr scan;
+        uint32_t number = 0;
+        reader->GetSpectrum(scan, number, 2);
+        ASSERT_TRUE(scan);
+    }
+}
+
 TEST_F(AnalysisReaderTest, IndexEqualToTheCountIsAnInvalidIndexWithTheOperationsText)
 {
     CAnalysisFixture().WriteAll(m_Dir);
@@ -595,7 +659,11 @@ TEST_F(AnalysisReaderTest, IndexEqualToTheCountIsAnInvalidIndexWithTheOperations
 
 TEST_F(AnalysisReaderTest, AcquisitionKindSaysWhetherThereIsMoreThanOneSpectrum)
 {
-    CAnalysisFixture fixture;
+    // Without an in-file index the companion alone decides how many spectra
+    // there are.
+    FixtureOptions options;
+    options.inFileIndex = false;
+    CAnalysisFixture fixture(options);
     fixture.WriteAnalysis(m_Dir);
     const struct
     {

@@ -63,8 +63,18 @@ TEST_F(AnalysisWriterTest, NewAnalysisHoldsItsHeadsAndCompanionHeads)
     EXPECT_EQ(At<uint64_t>(qel, 12), 0u);
     EXPECT_EQ(At<uint64_t>(qel, 20), 0u);
     EXPECT_EQ(At<uint64_t>(qel, 28), 0u);
+    EXPECT_EQ(At<uint16_t>(qel, 6), 0xBFA0u);
+    // The q-information head: size 76, type, version; then the writer
+    // identity, 16 zero bytes, the analysis GUID and the four flag bytes.
+    EXPECT_EQ(At<uint32_t>(qel, 36), 76u);
     EXPECT_EQ(At<uint16_t>(qel, 36 + 4), 0x4001u);
+    EXPECT_EQ(At<uint16_t>(qel, 36 + 6), 0xBFA0u);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(qel.data() + 36 + 8)), "OMRA4.9.443.0");
+    EXPECT_EQ(std::vector<uint8_t>(qel.begin() + 36 + 40, qel.begin() + 36 + 56), std::vector<uint8_t>(16, 0));
+    EXPECT_EQ(At<uint8_t>(qel, 36 + 72), 1u);
+    EXPECT_EQ(At<uint8_t>(qel, 36 + 73), 1u);
     EXPECT_EQ(At<uint8_t>(qel, 36 + 74), 1u) << "no compressor configured";
+    EXPECT_EQ(At<uint8_t>(qel, 36 + 75), 1u);
     EXPECT_EQ(At<uint32_t>(qel, 112), 12u);
     EXPECT_EQ(At<uint16_t>(qel, 116), 0x4003u);
     EXPECT_EQ(At<uint8_t>(qel, 122), 0u) << "no compression entries";
