@@ -242,8 +242,7 @@ struct ServerRead
     std::vector<ServerSpectrum> spectra;
 };
 
-class DamagedAnalysisThroughTheServer : public CRegisteredServer,
-                                        public ::testing::WithParamInterface<DamageCase>
+class CServerReads : public CRegisteredServer
 {
 protected:
     CServerEntries& Server() override { return ProductServer(); }
@@ -288,9 +287,14 @@ protected:
         return result;
     }
 
+};
+
+class DamagedAnalysisThroughTheServer : public CServerReads, public ::testing::WithParamInterface<DamageCase>
+{
+protected:
     void SetUp() override
     {
-        CRegisteredServer::SetUp();
+        CServerReads::SetUp();
         WriteFiveSpectra(m_Dir.File("intact"));
         std::filesystem::copy(m_Dir.File("intact"), m_Dir.File("damaged"));
         GetParam().damage(m_Dir.File("damaged"));
@@ -394,6 +398,78 @@ TEST(DamagedIndexCompanion, EverySpectrumOfTheInFileIndexIsListedAndReadsAsIntac
             EXPECT_EQ(damaged.spectra[s].line, intact.spectra[s].line);
         }
         std::filesystem::remove_all(root);
+    }
+}
+
+// Damage to a block of the whole analysis is no spectrum's: the open fails.
+struct AnalysisDamage
+{
+    const char* name;
+    std::function<void(const std::string& folder)> damage;
+    uint32_t code;
+    std::string text;
+};
+
+std::vector<AnalysisDamage> AnalysisDamages()
+{
+    return {
+        {"FileHeaderType",
+         [](const std::string& folder)
+         { ChangeAnalysisFile(folder, [](std::vector<uint8_t>& f) { PutAt<uint16_t>(f, 4, 0x77); }); },
+         133, "/analysis.qel not a QEL analysis"},
+        {"MetaInformationSizeZero",
+         [](const std::string& folder)
+         {
+             const uint64_t meta = BlockOffset(folder, 0x3001, 0);
+             ChangeAnalysisFile(folder, [&](std::vector<uint8_t>& f) { PutAt<uint32_t>(f, meta, 0); });
+         },
+         100, "reading incomplete"},
+        {"InFileIndexTypeWithoutIndexCompanion",
+         [](const std::string& folder)
+         {
+             std::filesystem::remove(folder + "/analysis.qel_idx");
+             ChangeAnalysisFile(folder, [](std::vector<uint8_t>& f) { PutAt<uint16_t>(f, At<uint64_t>(f, 28) + 4, 11); });
+         },
+         8, ""},
+    };
+}
+
+TEST(DamagedAnalysisLevel, OpenFailsWithTheReadersError)
+{
+    for (const AnalysisDamage& c : AnalysisDamages())
+    {
+        SCOPED_TRACE(c.name);
+        const std::string folder = ::testing::TempDir() + "qel-level-" + std::to_string(::getpid());
+        std::filesystem::remove_all(folder);
+        std::filesystem::create_directories(folder);
+        WriteFiveSpectra(folder);
+        c.damage(folder);
+        const PartRead failure = ReadPart([&](PartRead&) { READ::IAcquiredData::Open(folder); });
+        EXPECT_TRUE(failure.failed);
+        EXPECT_EQ(failure.code, c.code) << failure.text;
+        if (!c.text.empty())
+        {
+            EXPECT_NE(failure.text.find(c.text), std::string::npos) << failure.text;
+        }
+        std::filesystem::remove_all(folder);
+    }
+}
+
+class AnalysisLevelDamageThroughTheServer : public CServerReads
+{
+};
+
+TEST_F(AnalysisLevelDamageThroughTheServer, FailsTheOpen)
+{
+    for (const AnalysisDamage& c : AnalysisDamages())
+    {
+        SCOPED_TRACE(c.name);
+        const std::string folder = m_Dir.File(std::string("level-") + c.name);
+        WriteFiveSpectra(folder);
+        c.damage(folder);
+        const ServerRead read = ReadThroughTheServer(folder);
+        EXPECT_EQ(read.open, E_FAIL);
+        EXPECT_NE(read.openError, "");
     }
 }
 

@@ -10,6 +10,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstdlib>
+#include <string>
 #include <random>
 #include <vector>
 
@@ -37,6 +39,21 @@ std::vector<Bytes> Seeds()
             CAnalysisFixture(legacy).m_File.Get()};
 }
 
+// With KORU_FUZZ_SEED_DIR set, the seeds are also written into that folder,
+// as the starting corpus of a campaign of the libFuzzer program.
+void KeepSeeds(const std::vector<Bytes>& seeds)
+{
+    const char* folder = std::getenv("KORU_FUZZ_SEED_DIR");
+    if (folder == nullptr || *folder == '\0')
+    {
+        return;
+    }
+    for (size_t k = 0; k < seeds.size(); ++k)
+    {
+        CAnalysisFixture::Write(std::string(folder) + "/seed-" + std::to_string(k), seeds[k]);
+    }
+}
+
 TEST(ReaderFuzzCorpusTest, SeedsAndEmptyInputs)
 {
     RunEntry({});
@@ -46,6 +63,7 @@ TEST(ReaderFuzzCorpusTest, SeedsAndEmptyInputs)
     {
         RunEntry(seed);
     }
+    KeepSeeds(Seeds());
 }
 
 TEST(ReaderFuzzCorpusTest, EveryCutOfTheFixture)

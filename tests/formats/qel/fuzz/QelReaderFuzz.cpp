@@ -9,9 +9,11 @@
 // clang; to let the fuzzer see the library's coverage, configure with
 //   CXX=clang++ cmake -DCMAKE_CXX_FLAGS=-fsanitize=fuzzer-no-link ...
 // The test suite runs the same entry over a seed corpus of the reader's
-// fixtures and their mutations (test_reader_fuzz_corpus).
+// fixtures and their mutations (test_reader_fuzz_corpus). Both register the
+// test compressor plug-in, so that compressed scans are expanded.
 #include "../QelObjectTestSupport.h"
 
+#include "dataaccess/CompressorCatalogue.h"
 #include "formats/qel/reader/QuickInfoCollection.h"
 #include "formats/qel/objects/AnalysisCondition.h"
 #include "formats/qel/objects/ExtensionData.h"
@@ -21,6 +23,7 @@
 #include "formats/qel/objects/SegmentCondition.h"
 #include "formats/qel/objects/SpectrumCondition.h"
 #include "formats/qel/reader/AnalysisReadImpl.h"
+#include "foundation/RegistryHelper.h"
 #include "objectmodel/ZopException.h"
 #include "platform/Clock.h"
 
@@ -68,6 +71,7 @@ public:
         m_Folder = pattern;
         m_Factory = KORU::OMRA::QEL::TEST::RegisterTestFactory();
         KORU::PLATFORM::SetSleeper(std::make_shared<CNoSleep>());
+        SetUpCompressor();
     }
     ~CFuzzSetup()
     {
@@ -80,7 +84,34 @@ public:
     const std::string& Folder() const { return m_Folder; }
 
 private:
+    // The test compressor, so that compressed scans are expanded: the
+    // catalogue (built once, on first use) finds it through the registry's
+    // location value, in a registry store of the process's own unless the
+    // caller already gave one. One compressor is held for the life of the
+    // process: its library then stays loaded, as libFuzzer needs of an
+    // instrumented library.
+    void SetUpCompressor()
+    {
+#ifdef KORU_TEST_PLUGIN_FULL
+        const char* store = std::getenv("KORU_REGISTRY_FILE");
+        if (store == nullptr || *store == '\0')
+        {
+            ::setenv("KORU_REGISTRY_FILE", (m_Folder + "/registry.txt").c_str(), 1);
+        }
+        KORU::DRL::GENERIC::CRegistryHelper::SetString(
+            0, "SOFTWARE\\Vantor Selvane\\OMRA\\Compression", "Location_x64",
+            std::filesystem::path(KORU_TEST_PLUGIN_FULL).parent_path().string());
+        KORU::OMRA::CompressorCatalogue::Instance().CreateCompressor(
+            m_Compressor, KORU::DRL::GENERIC::CGuid(KORU_TEST_COMPRESSOR_GUID));
+        if (!m_Compressor)
+        {
+            std::abort();
+        }
+#endif
+    }
+
     std::string m_Folder;
+    std::shared_ptr<KORU::OMRA::ICompressor> m_Compressor;
     Koru::ZOP::CZOPPtr<KORU::OMRA::QEL::TEST::CTestSerializationFactory> m_Factory;
 };
 
