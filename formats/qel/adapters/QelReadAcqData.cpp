@@ -253,10 +253,8 @@ CQelReadAcqData::ListedTime CQelReadAcqData::ConditionTime(uint32_t index, bool 
     ListedTime listed;
     try
     {
-        READ::SpectrumConditionPtr condition;
-        uint32_t spectrumNumber = 0;
         uint32_t segmentNumber = 0;
-        m_Analysis->GetSpectrum(condition, spectrumNumber, segmentNumber, index);
+        const READ::SpectrumConditionPtr condition = SpectrumConditionOf(*m_Analysis, index, segmentNumber);
         if (!condition)
         {
             return listed;

@@ -54,6 +54,15 @@ uint32_t CodeStatus(uint32_t code)
 
 // --- Spectrum ---------------------------------------------------------------
 
+READ::SpectrumConditionPtr SpectrumConditionOf(READ::IAnalysis& analysis, uint32_t index,
+                                               uint32_t& segmentNumber)
+{
+    READ::SpectrumConditionPtr condition;
+    uint32_t spectrumNumber = 0;
+    analysis.GetSpectrum(condition, spectrumNumber, segmentNumber, index);
+    return condition;
+}
+
 CQelReadSpectrum::CQelReadSpectrum(std::shared_ptr<READ::IAnalysis> analysis, uint32_t index,
                                    double retentionTime, bool hasRetentionTime, uint32_t segmentIndex)
     : m_Analysis(std::move(analysis)), m_Index(index), m_RetentionTime(retentionTime),
@@ -83,10 +92,9 @@ uint32_t CQelReadSpectrum::GetSpectrumParameter(std::shared_ptr<IMSSpectrumParam
             ChildAdapter(parameter, m_ParameterCache,
                          [&]() -> std::shared_ptr<IMSSpectrumParameter>
                          {
-                             READ::SpectrumConditionPtr condition;
-                             uint32_t spectrumNumber = 0;
                              uint32_t segmentNumber = 0;
-                             m_Analysis->GetSpectrum(condition, spectrumNumber, segmentNumber, m_Index);
+                             READ::SpectrumConditionPtr condition =
+                                 SpectrumConditionOf(*m_Analysis, m_Index, segmentNumber);
                              if (!condition)
                              {
                                  return nullptr;

@@ -13,6 +13,11 @@
 namespace KORU::OMRA::QEL
 {
 
+// The spectrum condition of the spectrum at index, or none; segmentNumber
+// receives its 0-based segment number.
+READ::SpectrumConditionPtr SpectrumConditionOf(READ::IAnalysis& analysis, uint32_t index,
+                                               uint32_t& segmentNumber);
+
 class CQelReadSpectrum : public KORU::OMRA::READ::IMSSpectrum
 {
 public:
