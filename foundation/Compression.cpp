@@ -87,7 +87,7 @@ bool Deflate(const CBinary& input, CBinary& result, int level)
     return rc == Z_STREAM_END;
 }
 
-bool Inflate(const CBinary& input, CBinary& result)
+bool Inflate(const CBinary& input, CBinary& result, uint64_t maxOutput)
 {
     z_stream stream{};
     if (inflateInit(&stream) != Z_OK)
@@ -106,7 +106,12 @@ bool Inflate(const CBinary& input, CBinary& result)
         stream.avail_out = kChunk;
         rc = inflate(&stream, Z_NO_FLUSH);
         if (rc == Z_OK || rc == Z_STREAM_END)
-            result.Write(chunk.data(), kChunk - stream.avail_out);
+        {
+            const uint64_t produced = kChunk - stream.avail_out;
+            if (produced > maxOutput - result.GetCount())
+                return false;
+            result.Write(chunk.data(), produced);
+        }
     } while (rc == Z_OK);
     // A stream cut short ends in Z_BUF_ERROR (no progress possible), bad
     // bytes in Z_DATA_ERROR: both are failures.
@@ -145,7 +150,12 @@ bool CompressBinary(const CBinary& input, CBinary& output, int level)
 
 bool DecompressBinary(const CBinary& input, CBinary& output)
 {
-    return Transcode(input, output, [&](CBinary& result) { return Inflate(input, result); });
+    return DecompressBinary(input, output, UINT64_MAX);
+}
+
+bool DecompressBinary(const CBinary& input, CBinary& output, uint64_t maxOutput)
+{
+    return Transcode(input, output, [&](CBinary& result) { return Inflate(input, result, maxOutput); });
 }
 
 } // namespace KORU::DRL::GENERIC

@@ -2,6 +2,8 @@
 // with the library's default window and memory settings.
 #pragma once
 
+#include <cstdint>
+
 namespace KORU::DRL::GENERIC
 {
 
@@ -18,5 +20,10 @@ bool CompressBinary(const CBinary& input, CBinary& output, int level);
 // are no zlib stream, a stream cut short) returns false and output holds an
 // exact copy of input. Input and output may be the same buffer.
 bool DecompressBinary(const CBinary& input, CBinary& output);
+
+// As above, but a stream that would expand to more than maxOutput bytes is a
+// failure: the output never grows beyond the limit, so that a stream of a
+// damaged or hostile file cannot claim more memory than its reader allows.
+bool DecompressBinary(const CBinary& input, CBinary& output, uint64_t maxOutput);
 
 } // namespace KORU::DRL::GENERIC

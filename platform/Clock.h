@@ -6,6 +6,7 @@
 #pragma once
 
 #include <chrono>
+#include <cstdint>
 #include <memory>
 
 namespace KORU::PLATFORM
@@ -39,5 +40,22 @@ public:
 private:
     std::shared_ptr<ISleeper> m_Previous;
 };
+
+// The seconds clock of housekeeping that runs on elapsed time (idle files
+// closed after a while, flushing throttled): seconds since 1970 by default,
+// replaceable so that a test can move time on without waiting.
+class ISecondsClock
+{
+public:
+    virtual ~ISecondsClock() = default;
+    virtual int64_t NowSeconds() = 0;
+};
+
+// Seconds of the installed clock, or of the system clock when none is.
+int64_t NowSeconds();
+
+// Installs a seconds clock for the whole process and returns the one
+// installed before; an empty pointer puts the system clock back.
+std::shared_ptr<ISecondsClock> SetSecondsClock(std::shared_ptr<ISecondsClock> clock);
 
 } // namespace KORU::PLATFORM

@@ -1,0 +1,567 @@
+// Opening a container: the file, its header, the session chain with the
+// rebuild of an unfinished or damaged session, and the file checksum; reads
+// at a position with the believed position kept.
+#include "formats/kez/container/Tamrin.h"
+
+#include "foundation/TaggedRecord.h"
+#include "platform/Clock.h"
+#include "platform/FileSystem.h"
+
+#include <cstring>
+
+namespace Tamrin
+{
+
+using namespace KORU::DRL::GENERIC;
+
+namespace
+{
+
+std::atomic<CTamrin::EOpenMode>& OpenMode()
+{
+    static std::atomic<CTamrin::EOpenMode> mode{CTamrin::EOpenMode::ReadOnly};
+    return mode;
+}
+
+[[noreturn]] void ThrowFileError(const std::error_code& error, const CString& path,
+                                 const SourceLocation& where)
+{
+    const CFileError failure(error, path);
+    throw CMFCException(&failure, where);
+}
+
+bool IsOutOfDescriptors(const std::error_code& error)
+{
+    return error == std::errc::too_many_files_open || error == std::errc::too_many_files_open_in_system;
+}
+
+} // namespace
+
+uint32_t TamrinNow()
+{
+    return static_cast<uint32_t>(static_cast<uint64_t>(KORU::PLATFORM::NowSeconds()) & 0xFFFFFFFFu);
+}
+
+void CTamrin::SetOpenMode(EOpenMode mode)
+{
+    OpenMode() = mode;
+}
+
+CTamrin::EOpenMode CTamrin::GetOpenMode()
+{
+    return OpenMode();
+}
+
+void CTamrin::Touch()
+{
+    m_LastAccess = TamrinNow();
+}
+
+CTamrin::CTamrin(const CString& path, bool mustExist) : m_Path(CFileHelper::NormalizePath(path))
+{
+    try
+    {
+        KORU::PLATFORM::FileInfo info;
+        const std::error_code error = KORU::PLATFORM::GetFileInfo(m_Path, info);
+        if (!error)
+        {
+            if (info.kind == KORU::PLATFORM::EntryKind::Directory)
+            {
+                throw CDSSException(Codes::kIsDirectory, m_Path, KORU_DRL_HERE);
+            }
+            m_bReadOnly = (info.permissions & 0222u) == 0;
+            OpenFile(false);
+            m_Position = 0;
+            const uint64_t size = FileLength();
+            if (size >= kFileHeaderSize + kChecksumSize)
+            {
+                m_ChainEnd = size - kChecksumSize;
+            }
+            CheckTamrinHeader();
+            if (!ReadSessions())
+            {
+                m_bChecksumValid = false;
+                return;
+            }
+            m_bChecksumValid = CheckChecksum();
+            return;
+        }
+        if (!KORU::PLATFORM::IsMissingError(error))
+        {
+            throw CFileError(error, m_Path);
+        }
+        if (mustExist)
+        {
+            throw CDSSException(Codes::kMissing, m_Path + " should exist!", KORU_DRL_HERE);
+        }
+        if (!HasFreeDiskSpace(150000))
+        {
+            throw CDSSException(Codes::kDiskFull, m_Path, "150000", KORU_DRL_HERE);
+        }
+        {
+            KORU::PLATFORM::COsFile created;
+            KORU::PLATFORM::FileOpenOptions options;
+            options.write = true;
+            options.createOrTruncate = true;
+            options.denyOtherWriters = true;
+            const std::error_code createError = created.Open(m_Path, options);
+            if (createError)
+            {
+                ThrowFileError(createError, m_Path, KORU_DRL_HERE);
+            }
+        }
+        OpenFile(false);
+        WriteHeader();
+        m_ChainEnd = m_Position;
+        WriteChecksum();
+        m_bChecksumValid = true;
+    }
+    catch (const CFileError& e)
+    {
+        CloseFile();
+        throw CDSSException(Codes::kClassLibrary, CMFCException::GetMFCMessage(&e), KORU_DRL_HERE);
+    }
+    catch (...)
+    {
+        CloseFile();
+        throw;
+    }
+}
+
+CTamrin::~CTamrin()
+{
+    std::lock_guard<std::recursive_mutex> lock(m_Mutex);
+    try
+    {
+        if (m_pWriteSession != nullptr)
+        {
+            CloseWriteSession();
+        }
+    }
+    catch (const std::exception& e)
+    {
+        ProxyReportError(CString("CTamrin::~CTamrin: ") + e.what());
+    }
+    m_pWriteSession = nullptr;
+    m_Sessions.clear();
+    CloseFile();
+    m_Summaries.clear();
+}
+
+void CTamrin::OpenFile(bool checkChanged)
+{
+    if (m_bOpen)
+    {
+        return;
+    }
+    if (checkChanged && WasChangedWithoutUs())
+    {
+        throw CDSSException(Codes::kChangedOnDisk, m_Path, KORU_DRL_HERE);
+    }
+    if (s_OpenFileCount > kMaxOpenFiles)
+    {
+        CloseOldestFile(this);
+    }
+    bool writable = false;
+    if (GetOpenMode() == EOpenMode::ReadWriteForTests)
+    {
+        KORU::PLATFORM::FileInfo info;
+        writable = !KORU::PLATFORM::GetFileInfo(m_Path, info) && (info.permissions & 0222u) != 0;
+    }
+    KORU::PLATFORM::FileOpenOptions options;
+    options.write = writable;
+    std::error_code error = m_File.Open(m_Path, options);
+    if (IsOutOfDescriptors(error))
+    {
+        // The process ran out of descriptors (Debian's default limit is far
+        // below the number of containers that may be open): give one back.
+        CloseOldestFile(this);
+        error = m_File.Open(m_Path, options);
+    }
+    if (error)
+    {
+        ThrowFileError(error, m_Path, KORU_DRL_HERE);
+    }
+    m_bReadOnly = !writable;
+    m_bOpen = true;
+    Touch();
+    ++s_OpenFileCount;
+    KORU::PLATFORM::FileInfo info;
+    if (!KORU::PLATFORM::GetFileInfo(m_Path, info))
+    {
+        m_Device = info.device;
+        m_Inode = info.inode;
+        m_bIdentityKnown = true;
+    }
+}
+
+void CTamrin::CloseFile()
+{
+    std::lock_guard<std::recursive_mutex> lock(m_Mutex);
+    if (!m_bOpen)
+    {
+        return;
+    }
+    try
+    {
+        if (m_pWriteSession != nullptr)
+        {
+            CloseWriteSession();
+        }
+        if (m_bHeaderDirty)
+        {
+            WriteHeader();
+        }
+    }
+    catch (const std::exception& e)
+    {
+        ProxyReportError(CString("CTamrin::CloseFile: ") + e.what());
+    }
+    m_File.Close();
+    m_bOpen = false;
+    --s_OpenFileCount;
+    try
+    {
+        GetFileState(m_FileState);
+    }
+    catch (const std::exception& e)
+    {
+        ProxyReportError(CString("CTamrin::CloseFile: ") + e.what());
+    }
+}
+
+bool CTamrin::ReadData(uint64_t& position, void* buffer, uint32_t count)
+{
+    if (!m_bOpen)
+    {
+        OpenFile(true);
+    }
+    // Reads are positioned, so the file's own position never drifts from
+    // the believed one.
+    uint64_t done = 0;
+    const std::error_code error = m_File.ReadAt(position, buffer, count, done);
+    if (error)
+    {
+        ThrowFileError(error, m_Path, KORU_DRL_HERE);
+    }
+    m_Position = position + done;
+    position = m_Position;
+    Touch();
+    return done == count;
+}
+
+uint64_t CTamrin::FileLength()
+{
+    if (!m_bOpen)
+    {
+        OpenFile(true);
+    }
+    uint64_t length = 0;
+    const std::error_code error = m_File.GetLength(length);
+    if (error)
+    {
+        ThrowFileError(error, m_Path, KORU_DRL_HERE);
+    }
+    return length;
+}
+
+void CTamrin::GetFileState(CFileState& state) const
+{
+    state = CFileState(m_Path);
+}
+
+void CTamrin::CheckTamrinHeader()
+{
+    uint8_t raw[kFileHeaderSize];
+    uint64_t position = 0;
+    if (!ReadData(position, raw, kFileHeaderSize) || std::memcmp(raw, kSignature, sizeof kSignature) != 0)
+    {
+        throw CDSSException(Codes::kNotTamrin, m_Path, KORU_DRL_HERE);
+    }
+    IHeapBinary stream(raw + 10, 8);
+    uint32_t reserved = 0;
+    Read(stream, m_IdCounter);
+    Read(stream, reserved);
+    if (reserved != 0)
+    {
+        throw CDSSException(Codes::kNotTamrin, m_Path, KORU_DRL_HERE);
+    }
+}
+
+void CTamrin::AddSession(std::unique_ptr<CSession> session)
+{
+    if (!session->m_DigestRecord.IsEmpty())
+    {
+        m_FileDigest.Update(session->m_DigestRecord);
+    }
+    m_Sessions.push_back(std::move(session));
+}
+
+bool CTamrin::ReadSessions()
+{
+    SeekTo(kFileHeaderSize);
+    uint64_t p = kFileHeaderSize;
+    bool ok = true;
+    std::unique_ptr<COldSession> damaged;
+    while (p < m_ChainEnd)
+    {
+        SeekTo(p);
+        std::unique_ptr<COldSession> session;
+        try
+        {
+            session = std::make_unique<COldSession>(*this, p);
+        }
+        catch (const CDSSException&)
+        {
+            SeekTo(p);
+            return false;
+        }
+        if (session->m_Length == 0)
+        {
+            ProxyReportError("CTamrin::ReadSessions(): Session has length 0!");
+            ok = false;
+            break;
+        }
+        if (!session->m_bIntact)
+        {
+            ok = false;
+        }
+        const uint32_t length = session->m_Length;
+        if (session->m_bRebuilt)
+        {
+            if (damaged)
+            {
+                ProxyReportError("tamrin in " + m_Path + " contains more than one damaged sessions!");
+                return false;
+            }
+            damaged = std::move(session);
+        }
+        else
+        {
+            AddSession(std::move(session));
+        }
+        uint64_t at = p + length;
+        SeekTo(at);
+        uint8_t word[4];
+        if (ReadData(at, word, 4))
+        {
+            IHeapBinary stream(word, 4);
+            uint32_t next = 0;
+            Read(stream, next);
+            if (next != 0)
+            {
+                ProxyReportError("CTamrin::ReadSessions(): Pointer to next session @ " + FormatNumber(p + length) +
+                                 "is not 0!");
+                ok = false;
+            }
+        }
+        p = m_Position;
+    }
+    if (damaged)
+    {
+        // Only a damaged session at the end of the chain is repaired in
+        // place: its new directory is written behind its blocks, which would
+        // overwrite a session that follows it.
+        const bool last = damaged->m_Start + damaged->m_Length >= m_ChainEnd;
+        if (m_bReadOnly || !last)
+        {
+            AddSession(std::move(damaged));
+        }
+        else
+        {
+            RepairInPlace(std::move(damaged));
+        }
+    }
+    return ok;
+}
+
+CTamrin::COldSession::COldSession(CTamrin& owner, uint64_t start) : CSession(owner, start)
+{
+    uint8_t raw[kSessionHeaderSize];
+    uint64_t position = start;
+    if (!m_Owner.ReadData(position, raw, kSessionHeaderSize))
+    {
+        throw CDSSException(Codes::kSessionHeader, "read error", m_Owner.m_Path, KORU_DRL_HERE);
+    }
+    const SessionHeader header = SessionHeader::Decode(raw);
+    if (header.m_Magic != kSessionMagic)
+    {
+        ProxyReportError("Session: Magic mismatch @ " + FormatNumber(start) + " is: " + FormatHex32(header.m_Magic) +
+                         " but should be: " + FormatHex32(kSessionMagic));
+        throw CDSSException(Codes::kSessionHeader, "magic mismatch", m_Owner.m_Path, KORU_DRL_HERE);
+    }
+    m_Number = header.m_Number;
+    m_Reserved = header.m_Reserved;
+    m_Length = header.m_Length;
+    bool rebuild = false;
+    if (header.m_DirectoryOffset == 0)
+    {
+        ProxyReportError("Session @" + FormatNumber(start) + " in file " + m_Owner.m_Path +
+                         " has directory_offset==0!");
+        rebuild = true;
+    }
+    else
+    {
+        uint64_t at = start + header.m_DirectoryOffset;
+        if (!m_Directory.ReadFrom(*this, at))
+        {
+            ProxyReportError("Session @" + FormatNumber(start) + " in file " + m_Owner.m_Path +
+                             " has bad directory data! " + "I'm trying to rebuild the list of contents.");
+            rebuild = true;
+        }
+        else
+        {
+            m_DigestPosition = at;
+            uint8_t digest[kDigestSize];
+            if (m_Owner.ReadData(at, digest, kDigestSize))
+            {
+                const uint64_t e = at;
+                if (e - start == m_Length)
+                {
+                    m_bIntact = true;
+                }
+                else
+                {
+                    ProxyReportError("CTamrin::COldSession::COldSession(): Len wrong! Should be " +
+                                     FormatNumber(m_Length) + " but is: " + FormatNumber(e - start) + "!");
+                    ComputeDigest(m_DigestRecord, false);
+                    m_DigestPosition = 0;
+                }
+                m_DigestRecord.Seek(KORU::DRL::GENERIC::SeekOrigin::End, 0);
+                m_DigestRecord.Write(digest, kDigestSize);
+            }
+        }
+    }
+    if (rebuild)
+    {
+        if (m_Length == 0)
+        {
+            const uint64_t size = m_Owner.FileLength();
+            m_Length = static_cast<uint32_t>(size > start ? (size - start) & 0xFFFFFFFFu : 0);
+        }
+        const bool wasReadOnly = m_Owner.m_bReadOnly;
+        uint64_t end = 0;
+        if (RebuildDirectory(end))
+        {
+            ComputeDigest(m_DigestRecord, false);
+            m_bRebuilt = true;
+            m_bIntact = true;
+        }
+        else
+        {
+            ProxyReportError(CString("This thing is corrupted!  Have you killed the DataManager?!? ") +
+                             "Session length is " + FormatNumber(m_Length) + ".");
+            m_Owner.m_bReadOnly = true;
+        }
+        if (wasReadOnly)
+        {
+            ProxyReportError("the tamrin in " + m_Owner.m_Path + " is marked read-only. " +
+                             "Saving or changing data is not allowed!");
+        }
+        if (!m_bRebuilt)
+        {
+            ProxyReportError("the tamrin in " + m_Owner.m_Path + " is corrupted!");
+        }
+    }
+    m_Owner.Touch();
+}
+
+bool CTamrin::CheckChecksum()
+{
+    if (m_ChainEnd == 0xFFFFFFFF)
+    {
+        return false;
+    }
+    uint8_t stored[kChecksumSize];
+    uint64_t at = m_ChainEnd;
+    if (!ReadData(at, stored, kChecksumSize))
+    {
+        return false;
+    }
+    const CBinary computed = GetChecksum();
+    if (std::memcmp(computed.Data(), stored, kChecksumSize) == 0)
+    {
+        return true;
+    }
+    ProxyReportError(CString("CTamrin::CheckChecksum(): Checksum mismatch! ") + "  Calculated: " +
+                     FormatHexBytes(computed.Data(), kChecksumSize) + " " + "  On disk:    " +
+                     FormatHexBytes(stored, kChecksumSize));
+    return false;
+}
+
+void CTamrin::Reload()
+{
+    std::lock_guard<std::recursive_mutex> lock(m_Mutex);
+    m_pWriteSession = nullptr;
+    m_Sessions.clear();
+    m_FileDigest.Reset();
+    try
+    {
+        CFileState state(m_Path);
+        const uint64_t size = FileLength();
+        if (size >= kFileHeaderSize + kChecksumSize)
+        {
+            m_ChainEnd = size - kChecksumSize;
+        }
+    }
+    catch (const CFileError&)
+    {
+    }
+    ReadSessions();
+}
+
+void CTamrin::Refresh()
+{
+    std::lock_guard<std::recursive_mutex> lock(m_Mutex);
+    Reload();
+    m_Summaries.clear();
+}
+
+bool CTamrin::WasChangedWithoutUs()
+{
+    std::lock_guard<std::recursive_mutex> lock(m_Mutex);
+    static const char* const kWho = "CTamrin::WasChangedWithoutUs";
+    try
+    {
+        if (m_bOpen)
+        {
+            CFileState current(m_Path);
+            if (current != m_FileState)
+            {
+                m_bReadOnly = current.IsReadOnly() || GetOpenMode() == EOpenMode::ReadOnly;
+            }
+            return false;
+        }
+        if (!CFileHelper::IsFile(m_Path))
+        {
+            m_FileState = CFileState();
+            ProxyReportInfo(CString(kWho) + ": " + m_Path + " does not exist - clearing cache-entry - returning true");
+            return true;
+        }
+        CFileState current(m_Path);
+        if (!m_FileState.IsValid())
+        {
+            m_FileState = current;
+            return false;
+        }
+        if (current == m_FileState)
+        {
+            return false;
+        }
+        ProxyReportError(CString(kWho) + ": File " + m_Path + " was changed. " + "Should be: " + m_FileState.Format() +
+                         "is:        " + current.Format());
+        return true;
+    }
+    catch (const CFileError& e)
+    {
+        ProxyReportError(CString(kWho) + ": Error " + e.GetErrorMessage() + " while stating file " + m_Path + ".");
+        return !CFileHelper::IsFile(m_Path);
+    }
+    catch (const std::exception&)
+    {
+        ProxyReportError(CString(kWho) + ": Exception stating file " + m_Path + ".");
+        return true;
+    }
+}
+
+} // namespace Tamrin
