@@ -298,8 +298,11 @@ void CTamrin::CloseWriteSession()
         uint64_t start = 0;
         session.Finish(digest, start);
         const uint32_t length = session.m_Length;
+        // Removed while it is still the write session, so that the checksum
+        // is not written over the session at the old chain end.
+        std::unique_ptr<CSession> removed = RemoveSession(&session);
         m_pWriteSession = nullptr;
-        RemoveSession(&session);
+        removed.reset();
         auto reread = std::make_unique<COldSession>(*this, start);
         if (reread->m_Length != length)
         {

@@ -93,7 +93,7 @@ struct FixtureKey
     uint32_t value = 0;
 };
 
-inline std::array<FixtureKey, 5> Keys(std::initializer_list<int64_t> values)
+inline std::array<FixtureKey, 5> Keys(const std::vector<int64_t>& values)
 {
     // -1 leaves a key empty.
     std::array<FixtureKey, 5> keys{};
@@ -109,7 +109,7 @@ inline std::array<FixtureKey, 5> Keys(std::initializer_list<int64_t> values)
     return keys;
 }
 
-inline CKeys ProductKeys(std::initializer_list<int64_t> values)
+inline CKeys ProductKeys(const std::vector<int64_t>& values)
 {
     CKeys keys = EmptyKeys();
     size_t i = 0;

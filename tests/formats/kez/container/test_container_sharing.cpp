@@ -1,0 +1,238 @@
+// Sharing containers by path and by file, reference counts, the
+// housekeeping on the seconds clock, change detection, the descriptor
+// limit and use from two threads.
+#include "TamrinTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <sys/resource.h>
+#include <thread>
+
+using namespace Tamrin;
+using namespace Tamrin::TEST;
+
+namespace
+{
+
+class ContainerSharingTest : public ::testing::Test
+{
+protected:
+    std::string Put(const std::string& name, CFixtureWriter writer = StandardFixture())
+    {
+        m_Writer = writer;
+        return WriteFileBytes(m_Dir, name, m_Writer.Build());
+    }
+    uint32_t FirstId() const { return m_Writer.sessions[0].blocks[0].id; }
+
+    KORU::TEST::CScratchDir m_Dir{"tamrin-share"};
+    CRecordingProxy m_Proxy;
+    CScopedFakeClock m_Clock;
+    CFixtureWriter m_Writer;
+};
+
+TEST_F(ContainerSharingTest, PathsOfOneFileShareOneContainer)
+{
+    const std::string path = Put("a.kez");
+    std::filesystem::create_symlink(path, m_Dir.File("link.kez"));
+    std::filesystem::create_hard_link(path, m_Dir.File("hard.kez"));
+    CAcquired first(path);
+    const struct
+    {
+        std::string path;
+        bool shared;
+    } cases[] = {
+        {path, true},
+        {m_Dir.Str() + "//a.kez", true},
+        {m_Dir.Str() + "\\a.kez", true},
+        {m_Dir.File("link.kez"), true},
+        {m_Dir.File("hard.kez"), true},
+    };
+    int32_t expected = 1;
+    for (const auto& c : cases)
+    {
+        CTamrin* other = CTamrin::GetTamrin(c.path, true);
+        EXPECT_EQ(other == first.Get(), c.shared) << c.path;
+        EXPECT_EQ(first->GetReferenceCount(), ++expected) << c.path;
+    }
+    for (int32_t i = 1; i < expected; ++i)
+    {
+        CTamrin::ReleaseTamrin(first.Get(), true, false);
+    }
+    EXPECT_EQ(first->GetReferenceCount(), 1);
+}
+
+TEST_F(ContainerSharingTest, NamesDifferingInCaseAreDifferentFiles)
+{
+    const std::string lower = Put("a.kez");
+    CFixtureWriter empty;
+    const std::string upper = Put("A.kez", empty);
+    CAcquired a(lower);
+    CAcquired b(upper);
+    EXPECT_NE(a.Get(), b.Get());
+    EXPECT_EQ(a->GetSessionCount(), 2u);
+    EXPECT_EQ(b->GetSessionCount(), 0u);
+}
+
+TEST_F(ContainerSharingTest, ReleaseCountsAndDestroys)
+{
+    const std::string path = Put("a.kez");
+    const size_t before = CTamrin::GetListSize();
+    CTamrin* tamrin = CTamrin::GetTamrin(path, true);
+    EXPECT_EQ(CTamrin::GetListSize(), before + 1);
+    // Released without destroy-now it stays, unreferenced, and is handed out again.
+    CTamrin::ReleaseTamrin(tamrin, false, true);
+    EXPECT_EQ(tamrin->GetReferenceCount(), 0);
+    EXPECT_FALSE(tamrin->IsFileOpen());
+    // A second release is reported and leaves the count at 0.
+    CTamrin::ReleaseTamrin(tamrin, false, false);
+    EXPECT_TRUE(m_Proxy.HasError("CTamrin::ReleaseTamrin(" + tamrin->GetPath() + "): Reference Count is 0!"));
+    EXPECT_EQ(tamrin->GetReferenceCount(), 0);
+    EXPECT_EQ(CTamrin::GetTamrin(path, true), tamrin);
+    EXPECT_EQ(tamrin->GetReferenceCount(), 1);
+    CTamrin::ReleaseTamrin(tamrin, true, false);
+    EXPECT_EQ(CTamrin::GetListSize(), before);
+}
+
+TEST_F(ContainerSharingTest, UnreferencedContainerOfAChangedFileIsReplaced)
+{
+    const std::string path = Put("a.kez");
+    CTamrin* tamrin = CTamrin::GetTamrin(path, true);
+    CTamrin::ReleaseTamrin(tamrin, false, true);
+    CFixtureWriter empty;
+    Put("a.kez", empty);
+    CAcquired again(path);
+    EXPECT_EQ(again->GetSessionCount(), 0u);
+    EXPECT_EQ(again->GetReferenceCount(), 1);
+    EXPECT_TRUE(m_Proxy.HasError("CTamrin::WasChangedWithoutUs: File " + again->GetPath() + " was changed. "));
+}
+
+TEST_F(ContainerSharingTest, IdleFileIsClosedAndAReplacedFileIsRefused)
+{
+    const std::string path = Put("a.kez");
+    const std::string other = Put("b.kez");
+    CAcquired tamrin(path);
+    const uint32_t id = FirstId();
+    EXPECT_TRUE(tamrin->IsFileOpen());
+    m_Clock->Advance(20);
+    { CAcquired touch(other); }
+    EXPECT_TRUE(tamrin->IsFileOpen());
+    m_Clock->Advance(1);
+    { CAcquired touch(other); }
+    EXPECT_FALSE(tamrin->IsFileOpen());
+    // Reopened on demand while the file is unchanged.
+    EXPECT_EQ(ContentOf(*tamrin, id), TextBytes("analysis record"));
+    EXPECT_TRUE(tamrin->IsFileOpen());
+
+    m_Clock->Advance(21);
+    { CAcquired touch(other); }
+    EXPECT_FALSE(tamrin->IsFileOpen());
+    CFixtureWriter changed = StandardFixture();
+    changed.sessions[0].blocks[0].content = TextBytes("another record!");
+    Put("a.kez", changed);
+    EXPECT_EQ(CodeOf([&] { ContentOf(*tamrin, id); }), 0xC4000032u);
+}
+
+TEST_F(ContainerSharingTest, IdleUnreferencedContainersGoAfterFiveMinutes)
+{
+    const std::string path = Put("a.kez");
+    const std::string other = Put("b.kez");
+    const size_t before = CTamrin::GetListSize();
+    CTamrin::ReleaseTamrin(CTamrin::GetTamrin(path, true), false, false);
+    EXPECT_EQ(CTamrin::GetListSize(), before + 1);
+    m_Clock->Advance(300);
+    { CAcquired touch(other); }
+    EXPECT_EQ(CTamrin::GetListSize(), before + 1);
+    m_Clock->Advance(1);
+    { CAcquired touch(other); }
+    EXPECT_EQ(CTamrin::GetListSize(), before);
+}
+
+TEST_F(ContainerSharingTest, VanishedFileIsReportedAsChanged)
+{
+    const std::string path = Put("a.kez");
+    CAcquired tamrin(path);
+    tamrin->CloseFile();
+    std::filesystem::remove(path);
+    EXPECT_TRUE(tamrin->WasChangedWithoutUs());
+    EXPECT_TRUE(m_Proxy.HasInfo("CTamrin::WasChangedWithoutUs: " + tamrin->GetPath() +
+                                " does not exist - clearing cache-entry - returning true"));
+}
+
+TEST_F(ContainerSharingTest, OutOfDescriptorsClosesTheOldestFileAndGoesOn)
+{
+    std::vector<std::string> paths;
+    for (int i = 0; i < 8; ++i)
+    {
+        paths.push_back(Put("c" + std::to_string(i) + ".kez"));
+    }
+    const uint32_t id = FirstId();
+    const Bytes expected = TextBytes("analysis record");
+    size_t used = 0;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd"))
+    {
+        (void)entry;
+        ++used;
+    }
+    rlimit saved{};
+    ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &saved), 0);
+    rlimit low = saved;
+    low.rlim_cur = used + 3;
+    ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &low), 0);
+    std::vector<std::unique_ptr<CAcquired>> held;
+    bool allRead = true;
+    try
+    {
+        for (const auto& path : paths)
+        {
+            m_Clock->Advance(1);
+            held.push_back(std::make_unique<CAcquired>(path));
+        }
+        for (const auto& each : held)
+        {
+            allRead = allRead && ContentOf(**each, id) == expected;
+        }
+    }
+    catch (const std::exception& e)
+    {
+        allRead = false;
+        ADD_FAILURE() << e.what();
+    }
+    held.clear();
+    setrlimit(RLIMIT_NOFILE, &saved);
+    EXPECT_TRUE(allRead);
+}
+
+TEST_F(ContainerSharingTest, TwoThreadsReadOneContainer)
+{
+    CFixtureWriter writer;
+    FixtureSession& session = writer.AddSession();
+    for (uint32_t i = 0; i < 50; ++i)
+    {
+        session.blocks.push_back({3, 0, Keys({i}), Bytes(100 + i, static_cast<uint8_t>(i)), i % 2 == 0, 0});
+    }
+    const std::string path = Put("t.kez", writer);
+    CAcquired tamrin(path);
+    const std::vector<FixtureBlock> blocks = m_Writer.sessions[0].blocks;
+    CTamrin& shared = *tamrin;
+    auto reader = [&shared, &blocks](bool& ok) {
+        ok = true;
+        for (int round = 0; round < 20; ++round)
+        {
+            for (const FixtureBlock& block : blocks)
+            {
+                ok = ok && ContentOf(shared, block.id) == block.content;
+            }
+        }
+    };
+    bool ok1 = false;
+    bool ok2 = false;
+    std::thread t1(reader, std::ref(ok1));
+    std::thread t2(reader, std::ref(ok2));
+    t1.join();
+    t2.join();
+    EXPECT_TRUE(ok1);
+    EXPECT_TRUE(ok2);
+}
+
+} // namespace
