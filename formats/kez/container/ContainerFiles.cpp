@@ -97,7 +97,7 @@ void CFileHelper::GetFreeBytesOn(const CString& path, uint64_t& freeBytes)
     CString folder = CPathParts(path).GetDirectory();
     if (folder.empty())
     {
-        folder = ".";
+        folder = CString(1, '.');
     }
     if (!IsDirectory(folder))
     {

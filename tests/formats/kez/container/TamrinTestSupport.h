@@ -19,6 +19,15 @@
 #include <vector>
 #include <zlib.h>
 
+// Every container test program runs under AddressSanitizer with an
+// allocation limit: a damaged file that makes the container allocate a
+// size it claims fails the test. (Options given in ASAN_OPTIONS are added
+// to these.)
+extern "C" const char* __asan_default_options()
+{
+    return "max_allocation_size_mb=512";
+}
+
 namespace Tamrin::TEST
 {
 

@@ -1,0 +1,131 @@
+// Fuzz entry point of the Tamrin container: the input bytes become a
+// container file of a scratch folder, which is opened read-only; every
+// session's blocks are read whole and split, the summaries of types 32 and
+// 316 are gathered, and the container is released. A hostile file may fail
+// with the container's exceptions; it must never read out of bounds,
+// allocate from an unchecked length, hang or crash.
+//
+// Built as a libFuzzer program (fuzz_tamrin_container) when the compiler is
+// clang; to let the fuzzer see the library's coverage, configure with
+//   CXX=clang++ cmake -DCMAKE_CXX_FLAGS=-fsanitize=fuzzer-no-link ...
+// The test suite runs the same entry over a seed corpus of fixtures and
+// their mutations (test_container_damage).
+#include "formats/kez/container/Tamrin.h"
+
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+namespace
+{
+
+using namespace Tamrin;
+
+// Blocks read per input, so that one run stays short.
+constexpr size_t kBlockLimit = 256;
+
+class CFuzzFolder
+{
+public:
+    CFuzzFolder()
+    {
+        const char* base = std::getenv("KORU_TEST_TMP");
+        const std::filesystem::path root = base != nullptr && *base != '\0' ? std::filesystem::path(base)
+                                                                             : std::filesystem::temp_directory_path();
+        std::filesystem::create_directories(root);
+        std::string pattern = (root / "tamrinfuzz-XXXXXX").string();
+        if (::mkdtemp(pattern.data()) == nullptr)
+        {
+            std::abort();
+        }
+        m_Folder = pattern;
+    }
+    ~CFuzzFolder()
+    {
+        std::error_code ignored;
+        std::filesystem::remove_all(m_Folder, ignored);
+    }
+    CFuzzFolder(const CFuzzFolder&) = delete;
+    CFuzzFolder& operator=(const CFuzzFolder&) = delete;
+
+    std::string File() const { return m_Folder + "/analysis.kez"; }
+
+private:
+    std::string m_Folder;
+};
+
+void Try(const std::function<void()>& step)
+{
+    try
+    {
+        step();
+    }
+    catch (const std::exception&)
+    {
+    }
+}
+
+void Walk(CTamrin& tamrin)
+{
+    std::vector<uint32_t> ids;
+    for (size_t s = 0; s < tamrin.GetSessionCount(); ++s)
+    {
+        for (const DirEntry& entry : tamrin.GetSession(s).m_Directory.GetEntries())
+        {
+            if (ids.size() < kBlockLimit)
+            {
+                ids.push_back(entry.m_Id);
+            }
+        }
+    }
+    for (const uint32_t id : ids)
+    {
+        uint32_t type = 0;
+        uint32_t flags = 0;
+        CKeys keys;
+        CBinary content;
+        CBinary head;
+        CBinary tail;
+        bool ok = false;
+        Try([&] { tamrin.ReadDataBlock(id, type, flags, keys, content, &ok); });
+        Try([&] { tamrin.ReadDataBlockSplit(id, type, flags, keys, head, 4, tail, &ok); });
+    }
+    for (const uint32_t type : {uint32_t{32}, uint32_t{316}})
+    {
+        CTamrin::CSearchOptions options;
+        options.m_bMatchType = true;
+        options.m_bMatchKeys = true;
+        options.m_Type = type;
+        CKeys keys = EmptyKeys();
+        keys[0] = WildcardKey;
+        options.m_Keys = CKeyBlock::FromKeys(keys);
+        bool filled = false;
+        CBinary out;
+        Try([&] { tamrin.GetSummaries(options, out, filled); });
+    }
+    Try([&] { tamrin.Refresh(); });
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    static CFuzzFolder folder;
+    {
+        std::ofstream out(folder.File(), std::ios::binary | std::ios::trunc);
+        out.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
+    }
+    CTamrin* tamrin = nullptr;
+    Try([&] { tamrin = CTamrin::GetTamrin(folder.File(), true); });
+    if (tamrin != nullptr)
+    {
+        Walk(*tamrin);
+        CTamrin::ReleaseTamrin(tamrin, true, false);
+    }
+    return 0;
+}
