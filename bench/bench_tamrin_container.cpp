@@ -147,7 +147,7 @@ void BM_BareDigestAndInflate(benchmark::State& state)
         benchmark::DoNotOptimize(total);
         seconds += Seconds(begin);
     }
-    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * c.contentBytes));
+    state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(c.contentBytes));
     g_BareRate = static_cast<double>(c.contentBytes) * static_cast<double>(state.iterations()) / seconds;
 }
 
@@ -174,7 +174,7 @@ void BM_ContainerOpenAndRead(benchmark::State& state)
         benchmark::DoNotOptimize(total);
         seconds += Seconds(begin);
     }
-    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * c.contentBytes));
+    state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(c.contentBytes));
     if (g_BareRate > 0)
     {
         const double rate = static_cast<double>(c.contentBytes) * static_cast<double>(state.iterations()) / seconds;
