@@ -120,13 +120,13 @@ void CTamrin::CSession::InflateInto(const DataBlockHeader& header, CBinary& stor
     stored = std::move(content);
 }
 
-void CTamrin::CSession::ReadDataBlockDirect(uint64_t& position, uint32_t& type, uint32_t& id, uint32_t& flags,
-                                            CKeys& keys, CBinary& content, CBinary& storedDigest, bool* checksumOk,
-                                            uint32_t* room)
+namespace
 {
-    bool ok = false;
-    const DataBlockHeader header = ReadRawBlock(position, content, storedDigest, ok, EReadForm::Whole);
-    InflateInto(header, content);
+
+// The header's fields as both block reads hand them out.
+void GiveOut(const DataBlockHeader& header, bool ok, uint32_t& type, uint32_t& id, uint32_t& flags, CKeys& keys,
+             bool* checksumOk, uint32_t* room)
+{
     type = header.m_Type;
     id = header.m_Id;
     flags = header.m_Flags;
@@ -139,6 +139,18 @@ void CTamrin::CSession::ReadDataBlockDirect(uint64_t& position, uint32_t& type, 
     {
         *room = header.m_Reserve + header.m_StoredLength;
     }
+}
+
+} // namespace
+
+void CTamrin::CSession::ReadDataBlockDirect(uint64_t& position, uint32_t& type, uint32_t& id, uint32_t& flags,
+                                            CKeys& keys, CBinary& content, CBinary& storedDigest, bool* checksumOk,
+                                            uint32_t* room)
+{
+    bool ok = false;
+    const DataBlockHeader header = ReadRawBlock(position, content, storedDigest, ok, EReadForm::Whole);
+    InflateInto(header, content);
+    GiveOut(header, ok, type, id, flags, keys, checksumOk, room);
 }
 
 void CTamrin::CSession::ReadDataBlockDirect(uint64_t& position, uint32_t& type, uint32_t& id, uint32_t& flags,
@@ -163,18 +175,7 @@ void CTamrin::CSession::ReadDataBlockDirect(uint64_t& position, uint32_t& type, 
     {
         tail.Write(content.Data() + headLength, content.GetCount() - headLength);
     }
-    type = header.m_Type;
-    id = header.m_Id;
-    flags = header.m_Flags;
-    keys = header.GetKeys();
-    if (checksumOk != nullptr)
-    {
-        *checksumOk = ok;
-    }
-    if (room != nullptr)
-    {
-        *room = header.m_Reserve + header.m_StoredLength;
-    }
+    GiveOut(header, ok, type, id, flags, keys, checksumOk, room);
 }
 
 bool CTamrin::CSession::FindID(uint32_t id, uint64_t* position, DataBlockHeader* header)
