@@ -2,24 +2,11 @@
 // outward calls.
 #pragma once
 
-#include "dataaccess/DataAccessException.h"
+#include "dataaccess/CallGuard.h"
 
 namespace KORU::OMRA::QEL
 {
 
-// Runs body and returns its result; an exception leaves through
-// HandleCurrentException (a data-access exception logged at level 256 and
-// passed on as its own type).
-template <class Body> auto Guarded(Body&& body) -> decltype(body())
-{
-    try
-    {
-        return body();
-    }
-    catch (...)
-    {
-        HandleCurrentException();
-    }
-}
+using KORU::OMRA::Guarded;
 
 } // namespace KORU::OMRA::QEL

@@ -14,6 +14,7 @@
 #include "automation/com/NuvoInterfaces.h"
 #include "automation/com/NuvoTypeLibrary.h"
 #include "formats/qel/adapters/QelLibrary.h"
+#include "formats/torve/TorveLibrary.h"
 #include "platform/com/server/ComModule.h"
 #include "platform/com/server/ComObject.h"
 #include "platform/com/server/ServerExports.h"
@@ -105,6 +106,9 @@ public:
         // The format libraries the server is built with, run by the
         // library's set-up in its order.
         KORU::HALBERDACCESS::RegisterQelInitialiser(&KORU::OMRA::QEL::InitialiseLibrary);
+        KORU::HALBERDACCESS::RegisterTorveInitialisers(
+            static_cast<bool (*)()>(&KORU::OMRA::TORVE::InitialiseLibrary),
+            static_cast<bool (*)(const std::string&)>(&KORU::OMRA::TORVE::InitialiseLibrary));
         KORU::HALBERDACCESS::InitialiseLibrary();
         InitInstance();
     }
