@@ -2,7 +2,7 @@
 // and the client side, as a client and the registration tool reach it:
 // registry keys, class factories, the unload rule, and a creatable class
 // over a folder that no format recognises.
-#include "NuvoTestSupport.h"
+#include "tests/automation/com/ClientTestSupport.h"
 
 #include "automation/com/NuvoInterfaces.h"
 #include "platform/Registry.h"
@@ -10,16 +10,9 @@
 
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
-#include <fstream>
-#include <iterator>
 #include <optional>
-#include <spawn.h>
 #include <string>
-#include <sys/wait.h>
 #include <vector>
-
-extern char** environ;
 
 namespace
 {
@@ -54,40 +47,6 @@ std::optional<std::string> ReadString(const std::string& path, const char* name 
     if (error != ERROR_SUCCESS || type != REG_SZ || size == 0)
         return std::nullopt;
     return std::string(buffer, size - 1);
-}
-
-// Runs the program and returns its exit status; its standard output and
-// error go to the output file when one is named.
-int RunProgram(const std::string& program, const std::vector<std::string>& arguments,
-               const std::string& output = {})
-{
-    std::vector<std::string> copies{program};
-    copies.insert(copies.end(), arguments.begin(), arguments.end());
-    std::vector<char*> argv;
-    for (std::string& argument : copies)
-        argv.push_back(argument.data());
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    ::posix_spawn_file_actions_init(&actions);
-    if (!output.empty())
-    {
-        ::posix_spawn_file_actions_addopen(&actions, 1, output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        ::posix_spawn_file_actions_adddup2(&actions, 1, 2);
-    }
-    pid_t pid = 0;
-    const int spawned = ::posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), environ);
-    ::posix_spawn_file_actions_destroy(&actions);
-    if (spawned != 0)
-        return -1;
-    int status = 0;
-    ::waitpid(pid, &status, 0);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
-
-std::string ReadFile(const std::string& path)
-{
-    std::ifstream in(path);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
 class ServerShell : public CRegisteredServer

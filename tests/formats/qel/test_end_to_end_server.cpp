@@ -3,7 +3,7 @@
 // spectrum the masses and intensities of its line and profile data equal
 // what the folder holds (the written intensities, and masses of the written
 // raw values under the spectrum's calibration).
-#include "tests/automation/com/NuvoTestSupport.h"
+#include "tests/automation/com/ClientTestSupport.h"
 
 #include "dataaccess/CalibrationFactoryRegistry.h"
 #include "dataaccess/CreatorRegistry.h"
@@ -17,12 +17,6 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <cstdio>
-#include <fcntl.h>
-#include <fstream>
-#include <iterator>
-#include <spawn.h>
-#include <sys/wait.h>
 
 namespace KORU::NUVOTEST
 {
@@ -151,36 +145,6 @@ protected:
     CServerEntries& Server() override { return ProductServer(); }
 };
 
-CComVariant Get(IDispatch* object, const std::string& name, std::initializer_list<VARIANT> args = {})
-{
-    CArguments arguments(args);
-    CComVariant result;
-    EXPECT_EQ(CallByName(object, name, arguments, &result), S_OK) << name << ": " << TakeError().description;
-    return result;
-}
-
-IDispatch* AsDispatch(const CComVariant& value)
-{
-    EXPECT_EQ(value.vt, VT_DISPATCH);
-    return value.vt == VT_DISPATCH ? value.pdispVal : nullptr;
-}
-
-// Masses and intensities of one spectrum type through IDispatch.
-void MassesAndIntensities(IDispatch* spectrum, LONG type, std::vector<double>& masses,
-                          std::vector<double>& intensities)
-{
-    CComVariant massArray;
-    CComVariant intensityArray;
-    const CComVariant count =
-        Get(spectrum, "GetMassIntensityValues", {I4(type), RefTo(&massArray), RefTo(&intensityArray)});
-    ASSERT_EQ(massArray.vt, VT_ARRAY | VT_R8);
-    ASSERT_EQ(intensityArray.vt, VT_ARRAY | VT_R8);
-    masses = ArrayValues<double>(massArray.parray);
-    intensities = ArrayValues<double>(intensityArray.parray);
-    ASSERT_EQ(count.vt, VT_I4);
-    EXPECT_EQ(static_cast<size_t>(count.lVal), intensities.size());
-}
-
 void ExpectSameValues(const std::vector<double>& actual, const std::vector<double>& expected,
                       const char* what)
 {
@@ -257,49 +221,13 @@ TEST_F(QelThroughTheServer, EverySpectrumDeliversTheValuesTheFolderHolds)
     }
 }
 
-// Runs the program with its output into the file; its exit status.
-int RunProgram(const std::string& program, std::vector<std::string> arguments, const std::string& output)
-{
-    arguments.insert(arguments.begin(), program);
-    std::vector<char*> argv;
-    for (std::string& argument : arguments)
-        argv.push_back(argument.data());
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    ::posix_spawn_file_actions_init(&actions);
-    ::posix_spawn_file_actions_addopen(&actions, 1, output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    ::posix_spawn_file_actions_adddup2(&actions, 1, 2);
-    pid_t pid = 0;
-    const int spawned = ::posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), environ);
-    ::posix_spawn_file_actions_destroy(&actions);
-    if (spawned != 0)
-        return -1;
-    int status = 0;
-    ::waitpid(pid, &status, 0);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
-
-// The client's form of a value list.
-std::string Listed(const std::vector<double>& values)
-{
-    std::string text;
-    for (size_t i = 0; i < values.size(); ++i)
-    {
-        char number[32];
-        std::snprintf(number, sizeof number, "%s%.6g", i == 0 ? "" : " ", values[i]);
-        text += number;
-    }
-    return text;
-}
-
 TEST_F(QelThroughTheServer, ExampleClientPrintsTheAnalysis)
 {
     const std::string folder = m_Dir.File("analysis");
     WriteFixture(folder);
     const std::string output = m_Dir.File("client.txt");
     ASSERT_EQ(RunProgram(KORU_NUVO_CLIENT, {folder, "1000"}, output), 0);
-    std::ifstream in(output);
-    const std::string printed((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const std::string printed = ReadFile(output);
     EXPECT_NE(printed.find("AnalysisName: end to end"), std::string::npos) << printed;
     EXPECT_NE(printed.find("OperatorName: Operator E"), std::string::npos) << printed;
     EXPECT_NE(printed.find("spectra: 3"), std::string::npos) << printed;
