@@ -92,6 +92,17 @@ TEST(TorveReader, SpectraAreTheFidFoldersInNumericOrder)
     }
 }
 
+TEST(TorveReader, APathNamingADataFileOpensItsFolder)
+{
+    const CScratchDir dir("torve-file-path");
+    WriteRawFolder(dir, "run/1", "##$TD= 2\n", {4, 5});
+    WriteRawFolder(dir, "run/2", "##$TD= 2\n", {6, 7});
+    const auto analysis = Open(dir.File("run/2/fid"));
+    READ::SpectrumList spectra;
+    EXPECT_EQ(analysis->GetSpectra(spectra), READ::SeriesSingleSpectrum);
+    EXPECT_EQ(Intensities(*analysis, 0), (std::vector<double>{6, 7}));
+}
+
 TEST(TorveReader, ProcessedSpectraAreReadWhenTheTreeHoldsNoFid)
 {
     struct Case
@@ -176,7 +187,7 @@ std::string CalibratorText(KORU::QOR::CCalibrator calibrator)
     return text.str();
 }
 
-TEST(TorveReader, TheCalibrationIsChosenAsTheFolderLoadersChooseIt)
+TEST(TorveReader, TheCalibrationIsTheTextElseTheFtElseTheTofConstants)
 {
     const size_t n = 50;
     KORU::QOR::CTOFCalibrationConstants truncated = TofConstants();

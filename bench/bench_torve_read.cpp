@@ -1,0 +1,180 @@
+// Read throughput of a TORVE tree. A tree of 1,000 spectrum folders of
+// 100,000 points each with a TOF calibration is written once through the
+// data-access write interfaces; then
+//
+// - BM_BareReferenceLoop reads it with nothing but whole-file reads of each
+//   "fid", conversion of the values to doubles and the calibrator facade's
+//   masses of the index range;
+// - BM_ReaderPath opens the tree through the reader registry (kind
+//   detection and the folder walk included) and fetches every spectrum's
+//   masses and intensities through the read interfaces.
+//
+// Both report MB/s of stored data (bytes_per_second); the reader path also
+// reports its rate relative to the bare loop ("ratio_to_bare", from the
+// bare loop's run just before it). The tree lives in a temporary folder
+// that is removed at exit.
+#include "dataaccess/CreatorRegistry.h"
+#include "formats/torve/TorveLibrary.h"
+#include "foundation/Guid.h"
+#include "toolbox/calibration/Calibrator.h"
+#include "toolbox/calibration/TOFCalibrationConstants.h"
+#include "toolbox/calibration/WUN2QORConversion.h"
+#include "wun/CalibrationServices.h"
+
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+namespace
+{
+
+namespace fs = std::filesystem;
+namespace DA = KORU::OMRA::WRITE;
+namespace READ = KORU::OMRA::READ;
+
+constexpr uint32_t kSpectra = 1000;
+constexpr uint32_t kPoints = 100000;
+constexpr double kStoredBytes = double(kSpectra) * kPoints * sizeof(int32_t);
+
+double g_BareBytesPerSecond = 0.0;
+
+KORU::QOR::CCalibrator Calibration()
+{
+    KORU::QOR::CTOFCalibrationConstants cc;
+    cc.delay = 2000.0;
+    cc.m_timebase = 0.5;
+    cc.c0 = 40.0;
+    cc.c1 = 2.5e6;
+    cc.c2 = 1.0e-4;
+    KORU::QOR::CCalibrator calibrator(1);
+    calibrator.SetCalibConstants(cc);
+    return calibrator;
+}
+
+// The tree; removed at exit.
+class CBenchTree
+{
+public:
+    CBenchTree()
+    {
+        const char* base = std::getenv("KORU_TEST_TMP");
+        m_Root = (base != nullptr ? fs::path(base) : fs::temp_directory_path()) /
+                 ("koru_bench_torve_" + KORU::DRL::GENERIC::CGuid::Generate().ToString());
+        fs::create_directories(m_Root);
+        m_Folder = (m_Root / "tree").string();
+        Write();
+    }
+    ~CBenchTree()
+    {
+        std::error_code ignored;
+        fs::remove_all(m_Root, ignored);
+    }
+    const std::string& Folder() const { return m_Folder; }
+
+private:
+    void Write()
+    {
+        Koru::WUN::RegisterCalibrationInterfaceClasses();
+        KORU::OMRA::TORVE::InitialiseLibrary();
+        const auto create = DA::CreatorRegistry::Instance().AcquiredDataTable().LookUp(1);
+        const std::shared_ptr<DA::IAcquiredData> writer = create(m_Folder, 0, 0);
+        const KORU::OMRA::CalibrationTransformatorPtr tof = Koru::WUN::Transformation::ToTransformator(Calibration());
+        std::vector<double> intensities(kPoints);
+        for (uint32_t k = 0; k < kSpectra; ++k)
+        {
+            for (uint32_t i = 0; i < kPoints; ++i)
+            {
+                intensities[i] = static_cast<double>((i * 31u + k) % 1000u);
+            }
+            DA::SpectrumParameterPtr parameter;
+            writer->CreateSpectrumParameter(parameter);
+            parameter->SetCalibrationTransformator(tof);
+            DA::RawDataPtr raw;
+            writer->CreateRawData(raw);
+            raw->SetIntensity(intensities);
+            KORU::DRL::GENERIC::CGuid spectrum;
+            writer->AddSpectrum(spectrum, parameter, raw);
+        }
+    }
+
+    fs::path m_Root;
+    std::string m_Folder;
+};
+
+CBenchTree& Tree()
+{
+    static CBenchTree tree;
+    return tree;
+}
+
+void BM_BareReferenceLoop(benchmark::State& state)
+{
+    const std::string folder = Tree().Folder();
+    KORU::QOR::CCalibrator calibrator = Calibration();
+    std::vector<int32_t> stored(kPoints);
+    std::vector<double> intensities;
+    std::vector<double> masses;
+    double checksum = 0.0;
+    const auto start = std::chrono::steady_clock::now();
+    for (auto _ : state)
+    {
+        for (uint32_t k = 1; k <= kSpectra; ++k)
+        {
+            std::ifstream in(folder + "/" + std::to_string(k) + "/fid", std::ios::binary);
+            in.read(reinterpret_cast<char*>(stored.data()), static_cast<std::streamsize>(kPoints * sizeof(int32_t)));
+            intensities.assign(stored.begin(), stored.end());
+            calibrator.IndexRangeToMasses(0, static_cast<int32_t>(kPoints) - 1, masses);
+            checksum += masses[kPoints / 2] + intensities[kPoints / 2];
+        }
+        benchmark::DoNotOptimize(checksum);
+    }
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    const double bytes = kStoredBytes * static_cast<double>(state.iterations());
+    g_BareBytesPerSecond = seconds > 0.0 ? bytes / seconds : 0.0;
+    state.SetBytesProcessed(static_cast<int64_t>(bytes));
+}
+BENCHMARK(BM_BareReferenceLoop)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_ReaderPath(benchmark::State& state)
+{
+    const std::string folder = Tree().Folder();
+    std::vector<double> intensities;
+    std::vector<double> masses;
+    double checksum = 0.0;
+    const auto start = std::chrono::steady_clock::now();
+    for (auto _ : state)
+    {
+        const std::shared_ptr<READ::IAcquiredData> analysis = READ::IAcquiredData::Open(folder);
+        READ::SpectrumList spectra;
+        analysis->GetSpectra(spectra);
+        if (spectra.size() != kSpectra)
+        {
+            state.SkipWithError("the tree does not hold every spectrum");
+            return;
+        }
+        for (const auto& spectrum : spectra)
+        {
+            std::shared_ptr<READ::IMSSpectrumRawData> profile;
+            spectrum->GetRawData(profile);
+            profile->GetIntensity(intensities);
+            profile->GetMZ(masses);
+            checksum += masses[kPoints / 2] + intensities[kPoints / 2];
+        }
+        benchmark::DoNotOptimize(checksum);
+    }
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    const double bytes = kStoredBytes * static_cast<double>(state.iterations());
+    state.SetBytesProcessed(static_cast<int64_t>(bytes));
+    if (g_BareBytesPerSecond > 0.0 && seconds > 0.0)
+    {
+        state.counters["ratio_to_bare"] = (bytes / seconds) / g_BareBytesPerSecond;
+    }
+}
+BENCHMARK(BM_ReaderPath)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+} // namespace
