@@ -14,6 +14,7 @@
 // ("ratio_to_bare", from the bare loop's run just before it). The analysis
 // and the registry store of the server live in a temporary folder that is
 // removed at exit.
+#include "bench/BenchScratch.h"
 #include "dataaccess/CalibrationFactoryRegistry.h"
 #include "dataaccess/FileAccessLOWSTDIO.h"
 #include "formats/qel/BlockView.h"
@@ -62,18 +63,9 @@ class CBenchAnalysis
 public:
     CBenchAnalysis()
     {
-        const char* base = std::getenv("KORU_TEST_TMP");
-        m_Root = (base != nullptr ? fs::path(base) : fs::temp_directory_path()) /
-                 ("koru_bench_qel_" + KORU::DRL::GENERIC::CGuid::Generate().ToString());
-        fs::create_directories(m_Root);
-        ::setenv("KORU_REGISTRY_FILE", (m_Root / "registry.txt").c_str(), 1);
-        m_Folder = (m_Root / "analysis").string();
+        ::setenv("KORU_REGISTRY_FILE", (m_Scratch.Root() / "registry.txt").c_str(), 1);
+        m_Folder = (m_Scratch.Root() / "analysis").string();
         Write();
-    }
-    ~CBenchAnalysis()
-    {
-        std::error_code ignored;
-        fs::remove_all(m_Root, ignored);
     }
     const std::string& Folder() const { return m_Folder; }
 
@@ -112,7 +104,7 @@ private:
         writer->Finish();
     }
 
-    fs::path m_Root;
+    KORU::BENCH::CBenchScratch m_Scratch{"koru_bench_qel_"};
     std::string m_Folder;
 };
 

@@ -13,9 +13,9 @@
 // reports its rate relative to the bare loop ("ratio_to_bare", from the
 // bare loop's run just before it). The tree lives in a temporary folder
 // that is removed at exit.
+#include "bench/BenchScratch.h"
 #include "dataaccess/CreatorRegistry.h"
 #include "formats/torve/TorveLibrary.h"
-#include "foundation/Guid.h"
 #include "toolbox/calibration/Calibrator.h"
 #include "toolbox/calibration/TOFCalibrationConstants.h"
 #include "toolbox/calibration/WUN2QORConversion.h"
@@ -24,8 +24,6 @@
 #include <benchmark/benchmark.h>
 
 #include <chrono>
-#include <cstdlib>
-#include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -33,7 +31,6 @@
 namespace
 {
 
-namespace fs = std::filesystem;
 namespace DA = KORU::OMRA::WRITE;
 namespace READ = KORU::OMRA::READ;
 
@@ -62,17 +59,8 @@ class CBenchTree
 public:
     CBenchTree()
     {
-        const char* base = std::getenv("KORU_TEST_TMP");
-        m_Root = (base != nullptr ? fs::path(base) : fs::temp_directory_path()) /
-                 ("koru_bench_torve_" + KORU::DRL::GENERIC::CGuid::Generate().ToString());
-        fs::create_directories(m_Root);
-        m_Folder = (m_Root / "tree").string();
+        m_Folder = (m_Scratch.Root() / "tree").string();
         Write();
-    }
-    ~CBenchTree()
-    {
-        std::error_code ignored;
-        fs::remove_all(m_Root, ignored);
     }
     const std::string& Folder() const { return m_Folder; }
 
@@ -102,7 +90,7 @@ private:
         }
     }
 
-    fs::path m_Root;
+    KORU::BENCH::CBenchScratch m_Scratch{"koru_bench_torve_"};
     std::string m_Folder;
 };
 

@@ -3,9 +3,8 @@
 #include "dataaccess/CallGuard.h"
 #include "dataaccess/IndexSequence.h"
 #include "formats/torve/TorveFiles.h"
+#include "toolbox/core/NumericCast.h"
 
-#include <cmath>
-#include <limits>
 
 namespace KORU::OMRA::TORVE
 {
@@ -14,23 +13,6 @@ using namespace KORU::OMRA::READ;
 
 namespace
 {
-
-int32_t SaturatedTruncation(double value)
-{
-    if (std::isnan(value))
-    {
-        return 0;
-    }
-    if (value >= 2147483647.0)
-    {
-        return std::numeric_limits<int32_t>::max();
-    }
-    if (value <= -2147483648.0)
-    {
-        return std::numeric_limits<int32_t>::min();
-    }
-    return static_cast<int32_t>(value);
-}
 
 // A code the format does not hold: 255 with 0.
 uint32_t UnknownCode(uint32_t& code)
@@ -204,7 +186,7 @@ uint32_t CTorveReadProfileData::GetIntensityInt32(std::vector<int32_t>& values)
             values.resize(intensities.size());
             for (size_t i = 0; i < intensities.size(); ++i)
             {
-                values[i] = SaturatedTruncation(intensities[i]);
+                values[i] = KORU::QOR::TruncateToInt32(intensities[i]);
             }
             return StatusComplete;
         });

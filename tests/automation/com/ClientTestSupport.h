@@ -41,6 +41,31 @@ inline IDispatch* AsDispatch(const CComVariant& value)
     return value.vt == VT_DISPATCH ? value.pdispVal : nullptr;
 }
 
+// A text property; empty when it is no text.
+inline std::string TextProperty(IDispatch* object, const std::string& name)
+{
+    const CComVariant value = Get(object, name);
+    EXPECT_EQ(value.vt, VT_BSTR) << name;
+    return value.vt == VT_BSTR ? Utf16ToUtf8(value.bstrVal) : std::string();
+}
+
+// Opens the folder in the analysis object; its spectrum collection (held by
+// the returned value) and, in count, the number of its spectra (-1 when it
+// gives none).
+inline CComVariant OpenSpectra(IDispatch* analysis, const std::string& folder, LONG& count)
+{
+    Get(analysis, "Open", {Text(folder)});
+    CComVariant collection = Get(analysis, "MSSpectrumCollection");
+    count = -1;
+    if (IDispatch* const spectra = AsDispatch(collection))
+    {
+        const CComVariant value = Get(spectra, "Count");
+        EXPECT_EQ(value.vt, VT_I4);
+        count = value.vt == VT_I4 ? value.lVal : -1;
+    }
+    return collection;
+}
+
 // Masses and intensities of one spectrum type through IDispatch.
 inline void MassesAndIntensities(IDispatch* spectrum, LONG type, std::vector<double>& masses,
                                  std::vector<double>& intensities)

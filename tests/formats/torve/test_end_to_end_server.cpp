@@ -78,18 +78,13 @@ TEST_F(TorveThroughTheServer, EverySpectrumDeliversItsIntensitiesAndTheMassesOfI
     CComPtr<IMSAnalysis2> analysis = CreateAnalysis();
     ASSERT_TRUE(analysis);
     IDispatch* const dispatch = analysis.Get();
-    Get(dispatch, "Open", {Text(folder)});
-    const CComVariant name = Get(dispatch, "AnalysisName");
-    ASSERT_EQ(name.vt, VT_BSTR);
-    EXPECT_EQ(Utf16ToUtf8(name.bstrVal), "tree");
-
-    const CComVariant collection = Get(dispatch, "MSSpectrumCollection");
+    LONG count = 0;
+    const CComVariant collection = OpenSpectra(dispatch, folder, count);
+    EXPECT_EQ(TextProperty(dispatch, "AnalysisName"), "tree");
     IDispatch* const spectra = AsDispatch(collection);
     ASSERT_NE(spectra, nullptr);
     const std::vector<SpectrumFixture> fixture = Fixture();
-    const CComVariant count = Get(spectra, "Count");
-    ASSERT_EQ(count.vt, VT_I4);
-    ASSERT_EQ(static_cast<size_t>(count.lVal), fixture.size());
+    ASSERT_EQ(count, static_cast<LONG>(fixture.size()));
     for (size_t s = 0; s < fixture.size(); ++s)
     {
         SCOPED_TRACE(s);
