@@ -14,6 +14,7 @@
 // ("ratio_to_bare", from the bare loop's run just before it). The analysis
 // and the registry store of the server live in a temporary folder that is
 // removed at exit.
+#include "bench/BenchRates.h"
 #include "bench/BenchScratch.h"
 #include "dataaccess/CalibrationFactoryRegistry.h"
 #include "dataaccess/FileAccessLOWSTDIO.h"
@@ -177,10 +178,7 @@ void BM_BareReferenceLoop(benchmark::State& state)
         }
         benchmark::DoNotOptimize(checksum);
     }
-    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    const double bytes = kStoredBytes * static_cast<double>(state.iterations());
-    g_BareBytesPerSecond = seconds > 0.0 ? bytes / seconds : 0.0;
-    state.SetBytesProcessed(static_cast<int64_t>(bytes));
+    g_BareBytesPerSecond = KORU::BENCH::ReportStoredBytes(state, start, kStoredBytes);
 }
 BENCHMARK(BM_BareReferenceLoop)->Unit(benchmark::kMillisecond)->UseRealTime();
 
@@ -315,13 +313,8 @@ void BM_AutomationPath(benchmark::State& state)
         }
         benchmark::DoNotOptimize(checksum);
     }
-    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    const double bytes = kStoredBytes * static_cast<double>(state.iterations());
-    state.SetBytesProcessed(static_cast<int64_t>(bytes));
-    if (g_BareBytesPerSecond > 0.0 && seconds > 0.0)
-    {
-        state.counters["ratio_to_bare"] = (bytes / seconds) / g_BareBytesPerSecond;
-    }
+    KORU::BENCH::ReportRatioToBare(state, KORU::BENCH::ReportStoredBytes(state, start, kStoredBytes),
+                                   g_BareBytesPerSecond);
 }
 BENCHMARK(BM_AutomationPath)->Unit(benchmark::kMillisecond)->UseRealTime();
 #endif

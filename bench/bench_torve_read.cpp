@@ -13,6 +13,7 @@
 // reports its rate relative to the bare loop ("ratio_to_bare", from the
 // bare loop's run just before it). The tree lives in a temporary folder
 // that is removed at exit.
+#include "bench/BenchRates.h"
 #include "bench/BenchScratch.h"
 #include "dataaccess/CreatorRegistry.h"
 #include "formats/torve/TorveLibrary.h"
@@ -121,10 +122,7 @@ void BM_BareReferenceLoop(benchmark::State& state)
         }
         benchmark::DoNotOptimize(checksum);
     }
-    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    const double bytes = kStoredBytes * static_cast<double>(state.iterations());
-    g_BareBytesPerSecond = seconds > 0.0 ? bytes / seconds : 0.0;
-    state.SetBytesProcessed(static_cast<int64_t>(bytes));
+    g_BareBytesPerSecond = KORU::BENCH::ReportStoredBytes(state, start, kStoredBytes);
 }
 BENCHMARK(BM_BareReferenceLoop)->Unit(benchmark::kMillisecond)->UseRealTime();
 
@@ -155,13 +153,8 @@ void BM_ReaderPath(benchmark::State& state)
         }
         benchmark::DoNotOptimize(checksum);
     }
-    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    const double bytes = kStoredBytes * static_cast<double>(state.iterations());
-    state.SetBytesProcessed(static_cast<int64_t>(bytes));
-    if (g_BareBytesPerSecond > 0.0 && seconds > 0.0)
-    {
-        state.counters["ratio_to_bare"] = (bytes / seconds) / g_BareBytesPerSecond;
-    }
+    KORU::BENCH::ReportRatioToBare(state, KORU::BENCH::ReportStoredBytes(state, start, kStoredBytes),
+                                   g_BareBytesPerSecond);
 }
 BENCHMARK(BM_ReaderPath)->Unit(benchmark::kMillisecond)->UseRealTime();
 

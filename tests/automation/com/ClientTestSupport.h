@@ -110,6 +110,22 @@ inline int RunProgram(const std::string& program, const std::vector<std::string>
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
+#ifdef KORU_NUVO_SERVER
+// The product server library, registered in a scratch registry store of
+// each test.
+inline CServerEntries& ProductServerEntries()
+{
+    static CServerEntries entries(RealPath(KORU_NUVO_SERVER));
+    return entries;
+}
+
+class CProductServer : public CRegisteredServer
+{
+protected:
+    CServerEntries& Server() override { return ProductServerEntries(); }
+};
+#endif
+
 inline std::string ReadFile(const std::string& path)
 {
     std::ifstream in(path);

@@ -133,17 +133,7 @@ void WriteFixture(const std::string& folder)
     qel->Finish();
 }
 
-CServerEntries& ProductServer()
-{
-    static CServerEntries entries(RealPath(KORU_NUVO_SERVER));
-    return entries;
-}
-
-class QelThroughTheServer : public CRegisteredServer
-{
-protected:
-    CServerEntries& Server() override { return ProductServer(); }
-};
+using QelThroughTheServer = CProductServer;
 
 void ExpectSameValues(const std::vector<double>& actual, const std::vector<double>& expected,
                       const char* what)

@@ -58,17 +58,7 @@ void WriteFixture(const std::string& folder)
     }
 }
 
-CServerEntries& ProductServer()
-{
-    static CServerEntries entries(RealPath(KORU_NUVO_SERVER));
-    return entries;
-}
-
-class TorveThroughTheServer : public CRegisteredServer
-{
-protected:
-    CServerEntries& Server() override { return ProductServer(); }
-};
+using TorveThroughTheServer = CProductServer;
 
 TEST_F(TorveThroughTheServer, EverySpectrumDeliversItsIntensitiesAndTheMassesOfItsCalibration)
 {
