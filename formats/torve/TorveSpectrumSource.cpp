@@ -107,10 +107,23 @@ void CTorveSpectrumSource::ReadIntensities(std::vector<double>& intensities)
     std::vector<int32_t> stored;
     ReadDataValues(layout.dataPath, layout.storedCount, stored);
     intensities.assign(layout.pointCount, 0.0);
-    for (size_t i = 0; i < stored.size(); ++i)
+    // Scaling by a power of two is exact. A factor that is itself a normal
+    // number scales by one multiplication; exponents beyond that range go
+    // through ldexp value by value.
+    const double factor = std::ldexp(1.0, exponent);
+    if (std::isnormal(factor))
     {
-        // Scaling by a power of two is exact (ldexp).
-        intensities[i] = std::ldexp(static_cast<double>(stored[i]), exponent);
+        for (size_t i = 0; i < stored.size(); ++i)
+        {
+            intensities[i] = static_cast<double>(stored[i]) * factor;
+        }
+    }
+    else
+    {
+        for (size_t i = 0; i < stored.size(); ++i)
+        {
+            intensities[i] = std::ldexp(static_cast<double>(stored[i]), exponent);
+        }
     }
 }
 

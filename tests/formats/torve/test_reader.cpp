@@ -115,6 +115,7 @@ TEST(TorveReader, ProcessedSpectraAreReadWhenTheTreeHoldsNoFid)
         {"##$SI= 4\n##$NC_proc= -1\n", 0.5},
         {"##$SI= 4\n##$NC_proc= 2\n", 4.0},
         {"##$NC_proc= 0\n", 1.0},               // SI absent: TD is the count
+        {"##$SI= 4\n##$NC_proc= -1074\n", std::ldexp(1.0, -1074)}, // a factor below the normal range
     };
     for (const Case& c : cases)
     {
