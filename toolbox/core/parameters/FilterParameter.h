@@ -3,6 +3,7 @@
 // (CBaseLineParameter).
 #pragma once
 
+#include "toolbox/calibration/Calibrator.h"
 #include "toolbox/core/Parameter.h"
 #include "toolbox/core/parameters/CalibrationSetting.h"
 #include "toolbox/core/parameters/OptionalValue.h"
@@ -11,8 +12,6 @@
 
 namespace KORU::QOR
 {
-
-class CCalibrator;
 
 class CBaseFilterParameter : public CParameter
 {

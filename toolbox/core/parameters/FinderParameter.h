@@ -15,8 +15,6 @@
 namespace KORU::QOR
 {
 
-class CCalibrator;
-
 // The intensity correction that a finder parameter carries as Option10.
 struct tagIntensityCorrection
 {

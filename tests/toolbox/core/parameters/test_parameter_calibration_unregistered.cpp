@@ -1,0 +1,36 @@
+// Without the calibration-interface library's classes the facade cannot be
+// converted: the object model raises its own exception type, which the
+// setters must catch like a standard one.
+#include "toolbox/calibration/Calibrator.h"
+#include "toolbox/calibration/TOFCalibrationConstants.h"
+#include "toolbox/core/parameters/BaseLineParameters.h"
+#include "toolbox/core/parameters/FinderParameter.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+using namespace KORU::QOR;
+
+TEST(ParameterCalibrationWithoutConversion, SetCalibratorGivesFalseAndReportsTheFailure)
+{
+    CTOFCalibrationConstants cc;
+    cc.delay = 1000.0;
+    cc.m_timebase = 0.5;
+    cc.c0 = 50.0;
+    cc.c1 = 1e6;
+    cc.c2 = 1e-3;
+    cc.option = 2;
+    const CCalibrator tof(cc);
+
+    CSlidingBaseLineParameter filter;
+    CStandardFinderParameter finder;
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(filter.SetCalibrator(tof));
+    EXPECT_FALSE(finder.SetCalibrator(tof));
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_FALSE(err.empty());
+    TransformatorPtr t;
+    EXPECT_FALSE(filter.GetCalibrationTransformator(t));
+    EXPECT_FALSE(finder.GetCalibrationTransformator(t));
+}
