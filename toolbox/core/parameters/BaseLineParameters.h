@@ -29,7 +29,7 @@ public:
     }
     void Assign(const CBaseFilterParameter& other) override
     {
-        AssignFilterParameter<T, Base>(static_cast<T&>(*this), other);
+        AssignParameter<T, Base>(static_cast<T&>(*this), other);
     }
 };
 

@@ -36,26 +36,47 @@ template <class Step> bool Guarded(Step step)
 
 } // namespace
 
-bool CloneTransformatorInto(const TransformatorPtr& source, TransformatorPtr& target)
+CCalibrationSlot::CCalibrationSlot(const CCalibrationSlot& other)
 {
+    *this = other;
+}
+
+CCalibrationSlot& CCalibrationSlot::operator=(const CCalibrationSlot& other)
+{
+    if (this != &other)
+    {
+        Clear();
+        if (other.m_bSet)
+        {
+            SetTransformator(other.m_pTransformator);
+        }
+    }
+    return *this;
+}
+
+bool CCalibrationSlot::SetTransformator(const TransformatorPtr& transformator)
+{
+    Clear();
     return Guarded(
         [&]
         {
-            target = CloneCalibrationTransformator(source);
+            m_pTransformator = CloneCalibrationTransformator(transformator);
+            m_bSet = true;
             return true;
         });
 }
 
-bool HoldsCalibration(const CCalibrator& calibrator)
+bool CCalibrationSlot::SetCalibrator(const CCalibrator& calibrator)
 {
-    return calibrator.GetCalibrationMode() != static_cast<uint32_t>(CalibrationModes::kModeNone);
-}
-
-bool ConvertCalibratorInto(const CCalibrator& calibrator, TransformatorPtr& target)
-{
+    if (calibrator.GetCalibrationMode() == static_cast<uint32_t>(CalibrationModes::kModeNone))
+    {
+        return false;
+    }
+    Clear();
     return Guarded(
         [&]
         {
+            // The conversion makes a new transformator: it is stored as it is.
             TransformatorPtr converted = Koru::WUN::Transformation::ToTransformator(calibrator);
             if (!converted)
             {
@@ -63,14 +84,34 @@ bool ConvertCalibratorInto(const CCalibrator& calibrator, TransformatorPtr& targ
                           << " gives no calibration transformator" << std::endl;
                 return false;
             }
-            target = converted;
+            m_pTransformator = converted;
+            m_bSet = true;
             return true;
         });
 }
 
-std::unique_ptr<CCalibrator> MakeCalibrator(const TransformatorPtr& transformator)
+bool CCalibrationSlot::GetTransformator(TransformatorPtr& out) const
 {
-    return std::make_unique<CCalibrator>(Koru::WUN::Transformation::ToCalibrator(transformator));
+    if (m_bSet)
+    {
+        out = m_pTransformator;
+    }
+    return m_bSet;
+}
+
+bool CCalibrationSlot::GetCalibrator(std::unique_ptr<CCalibrator>& out) const
+{
+    if (m_bSet)
+    {
+        out = std::make_unique<CCalibrator>(Koru::WUN::Transformation::ToCalibrator(m_pTransformator));
+    }
+    return m_bSet;
+}
+
+void CCalibrationSlot::Clear()
+{
+    m_pTransformator = nullptr;
+    m_bSet = false;
 }
 
 } // namespace KORU::QOR

@@ -16,18 +16,37 @@ class CCalibrator;
 
 using TransformatorPtr = Koru::ZOP::CZOPPtr<Koru::WUN::ICalibrationTransformator>;
 
-// `target` receives a clone of `source` (empty for an empty one).
-bool CloneTransformatorInto(const TransformatorPtr& source, TransformatorPtr& target);
+// The calibration that a filter or finder parameter holds: a transformator
+// and the has-calibration flag. A held empty transformator still counts as
+// a calibration.
+class CCalibrationSlot
+{
+public:
+    CCalibrationSlot() = default;
+    // A copy holds a clone of the other's transformator.
+    CCalibrationSlot(const CCalibrationSlot& other);
+    CCalibrationSlot& operator=(const CCalibrationSlot& other);
 
-// False for a facade of mode 5, which holds no calibration.
-bool HoldsCalibration(const CCalibrator& calibrator);
+    // Stores a clone, also of an empty transformator. A clone that fails is
+    // written to the error stream and leaves no calibration: false.
+    bool SetTransformator(const TransformatorPtr& transformator);
+    // False without change for a facade of mode 5; otherwise the facade's
+    // calibration is stored as a transformator. A conversion that fails or
+    // gives no transformator is written to the error stream and leaves no
+    // calibration.
+    bool SetCalibrator(const CCalibrator& calibrator);
+    // The flag; when set, `out` gets a further reference.
+    bool GetTransformator(TransformatorPtr& out) const;
+    // When set, `out` receives a new facade (mode 5 for an empty
+    // transformator); otherwise `out` is untouched.
+    bool GetCalibrator(std::unique_ptr<CCalibrator>& out) const;
+    void Clear();
+    bool IsSet() const { return m_bSet; }
+    const TransformatorPtr& Transformator() const { return m_pTransformator; }
 
-// `target` receives the facade's calibration as a transformator. False, with
-// `target` untouched, for a conversion that fails and for one that gives no
-// transformator.
-bool ConvertCalibratorInto(const CCalibrator& calibrator, TransformatorPtr& target);
-
-// A new facade of the transformator's calibration (mode 5 for an empty one).
-std::unique_ptr<CCalibrator> MakeCalibrator(const TransformatorPtr& transformator);
+private:
+    TransformatorPtr m_pTransformator;
+    bool m_bSet = false;
+};
 
 } // namespace KORU::QOR

@@ -35,8 +35,7 @@ void CBaseFilterParameter::Reset()
 {
     m_RangeStart.Store(0.0);
     m_RangeEnd.Store(0.0);
-    m_pCalibration = nullptr;
-    m_bHasCalibration = false;
+    m_Calibration.Clear();
 }
 
 void CBaseFilterParameter::Assign(const CBaseFilterParameter& other)
@@ -47,63 +46,7 @@ void CBaseFilterParameter::Assign(const CBaseFilterParameter& other)
     }
     m_RangeStart.CopySetFrom(other.m_RangeStart);
     m_RangeEnd.CopySetFrom(other.m_RangeEnd);
-    m_bHasCalibration = false;
-    m_pCalibration = nullptr;
-    if (other.m_bHasCalibration)
-    {
-        SetCalibrationTransformator(other.m_pCalibration);
-    }
-}
-
-bool CBaseFilterParameter::SetCalibrationTransformator(TransformatorPtr transformator)
-{
-    m_bHasCalibration = false;
-    TransformatorPtr clone;
-    if (!CloneTransformatorInto(transformator, clone))
-    {
-        m_pCalibration = nullptr;
-        return false;
-    }
-    m_pCalibration = clone;
-    m_bHasCalibration = true;
-    return true;
-}
-
-bool CBaseFilterParameter::SetCalibrator(const CCalibrator& calibrator)
-{
-    if (!HoldsCalibration(calibrator))
-    {
-        return false;
-    }
-    TransformatorPtr converted;
-    if (!ConvertCalibratorInto(calibrator, converted))
-    {
-        m_bHasCalibration = false;
-        m_pCalibration = nullptr;
-        return false;
-    }
-    // The conversion made a new transformator: it is stored as it is.
-    m_pCalibration = converted;
-    m_bHasCalibration = true;
-    return true;
-}
-
-bool CBaseFilterParameter::GetCalibrationTransformator(TransformatorPtr& out) const
-{
-    if (m_bHasCalibration)
-    {
-        out = m_pCalibration;
-    }
-    return m_bHasCalibration;
-}
-
-bool CBaseFilterParameter::GetCalibrator(std::unique_ptr<CCalibrator>& out) const
-{
-    if (m_bHasCalibration)
-    {
-        out = MakeCalibrator(m_pCalibration);
-    }
-    return m_bHasCalibration;
+    m_Calibration = other.m_Calibration;
 }
 
 bool CBaseFilterParameter::SetRangeStart(double value)

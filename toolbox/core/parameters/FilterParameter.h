@@ -7,6 +7,7 @@
 #include "toolbox/core/Parameter.h"
 #include "toolbox/core/parameters/CalibrationSetting.h"
 #include "toolbox/core/parameters/OptionalValue.h"
+#include "toolbox/core/parameters/ParameterAssignment.h"
 
 #include <memory>
 
@@ -31,17 +32,20 @@ public:
 
     // Stores a clone of the transformator, also of an empty one; a failure
     // to clone is written to the error stream and leaves no calibration.
-    bool SetCalibrationTransformator(TransformatorPtr transformator);
+    bool SetCalibrationTransformator(TransformatorPtr transformator)
+    {
+        return m_Calibration.SetTransformator(transformator);
+    }
     // False without change for a facade of mode 5; otherwise the facade's
     // calibration is stored as a transformator. A conversion that fails or
     // gives no transformator is written to the error stream and leaves no
     // calibration. The caller keeps its facade.
-    bool SetCalibrator(const CCalibrator& calibrator);
+    bool SetCalibrator(const CCalibrator& calibrator) { return m_Calibration.SetCalibrator(calibrator); }
     // The has-calibration flag; when set, `out` gets a further reference.
-    bool GetCalibrationTransformator(TransformatorPtr& out) const;
+    bool GetCalibrationTransformator(TransformatorPtr& out) const { return m_Calibration.GetTransformator(out); }
     // When a calibration is held, `out` receives a new facade of it (mode 5
     // for a held empty transformator); otherwise `out` is untouched.
-    bool GetCalibrator(std::unique_ptr<CCalibrator>& out) const;
+    bool GetCalibrator(std::unique_ptr<CCalibrator>& out) const { return m_Calibration.GetCalibrator(out); }
 
     bool GetRangeStart(double& out) const { return m_RangeStart.Get(out); }
     bool GetRangeEnd(double& out) const { return m_RangeEnd.Get(out); }
@@ -50,10 +54,9 @@ public:
     bool SetRangeEnd(double value);
 
 private:
-    TransformatorPtr m_pCalibration;
+    CCalibrationSlot m_Calibration;
     COptionalValue<double> m_RangeStart;
     COptionalValue<double> m_RangeEnd;
-    bool m_bHasCalibration = false;
 };
 
 class CBaseLineParameter : public CBaseFilterParameter
@@ -87,22 +90,5 @@ private:
     COptionalValue<bool> m_Option4;
 };
 
-// The assignment slot of a parameter class T: from an object of class T
-// everything is copied; from any other filter parameter T is reset and takes
-// the part that its base class `Base` shares.
-template <class T, class Base> void AssignFilterParameter(T& self, const CBaseFilterParameter& other)
-{
-    if (&other == &self)
-    {
-        return;
-    }
-    if (const T* same = dynamic_cast<const T*>(&other))
-    {
-        self = *same;
-        return;
-    }
-    self.Reset();
-    self.Base::Assign(other);
-}
 
 } // namespace KORU::QOR

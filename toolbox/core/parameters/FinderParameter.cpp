@@ -39,17 +39,8 @@ void CBaseFinderParameter::Assign(const CBaseFinderParameter& other)
     {
         return;
     }
-    m_bHasCalibration = false;
-    m_pCalibration = nullptr;
-    m_pBaseLine.reset();
-    if (other.m_pBaseLine)
-    {
-        SetBaseLineParameter(other.m_pBaseLine.get());
-    }
-    if (other.m_bHasCalibration)
-    {
-        SetCalibrationTransformator(other.m_pCalibration);
-    }
+    m_Calibration = other.m_Calibration;
+    SetBaseLineParameter(other.m_pBaseLine.get());
     m_ThreshSN = other.m_ThreshSN;
     m_MassRangeLow = other.m_MassRangeLow;
     m_MassRangeHigh = other.m_MassRangeHigh;
@@ -76,8 +67,7 @@ void CBaseFinderParameter::Assign(const CBaseFinderParameter& other)
 
 void CBaseFinderParameter::Reset()
 {
-    m_pCalibration = nullptr;
-    m_bHasCalibration = false;
+    m_Calibration.Clear();
     m_pBaseLine.reset();
     m_ThreshSN = {};
     m_MassRangeLow = {};
@@ -105,54 +95,16 @@ void CBaseFinderParameter::Reset()
 
 bool CBaseFinderParameter::SetCalibrationTransformator(TransformatorPtr transformator)
 {
-    m_bHasCalibration = false;
-    TransformatorPtr clone;
-    if (!CloneTransformatorInto(transformator, clone))
-    {
-        m_pCalibration = nullptr;
-        return false;
-    }
-    m_pCalibration = clone;
-    m_bHasCalibration = true;
+    const bool stored = m_Calibration.SetTransformator(transformator);
     HandCalibrationToBaseLine();
-    return true;
+    return stored;
 }
 
 bool CBaseFinderParameter::SetCalibrator(const CCalibrator& calibrator)
 {
-    if (!HoldsCalibration(calibrator))
-    {
-        return false;
-    }
-    TransformatorPtr converted;
-    if (!ConvertCalibratorInto(calibrator, converted))
-    {
-        m_bHasCalibration = false;
-        m_pCalibration = nullptr;
-        return false;
-    }
-    m_pCalibration = converted;
-    m_bHasCalibration = true;
+    const bool stored = m_Calibration.SetCalibrator(calibrator);
     HandCalibrationToBaseLine();
-    return true;
-}
-
-bool CBaseFinderParameter::GetCalibrationTransformator(TransformatorPtr& out) const
-{
-    if (m_bHasCalibration)
-    {
-        out = m_pCalibration;
-    }
-    return m_bHasCalibration;
-}
-
-bool CBaseFinderParameter::GetCalibrator(std::unique_ptr<CCalibrator>& out) const
-{
-    if (m_bHasCalibration)
-    {
-        out = MakeCalibrator(m_pCalibration);
-    }
-    return m_bHasCalibration;
+    return stored;
 }
 
 void CBaseFinderParameter::SetBaseLineParameter(const CBaseFilterParameter* parameter)
@@ -178,9 +130,9 @@ bool CBaseFinderParameter::GetBaseLineParameter(CBaseFilterParameter*& out) cons
 
 void CBaseFinderParameter::HandCalibrationToBaseLine()
 {
-    if (m_pBaseLine && m_bHasCalibration)
+    if (m_pBaseLine && m_Calibration.IsSet())
     {
-        m_pBaseLine->SetCalibrationTransformator(m_pCalibration);
+        m_pBaseLine->SetCalibrationTransformator(m_Calibration.Transformator());
     }
 }
 
@@ -233,7 +185,7 @@ std::unique_ptr<CParameter> CStandardFinderParameter::Clone() const
 
 void CStandardFinderParameter::Assign(const CBaseFinderParameter& other)
 {
-    AssignFinderParameter<CStandardFinderParameter, CBaseFinderParameter>(*this, other);
+    AssignParameter<CStandardFinderParameter, CBaseFinderParameter>(*this, other);
 }
 
 void CStandardFinderParameter::Reset()

@@ -7,6 +7,7 @@
 #include "toolbox/core/parameters/CalibrationSetting.h"
 #include "toolbox/core/parameters/FilterParameter.h"
 #include "toolbox/core/parameters/OptionalValue.h"
+#include "toolbox/core/parameters/ParameterAssignment.h"
 
 #include <cstdint>
 #include <memory>
@@ -48,10 +49,10 @@ public:
     bool SetCalibrationTransformator(TransformatorPtr transformator);
     // False without change for a facade of mode 5.
     bool SetCalibrator(const CCalibrator& calibrator);
-    bool GetCalibrationTransformator(TransformatorPtr& out) const;
+    bool GetCalibrationTransformator(TransformatorPtr& out) const { return m_Calibration.GetTransformator(out); }
     // When a calibration is held, `out` receives a new facade of it (mode 5
     // for a held empty transformator); otherwise `out` is untouched.
-    bool GetCalibrator(std::unique_ptr<CCalibrator>& out) const;
+    bool GetCalibrator(std::unique_ptr<CCalibrator>& out) const { return m_Calibration.GetCalibrator(out); }
 
     // --- The finder's own baseline parameter: stored as a clone (null
     // removes it), with the finder's calibration handed on to it.
@@ -118,8 +119,7 @@ public:
 private:
     void HandCalibrationToBaseLine();
 
-    TransformatorPtr m_pCalibration;
-    bool m_bHasCalibration = false;
+    CCalibrationSlot m_Calibration;
     std::unique_ptr<CBaseFilterParameter> m_pBaseLine;
     COptionalValue<double> m_ThreshSN;
     COptionalValue<double> m_MassRangeLow;
@@ -145,23 +145,6 @@ private:
     COptionalValue<bool> m_Flag5;
 };
 
-// The assignment slot of a finder parameter class T: from an object of class
-// T everything is copied; from any other finder parameter T is reset and
-// takes the part that its base class `Base` shares.
-template <class T, class Base> void AssignFinderParameter(T& self, const CBaseFinderParameter& other)
-{
-    if (&other == &self)
-    {
-        return;
-    }
-    if (const T* same = dynamic_cast<const T*>(&other))
-    {
-        self = *same;
-        return;
-    }
-    self.Reset();
-    self.Base::Assign(other);
-}
 
 // The standard finder's parameters (type id 29).
 class CStandardFinderParameter : public CBaseFinderParameter

@@ -18,7 +18,7 @@ std::unique_ptr<CParameter> CSumPeakFinderParameter::Clone() const
 
 void CSumPeakFinderParameter::Assign(const CBaseFinderParameter& other)
 {
-    AssignFinderParameter<CSumPeakFinderParameter, CBaseFinderParameter>(*this, other);
+    AssignParameter<CSumPeakFinderParameter, CBaseFinderParameter>(*this, other);
 }
 
 void CSumPeakFinderParameter::Reset()
