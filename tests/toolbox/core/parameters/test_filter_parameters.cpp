@@ -9,29 +9,32 @@ using namespace KORU::QOR;
 
 TEST(BaseLineOptions, Option1ClampsAndOption2KeepsNonNegative)
 {
+    using Setter = bool (CBaseLineParameter::*)(double);
+    using Getter = bool (CBaseLineParameter::*)(double&) const;
     struct Case
     {
+        Setter set;
+        Getter get;
         double value;
         bool accepted;
         double stored;
     };
-    const Case option1[] = {{-0.2, false, 0.0}, {1.5, false, 1.0}, {0.3, true, 0.3}, {std::nan(""), false, 0.0},
-                            {0.0, true, 0.0},   {1.0, true, 1.0}};
-    for (const Case& c : option1)
+    const Setter one = &CBaseLineParameter::SetOption1;
+    const Setter two = &CBaseLineParameter::SetOption2;
+    const Getter getOne = &CBaseLineParameter::GetOption1;
+    const Getter getTwo = &CBaseLineParameter::GetOption2;
+    const double nan = std::nan("");
+    const Case cases[] = {
+        {one, getOne, -0.2, false, 0.0}, {one, getOne, 1.5, false, 1.0}, {one, getOne, 0.3, true, 0.3},
+        {one, getOne, nan, false, 0.0},  {one, getOne, 0.0, true, 0.0},  {one, getOne, 1.0, true, 1.0},
+        {two, getTwo, -1.0, false, 0.0}, {two, getTwo, nan, false, 0.0}, {two, getTwo, 2.5, true, 2.5},
+    };
+    for (const Case& c : cases)
     {
         CTangentialBaseLineParameter p;
-        EXPECT_EQ(p.SetOption1(c.value), c.accepted) << c.value;
+        EXPECT_EQ((p.*c.set)(c.value), c.accepted) << c.value;
         double out = -9.0;
-        EXPECT_TRUE(p.GetOption1(out));
-        EXPECT_EQ(out, c.stored) << c.value;
-    }
-    const Case option2[] = {{-1.0, false, 0.0}, {std::nan(""), false, 0.0}, {2.5, true, 2.5}};
-    for (const Case& c : option2)
-    {
-        CTangentialBaseLineParameter p;
-        EXPECT_EQ(p.SetOption2(c.value), c.accepted) << c.value;
-        double out = -9.0;
-        EXPECT_TRUE(p.GetOption2(out));
+        EXPECT_TRUE((p.*c.get)(out));
         EXPECT_EQ(out, c.stored) << c.value;
     }
 }

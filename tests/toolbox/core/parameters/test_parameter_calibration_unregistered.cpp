@@ -1,8 +1,7 @@
 // Without the calibration-interface library's classes the facade cannot be
 // converted: the object model raises its own exception type, which the
 // setters must catch like a standard one.
-#include "toolbox/calibration/Calibrator.h"
-#include "toolbox/calibration/TOFCalibrationConstants.h"
+#include "tests/toolbox/calibration/CalibratorTestSupport.h"
 #include "toolbox/core/parameters/BaseLineParameters.h"
 #include "toolbox/core/parameters/FinderParameter.h"
 
@@ -14,14 +13,7 @@ using namespace KORU::QOR;
 
 TEST(ParameterCalibrationWithoutConversion, SetCalibratorGivesFalseAndReportsTheFailure)
 {
-    CTOFCalibrationConstants cc;
-    cc.delay = 1000.0;
-    cc.m_timebase = 0.5;
-    cc.c0 = 50.0;
-    cc.c1 = 1e6;
-    cc.c2 = 1e-3;
-    cc.option = 2;
-    const CCalibrator tof(cc);
+    const CCalibrator tof = CalibratorTest::CalibratedFacade();
 
     CSlidingBaseLineParameter filter;
     CStandardFinderParameter finder;
