@@ -1,17 +1,7 @@
 #include "toolbox/core/parameters/WispParameter.h"
 
-#include "toolbox/core/ToolboxCodes.h"
-
 namespace KORU::QOR
 {
-
-namespace
-{
-
-// A pair list whose length is odd.
-constexpr uint32_t kOddPairList = 408;
-
-} // namespace
 
 CWispParameter::CWispParameter()
 {
@@ -52,16 +42,6 @@ void CWispParameter::CopyFrom(const CWispParameter& other)
     }
     CBaseFinderParameter::Assign(other);
     m_Values = other.m_Values;
-}
-
-uint32_t CWispParameter::SetPairList(const std::vector<double>& pairs)
-{
-    if (pairs.size() % 2 != 0)
-    {
-        return kOddPairList;
-    }
-    m_Values.pairList.Set(pairs);
-    return CODES::kSuccess;
 }
 
 } // namespace KORU::QOR

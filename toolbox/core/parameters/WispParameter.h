@@ -43,9 +43,9 @@ public:
 
     void SetBuildingBlockStrings(const std::vector<std::string>& value) { m_Values.buildingBlocks.Set(value); }
     bool GetBuildingBlockStrings(std::vector<std::string>& out) const { return m_Values.buildingBlocks.Get(out); }
-    // Excluded mass intervals as consecutive (low, high) pairs: 1, or 408
-    // with nothing stored for a list of odd length.
-    uint32_t SetPairList(const std::vector<double>& pairs);
+    // Excluded mass intervals as consecutive (low, high) pairs. A list of
+    // odd length is stored as given: the finder answers it with 408.
+    void SetPairList(const std::vector<double>& pairs) { m_Values.pairList.Set(pairs); }
     bool GetExcludedMassIntervals(std::vector<double>& out) const { return m_Values.pairList.Get(out); }
     // Mass differences at which related peaks are expected.
     void SetMassDifferenceList(const std::vector<double>& value) { m_Values.massDifferences.Set(value); }

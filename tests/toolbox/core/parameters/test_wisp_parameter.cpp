@@ -39,15 +39,14 @@ TEST(WispParameter, GettersWriteOnlySetValues)
     EXPECT_FALSE(p.GetPerioTab());
 }
 
-TEST(WispParameter, PairListMustHoldPairs)
+TEST(WispParameter, PairListIsStoredAsGivenForTheFinderToCheck)
 {
+    // The finder answers an odd list with 408; the parameter keeps it.
     CWispParameter p;
     std::vector<double> out;
-    EXPECT_EQ(p.SetPairList({100.0, 101.0, 200.0}), 408u);
-    EXPECT_FALSE(p.GetExcludedMassIntervals(out));
-    EXPECT_EQ(p.SetPairList({100.0, 101.0}), 1u);
+    p.SetPairList({100.0, 101.0, 200.0});
     EXPECT_TRUE(p.GetExcludedMassIntervals(out));
-    EXPECT_EQ(out, (std::vector<double>{100.0, 101.0}));
+    EXPECT_EQ(out, (std::vector<double>{100.0, 101.0, 200.0}));
 }
 
 TEST(WispParameter, CopyAssignmentAndReset)
