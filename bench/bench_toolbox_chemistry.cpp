@@ -1,9 +1,12 @@
 // The periodic table: loading the built-in data, copying a table and looking
 // atoms up, each beside a bare loop over the same data.
+#include "toolbox/chemistry/AtomComposition.h"
 #include "toolbox/chemistry/PerioTab.h"
+#include "toolbox/chemistry/SumFormula.h"
 
 #include <benchmark/benchmark.h>
 
+#include <cstdio>
 #include <map>
 #include <memory>
 #include <string>
@@ -91,5 +94,82 @@ void BM_BareMapFindMillion(benchmark::State& state)
     }
 }
 BENCHMARK(BM_BareMapFindMillion)->Unit(benchmark::kMillisecond);
+
+// Candidate texts of the annotation pipeline's shape, "C45 N12 O13 S0 H83".
+const std::vector<std::string>& CandidateTexts()
+{
+    static const std::vector<std::string> texts = [] {
+        std::vector<std::string> out;
+        out.reserve(100000);
+        for (int i = 0; i < 100000; ++i)
+        {
+            out.push_back("C" + std::to_string(10 + i % 90) + " N" + std::to_string(i % 17) + " O" +
+                          std::to_string(i % 23) + " S" + std::to_string(i % 3) + " H" + std::to_string(20 + i % 150));
+        }
+        return out;
+    }();
+    return texts;
+}
+
+void BM_SumFormulaCandidates(benchmark::State& state)
+{
+    const auto& texts = CandidateTexts();
+    for (auto _ : state)
+    {
+        double total = 0.0;
+        for (const std::string& text : texts)
+        {
+            total += KORU::SUMFORMULA::CSumFormula(text, KORU::SUMFORMULA::ChemicalFormula).GetTotalCount();
+        }
+        benchmark::DoNotOptimize(total);
+    }
+    state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(texts.size()));
+}
+BENCHMARK(BM_SumFormulaCandidates)->Unit(benchmark::kMillisecond);
+
+void BM_ParseAtomCompositionCandidates(benchmark::State& state)
+{
+    const auto& texts = CandidateTexts();
+    const auto table = std::make_shared<CPerioTab>(*CPerioTab::GetBuiltInTable());
+    for (auto _ : state)
+    {
+        std::size_t entries = 0;
+        AtomComposition_t composition;
+        for (const std::string& text : texts)
+        {
+            ParseAtomComposition(composition, table, text, 1);
+            entries += composition.size();
+        }
+        benchmark::DoNotOptimize(entries);
+    }
+    state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(texts.size()));
+}
+BENCHMARK(BM_ParseAtomCompositionCandidates)->Unit(benchmark::kMillisecond);
+
+// Peer: reading the same five counts with sscanf, the least a parser of
+// this fixed shape must do.
+void BM_BareScanCandidates(benchmark::State& state)
+{
+    const auto& texts = CandidateTexts();
+    for (auto _ : state)
+    {
+        double total = 0.0;
+        for (const std::string& text : texts)
+        {
+            double c = 0;
+            double n = 0;
+            double o = 0;
+            double sulfur = 0;
+            double h = 0;
+            if (std::sscanf(text.c_str(), "C%lf N%lf O%lf S%lf H%lf", &c, &n, &o, &sulfur, &h) == 5)
+            {
+                total += c + n + o + sulfur + h;
+            }
+        }
+        benchmark::DoNotOptimize(total);
+    }
+    state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(texts.size()));
+}
+BENCHMARK(BM_BareScanCandidates)->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -5,11 +5,15 @@
 
 #include <cstdint>
 #include <iosfwd>
+#include <memory>
 #include <string>
 #include <vector>
 
 namespace KORU::QOR
 {
+
+class CPerioTab;
+struct ElementDefinitionRecord;
 
 class CAtomsCore
 {
@@ -89,6 +93,13 @@ public:
     void ClearIsotopeArrays(uint64_t n);
     void UpdateStatistics();
     void UpdateSymbolFlags();
+
+    // Fills an atom without isotopes as the weighted mixture of the
+    // components' isotopes; returns 1 or a failure status (607 to 615, see
+    // UserAtoms.cpp). Throws std::runtime_error when an explicit isotope list
+    // sums below 1.
+    int32_t SetUserDefinedAtom(const std::vector<ElementDefinitionRecord>& components,
+                               const std::shared_ptr<CPerioTab>& table);
 
     // The atom block of the periodic-table text format.
     void WriteText(std::ostream& out) const;

@@ -28,4 +28,10 @@ NoSuchAtomException::NoSuchAtomException(std::string symbol)
 {
 }
 
+UserAtomDefinitionException::UserAtomDefinitionException(const std::string& text, int32_t status)
+    : ChemToolsException("The user-defined atom " + text + " cannot be defined.", status,
+                         "PERIOTAB_USERATOM_INVALID")
+{
+}
+
 } // namespace KORU::QOR

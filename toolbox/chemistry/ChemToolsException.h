@@ -62,4 +62,14 @@ private:
     std::string m_Symbol;
 };
 
+// A user-defined atom text that defines no usable atom. Identifier
+// "PERIOTAB_USERATOM_INVALID", message "The user-defined atom " followed by
+// the text and " cannot be defined."; the code is the failure status (607 to
+// 615).
+class UserAtomDefinitionException : public ChemToolsException
+{
+public:
+    UserAtomDefinitionException(const std::string& text, int32_t status);
+};
+
 } // namespace KORU::QOR

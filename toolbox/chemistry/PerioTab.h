@@ -58,6 +58,17 @@ public:
     CPerioTab& operator=(const CPerioTab& other);
     virtual ~CPerioTab();
 
+    // Creates the user-defined atom of a text and enters it under the text
+    // (an existing entry stays; the caller still gets the new atom). The
+    // table must be owned by a shared pointer (std::bad_weak_ptr otherwise).
+    virtual void AddUserDefinedAtom(const std::string& text, std::shared_ptr<CAtoms>& atom);
+    void AddUserDefinedAtom(const std::string& text);
+
+    // The process-wide table: built on first use from the built-in data and
+    // the user table file at the path setting, if that opens. Guarded by one
+    // mutex with SetPerioTabPath.
+    static std::shared_ptr<CPerioTab> GetInstance();
+
     // One process-wide table with the built-in data, loaded once on first
     // use (thread-safe); callers that enter or change atoms copy it.
     static std::shared_ptr<const CPerioTab> GetBuiltInTable();
@@ -114,5 +125,17 @@ private:
     double m_dMassDifferenceN = 0.0;
     double m_dMassDifferenceH = 0.0;
 };
+
+// Stores the user table path and drops the process-wide table, so that the
+// next GetInstance builds a new one; tables handed out stay valid.
+void SetPerioTabPath(const std::string& path);
+bool IsPerioTabLoaded(const std::shared_ptr<const CPerioTab>& table);
+
+// A new atom defined by a user-defined atom text (an isotope list such as
+// C{13,0.99;12,0.01} or a mixture such as X<0.5C+0.5C{13,1}>) against the
+// table. NoSuchAtomException when the text names no element of the table;
+// UserAtomDefinitionException (carrying the status) when the definition
+// fails; nothing is entered into the table.
+std::shared_ptr<CAtoms> CreateUserDefinedAtom(const std::string& text, const std::shared_ptr<CPerioTab>& table);
 
 } // namespace KORU::QOR

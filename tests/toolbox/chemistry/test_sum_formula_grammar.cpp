@@ -1,0 +1,224 @@
+#include "toolbox/chemistry/SumFormulaGrammar.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+using namespace KORU::SUMFORMULA;
+
+namespace
+{
+
+std::string Show(const ElementList& list)
+{
+    std::ostringstream out;
+    for (const auto& [symbol, count] : list)
+    {
+        out << symbol << '=' << count << ' ';
+    }
+    return out.str();
+}
+
+struct Case
+{
+    const char* text;
+    int32_t kind;
+    ElementList expected;
+};
+
+void ExpectParses(const Case& c)
+{
+    EXPECT_EQ(Show(ParseString(c.text, c.kind)), Show(c.expected)) << c.text << " kind " << c.kind;
+}
+
+} // namespace
+
+TEST(SumFormulaGrammar, ChemicalFormulasMergeIntoSortedEntries)
+{
+    const Case cases[] = {
+        {"C6H12O6", 1, {{"C", 6}, {"H", 12}, {"O", 6}}},
+        {"C 6 H 12 O 6 ", 1, {{"C", 6}, {"H", 12}, {"O", 6}}},
+        {"CH3CH2OH", 1, {{"C", 2}, {"H", 6}, {"O", 1}}},
+        {"NaCl", 1, {{"Cl", 1}, {"Na", 1}}},
+        {"Ca(OH)2", 1, {{"Ca", 1}, {"H", 2}, {"O", 2}}},
+        {"(CH3)2CHOH", 1, {{"C", 3}, {"H", 8}, {"O", 1}}},
+        {"((CH3)2)2", 1, {{"C", 4}, {"H", 12}}},
+        {"^13C2H6", 1, {{"H", 6}, {"^13C", 2}}},
+        {"*C2", 1, {{"*C", 2}}},
+        {"2H2O", 1, {{"H", 2}, {"O", 1}}},
+        // The element pattern reads a capital and one small letter as one
+        // symbol: "Cx" is a symbol of its own.
+        {"Cx2", 1, {{"Cx", 2}}},
+        {"H2O.5", 1, {{"H", 2}, {"O", 0.5}}},
+        {"C.", 1, {{"C", 0}}},
+        {"X<0.5C0.5N>2", 1, {{"X<0.5C0.5N>", 2}}},
+        {"C{13,1}6", 1, {{"C{13,1}", 6}}},
+        {":A2", 1, {{":A", 2}}},
+        {"_Ac;3", 1, {{"_Ac;", 3}}},
+        {"C)2(", 1, {{"(", 1}, {"C", 2}}},
+        {"[C2H4]3", 1, {{"[C2H4]", 3}}},
+        {"[CH2]", 1, {{"[C1H2]", 1}}},
+        {"[C2H4", 1, {{"[C2H4", 1}}},
+    };
+    for (const Case& c : cases)
+    {
+        ExpectParses(c);
+    }
+}
+
+TEST(SumFormulaGrammar, BracketsThatDoNotCheckGiveNothing)
+{
+    for (const char* text : {"(C2", "C]2", "[[C]]", "]C["})
+    {
+        EXPECT_TRUE(ParseString(text, 1).empty()) << text;
+        EXPECT_FALSE(CheckBrackets(text)) << text;
+        ElementList list{{"stale", 1}};
+        EXPECT_FALSE(ParseChecked(list, text));
+    }
+    EXPECT_TRUE(CheckBrackets("C)2("));
+    EXPECT_TRUE(CheckBrackets("[C2H4"));
+}
+
+TEST(SumFormulaGrammar, AnnotationsStayWithTheirSymbol)
+{
+    // A brace text with a semicolon is no annotation: the braces are
+    // skipped and the numbers after them replace counts.
+    const ElementList list = ParseString("C{1;3}2", 1);
+    EXPECT_EQ(list.size(), 1u);
+    EXPECT_EQ(list[0].first, "C");
+}
+
+TEST(SumFormulaGrammar, ChargesTravelAsTheirPseudoSymbol)
+{
+    const Case cases[] = {
+        {"C6H12O6^2+", 1, {{"#z", 2}, {"C", 6}, {"H", 12}, {"O", 6}}},
+        {"^3-", 1, {{"#z", -3}}},
+        {"^1-", 1, {{"#z", -1}}},
+        {"^+", 1, {}},
+        // A charge beyond the 32-bit range is dropped.
+        {"C^99999999999+", 1, {{"C", 1}}},
+        {"C^2147483648-", 1, {{"C", 1}}},
+        {"C^2147483647+", 1, {{"#z", 2147483647.0}, {"C", 1}}},
+    };
+    for (const Case& c : cases)
+    {
+        ExpectParses(c);
+    }
+}
+
+TEST(SumFormulaGrammar, SingleLetterCodesAndGroupSequences)
+{
+    const Case cases[] = {
+        {"ACD", 2, {{":A", 1}, {":C", 1}, {":D", 1}}},
+        {"A2C", 2, {{":A", 2}, {":C", 1}}},
+        {"ab", 2, {{":a", 1}, {":b", 1}}},
+        {",", 2, {{":,", 1}}},
+        {"12", 2, {}},
+        {"_Ac;_Gly;2", 3, {{"_Ac;", 1}, {"_Gly;", 2}}},
+        {"C6H12O6", 4, {}},
+        {"C6H12O6", 0, {}},
+    };
+    for (const Case& c : cases)
+    {
+        ExpectParses(c);
+    }
+}
+
+TEST(SumFormulaGrammar, DeepParenthesesGiveAnEmptyList)
+{
+    const auto nested = [](std::size_t depth) {
+        return std::string(depth, '(') + "CH2" + std::string(depth, ')') + "2";
+    };
+    const ElementList ok = ParseString(nested(kMaxParenthesisDepth - 1), 1);
+    ASSERT_EQ(ok.size(), 2u);
+    EXPECT_EQ(ok[0].second, 2.0);
+    EXPECT_TRUE(ParseString(nested(kMaxParenthesisDepth + 1), 1).empty());
+    EXPECT_TRUE(ParseString(nested(5000), 1).empty());
+}
+
+TEST(SumFormulaGrammar, HostileTextNeverThrows)
+{
+    for (const std::string& text : {std::string(20000, '<'), std::string(20000, '{'), std::string(20000, '^')})
+    {
+        EXPECT_NO_THROW(ParseString(text, 1)) << text.substr(0, 3);
+    }
+}
+
+TEST(SumFormulaGrammar, CompactTextsAndTheirCheck)
+{
+    EXPECT_EQ(ToCompactString({{"C", 6}, {"H", 12}, {"O", 6}}), "C6H12O6");
+    EXPECT_EQ(ToCompactString({{"C", 1e6}, {"H", 2.5e-5}}), "C1000000H0.000025");
+    EXPECT_TRUE(ReproducesText("C6 H12", {{"C6", 1}, {"H12", 1}}));
+    EXPECT_FALSE(ReproducesText("C6H12", {{"C", 6}, {"H", 12}}));
+    // Counts written by the toolkit read back as the same counts.
+    for (const double count : {1e6, 2.5e-5, 123456789.0, 0.5})
+    {
+        const ElementList back = ParseString(ToCompactString({{"C", count}}), 1);
+        ASSERT_EQ(back.size(), 1u);
+        EXPECT_DOUBLE_EQ(back[0].second, count);
+    }
+}
+
+// The matches of the three expressions over the fixture texts equal those of
+// an independent Perl run (make_grammar_tokens.pl).
+TEST(SumFormulaGrammar, ExpressionsMatchAsPerlMatches)
+{
+    std::ifstream in(std::string(KORU_CHEMISTRY_FIXTURES) + "/grammar_tokens.txt");
+    ASSERT_TRUE(in.is_open());
+    std::string line;
+    int32_t kind = 0;
+    std::string text;
+    std::vector<std::string> expected;
+    std::size_t texts = 0;
+    const auto check = [&]() {
+        if (text.empty() && expected.empty())
+        {
+            return;
+        }
+        std::vector<std::string> actual;
+        const boost::regex& re = *ExpressionOfKind(kind);
+        const std::size_t groups = re.mark_count();
+        boost::regex_grep(
+            [&](const boost::smatch& m) {
+                std::string row = "M\t" + std::to_string(m.position(static_cast<std::size_t>(0)));
+                for (std::size_t g = 1; g <= groups; ++g)
+                {
+                    row += "\t" + (m[static_cast<int>(g)].matched ? m[static_cast<int>(g)].str() : std::string());
+                }
+                actual.push_back(row);
+                return true;
+            },
+            text.cbegin(), text.cend(), re);
+        // Perl reports an empty match at the very end of the text also
+        // right after a match that ends there; the grep stops at such a
+        // match instead. That one row is left out.
+        std::vector<std::string> perl = expected;
+        const std::string emptyAtEnd = "M\t" + std::to_string(text.size()) + std::string(groups, '\t');
+        if (!perl.empty() && perl.back() == emptyAtEnd && !actual.empty() && actual.back() != emptyAtEnd)
+        {
+            perl.pop_back();
+        }
+        EXPECT_EQ(actual, perl) << "kind " << kind << " text " << text;
+        ++texts;
+    };
+    while (std::getline(in, line))
+    {
+        if (line.rfind("T\t", 0) == 0)
+        {
+            check();
+            const std::size_t tab = line.find('\t', 2);
+            kind = std::stoi(line.substr(2, tab - 2));
+            text = line.substr(tab + 1);
+            expected.clear();
+        }
+        else
+        {
+            expected.push_back(line);
+        }
+    }
+    check();
+    EXPECT_GT(texts, 100u);
+}

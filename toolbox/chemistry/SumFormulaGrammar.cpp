@@ -1,0 +1,546 @@
+#include "toolbox/chemistry/SumFormulaGrammar.h"
+
+#include "toolbox/chemistry/ParsingTools.h"
+
+#include <cstdlib>
+#include <limits>
+#include <map>
+#include <stdexcept>
+
+namespace KORU::SUMFORMULA
+{
+
+namespace
+{
+
+// The fourteen pieces, character for character.
+const std::string kAlternation = "|";
+const std::string kOpenParenthesis = "\\(";
+const std::string kCloseParenthesis = "\\)";
+const std::string kOpenBracket = "\\[";
+const std::string kCloseBracket = "\\]";
+const std::string kNumber = "(\\d{0,}\\.{0,1}\\d{0,})";
+const std::string kIsotopePrefix = "(\\^\\d{1,}){0,1}";
+const std::string kElement = "([\\*,\\#,\\',\\`,\\@]{0,1}[A-Z][a-z]{0,1})";
+const std::string kCharge = "(\\^\\d{1,}[+-]){0,1}";
+const std::string kGroup = "(_[^_;<>\\{\\}]*?;)";
+const std::string kLetter = "([A-Z, a-z])";
+const std::string kLabel = "(\\:[A-Z, a-z])";
+const std::string kBraceAnnotation = "(\\{[^_;<>\\{\\}]*?\\}){0,1}";
+const std::string kAngleAnnotation = "(<.*?>)";
+
+const std::string kParenthesisAlternative =
+    "(" + kOpenParenthesis + ")" + kAlternation + "((" + kCloseParenthesis + ")" + kNumber + ")";
+const std::string kBracketAlternative =
+    "(" + kOpenBracket + ")" + kAlternation + "((" + kCloseBracket + ")" + kNumber + ")";
+const std::string kElementAlternative = "(" + kIsotopePrefix + kElement + kNumber + ")";
+const std::string kLetterAlternative = "(" + kLetter + kNumber + ")";
+const std::string kGroupAlternative = "(" + kGroup + kNumber + ")";
+const std::string kLabelAlternative = "(" + kLabel + kNumber + ")";
+const std::string kAngleAlternative = "(" + kAngleAnnotation + kNumber + ")";
+const std::string kBraceAlternative = "(" + kBraceAnnotation + kNumber + ")";
+const std::string kChargeAlternative = "(" + kCharge + ")";
+
+double CountOf(const std::string& text)
+{
+    return std::strtod(text.c_str(), nullptr);
+}
+
+// The charge token of a charge text such as "^2+": 1, negated by "-",
+// multiplied by every digit run. Empty when a run or the product leaves the
+// signed 32-bit range.
+bool ChargeOf(const std::string& text, double& charge)
+{
+    int64_t value = 1;
+    std::size_t i = 0;
+    while (i < text.size())
+    {
+        const char c = text[i];
+        if (c == '^' || c == '+')
+        {
+            ++i;
+            continue;
+        }
+        if (c == '-')
+        {
+            value = -value;
+            ++i;
+            continue;
+        }
+        std::size_t end = i;
+        int64_t run = 0;
+        while (end < text.size() && text[end] != '^' && text[end] != '+' && text[end] != '-')
+        {
+            if (text[end] < '0' || text[end] > '9')
+            {
+                return false;
+            }
+            run = run * 10 + (text[end] - '0');
+            if (run > std::numeric_limits<int32_t>::max())
+            {
+                return false;
+            }
+            ++end;
+        }
+        value *= run;
+        if (value > std::numeric_limits<int32_t>::max() || value < std::numeric_limits<int32_t>::min())
+        {
+            return false;
+        }
+        i = end;
+    }
+    charge = static_cast<double>(value);
+    return true;
+}
+
+bool Matched(const boost::smatch& match, int group)
+{
+    return match[group].matched && match[group].length() > 0;
+}
+
+void AppendCharge(ElementList& output, const std::string& text)
+{
+    double charge = 0.0;
+    if (ChargeOf(text, charge))
+    {
+        output.emplace_back(kChargeSymbol, charge);
+    }
+}
+
+// Clears a token to the placeholder form that merging drops.
+void Clear(std::pair<std::string, double>& token, double count)
+{
+    token.first.clear();
+    token.second = count;
+}
+
+// Collapses the square-bracket unit that starts at token s into one token;
+// returns the index of its last token.
+std::size_t CollapseBracketUnit(ElementList& tokens, std::size_t s)
+{
+    double factor = 1.0;
+    std::string buffer;
+    std::size_t i = s;
+    for (; i < tokens.size(); ++i)
+    {
+        auto& token = tokens[i];
+        if (token.first.empty())
+        {
+            continue;
+        }
+        const char first = token.first[0];
+        buffer += token.first;
+        if (first != '(' && first != '[' && first != ']')
+        {
+            buffer += CountText(token.second);
+        }
+        if (first == ']')
+        {
+            factor = token.second;
+        }
+        Clear(token, 0.0);
+        if (first == ']')
+        {
+            break;
+        }
+    }
+    tokens[s] = {buffer, factor};
+    return i;
+}
+
+// Resolves the parentheses from token start; returns the index at which the
+// enclosing level goes on. False when the nesting is too deep.
+bool ResolveParentheses(ElementList& tokens, std::size_t start, std::size_t depth, std::size_t& resume)
+{
+    if (depth > kMaxParenthesisDepth)
+    {
+        return false;
+    }
+    std::size_t i = start;
+    while (i < tokens.size())
+    {
+        const std::string& symbol = tokens[i].first;
+        if (symbol == "[")
+        {
+            i = CollapseBracketUnit(tokens, i) + 1;
+            continue;
+        }
+        if (!symbol.empty() && symbol[0] == '(')
+        {
+            if (i == start)
+            {
+                tokens[i].first.clear();
+                ++i;
+                continue;
+            }
+            std::size_t next = i;
+            if (!ResolveParentheses(tokens, i, depth + 1, next))
+            {
+                return false;
+            }
+            i = next + 1;
+            continue;
+        }
+        if (!symbol.empty() && symbol[0] == ')')
+        {
+            const double factor = tokens[i].second;
+            for (std::size_t k = start; k <= i; ++k)
+            {
+                tokens[k].second *= factor;
+            }
+            Clear(tokens[start], 1.0);
+            Clear(tokens[i], 1.0);
+            resume = i;
+            return true;
+        }
+        ++i;
+    }
+    resume = tokens.size();
+    return true;
+}
+
+} // namespace
+
+const boost::regex& ChemicalFormulaExpression()
+{
+    static const boost::regex expression(kParenthesisAlternative + kAlternation + kBracketAlternative + kAlternation +
+                                         kElementAlternative + kAlternation + kGroupAlternative + kAlternation +
+                                         kLabelAlternative + kAlternation + kAngleAlternative + kAlternation +
+                                         kBraceAlternative + kAlternation + kChargeAlternative);
+    return expression;
+}
+
+const boost::regex& SingleLetterCodeExpression()
+{
+    static const boost::regex expression(kParenthesisAlternative + kAlternation + kBracketAlternative + kAlternation +
+                                         kLetterAlternative + kAlternation + kChargeAlternative);
+    return expression;
+}
+
+const boost::regex& GroupSequenceExpression()
+{
+    static const boost::regex expression(kParenthesisAlternative + kAlternation + kBracketAlternative + kAlternation +
+                                         kGroupAlternative + kAlternation + kChargeAlternative);
+    return expression;
+}
+
+const boost::regex* ExpressionOfKind(int32_t kind)
+{
+    switch (kind)
+    {
+    case ChemicalFormula:
+        return &ChemicalFormulaExpression();
+    case SingleLetterCode:
+        return &SingleLetterCodeExpression();
+    case GroupSequence:
+        return &GroupSequenceExpression();
+    default:
+        return nullptr;
+    }
+}
+
+ICopyPred::~ICopyPred() = default;
+
+CopyPredChemicalFormula::CopyPredChemicalFormula(ElementList* output) : m_pOutput(output), m_vGroups(50) {}
+
+bool CopyPredChemicalFormula::operator()(const boost::smatch& match)
+{
+    for (std::size_t g = 0; g < m_vGroups.size(); ++g)
+    {
+        const int group = static_cast<int>(g);
+        m_vGroups[g] = group < static_cast<int>(match.size()) && match[group].matched ? match[group].str() : "";
+    }
+    const auto& g = m_vGroups;
+    ElementList& out = *m_pOutput;
+    std::pair<std::string, double> token{"", 1.0};
+    if (Matched(match, 1))
+    {
+        token.first = "(";
+    }
+    else if (Matched(match, 2))
+    {
+        token.first = ")";
+        if (!g[4].empty())
+        {
+            token.second = CountOf(g[4]);
+        }
+    }
+    else if (Matched(match, 5))
+    {
+        token.first = "[";
+    }
+    else if (Matched(match, 6))
+    {
+        token.first = "]";
+        if (!g[8].empty())
+        {
+            token.second = CountOf(g[8]);
+        }
+    }
+    else if (Matched(match, 9))
+    {
+        token.first = g[10] + g[11];
+        if (!g[12].empty())
+        {
+            token.second = CountOf(g[12]);
+        }
+    }
+    else if (Matched(match, 13))
+    {
+        token.first = g[14];
+        if (!g[15].empty())
+        {
+            token.second = CountOf(g[15]);
+        }
+    }
+    else if (Matched(match, 16))
+    {
+        token.first = g[17];
+        if (!g[18].empty())
+        {
+            token.second = CountOf(g[18]);
+        }
+    }
+    else if (Matched(match, 19) || Matched(match, 22))
+    {
+        // An annotation, or a number standing right after a finished
+        // token, belongs to the last token.
+        const bool angle = Matched(match, 19);
+        const std::string& annotation = angle ? g[20] : g[23];
+        const std::string& number = angle ? g[21] : g[24];
+        if (!out.empty())
+        {
+            out.back().first += annotation;
+            if (!number.empty())
+            {
+                out.back().second = CountOf(number);
+            }
+            return true;
+        }
+    }
+    else if (Matched(match, 25))
+    {
+        AppendCharge(out, g[26]);
+        return true;
+    }
+    out.push_back(std::move(token));
+    return true;
+}
+
+CopyPredSingleLetterCode::CopyPredSingleLetterCode(ElementList* output) : m_pOutput(output) {}
+
+bool CopyPredSingleLetterCode::operator()(const boost::smatch& match)
+{
+    ElementList& out = *m_pOutput;
+    std::pair<std::string, double> token{"", 1.0};
+    const auto text = [&](int group) { return match[group].matched ? match[group].str() : std::string(); };
+    if (Matched(match, 1))
+    {
+        token.first = "(";
+    }
+    else if (Matched(match, 2))
+    {
+        token.first = ")";
+        if (Matched(match, 4))
+        {
+            token.second = CountOf(text(4));
+        }
+    }
+    else if (Matched(match, 5))
+    {
+        token.first = "[";
+    }
+    else if (Matched(match, 6))
+    {
+        token.first = "]";
+        if (Matched(match, 8))
+        {
+            token.second = CountOf(text(8));
+        }
+    }
+    else if (Matched(match, 9))
+    {
+        const std::string name = text(10);
+        token.first = name.size() == 1 ? ":" + name : name;
+        if (Matched(match, 11))
+        {
+            token.second = CountOf(text(11));
+        }
+    }
+    else if (Matched(match, 12))
+    {
+        AppendCharge(out, text(13));
+        return true;
+    }
+    out.push_back(std::move(token));
+    return true;
+}
+
+std::shared_ptr<CopyPredicate> CreateCopyPredicate(int32_t kind, ElementList* output)
+{
+    switch (kind)
+    {
+    case ChemicalFormula:
+        return std::make_shared<CopyPredicate>(std::make_shared<CopyPredChemicalFormula>(output));
+    case SingleLetterCode:
+    case GroupSequence:
+        return std::make_shared<CopyPredicate>(std::make_shared<CopyPredSingleLetterCode>(output));
+    default:
+        return nullptr;
+    }
+}
+
+bool CheckBrackets(const std::string& text)
+{
+    if (text.find_first_of("[]") != std::string::npos)
+    {
+        long depth = 0;
+        for (const char c : text)
+        {
+            if (c == '[')
+            {
+                ++depth;
+            }
+            else if (c == ']')
+            {
+                --depth;
+            }
+            if (depth < 0 || depth >= 2)
+            {
+                return false;
+            }
+        }
+    }
+    if (text.find_first_of("()") != std::string::npos)
+    {
+        std::size_t opening = 0;
+        std::size_t closing = 0;
+        for (const char c : text)
+        {
+            opening += c == '(' ? 1u : 0u;
+            closing += c == ')' ? 1u : 0u;
+        }
+        if (opening != closing)
+        {
+            return false;
+        }
+    }
+    return true;
+}
+
+void Tokenize(const std::string& text, ElementList& list, int32_t kind)
+{
+    std::string compact;
+    compact.reserve(text.size());
+    for (const char c : text)
+    {
+        if (c != ' ')
+        {
+            compact += c;
+        }
+    }
+    const boost::regex* expression = ExpressionOfKind(kind);
+    const std::shared_ptr<CopyPredicate> predicate = CreateCopyPredicate(kind, &list);
+    if (expression == nullptr || !predicate)
+    {
+        return;
+    }
+    // The grep retries an empty match at the same place requiring a
+    // non-empty one (match_not_null | match_continuous), and moves on by one
+    // character when that fails.
+    // Matching that exceeds the regex library's complexity bound (hostile
+    // text such as a long run of "<") raises an error there; the parser
+    // never throws, so such text gives no tokens.
+    try
+    {
+        boost::regex_grep([&predicate](const boost::smatch& match) { return (*predicate)(match); },
+                          compact.cbegin(), compact.cend(), *expression);
+    }
+    catch (const std::runtime_error&)
+    {
+        list.clear();
+    }
+}
+
+ElementList MergeTokens(const ElementList& tokens)
+{
+    std::map<std::string, double> merged;
+    for (const auto& [symbol, count] : tokens)
+    {
+        if (!symbol.empty())
+        {
+            merged[symbol] += count;
+        }
+    }
+    return ElementList(merged.begin(), merged.end());
+}
+
+ElementList ParseTokens(const std::string& text, int32_t kind)
+{
+    if (!CheckBrackets(text))
+    {
+        return {};
+    }
+    ElementList tokens;
+    Tokenize(text, tokens, kind);
+    tokens.insert(tokens.begin(), {"", 1.0});
+    std::size_t resume = 0;
+    if (!ResolveParentheses(tokens, 0, 0, resume))
+    {
+        return {};
+    }
+    return MergeTokens(tokens);
+}
+
+ElementList ParseString(const std::string& text, int32_t kind)
+{
+    return MergeTokens(ParseTokens(text, kind));
+}
+
+bool ParseChecked(ElementList& list, const std::string& text)
+{
+    if (!CheckBrackets(text))
+    {
+        return false;
+    }
+    list = ParseTokens(text, ChemicalFormula);
+    return true;
+}
+
+std::string CountText(double count)
+{
+    return KORU::QOR::CParsingTools::FormatCount(count);
+}
+
+std::string ToCompactString(const ElementList& list)
+{
+    std::string text;
+    for (const auto& [symbol, count] : list)
+    {
+        text += symbol + CountText(count);
+    }
+    return text;
+}
+
+bool ReproducesText(const std::string& text, const ElementList& list)
+{
+    std::string joined;
+    for (const auto& entry : list)
+    {
+        joined += entry.first;
+    }
+    const auto withoutSpaces = [](std::string s) {
+        std::string out;
+        for (const char c : s)
+        {
+            if (c != ' ')
+            {
+                out += c;
+            }
+        }
+        return out;
+    };
+    return withoutSpaces(text) == withoutSpaces(joined);
+}
+
+} // namespace KORU::SUMFORMULA
