@@ -132,7 +132,7 @@ CIsotopeDefinition::CIsotopeDefinition(std::string text) : m_Text(std::move(text
     m_bParsed = true;
 }
 
-CCompositeDefinition::CCompositeDefinition(std::string text) : m_Text(std::move(text))
+CCompositeDefinition::CCompositeDefinition(std::string text) : CDefinitionRecords(std::move(text))
 {
     const std::size_t open = m_Text.find('<');
     const std::size_t close = m_Text.find('>');
@@ -181,7 +181,7 @@ CCompositeDefinition::CCompositeDefinition(std::string text) : m_Text(std::move(
     }
 }
 
-CElementDefinition::CElementDefinition(std::string text) : m_Text(std::move(text))
+CElementDefinition::CElementDefinition(std::string text) : CDefinitionRecords(std::move(text))
 {
     if (!HasAngleForm(m_Text) && HasBraceForm(m_Text))
     {

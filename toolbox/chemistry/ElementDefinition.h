@@ -30,20 +30,27 @@ struct ElementDefinitionRecord
     std::vector<IsotopeShare> isotopes;
 };
 
-// The definition the periodic-table side builds from a text; the parse
-// succeeds when the record list is not empty.
-class CElementDefinition
+// A source text with its list of records; parsed when the list is not
+// empty.
+class CDefinitionRecords
 {
 public:
-    explicit CElementDefinition(std::string text);
-
     const std::string& GetText() const { return m_Text; }
     const std::vector<ElementDefinitionRecord>& GetRecords() const { return m_Records; }
     bool IsParsed() const { return !m_Records.empty(); }
 
-private:
+protected:
+    explicit CDefinitionRecords(std::string text) : m_Text(std::move(text)) {}
+
     std::string m_Text;
     std::vector<ElementDefinitionRecord> m_Records;
+};
+
+// The definition the periodic-table side builds from a text.
+class CElementDefinition : public CDefinitionRecords
+{
+public:
+    explicit CElementDefinition(std::string text);
 };
 
 // The isotope form. Abundances that are negative or not finite, or that sum
@@ -63,18 +70,10 @@ private:
     bool m_bParsed = false;
 };
 
-class CCompositeDefinition
+class CCompositeDefinition : public CDefinitionRecords
 {
 public:
     explicit CCompositeDefinition(std::string text);
-
-    const std::string& GetText() const { return m_Text; }
-    const std::vector<ElementDefinitionRecord>& GetRecords() const { return m_Records; }
-    bool IsParsed() const { return !m_Records.empty(); }
-
-private:
-    std::string m_Text;
-    std::vector<ElementDefinitionRecord> m_Records;
 };
 
 // Only the closing character decides: ">" for the angle form, "}" for the

@@ -94,6 +94,17 @@ public:
         }
     }
 
+    // Everything but the definitions.
+    void CopyValue(const CSumFormulaImplementation& source)
+    {
+        m_Formula = source.m_Formula;
+        m_Kind = source.m_Kind;
+        m_Elements = source.m_Elements;
+        m_UnexpandedElements = source.m_UnexpandedElements;
+        m_Expanded = source.m_Expanded;
+        m_Charge = source.m_Charge;
+    }
+
     void Sort() { std::sort(m_Elements.begin(), m_Elements.end(), ElementOrderLess); }
 
     std::string m_Formula;
@@ -190,13 +201,9 @@ CSumFormula::CSumFormula(const std::vector<std::string>& symbols, const std::vec
 CSumFormula::CSumFormula(const CSumFormula& other) : CSumFormula()
 {
     CSumFormulaImplementation& imp = *m_pImplementation;
-    const CSumFormulaImplementation& source = *other.m_pImplementation;
-    imp.m_Kind = source.m_Kind;
-    imp.m_Elements = source.m_Elements;
-    imp.m_UnexpandedElements = source.m_UnexpandedElements;
-    imp.m_Definitions = source.m_Definitions;
-    imp.m_Expanded = source.m_Expanded;
-    imp.m_Charge = source.m_Charge;
+    imp.CopyValue(*other.m_pImplementation);
+    imp.m_Formula.clear();
+    imp.m_Definitions = other.m_pImplementation->m_Definitions;
     imp.Sort();
 }
 
@@ -205,14 +212,7 @@ CSumFormula& CSumFormula::operator=(const CSumFormula& other)
     if (this != &other)
     {
         // The target keeps its own definitions.
-        CSumFormulaImplementation& imp = *m_pImplementation;
-        const CSumFormulaImplementation& source = *other.m_pImplementation;
-        imp.m_Formula = source.m_Formula;
-        imp.m_Kind = source.m_Kind;
-        imp.m_Elements = source.m_Elements;
-        imp.m_UnexpandedElements = source.m_UnexpandedElements;
-        imp.m_Expanded = source.m_Expanded;
-        imp.m_Charge = source.m_Charge;
+        m_pImplementation->CopyValue(*other.m_pImplementation);
     }
     return *this;
 }

@@ -1,6 +1,8 @@
 #include "toolbox/chemistry/FormulaExpander.h"
 #include "toolbox/chemistry/SumFormula.h"
 
+#include "tests/toolbox/chemistry/ChemistryTestSupport.h"
+
 #include <gtest/gtest.h>
 
 #include <sstream>
@@ -8,19 +10,11 @@
 #include <string>
 
 using namespace KORU::SUMFORMULA;
+using KORU::TEST::Show;
 
 namespace
 {
 
-std::string Show(const ElementList& list)
-{
-    std::ostringstream out;
-    for (const auto& [symbol, count] : list)
-    {
-        out << symbol << '=' << count << ' ';
-    }
-    return out.str();
-}
 
 CSumFormula Formula(const std::string& text)
 {

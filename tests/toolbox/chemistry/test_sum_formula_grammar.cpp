@@ -1,5 +1,7 @@
 #include "toolbox/chemistry/SumFormulaGrammar.h"
 
+#include "tests/toolbox/chemistry/ChemistryTestSupport.h"
+
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -8,19 +10,11 @@
 #include <vector>
 
 using namespace KORU::SUMFORMULA;
+using KORU::TEST::Show;
 
 namespace
 {
 
-std::string Show(const ElementList& list)
-{
-    std::ostringstream out;
-    for (const auto& [symbol, count] : list)
-    {
-        out << symbol << '=' << count << ' ';
-    }
-    return out.str();
-}
 
 struct Case
 {
