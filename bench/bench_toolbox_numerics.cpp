@@ -165,3 +165,88 @@ void BM_Nnls200x20(benchmark::State& state)
 BENCHMARK(BM_Nnls200x20)->Unit(benchmark::kMicrosecond);
 
 } // namespace
+
+// Distribution functions: one million evaluations each, beside Boost.Math's
+// distributions on the same arguments.
+#include "toolbox/numerics/SpecialFunctions.h"
+
+#include <boost/math/distributions/gamma.hpp>
+#include <boost/math/distributions/normal.hpp>
+#include <boost/math/distributions/students_t.hpp>
+
+namespace
+{
+
+constexpr size_t kEvaluations = 1000000;
+
+std::vector<double> Grid(double from, double to)
+{
+    std::vector<double> x(kEvaluations);
+    for (size_t i = 0; i < kEvaluations; ++i)
+    {
+        x[i] = from + (to - from) * static_cast<double>(i) / static_cast<double>(kEvaluations);
+    }
+    return x;
+}
+
+template <typename F>
+void RunGrid(benchmark::State& state, const std::vector<double>& x, F f)
+{
+    for (auto _ : state)
+    {
+        double sum = 0.0;
+        for (double v : x)
+        {
+            sum += f(v);
+        }
+        benchmark::DoNotOptimize(sum);
+    }
+}
+
+void BM_NormalCdfMillion(benchmark::State& state)
+{
+    CSpecialFunctions sf;
+    uint32_t status = 1;
+    RunGrid(state, Grid(-6.0, 6.0), [&](double v) { return sf.NormalCdf(&status, v, 0.0, 1.0, 1, 0); });
+}
+
+void BM_BoostNormalCdfMillion(benchmark::State& state)
+{
+    const boost::math::normal_distribution<double> d;
+    RunGrid(state, Grid(-6.0, 6.0), [&](double v) { return boost::math::cdf(d, v); });
+}
+
+void BM_TCdfMillion(benchmark::State& state)
+{
+    CSpecialFunctions sf;
+    uint32_t status = 1;
+    RunGrid(state, Grid(-6.0, 6.0), [&](double v) { return sf.TCdf(&status, v, 7.5, 1, 0); });
+}
+
+void BM_BoostTCdfMillion(benchmark::State& state)
+{
+    const boost::math::students_t_distribution<double> d(7.5);
+    RunGrid(state, Grid(-6.0, 6.0), [&](double v) { return boost::math::cdf(d, v); });
+}
+
+void BM_GammaCdfMillion(benchmark::State& state)
+{
+    CSpecialFunctions sf;
+    uint32_t status = 1;
+    RunGrid(state, Grid(0.001, 20.0), [&](double v) { return sf.GammaCdf(&status, v, 3.3, 1.0, 1, 0); });
+}
+
+void BM_BoostGammaCdfMillion(benchmark::State& state)
+{
+    const boost::math::gamma_distribution<double> d(3.3, 1.0);
+    RunGrid(state, Grid(0.001, 20.0), [&](double v) { return boost::math::cdf(d, v); });
+}
+
+BENCHMARK(BM_NormalCdfMillion)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BoostNormalCdfMillion)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TCdfMillion)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BoostTCdfMillion)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_GammaCdfMillion)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BoostGammaCdfMillion)->Unit(benchmark::kMillisecond);
+
+} // namespace

@@ -1,0 +1,313 @@
+#include "toolbox/numerics/SpecialFunctions.h"
+
+#include <gtest/gtest.h>
+
+#include <cfloat>
+#include <cmath>
+#include <limits>
+#include <string>
+
+using namespace KORU::QOR;
+
+namespace
+{
+
+#include "fixtures/special_function_fixtures.inc"
+
+const double kNaN = std::numeric_limits<double>::quiet_NaN();
+
+const char* KindName(int kind)
+{
+    static const char* const names[] = {"norm", "t", "beta", "gamma", "chi2", "f"};
+    return names[kind];
+}
+
+double Cdf(CSpecialFunctions& sf, uint32_t* st, int kind, double a, double b, double x, int lower, int logP)
+{
+    switch (kind)
+    {
+    case 0:
+        return sf.NormalCdf(st, x, 0.0, 1.0, lower, logP);
+    case 1:
+        return sf.TCdf(st, x, a, lower, logP);
+    case 2:
+        return sf.BetaCdf(st, x, a, b, lower, logP);
+    case 3:
+        return sf.GammaCdf(st, x, a, b, lower, logP);
+    case 4:
+        return sf.ChiSquareCdf(st, x, a, lower, logP);
+    default:
+        return sf.FCdf(st, x, a, b, lower, logP);
+    }
+}
+
+double Quantile(CSpecialFunctions& sf, uint32_t* st, int kind, double a, double b, double p, int lower)
+{
+    switch (kind)
+    {
+    case 0:
+        return sf.NormalQuantile(st, p, 0.0, 1.0, lower, 0);
+    case 1:
+        return sf.TQuantile(st, p, a, lower, 0);
+    case 2:
+        return sf.BetaQuantile(st, p, a, b, lower, 0);
+    case 3:
+        return sf.GammaQuantile(st, p, a, b, lower, 0);
+    case 4:
+        return sf.ChiSquareQuantile(st, p, a, lower, 0);
+    default:
+        return sf.FQuantile(st, p, a, b, lower, 0);
+    }
+}
+
+} // namespace
+
+TEST(DistributionGrids, CdfLogCdfAndSurvivalMatchScipy)
+{
+    CSpecialFunctions sf;
+    for (const CDistributionCase& c : kDistributionGrid)
+    {
+        uint32_t status = 1;
+        const std::string what = std::string(KindName(c.kind)) + "(" + std::to_string(c.a) + ", " +
+                                 std::to_string(c.b) + ") at " + std::to_string(c.x);
+        const double cdf = Cdf(sf, &status, c.kind, c.a, c.b, c.x, 1, 0);
+        const double logcdf = Cdf(sf, &status, c.kind, c.a, c.b, c.x, 1, 1);
+        const double sfv = Cdf(sf, &status, c.kind, c.a, c.b, c.x, 0, 0);
+        EXPECT_LE(std::fabs(cdf - c.cdf), 1e-12 * c.cdf + 1e-300) << what << " cdf " << cdf << " vs " << c.cdf;
+        EXPECT_LE(std::fabs(logcdf - c.logcdf), 1e-12 * std::fmax(1.0, std::fabs(c.logcdf)))
+            << what << " logcdf " << logcdf << " vs " << c.logcdf;
+        EXPECT_LE(std::fabs(sfv - c.sf), 1e-12 * c.sf + 1e-300) << what << " sf " << sfv << " vs " << c.sf;
+    }
+}
+
+TEST(DistributionGrids, QuantilesMatchScipy)
+{
+    CSpecialFunctions sf;
+    for (const CQuantileCase& c : kQuantileGrid)
+    {
+        // The normal and t quantiles are direct or iterated to full
+        // precision; the Beta, Gamma and F searches stop at their own
+        // tolerances.
+        const double tol = c.kind <= 1 ? 1e-10 : 1e-6;
+        const std::string what = std::string(KindName(c.kind)) + "(" + std::to_string(c.a) + ", " +
+                                 std::to_string(c.b) + ") at " + std::to_string(c.p);
+        uint32_t status = 1;
+        const double lower = Quantile(sf, &status, c.kind, c.a, c.b, c.p, 1);
+        EXPECT_LE(std::fabs(lower - c.ppf), tol * std::fabs(c.ppf) + 1e-15) << what << " ppf " << lower << " vs "
+                                                                            << c.ppf;
+        const double upper = Quantile(sf, &status, c.kind, c.a, c.b, c.p, 0);
+        EXPECT_LE(std::fabs(upper - c.isf), tol * std::fabs(c.isf) + 1e-15) << what << " isf " << upper << " vs "
+                                                                            << c.isf;
+        EXPECT_NE(status, 4101u) << what;
+    }
+}
+
+TEST(NormalDistribution, CentreFarTailsAndDegenerateSigma)
+{
+    CSpecialFunctions sf;
+    uint32_t status = 1;
+    EXPECT_EQ(sf.NormalCdf(&status, 0.0, 0.0, 1.0, 1, 0), 0.5);
+    EXPECT_EQ(sf.NormalCdf(&status, 0.0, 0.0, 1.0, 0, 0), 0.5);
+    EXPECT_EQ(sf.NormalCdf(&status, -40.0, 0.0, 1.0, 1, 0), 0.0);
+    EXPECT_NEAR(sf.NormalCdf(&status, -40.0, 0.0, 1.0, 1, 1), -804.6084420137538, 1e-12);
+    EXPECT_EQ(sf.NormalCdf(&status, 2.0, 1.0, 0.0, 1, 0), 1.0);
+    EXPECT_EQ(status, 1u);
+    EXPECT_EQ(sf.NormalCdf(&status, 1.0, 1.0, 0.0, 1, 0), CSpecialFunctions::NaNSentinel());
+    EXPECT_EQ(status, 1u);
+    EXPECT_EQ(sf.NormalCdf(&status, 1.0, 0.0, -1.0, 1, 0), CSpecialFunctions::NaNSentinel());
+    EXPECT_EQ(status, 4101u);
+    status = 1;
+    EXPECT_NEAR(sf.NormalDensity(&status, 1.0, 0.0, 2.0, 0), std::exp(-0.125) / (2.0 * std::sqrt(2.0 * M_PI)), 1e-16);
+}
+
+TEST(NormalDistribution, BothTailsIgnoreAnEarlierStatus)
+{
+    CSpecialFunctions sf;
+    double cum1 = 0.0;
+    double ccum1 = 0.0;
+    double cum2 = 0.0;
+    double ccum2 = 0.0;
+    uint32_t clean = 1;
+    uint32_t stale = 4104;
+    sf.NormalCdfBoth(&clean, 1.5, cum1, ccum1, 2, 0);
+    sf.NormalCdfBoth(&stale, 1.5, cum2, ccum2, 2, 0);
+    EXPECT_EQ(cum1, cum2);
+    EXPECT_EQ(ccum1, ccum2);
+    EXPECT_GT(cum2, 0.9);
+    EXPECT_EQ(stale, 1u);
+}
+
+TEST(NormalDistribution, QuantileCases)
+{
+    CSpecialFunctions sf;
+    uint32_t status = 1;
+    EXPECT_NEAR(sf.NormalQuantile(&status, 0.975, 0.0, 1.0, 1, 0), 1.959963984540054, 1e-15);
+    EXPECT_EQ(sf.NormalQuantile(&status, 0.0, 0.0, 1.0, 1, 0), -DBL_MAX);
+    EXPECT_EQ(sf.NormalQuantile(&status, 0.3, 5.0, 0.0, 1, 0), 5.0);
+    EXPECT_EQ(status, 1u);
+    EXPECT_EQ(sf.NormalQuantile(&status, 1.2, 0.0, 1.0, 1, 0), CSpecialFunctions::NaNSentinel());
+    EXPECT_EQ(status, 4101u);
+    // Beyond the double range of the probability: log p = -1e5.
+    status = 1;
+    const double z = sf.NormalQuantile(&status, -1e5, 0.0, 1.0, 1, 1);
+    EXPECT_NEAR(sf.NormalCdf(&status, z, 0.0, 1.0, 1, 1), -1e5, 1e-9);
+    EXPECT_LT(z, -440.0);
+}
+
+TEST(StudentT, DistributionFunctionCases)
+{
+    CSpecialFunctions sf;
+    uint32_t status = 1;
+    EXPECT_EQ(sf.TCdf(&status, 0.0, 7.0, 1, 0), 0.5);
+    EXPECT_NEAR(sf.TCdf(&status, 2.0, 10.0, 1, 0), 0.96330598261463, 1e-14);
+    EXPECT_EQ(sf.TCdf(&status, DBL_MAX, 3.0, 1, 0), 1.0);
+    EXPECT_NEAR(sf.TCdf(&status, 1.5, 5e5, 1, 0), sf.NormalCdf(&status, 1.5, 0.0, 1.0, 1, 0), 1e-6);
+    EXPECT_NEAR(sf.TDensity(&status, 0.0, 1.0, 0), 1.0 / M_PI, 1e-16);
+    EXPECT_EQ(sf.TDensity(&status, DBL_MAX, 3.0, 0), 0.0);
+    status = 4104;
+    sf.TDensity(&status, 0.5, 3.0, 0);
+    EXPECT_EQ(status, 1u);
+}
+
+TEST(StudentT, QuantileClosedFormsAndIteration)
+{
+    CSpecialFunctions sf;
+    uint32_t status = 1;
+    EXPECT_NEAR(sf.TQuantile(&status, 0.975, 1.0, 1, 0), 12.7062047361747, 1e-13);
+    EXPECT_NEAR(sf.TQuantile(&status, 0.975, 2.0, 1, 0), 4.30265272974946, 1e-14);
+    EXPECT_NEAR(sf.TQuantile(&status, 0.975, 10.0, 1, 0), 2.2281388519649385, 1e-10);
+    EXPECT_EQ(status, 1u);
+    EXPECT_EQ(sf.TQuantile(&status, 0.3, 0.5, 1, 0), CSpecialFunctions::NaNSentinel());
+    EXPECT_EQ(status, 4101u);
+}
+
+TEST(StudentT, QuantileFarTailsKeepSignAndStayFinite)
+{
+    CSpecialFunctions sf;
+    struct Case
+    {
+        double p;
+        double n;
+    };
+    // Tiny tails where one correction step, or the Cauchy formula
+    // -tan((P + 1) pi / 2), fails: the quantile must be negative and
+    // reproduce p through the distribution function.
+    for (const Case& c : {Case{1e-20, 1.0}, Case{3e-17, 1.0}, Case{1e-300, 3.0}, Case{1e-300, 10.0},
+                          Case{1e-8, 1.05}, Case{1e-3, 1.05}, Case{1e-200, 2.0}})
+    {
+        uint32_t status = 1;
+        const double q = sf.TQuantile(&status, c.p, c.n, 1, 0);
+        ASSERT_LT(q, 0.0) << c.p << " " << c.n;
+        ASSERT_GT(q, -DBL_MAX) << c.p << " " << c.n;
+        const double back = sf.TCdf(&status, q, c.n, 1, 1);
+        EXPECT_NEAR(back, std::log(c.p), 1e-10 * std::fabs(std::log(c.p))) << c.p << " " << c.n;
+    }
+}
+
+TEST(BetaDistribution, Cases)
+{
+    CSpecialFunctions sf;
+    uint32_t status = 1;
+    EXPECT_NEAR(sf.BetaCdf(&status, 0.5, 2.0, 2.0, 1, 0), 0.5, 1e-15);
+    EXPECT_EQ(sf.BetaCdf(&status, 0.0, 2.0, 2.0, 1, 1), -DBL_MAX);
+    EXPECT_EQ(sf.BetaCdf(&status, 1.5, 2.0, 3.0, 0, 0), 0.0);
+    EXPECT_NEAR(sf.BetaCdfRaw(&status, 1e-20, 2.0, 3.0, 1), 6e-40, 1e-53);
+    EXPECT_EQ(status, 1u);
+    EXPECT_NEAR(sf.BetaQuantile(&status, 0.5, 2.0, 2.0, 1, 0), 0.5, 1e-12);
+    EXPECT_EQ(sf.BetaQuantile(&status, 0.0, 2.0, 3.0, 1, 0), 0.0);
+    EXPECT_EQ(sf.BetaQuantile(&status, 1.0, 2.0, 3.0, 1, 0), 1.0);
+    EXPECT_EQ(status, 1u);
+    struct Refused
+    {
+        double p;
+        double a;
+        double b;
+        double result;
+    };
+    for (const Refused& r : {Refused{1.5, 2.0, 2.0, 0.0}, Refused{0.5, 0.0, 2.0, CSpecialFunctions::NaNSentinel()},
+                             Refused{0.5, 2.0, 0.0, CSpecialFunctions::NaNSentinel()}})
+    {
+        status = 1;
+        EXPECT_EQ(sf.BetaQuantile(&status, r.p, r.a, r.b, 1, 0), r.result) << r.p << " " << r.a << " " << r.b;
+        EXPECT_EQ(status, 4101u);
+    }
+    status = 1;
+    sf.BetaCdf(&status, 0.3, 0.0, 1.0, 1, 0);
+    EXPECT_EQ(status, 4101u);
+}
+
+TEST(GammaDistribution, CasesAndFiniteFarUpperTail)
+{
+    CSpecialFunctions sf;
+    uint32_t status = 1;
+    EXPECT_NEAR(sf.GammaCdf(&status, 1.0, 1.0, 1.0, 1, 0), 1.0 - std::exp(-1.0), 1e-15);
+    EXPECT_EQ(sf.GammaCdf(&status, -1.0, 2.0, 1.0, 1, 0), 0.0);
+    EXPECT_NEAR(sf.GammaCdf(&status, 2000.0, 1500.0, 1.0, 1, 0), 1.0, 1e-12);
+    EXPECT_NEAR(sf.ChiSquareCdf(&status, 3.841458820694124, 1.0, 1, 0), 0.95, 1e-12);
+    EXPECT_NEAR(sf.ChiSquareQuantile(&status, 0.95, 1.0, 1, 0), 3.841458820694124, 3.841458820694124 * 5e-7);
+    EXPECT_EQ(sf.GammaQuantile(&status, 1e-101, 3.0, 1.0, 1, 0), 0.0);
+    EXPECT_EQ(sf.GammaQuantile(&status, 1.0 - 1e-13, 3.0, 1.0, 1, 0), DBL_MAX);
+    EXPECT_EQ(status, 1u);
+    // Given as the upper tail, a probability of 1e-13 has a finite quantile.
+    for (double tail : {1e-13, 1e-50})
+    {
+        const double q = sf.GammaQuantile(&status, tail, 3.0, 1.0, 0, 0);
+        ASSERT_LT(q, 1e300) << tail;
+        EXPECT_NEAR(sf.GammaCdf(&status, q, 3.0, 1.0, 0, 1), std::log(tail), 1e-5) << tail;
+    }
+    const double fromLog = sf.GammaQuantile(&status, std::log(1e-13), 3.0, 1.0, 0, 1);
+    EXPECT_NEAR(fromLog, sf.GammaQuantile(&status, 1e-13, 3.0, 1.0, 0, 0), 1e-9 * fromLog);
+    status = 1;
+    EXPECT_EQ(sf.GammaCdf(&status, 1.0, 0.0, 1.0, 1, 0), CSpecialFunctions::NaNSentinel());
+    EXPECT_EQ(status, 4101u);
+}
+
+TEST(FDistribution, CasesAndTinyLowerQuantiles)
+{
+    CSpecialFunctions sf;
+    uint32_t status = 1;
+    EXPECT_NEAR(sf.FCdf(&status, 1.0, 10.0, 10.0, 1, 0), 0.5, 1e-14);
+    EXPECT_NEAR(sf.FQuantile(&status, 0.95, 2.0, 10.0, 1, 0), 4.102821015130401, 1e-6);
+    EXPECT_NEAR(sf.FCdf(&status, 1.2, 5.0, 5e5, 1, 0), sf.ChiSquareCdf(&status, 6.0, 5.0, 1, 0), 1e-12);
+    EXPECT_EQ(status, 1u);
+    // F(2, d2): x = (d2 / 2) ((1 - p)^(-2 / d2) - 1); F(1, 1): tan(pi p / 2)^2.
+    for (double p : {1e-17, 1e-30})
+    {
+        const double f210 = sf.FQuantile(&status, p, 2.0, 10.0, 1, 0);
+        EXPECT_NEAR(f210, 5.0 * std::expm1(-0.2 * std::log1p(-p)), 1e-6 * p) << p;
+        const double t = std::tan(M_PI * p / 2.0);
+        EXPECT_NEAR(sf.FQuantile(&status, p, 1.0, 1.0, 1, 0), t * t, 1e-6 * t * t) << p;
+    }
+    EXPECT_EQ(sf.FQuantile(&status, 1.5, 2.0, 10.0, 1, 0), 0.0);
+    EXPECT_EQ(status, 4101u);
+}
+
+TEST(DistributionArguments, NaNArgumentsAreRefusedEverywhere)
+{
+    CSpecialFunctions sf;
+    const double nans[] = {kNaN, CSpecialFunctions::NaNSentinel()};
+    for (double nan : nans)
+    {
+        auto refused = [&](auto call, const char* name) {
+            uint32_t status = 1;
+            const double v = call(&status);
+            EXPECT_EQ(status, 4101u) << name;
+            EXPECT_EQ(v, CSpecialFunctions::NaNSentinel()) << name;
+        };
+        refused([&](uint32_t* s) { return sf.NormalCdf(s, nan, 0, 1, 1, 0); }, "NormalCdf");
+        refused([&](uint32_t* s) { return sf.NormalDensity(s, nan, 0, 1, 0); }, "NormalDensity");
+        refused([&](uint32_t* s) { return sf.NormalQuantile(s, nan, 0, 1, 1, 0); }, "NormalQuantile");
+        refused([&](uint32_t* s) { return sf.TCdf(s, nan, 3, 1, 0); }, "TCdf");
+        refused([&](uint32_t* s) { return sf.TDensity(s, 1, nan, 0); }, "TDensity");
+        refused([&](uint32_t* s) { return sf.TQuantile(s, nan, 3, 1, 0); }, "TQuantile");
+        refused([&](uint32_t* s) { return sf.BetaCdf(s, 0.5, nan, 2, 1, 0); }, "BetaCdf");
+        refused([&](uint32_t* s) { return sf.BetaQuantile(s, nan, 2, 2, 1, 0); }, "BetaQuantile");
+        refused([&](uint32_t* s) { return sf.GammaCdf(s, nan, 2, 1, 1, 0); }, "GammaCdf x");
+        refused([&](uint32_t* s) { return sf.GammaCdf(s, 3, nan, 1, 1, 0); }, "GammaCdf shape");
+        refused([&](uint32_t* s) { return sf.GammaQuantile(s, nan, 2, 1, 1, 0); }, "GammaQuantile");
+        refused([&](uint32_t* s) { return sf.ChiSquareCdf(s, 2, nan, 1, 0); }, "ChiSquareCdf");
+        refused([&](uint32_t* s) { return sf.FCdf(s, 1, 2, nan, 1, 0); }, "FCdf");
+        refused([&](uint32_t* s) { return sf.FQuantile(s, nan, 2, 3, 1, 0); }, "FQuantile");
+        refused([&](uint32_t* s) { return sf.WilcoxonCdf(s, nan, 3, 4, 1, 0); }, "WilcoxonCdf");
+    }
+}

@@ -1,0 +1,455 @@
+// Normal and Student t distributions.
+//
+// Cody's ANORM and Wichura's AS 241 are minimax rational fits whose
+// coefficients no formula regenerates. Their rational steps are computed
+// here through Boost.Math (erf, erfc and their inverses) inside the
+// algorithms' own switch points, tail handling, log scale, flush rules and
+// statuses; results may differ from the published tables in the last
+// bits. On the log scale beyond sqrt(32) the scaled tail Phi(-y) e^(y^2/2)
+// comes from the continued fraction of the Mills ratio, and log-scale
+// quantiles beyond the double range are refined by Newton steps on the
+// log-scale NormalCdf.
+#include "toolbox/numerics/MathPolicy.h"
+#include "toolbox/numerics/SpecialFunctions.h"
+
+#include <boost/math/special_functions/erf.hpp>
+
+#include <cfloat>
+#include <cmath>
+
+namespace KORU::QOR
+{
+
+namespace
+{
+
+// Mills ratio R(y) = Phi(-y) / phi(y) by its continued fraction
+// 1 / (y + 1 / (y + 2 / (y + 3 / ...))), evaluated backwards; for y above
+// sqrt(32) 200 terms reach full precision.
+double MillsRatio(double y)
+{
+    double f = y;
+    for (int k = 200; k >= 1; --k)
+    {
+        f = y + k / f;
+    }
+    return 1.0 / f;
+}
+
+} // namespace
+
+double CSpecialFunctions::NormalDensity(uint32_t* status, double x, double mu, double sigma, int giveLog)
+{
+    if (AnyNaN(status, {x, mu, sigma}) || !(sigma > 0.0))
+    {
+        return RefuseDomain(status);
+    }
+    const double z = (x - mu) / sigma;
+    if (giveLog)
+    {
+        return -(std::log(sigma) + z * z / 2.0 + m_dLnSqrt2Pi);
+    }
+    return m_dOneOverSqrt2Pi * std::exp(-z * z / 2.0) / sigma;
+}
+
+void CSpecialFunctions::NormalTailTerms(uint32_t* status, double X, int logP, double x, double temp, bool lower,
+                                        bool upper, double& xsq, double& del, double& cum, double& ccum)
+{
+    xsq = Trunc(X * 16.0) / 16.0;
+    del = (X - xsq) * (X + xsq);
+    if (logP)
+    {
+        cum = -xsq * xsq * 0.5 - del * 0.5 + std::log(temp);
+        if ((lower && x > 0.0) || (upper && x <= 0.0))
+        {
+            ccum = Log1p(status, -std::exp(-xsq * xsq * 0.5) * std::exp(-del * 0.5) * temp);
+        }
+    }
+    else
+    {
+        cum = std::exp(-xsq * xsq * 0.5) * std::exp(-del * 0.5) * temp;
+        ccum = 1.0 - cum;
+    }
+}
+
+void CSpecialFunctions::NormalCdfBoth(uint32_t* status, double x, double& cum, double& ccum, int iTail, int logP)
+{
+    // The result depends on the arguments alone, not on an earlier code.
+    *status = 1;
+    const bool lower = iTail != 1;
+    const bool upper = iTail != 0;
+    const double y = std::fabs(x);
+    double xsq = 0.0;
+    double del = 0.0;
+    if (y <= 0.67448975)
+    {
+        const double temp = 0.5 * boost::math::erf(x / m_dSqrt2, MathPolicy());
+        if (lower)
+        {
+            cum = 0.5 + temp;
+        }
+        if (upper)
+        {
+            ccum = 0.5 - temp;
+        }
+        if (logP)
+        {
+            if (lower)
+            {
+                cum = std::log(cum);
+            }
+            if (upper)
+            {
+                ccum = std::log(ccum);
+            }
+        }
+    }
+    else
+    {
+        bool tailTerms = true;
+        if (y <= m_dSqrt32)
+        {
+            // Phi(-y) e^(y^2 / 2), the quantity of Cody's c/d rational step.
+            const double temp = 0.5 * boost::math::erfc(y / m_dSqrt2, MathPolicy()) * std::exp(y * y * 0.5);
+            NormalTailTerms(status, y, logP, x, temp, lower, upper, xsq, del, cum, ccum);
+        }
+        else if (logP || (lower && -37.5193 < x && x < 8.2924) || (upper && -8.2924 < x && x < 37.5193))
+        {
+            const double temp = MillsRatio(y) * m_dOneOverSqrt2Pi;
+            NormalTailTerms(status, x, logP, x, temp, lower, upper, xsq, del, cum, ccum);
+        }
+        else
+        {
+            // Far tail on the natural scale: the probabilities are 0 and 1.
+            tailTerms = false;
+            cum = x > 0.0 ? 1.0 : 0.0;
+            ccum = x > 0.0 ? 0.0 : 1.0;
+        }
+        if (*status != 1)
+        {
+            return;
+        }
+        if (tailTerms)
+        {
+            SwapTails(lower ? 1 : 0, x, cum, ccum);
+        }
+    }
+    if (logP)
+    {
+        if (cum > -DBL_MIN)
+        {
+            cum = -0.0;
+        }
+        if (ccum > -DBL_MIN)
+        {
+            ccum = -0.0;
+        }
+    }
+    else
+    {
+        if (cum < DBL_MIN)
+        {
+            cum = 0.0;
+        }
+        if (ccum < DBL_MIN)
+        {
+            ccum = 0.0;
+        }
+    }
+}
+
+double CSpecialFunctions::NormalCdf(uint32_t* status, double x, double mu, double sigma, int lowerTail, int logP)
+{
+    if (AnyNaN(status, {x, mu, sigma}) || sigma < 0.0)
+    {
+        return RefuseDomain(status);
+    }
+    const double z = (x - mu) / sigma;
+    if (IsFinite(z))
+    {
+        double cum = 0.0;
+        double ccum = 0.0;
+        uint32_t own = 1;
+        NormalCdfBoth(&own, z, cum, ccum, lowerTail ? 0 : 1, logP);
+        if (own != 1)
+        {
+            *status = own;
+        }
+        return lowerTail ? cum : ccum;
+    }
+    if (IsNaN(z))
+    {
+        return m_dMachineNaN;
+    }
+    return z >= 0.0 ? TailOne(lowerTail, logP) : TailZero(lowerTail, logP);
+}
+
+double CSpecialFunctions::NormalQuantile(uint32_t* status, double p, double mu, double sigma, int lowerTail,
+                                         int logP)
+{
+    if (AnyNaN(status, {p, mu, sigma}))
+    {
+        return m_dMachineNaN;
+    }
+    if (p == TailZero(lowerTail, logP))
+    {
+        return m_dMachineNegInf;
+    }
+    if (p == TailOne(lowerTail, logP))
+    {
+        return m_dMachinePosInf;
+    }
+    if (IsInvalidProb(logP, p) || sigma < 0.0)
+    {
+        return RefuseDomain(status);
+    }
+    if (sigma == 0.0)
+    {
+        return mu;
+    }
+    const double p_ = LowerTailProb(lowerTail, logP, p);
+    const double q = p_ - 0.5;
+    double val = 0.0;
+    if (std::fabs(q) <= 0.425)
+    {
+        val = m_dSqrt2 * boost::math::erf_inv(2.0 * q, MathPolicy());
+    }
+    else
+    {
+        // The smaller tail: its probability r, or its logarithm L when the
+        // caller gave exactly that tail on the log scale.
+        const bool givenLog = logP && ((lowerTail && q <= 0.0) || (!lowerTail && q > 0.0));
+        const double L = givenLog ? p : std::log(q > 0.0 ? UpperTailProb(lowerTail, logP, p) : p_);
+        if (L > -700.0)
+        {
+            const double r = std::exp(L);
+            val = m_dSqrt2 * boost::math::erfc_inv(2.0 * r, MathPolicy());
+        }
+        else
+        {
+            // Beyond the double range of r: z with log Phi(-z) = L, by
+            // Newton steps on the log-scale distribution function from the
+            // asymptotic start z^2 = -2 L - ln(-2 L) - ln(2 pi).
+            const double t = -2.0 * L;
+            double z = std::sqrt(t - std::log(t) - std::log(m_dTwoPi));
+            for (int step = 0; step < 20; ++step)
+            {
+                uint32_t own = 1;
+                const double g = NormalCdf(&own, -z, 0.0, 1.0, 1, 1) - L;
+                const double dz = g * MillsRatio(z);
+                z += dz;
+                if (std::fabs(dz) <= 1e-15 * z)
+                {
+                    break;
+                }
+            }
+            val = z;
+        }
+        if (q < 0.0)
+        {
+            val = -val;
+        }
+    }
+    return mu + sigma * val;
+}
+
+double CSpecialFunctions::TDensity(uint32_t* status, double x, double n, int giveLog)
+{
+    if (AnyNaN(status, {x, n}) || !(n > 0.0))
+    {
+        return RefuseDomain(status);
+    }
+    if (!IsFinite(x))
+    {
+        return ProbZero(giveLog);
+    }
+    if (!IsFinite(n))
+    {
+        return NormalDensity(status, x, 0.0, 1.0, giveLog);
+    }
+    const double t =
+        StirlingError(status, (n + 1.0) / 2.0) - BinomialDeviance(status, n / 2.0, (n + 1.0) / 2.0) -
+        StirlingError(status, n / 2.0);
+    const double x2n = x * x / n;
+    double u = 0.0;
+    if (x * x > 0.2 * n)
+    {
+        u = std::log(1.0 + x2n) * n / 2.0;
+    }
+    else
+    {
+        u = x * x / 2.0 - BinomialDeviance(status, n / 2.0, (n + x * x) / 2.0);
+    }
+    return ExpOverSqrt(giveLog, m_dTwoPi * (1.0 + x2n), t - u);
+}
+
+double CSpecialFunctions::TCdf(uint32_t* status, double x, double n, int lowerTail, int logP)
+{
+    if (AnyNaN(status, {x, n}) || !(n > 0.0))
+    {
+        return RefuseDomain(status);
+    }
+    if (!IsFinite(x))
+    {
+        return x >= 0.0 ? TailOne(lowerTail, logP) : TailZero(lowerTail, logP);
+    }
+    if (!IsFinite(n))
+    {
+        return NormalCdf(status, x, 0.0, 1.0, lowerTail, logP);
+    }
+    if (n > 400000.0)
+    {
+        const double v = 1.0 / (4.0 * n);
+        return NormalCdf(status, x * (1.0 - v) / std::sqrt(1.0 + 2.0 * v * x * x), 0.0, 1.0, lowerTail, logP);
+    }
+    const double y = n / (n + x * x);
+    double val = 0.0;
+    if (y >= 1.0)
+    {
+        val = ProbOne(logP);
+    }
+    else if (y <= 0.0)
+    {
+        val = ProbZero(logP);
+    }
+    else
+    {
+        val = BetaCdfRaw(status, y, n / 2.0, 0.5, 1);
+        if (logP)
+        {
+            val = std::log(val);
+        }
+    }
+    int tail = lowerTail;
+    if (x <= 0.0)
+    {
+        tail = !tail;
+    }
+    if (logP)
+    {
+        return tail ? Log1p(status, -std::exp(val) / 2.0) : val - m_dLn2;
+    }
+    val /= 2.0;
+    return tail ? 1.0 - val : val;
+}
+
+double CSpecialFunctions::TQuantile(uint32_t* status, double p, double n, int lowerTail, int logP)
+{
+    if (AnyNaN(status, {p, n}))
+    {
+        return m_dMachineNaN;
+    }
+    if (p == TailZero(lowerTail, logP))
+    {
+        return m_dMachineNegInf;
+    }
+    if (p == TailOne(lowerTail, logP))
+    {
+        return m_dMachinePosInf;
+    }
+    if (IsInvalidProb(logP, p) || !(n >= 1.0))
+    {
+        return RefuseDomain(status);
+    }
+    if (n > 1e20)
+    {
+        return NormalQuantile(status, p, 0.0, 1.0, lowerTail, logP);
+    }
+    double P = logP ? std::exp(p) : p;
+    const bool negative = (lowerTail && P <= 0.5) || (!lowerTail && P >= 0.5);
+    // The caller's tail holds the small one-sided probability when the
+    // result is negative for the lower tail or positive for the upper.
+    const bool givenIsSmall = lowerTail ? negative : !negative;
+    P = negative ? 2.0 * (lowerTail ? P : 1.0 - P) : 2.0 * (lowerTail ? 1.0 - P : P);
+    // log of the one-sided tail P / 2, from p itself where that is exact.
+    uint32_t own = 1;
+    const double logTail = logP ? (givenIsSmall ? p : Log1MinusExp(&own, p)) : std::log(P / 2.0);
+    const double lowerValue = LowerValue(lowerTail, p);
+    double q = 0.0;
+    if (std::fabs(n - 2.0) < 1e-12)
+    {
+        // Closed form of two degrees of freedom.
+        if (P > 0.0)
+        {
+            q = std::sqrt(2.0 / (P * (2.0 - P)) - 2.0);
+        }
+        else
+        {
+            q = logP ? m_dSqrt2 * std::exp(-lowerValue / 2.0) : m_dMachinePosInf;
+        }
+        return negative ? -q : q;
+    }
+    if (n < 1.000000000001)
+    {
+        // Cauchy: cot(pi P / 2), which stays accurate for tiny P where
+        // -tan((P + 1) pi / 2) rounds to tan(pi / 2).
+        if (P > 0.0)
+        {
+            const double t = std::tan(P * m_dHalfPi);
+            q = t > 0.0 && 1.0 / t < DBL_MAX ? 1.0 / t : m_dMachinePosInf;
+        }
+        else
+        {
+            q = logP ? m_dOneOverPi * std::exp(-lowerValue) : m_dMachinePosInf;
+        }
+        return negative ? -q : q;
+    }
+    const double a = 1.0 / (n - 0.5);
+    const double b = 48.0 / (a * a);
+    double c = ((20700.0 * a / b - 98.0) * a - 16.0) * a + 96.36;
+    const double d = ((94.5 / (b + c) - 3.0) / b + 1.0) * std::sqrt(a * m_dHalfPi) * n;
+    const bool zeroOnLog = P == 0.0 && logP;
+    double y = zeroOnLog ? std::exp(2.0 / n * (std::log(d) + m_dLn2 + lowerValue)) : std::pow(d * P, 2.0 / n);
+    if ((n < 2.1 && P > 0.5) || y > a + 0.05)
+    {
+        double x = zeroOnLog ? NormalQuantile(status, p, 0.0, 1.0, lowerTail, 1)
+                             : NormalQuantile(status, P / 2.0, 0.0, 1.0, 1, 0);
+        y = x * x;
+        if (n < 5.0)
+        {
+            c += 0.3 * (n - 4.5) * (x + 0.6);
+        }
+        c = (((0.05 * d * x - 5.0) * x - 7.0) * x - 2.0) * x + b + c;
+        y = (((((0.4 * y + 6.3) * y + 36.0) * y + 94.5) / c - y - 3.0) / b + 1.0) * x;
+        y = Expm1(status, a * y * y);
+    }
+    else
+    {
+        y = ((1.0 / (((n + 6.0) / (n * y) - 0.089 * d - 0.822) * (n + 2.0) * 3.0) + 0.5 / (n + 4.0)) * y - 1.0) *
+                (n + 1.0) / (n + 2.0) +
+            1.0 / y;
+    }
+    q = std::sqrt(n * y);
+    // The correction step, repeated until it no longer moves q: one step
+    // alone leaves a relative error of 2e-3 near n = 1. The ratios are
+    // formed on the log scale, so a density that underflows far in the
+    // tail does not divide by zero.
+    if (std::isfinite(logTail) && q > 0.0 && std::isfinite(q))
+    {
+        for (int step = 0; step < 60; ++step)
+        {
+            uint32_t inner = 1;
+            const double logF = TCdf(&inner, q, n, 0, 1);
+            const double logf = TDensity(&inner, q, n, 1);
+            if (!std::isfinite(logF) || !std::isfinite(logf) || logF <= -DBL_MAX || logf <= -DBL_MAX)
+            {
+                break;
+            }
+            const double ratio = std::exp(logF - logf) - std::exp(logTail - logf);
+            double next = q + ratio * (1.0 + ratio * q * (n + 1.0) / (2.0 * (q * q + n)));
+            if (!(next > 0.0) || !std::isfinite(next))
+            {
+                next = q / 2.0;
+            }
+            const double change = std::fabs(next - q);
+            q = next;
+            if (change <= 1e-14 * q)
+            {
+                break;
+            }
+        }
+    }
+    return negative ? -q : q;
+}
+
+} // namespace KORU::QOR
