@@ -31,6 +31,17 @@ void ExpectRelative(double actual, double expected, double tol, const char* what
                                                                       << ", expected " << expected;
 }
 
+// Every (x, value) row of a SciPy grid within 1e-14 relative.
+template <size_t N, typename F>
+void ExpectGrid(const double (&grid)[N][2], F f, const char* what)
+{
+    for (const auto& row : grid)
+    {
+        uint32_t status = 1;
+        ExpectRelative(f(&status, row[0]), row[1], 1e-14, what, row[0]);
+    }
+}
+
 } // namespace
 
 TEST(SpecialFunctionContext, SentinelsAndTheirTests)
@@ -164,16 +175,8 @@ TEST(ElementaryFunctions, Log1pCases)
 TEST(ElementaryFunctions, MatchScipyLog1pAndExpm1)
 {
     CSpecialFunctions sf;
-    for (const auto& row : kLog1pGrid)
-    {
-        uint32_t status = 1;
-        ExpectRelative(sf.Log1p(&status, row[0]), row[1], 1e-14, "Log1p", row[0]);
-    }
-    for (const auto& row : kExpm1Grid)
-    {
-        uint32_t status = 1;
-        ExpectRelative(sf.Expm1(&status, row[0]), row[1], 1e-14, "Expm1", row[0]);
-    }
+    ExpectGrid(kLog1pGrid, [&](uint32_t* st, double x) { return sf.Log1p(st, x); }, "Log1p");
+    ExpectGrid(kExpm1Grid, [&](uint32_t* st, double x) { return sf.Expm1(st, x); }, "Expm1");
     uint32_t status = 1;
     EXPECT_EQ(sf.Expm1(&status, 1e-300), 1e-300);
     EXPECT_NEAR(sf.Expm1(&status, 1.0), M_E - 1.0, 1e-15);
@@ -247,16 +250,8 @@ TEST(GammaFunction, ExactValuesPolesAndLimits)
 TEST(GammaFunction, MatchesScipyGammaAndGammaln)
 {
     CSpecialFunctions sf;
-    for (const auto& row : kGammaGrid)
-    {
-        uint32_t status = 1;
-        ExpectRelative(sf.Gamma(&status, row[0]), row[1], 1e-14, "Gamma", row[0]);
-    }
-    for (const auto& row : kLogGammaGrid)
-    {
-        uint32_t status = 1;
-        ExpectRelative(sf.LogGamma(&status, row[0]), row[1], 1e-14, "LogGamma", row[0]);
-    }
+    ExpectGrid(kGammaGrid, [&](uint32_t* st, double x) { return sf.Gamma(st, x); }, "Gamma");
+    ExpectGrid(kLogGammaGrid, [&](uint32_t* st, double x) { return sf.LogGamma(st, x); }, "LogGamma");
 }
 
 TEST(GammaFunction, LogGammaAndCorrectionCases)
