@@ -1,6 +1,8 @@
 // The periodic table: loading the built-in data, copying a table and looking
 // atoms up, each beside a bare loop over the same data.
 #include "toolbox/chemistry/AtomComposition.h"
+#include "toolbox/chemistry/CompositionQueries.h"
+#include "toolbox/chemistry/ElementComposition.h"
 #include "toolbox/chemistry/PerioTab.h"
 #include "toolbox/chemistry/SumFormula.h"
 
@@ -171,5 +173,71 @@ void BM_BareScanCandidates(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(texts.size()));
 }
 BENCHMARK(BM_BareScanCandidates)->Unit(benchmark::kMillisecond);
+
+// Compact formulas of the same shape; bench/peer_periodictable_formulas.py
+// builds the same list for its peer figure.
+const std::vector<std::string>& CompactFormulas()
+{
+    static const std::vector<std::string> texts = [] {
+        std::vector<std::string> out;
+        out.reserve(100000);
+        for (int i = 0; i < 100000; ++i)
+        {
+            out.push_back("C" + std::to_string(10 + i % 90) + "H" + std::to_string(20 + i % 150) + "N" +
+                          std::to_string(1 + i % 17) + "O" + std::to_string(1 + i % 23) + "S" +
+                          std::to_string(1 + i % 3));
+        }
+        return out;
+    }();
+    return texts;
+}
+
+void BM_FormulaQueries(benchmark::State& state)
+{
+    const auto& texts = CompactFormulas();
+    const auto table = CPerioTab::GetInstance();
+    for (auto _ : state)
+    {
+        double total = 0.0;
+        AtomComposition_t composition;
+        for (const std::string& text : texts)
+        {
+            ParseAtomComposition(composition, table, text, 1);
+            double mass = 0.0;
+            double probability = 0.0;
+            GetMonoisotopicPeak(KORU::SUMFORMULA::CSumFormula(text, 1), mass, probability);
+            double hc = 0.0;
+            double cn = 0.0;
+            double co = 0.0;
+            bool nitrogenRule = false;
+            bool evenElectron = false;
+            double rdb = 0.0;
+            CheckPlausibility(composition, 1, false, hc, cn, co, nitrogenRule, evenElectron, rdb);
+            total += mass + probability + hc + rdb;
+        }
+        benchmark::DoNotOptimize(total);
+    }
+    state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(texts.size()));
+}
+BENCHMARK(BM_FormulaQueries)->Unit(benchmark::kMillisecond);
+
+// The annotation's WISP peak stage: one integral composition and its text per
+// candidate peak mass.
+void BM_CalcCompWithTotalText(benchmark::State& state)
+{
+    CElementComposition composition(std::make_shared<CPerioTab>(*CPerioTab::GetBuiltInTable()));
+    for (auto _ : state)
+    {
+        std::size_t length = 0;
+        for (int i = 0; i < 100000; ++i)
+        {
+            composition.CalcComp(500.0 + 0.05 * i, true);
+            length += composition.GetCompStringTotal(true).size();
+        }
+        benchmark::DoNotOptimize(length);
+    }
+    state.SetItemsProcessed(state.iterations() * 100000);
+}
+BENCHMARK(BM_CalcCompWithTotalText)->Unit(benchmark::kMillisecond);
 
 } // namespace

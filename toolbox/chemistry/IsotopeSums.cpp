@@ -1,5 +1,7 @@
 #include "toolbox/chemistry/IsotopeSums.h"
 
+#include "toolbox/core/NumericCast.h"
+
 #include <cmath>
 #include <limits>
 #include <stdexcept>
@@ -23,16 +25,7 @@ template <typename Value> double Sum(const AtomComposition_t& composition, const
 
 uint32_t RoundedCount(double sum)
 {
-    const double rounded = sum + 0.5;
-    if (!(rounded > 0.0))
-    {
-        return 0;
-    }
-    if (rounded >= 4294967295.0)
-    {
-        return std::numeric_limits<uint32_t>::max();
-    }
-    return static_cast<uint32_t>(rounded);
+    return TruncateToUInt32(sum + 0.5);
 }
 
 } // namespace
@@ -151,9 +144,7 @@ float ComputeElementRatio(const AtomComposition_t& composition, const CAtomsCore
 
 bool IsHalfIntegral(double x, bool odd)
 {
-    const double v = 2.0 * std::fabs(x) + 0.5;
-    const uint64_t k = v >= 18446744073709551615.0 ? std::numeric_limits<uint64_t>::max()
-                                                   : static_cast<uint64_t>(std::isnan(v) ? 0.0 : v);
+    const uint64_t k = TruncateToUInt64(2.0 * std::fabs(x) + 0.5);
     return odd ? (k % 2 == 1) : (k % 2 == 0);
 }
 

@@ -43,4 +43,33 @@ inline int32_t SubtractSaturated(int32_t a, int32_t b)
     return static_cast<int32_t>(d);
 }
 
+// Truncation toward zero to an unsigned 64-bit integer. Values beyond the
+// range saturate at its ends (negative values and NaN give 0).
+inline uint64_t TruncateToUInt64(double value)
+{
+    if (!(value > 0.0))
+    {
+        return 0;
+    }
+    if (value >= 18446744073709551615.0)
+    {
+        return std::numeric_limits<uint64_t>::max();
+    }
+    return static_cast<uint64_t>(value);
+}
+
+// The same to an unsigned 32-bit integer.
+inline uint32_t TruncateToUInt32(double value)
+{
+    if (!(value > 0.0))
+    {
+        return 0;
+    }
+    if (value >= 4294967295.0)
+    {
+        return std::numeric_limits<uint32_t>::max();
+    }
+    return static_cast<uint32_t>(value);
+}
+
 } // namespace KORU::QOR
