@@ -1,6 +1,8 @@
 #include "toolbox/chemistry/ChemToolsException.h"
 #include "toolbox/chemistry/CompositionQueries.h"
 
+#include "tests/toolbox/chemistry/ChemistryTestSupport.h"
+
 #include <boost/lexical_cast.hpp>
 #include <gtest/gtest.h>
 
@@ -26,6 +28,33 @@ AtomComposition_t Compose(const std::string& formula)
 }
 
 const double kLargest = std::numeric_limits<double>::max();
+
+// The six outputs of CheckPlausibility.
+struct Plausibility
+{
+    double hc = 0.0;
+    double cn = 0.0;
+    double co = 0.0;
+    bool nitrogenRule = false;
+    bool evenElectron = false;
+    double rdb = 0.0;
+
+    bool operator==(const Plausibility&) const = default;
+};
+
+Plausibility Check(const AtomComposition_t& composition, const std::vector<CompositionSummary_t>* summaries = nullptr)
+{
+    Plausibility p;
+    if (summaries != nullptr)
+    {
+        CheckPlausibility(composition, *summaries, 0, false, p.hc, p.cn, p.co, p.nitrogenRule, p.evenElectron, p.rdb);
+    }
+    else
+    {
+        CheckPlausibility(composition, 0, false, p.hc, p.cn, p.co, p.nitrogenRule, p.evenElectron, p.rdb);
+    }
+    return p;
+}
 const float kInf = std::numeric_limits<float>::infinity();
 
 } // namespace
@@ -97,21 +126,15 @@ TEST(CompositionQueries, NominalMassRdbAndTheNitrogenRule)
 
 TEST(CompositionQueries, PlausibilityRatios)
 {
-    double hc = 0;
-    double cn = 0;
-    double co = 0;
-    bool nitrogenRule = false;
-    bool evenElectron = false;
-    double rdb = 0;
-    CheckPlausibility(Compose("C6H12O6"), 0, false, hc, cn, co, nitrogenRule, evenElectron, rdb);
-    EXPECT_EQ(hc, 2.0);
-    EXPECT_EQ(co, 1.0);
-    EXPECT_EQ(cn, kLargest);
-    EXPECT_TRUE(nitrogenRule && evenElectron);
-    CheckPlausibility(Compose("N2"), 0, false, hc, cn, co, nitrogenRule, evenElectron, rdb);
-    EXPECT_EQ(hc, kLargest);
-    EXPECT_EQ(co, kLargest);
-    EXPECT_EQ(cn, 0.0);
+    const Plausibility glucose = Check(Compose("C6H12O6"));
+    EXPECT_EQ(glucose.hc, 2.0);
+    EXPECT_EQ(glucose.co, 1.0);
+    EXPECT_EQ(glucose.cn, kLargest);
+    EXPECT_TRUE(glucose.nitrogenRule && glucose.evenElectron);
+    const Plausibility nitrogen = Check(Compose("N2"));
+    EXPECT_EQ(nitrogen.hc, kLargest);
+    EXPECT_EQ(nitrogen.co, kLargest);
+    EXPECT_EQ(nitrogen.cn, 0.0);
 }
 
 TEST(CompositionQueries, PlausibilityWithBuildingBlockSummaries)
@@ -130,30 +153,10 @@ TEST(CompositionQueries, PlausibilityWithBuildingBlockSummaries)
     EXPECT_EQ(summaries[1].nominalMass, 18u);
 
     // Ala-Ala (C6H12N2O3) from its two residues and a water.
-    double hc = 0;
-    double cn = 0;
-    double co = 0;
-    bool nitrogenRule = false;
-    bool evenElectron = false;
-    double rdb = 0;
-    CheckPlausibility({}, summaries, 0, false, hc, cn, co, nitrogenRule, evenElectron, rdb);
-    double hcDirect = 0;
-    double cnDirect = 0;
-    double coDirect = 0;
-    bool ruleDirect = false;
-    bool evenDirect = false;
-    double rdbDirect = 0;
-    CheckPlausibility(Compose("C6H12N2O3"), 0, false, hcDirect, cnDirect, coDirect, ruleDirect, evenDirect,
-                      rdbDirect);
-    EXPECT_EQ(hc, hcDirect);
-    EXPECT_EQ(cn, cnDirect);
-    EXPECT_EQ(co, coDirect);
-    EXPECT_EQ(rdb, rdbDirect);
-    EXPECT_EQ(evenElectron, evenDirect);
-    EXPECT_EQ(nitrogenRule, ruleDirect);
+    EXPECT_EQ(Check({}, &summaries), Check(Compose("C6H12N2O3")));
     // Without summaries the composition alone counts.
-    CheckPlausibility(Compose("C6H12O6"), {}, 0, false, hc, cn, co, nitrogenRule, evenElectron, rdb);
-    EXPECT_EQ(hc, 2.0);
+    const std::vector<CompositionSummary_t> none;
+    EXPECT_EQ(Check(Compose("C6H12O6"), &none), Check(Compose("C6H12O6")));
 
     EXPECT_EQ(GetNominalMass(groups), 2 * 71 + 18);
     SharedGroupList shared;
@@ -221,23 +224,12 @@ TEST(CompositionQueries, MonoisotopicPeakRefusesBeforeWriting)
 // python3-periodictable (make_formula_masses.py).
 TEST(CompositionQueries, PercentagesAgreeWithTheReferenceTable)
 {
-    std::ifstream in(std::string(KORU_CHEMISTRY_FIXTURES) + "/formula_masses.txt");
-    ASSERT_TRUE(in.is_open());
-    std::string line;
-    int rows = 0;
-    while (std::getline(in, line))
+    const auto rows = KORU::TEST::FixtureRows("formula_masses.txt", "P");
+    for (const auto& row : rows)
     {
-        std::istringstream fields(line);
-        std::string kind;
-        std::string formula;
-        fields >> kind >> formula;
-        if (kind != "P")
-        {
-            continue;
-        }
-        std::string symbol;
-        double share = 0.0;
-        fields >> symbol >> share;
+        const std::string& formula = row.at(1);
+        const std::string& symbol = row.at(2);
+        const double share = std::stod(row.at(3));
         std::map<std::string, double> mine;
         const auto percentages = GetMassPercentages(Compose(formula));
         for (const auto& [s, v] : *percentages)
@@ -245,7 +237,6 @@ TEST(CompositionQueries, PercentagesAgreeWithTheReferenceTable)
             mine[s] += v;
         }
         EXPECT_NEAR(mine[symbol], share, share * 1e-5) << formula << " " << symbol;
-        ++rows;
     }
-    EXPECT_GE(rows, 10);
+    EXPECT_GE(rows.size(), 10u);
 }

@@ -3,6 +3,8 @@
 #include "toolbox/chemistry/FormulaMass.h"
 #include "toolbox/chemistry/IsotopeSums.h"
 
+#include "tests/toolbox/chemistry/ChemistryTestSupport.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -194,29 +196,17 @@ TEST(IsotopeSums, ParityPredicates)
 // the last digits of a few compositions).
 TEST(IsotopeSums, MassesAgreeWithTheReferenceTable)
 {
-    std::ifstream in(std::string(KORU_CHEMISTRY_FIXTURES) + "/formula_masses.txt");
-    ASSERT_TRUE(in.is_open());
-    std::string line;
-    int rows = 0;
-    while (std::getline(in, line))
+    const auto rows = KORU::TEST::FixtureRows("formula_masses.txt", "M");
+    for (const auto& row : rows)
     {
-        std::istringstream fields(line);
-        std::string kind;
-        std::string formula;
-        fields >> kind >> formula;
-        if (kind != "M")
-        {
-            continue;
-        }
-        double mono = 0.0;
-        double average = 0.0;
-        double most = 0.0;
-        fields >> mono >> average >> most;
+        const std::string& formula = row.at(1);
+        const double mono = std::stod(row.at(2));
+        const double average = std::stod(row.at(3));
+        const double most = std::stod(row.at(4));
         const AtomComposition_t composition = Compose(formula);
         EXPECT_NEAR(ComputeMonoisotopicMass(composition), mono, mono * 1e-9) << formula;
         EXPECT_NEAR(ComputeFormulaMass(composition), most, most * 1e-9) << formula;
         EXPECT_NEAR(ComputeAverageMass(composition), average, average * 1e-5) << formula;
-        ++rows;
     }
-    EXPECT_GE(rows, 4);
+    EXPECT_GE(rows.size(), 4u);
 }
