@@ -250,3 +250,56 @@ BENCHMARK(BM_GammaCdfMillion)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BoostGammaCdfMillion)->Unit(benchmark::kMillisecond);
 
 } // namespace
+
+// Descriptive statistics with no hot path: their cost at a large size.
+#include "toolbox/numerics/StatisticsHelper.h"
+
+namespace
+{
+
+void BM_RocCurveMillion(benchmark::State& state)
+{
+    std::mt19937_64 rng(3);
+    std::uniform_real_distribution<double> uniform(0.0, 1.0);
+    std::vector<double> scores(1000000);
+    std::vector<int32_t> labels(scores.size());
+    for (size_t i = 0; i < scores.size(); ++i)
+    {
+        labels[i] = uniform(rng) < 0.4 ? 1 : 0;
+        scores[i] = uniform(rng) + 0.3 * labels[i];
+    }
+    CStatisticsHelper helper;
+    std::vector<CStatisticsHelper::Point> curve;
+    double area = 0.0;
+    for (auto _ : state)
+    {
+        helper.RocCurve(scores, labels, curve, area);
+        benchmark::DoNotOptimize(area);
+    }
+}
+
+void BM_CorrelationMatrix100x10000(benchmark::State& state)
+{
+    std::mt19937_64 rng(4);
+    std::normal_distribution<double> normal(0.0, 1.0);
+    std::vector<std::vector<double>> samples(100, std::vector<double>(10000));
+    for (auto& s : samples)
+    {
+        for (double& v : s)
+        {
+            v = normal(rng);
+        }
+    }
+    CStatisticsHelper helper;
+    std::vector<std::vector<double>> matrix;
+    for (auto _ : state)
+    {
+        helper.CorrelationMatrix(samples, matrix);
+        benchmark::DoNotOptimize(matrix.data());
+    }
+}
+
+BENCHMARK(BM_RocCurveMillion)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CorrelationMatrix100x10000)->Unit(benchmark::kMillisecond);
+
+} // namespace
