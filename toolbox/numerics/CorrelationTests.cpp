@@ -1,6 +1,7 @@
 // Pearson's and Kendall's correlation tests.
 #include "toolbox/numerics/RankAndSort.h"
 #include "toolbox/numerics/SpecialFunctions.h"
+#include "toolbox/numerics/StatisticalTestSteps.h"
 #include "toolbox/numerics/StatisticalTests.h"
 #include "toolbox/numerics/StatisticsHelper.h"
 
@@ -31,20 +32,7 @@ double CStatisticalTests::PearsonTest(uint32_t* status, CStatisticalTestResultPe
     const double df = static_cast<double>(n) - 2.0;
     const double t = std::sqrt(df) * r / std::sqrt(1.0 - r * r);
     CSpecialFunctions sf;
-    const double P = sf.TCdf(status, t, df, 1, 0);
-    double p = 0.0;
-    if (alternative == 1)
-    {
-        p = P;
-    }
-    else if (alternative == 2)
-    {
-        p = 1.0 - P;
-    }
-    else
-    {
-        p = 2.0 * std::min(P, 1.0 - P);
-    }
+    const double p = StatisticalTestSteps::PValueFor(alternative, sf.TCdf(status, t, df, 1, 0));
     result->Correlation = r;
     result->DegreesOfFreedom = df;
     result->PValue = p;
@@ -129,19 +117,7 @@ double CStatisticalTests::KendallTest(uint32_t* status, CStatisticalTestResultKe
     if ((!exact && n >= 50) || ties)
     {
         const double z = tau / std::sqrt((4.0 * nd + 10.0) / (9.0 * nd * (nd - 1.0)));
-        const double P = sf.NormalCdf(status, z, 0.0, 1.0, 1, 0);
-        if (alternative == 1)
-        {
-            p = P;
-        }
-        else if (alternative == 2)
-        {
-            p = 1.0 - P;
-        }
-        else
-        {
-            p = 2.0 * std::min(P, 1.0 - P);
-        }
+        p = StatisticalTestSteps::PValueFor(alternative, sf.NormalCdf(status, z, 0.0, 1.0, 1, 0));
         result->Statistic = z;
     }
     else

@@ -2,6 +2,7 @@
 #include "toolbox/numerics/BrentSolver.h"
 #include "toolbox/numerics/RankAndSort.h"
 #include "toolbox/numerics/SpecialFunctions.h"
+#include "toolbox/numerics/StatisticalTestSteps.h"
 #include "toolbox/numerics/StatisticalTests.h"
 #include "toolbox/numerics/WDiff.h"
 
@@ -45,24 +46,12 @@ double CStatisticalTests::WilcoxonTest(uint32_t* status, CStatisticalTestResultW
         *status = 4200;
         return 1.0;
     }
-    if ((paired && y.empty()) || (!y.empty() && paired && y.size() != x.size()))
+    Vector a;
+    Vector b;
+    if (!StatisticalTestSteps::WorkingSamples(x, y, paired, a, b))
     {
         *status = 4201;
         return 1.0;
-    }
-    Vector a;
-    Vector b;
-    if (paired)
-    {
-        for (size_t i = 0; i < x.size(); ++i)
-        {
-            a.push_back(x[i] - y[i]);
-        }
-    }
-    else
-    {
-        a = x;
-        b = y;
     }
     const Vector a0 = a;
     const size_t m = a.size();

@@ -100,18 +100,39 @@ protected:
     uint32_t m_nType = 7;
 };
 
-class CStatisticalTestParametersTTest : public CStatisticalTestParameters
+// The settings of the tests that have a direction: the alternative (0
+// two-sided, 1 less, 2 greater) and the confidence level.
+class CDirectedTestParameters : public CStatisticalTestParameters
 {
 public:
-    CStatisticalTestParametersTTest() { m_nType = 1; }
     void SetAlternative(const int32_t& v) { m_nAlternative = v; }
     int32_t GetAlternative() const { return m_nAlternative; }
     void SetConfidenceLevel(const double& v) { m_dConfidenceLevel = v; }
     double GetConfidenceLevel() const { return m_dConfidenceLevel; }
+
+private:
+    int32_t m_nAlternative = 0;
+    double m_dConfidenceLevel = 0.95;
+};
+
+// Tests of a location shift mu, of one sample, paired or two samples.
+class CLocationTestParameters : public CDirectedTestParameters
+{
+public:
     void SetMu(const double& v) { m_dMu = v; }
     double GetMu() const { return m_dMu; }
     void SetPaired(const bool& v) { m_bPaired = v; }
     bool GetPaired() const { return m_bPaired; }
+
+private:
+    double m_dMu = 0.0;
+    bool m_bPaired = false;
+};
+
+class CStatisticalTestParametersTTest : public CLocationTestParameters
+{
+public:
+    CStatisticalTestParametersTTest() { m_nType = 1; }
     void SetVarEqual(const bool& v) { m_bVarEqual = v; }
     bool GetVarEqual() const { return m_bVarEqual; }
     // Stored and returned; no test reads them.
@@ -121,10 +142,6 @@ public:
     bool GetExtraFlag() const { return m_bExtraFlag; }
 
 private:
-    int32_t m_nAlternative = 0;
-    double m_dConfidenceLevel = 0.95;
-    double m_dMu = 0.0;
-    bool m_bPaired = false;
     bool m_bVarEqual = false;
     double m_dExtraValue = 0.0;
     bool m_bExtraFlag = false;
@@ -141,32 +158,16 @@ private:
     bool m_bVarEqual = false;
 };
 
-class CStatisticalTestParametersPearson : public CStatisticalTestParameters
+class CStatisticalTestParametersPearson : public CDirectedTestParameters
 {
 public:
     CStatisticalTestParametersPearson() { m_nType = 3; }
-    void SetAlternative(const int32_t& v) { m_nAlternative = v; }
-    int32_t GetAlternative() const { return m_nAlternative; }
-    void SetConfidenceLevel(const double& v) { m_dConfidenceLevel = v; }
-    double GetConfidenceLevel() const { return m_dConfidenceLevel; }
-
-private:
-    int32_t m_nAlternative = 0;
-    double m_dConfidenceLevel = 0.95;
 };
 
-class CStatisticalTestParametersWilcoxon : public CStatisticalTestParameters
+class CStatisticalTestParametersWilcoxon : public CLocationTestParameters
 {
 public:
     CStatisticalTestParametersWilcoxon() { m_nType = 4; }
-    void SetAlternative(const int32_t& v) { m_nAlternative = v; }
-    int32_t GetAlternative() const { return m_nAlternative; }
-    void SetConfidenceLevel(const double& v) { m_dConfidenceLevel = v; }
-    double GetConfidenceLevel() const { return m_dConfidenceLevel; }
-    void SetMu(const double& v) { m_dMu = v; }
-    double GetMu() const { return m_dMu; }
-    void SetPaired(const bool& v) { m_bPaired = v; }
-    bool GetPaired() const { return m_bPaired; }
     void SetExact(const bool& v) { m_bExact = v; }
     bool GetExact() const { return m_bExact; }
     void SetCorrect(const bool& v) { m_bCorrect = v; }
@@ -175,10 +176,6 @@ public:
     bool GetConfInt() const { return m_bConfInt; }
 
 private:
-    int32_t m_nAlternative = 0;
-    double m_dConfidenceLevel = 0.95;
-    double m_dMu = 0.0;
-    bool m_bPaired = false;
     bool m_bExact = true;
     bool m_bCorrect = true;
     bool m_bConfInt = true;
@@ -190,20 +187,15 @@ public:
     CStatisticalTestParametersKruskal() { m_nType = 5; }
 };
 
-class CStatisticalTestParametersKendall : public CStatisticalTestParameters
+class CStatisticalTestParametersKendall : public CDirectedTestParameters
 {
 public:
     CStatisticalTestParametersKendall() { m_nType = 6; }
-    void SetAlternative(const int32_t& v) { m_nAlternative = v; }
-    int32_t GetAlternative() const { return m_nAlternative; }
-    void SetConfidenceLevel(const double& v) { m_dConfidenceLevel = v; }
-    double GetConfidenceLevel() const { return m_dConfidenceLevel; }
+    // Kendall's exact distribution is used below 50 observations anyway.
     void SetExact(const bool& v) { m_bExact = v; }
     bool GetExact() const { return m_bExact; }
 
 private:
-    int32_t m_nAlternative = 0;
-    double m_dConfidenceLevel = 0.95;
     bool m_bExact = false;
 };
 

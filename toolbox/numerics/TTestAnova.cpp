@@ -1,5 +1,6 @@
 // Student's t test and the one-way analysis of variance.
 #include "toolbox/numerics/SpecialFunctions.h"
+#include "toolbox/numerics/StatisticalTestSteps.h"
 #include "toolbox/numerics/StatisticalTests.h"
 #include "toolbox/numerics/StatisticsHelper.h"
 
@@ -20,24 +21,12 @@ double CStatisticalTests::TTest(uint32_t* status, CStatisticalTestResultTTest* r
         *status = 4200;
         return 1.0;
     }
-    if (x.empty() || (paired && y.empty()) || (!y.empty() && paired && y.size() != x.size()))
+    Vector a;
+    Vector b;
+    if (x.empty() || !StatisticalTestSteps::WorkingSamples(x, y, paired, a, b))
     {
         *status = 4201;
         return 1.0;
-    }
-    Vector a;
-    Vector b;
-    if (paired)
-    {
-        for (size_t i = 0; i < x.size(); ++i)
-        {
-            a.push_back(x[i] - y[i]);
-        }
-    }
-    else
-    {
-        a = x;
-        b = y;
     }
     if (a.size() < 2)
     {
