@@ -107,13 +107,21 @@ void CSpecialFunctions::NormalCdfBoth(uint32_t* status, double x, double& cum, d
     else
     {
         bool tailTerms = true;
-        if (y <= m_dSqrt32)
+        const bool inWindow = (lower && -37.5193 < x && x < 8.2924) || (upper && -8.2924 < x && x < 37.5193);
+        if (!logP && (y <= m_dSqrt32 || inWindow))
+        {
+            // On the natural scale the tail term is Phi(-y) itself, taken
+            // straight from erfc rather than rebuilt from the scaled tail.
+            cum = 0.5 * boost::math::erfc(y / m_dSqrt2, MathPolicy());
+            ccum = 1.0 - cum;
+        }
+        else if (y <= m_dSqrt32)
         {
             // Phi(-y) e^(y^2 / 2), the quantity of Cody's c/d rational step.
             const double temp = 0.5 * boost::math::erfc(y / m_dSqrt2, MathPolicy()) * std::exp(y * y * 0.5);
             NormalTailTerms(status, y, logP, x, temp, lower, upper, xsq, del, cum, ccum);
         }
-        else if (logP || (lower && -37.5193 < x && x < 8.2924) || (upper && -8.2924 < x && x < 37.5193))
+        else if (logP)
         {
             const double temp = MillsRatio(y) * m_dOneOverSqrt2Pi;
             NormalTailTerms(status, x, logP, x, temp, lower, upper, xsq, del, cum, ccum);
