@@ -182,7 +182,7 @@ TEST(DescriptiveStatistics, RocCurveOfAPerfectAndAReversedClassifier)
     h.RocCurve({0.9, 0.8}, {1}, curve, area);
     EXPECT_TRUE(curve.empty());
     EXPECT_EQ(area, 0.0);
-    // A mixed ranking: area from the rectangle rule of the Part.
+    // A mixed ranking: 3 of the 4 positive-negative pairs ranked right.
     h.RocCurve({0.9, 0.8, 0.7, 0.6}, {1, 0, 1, 0}, curve, area);
     EXPECT_NEAR(area, 0.75, 1e-15);
 }
