@@ -6,6 +6,7 @@
 #include <bit>
 #include <cstring>
 #include <new>
+#include <utility>
 
 namespace KORU::QOR
 {
@@ -77,6 +78,14 @@ void CByteBufferWriter::WriteDouble(double value)
     WriteBytes(bytes, sizeof bytes);
 }
 
+void CByteBufferWriter::WriteDoubleVector(const std::vector<double>& values)
+{
+    for (double value : values)
+    {
+        WriteDouble(value);
+    }
+}
+
 CByteBufferReader::CByteBufferReader(const uint8_t* first, const uint8_t* current, const uint8_t* end)
     : m_pFirst(first), m_pCurrent(current), m_pEnd(end)
 {
@@ -128,6 +137,17 @@ void CByteBufferReader::RequireElements(size_t count, size_t elementSize) const
     {
         throw CQORBaseException(kReadShort);
     }
+}
+
+void CByteBufferReader::ReadDoubleVector(size_t count, std::vector<double>& values)
+{
+    RequireElements(count, sizeof(double));
+    std::vector<double> read(count);
+    for (double& value : read)
+    {
+        value = ReadDouble();
+    }
+    values = std::move(read);
 }
 
 void CByteBufferReader::Skip(size_t count)

@@ -27,6 +27,8 @@ public:
     void WriteI32(int32_t value) { WriteU32(static_cast<uint32_t>(value)); }
     void WriteDouble(double value);
     void WriteBytes(const void* source, size_t count);
+    // Every element as WriteDouble, nothing for an empty vector.
+    void WriteDoubleVector(const std::vector<double>& values);
 
     size_t GetSize() const { return m_Bytes.size(); }
 
@@ -65,6 +67,9 @@ public:
     uint32_t ReadU32();
     int32_t ReadI32() { return static_cast<int32_t>(ReadU32()); }
     double ReadDouble();
+    // count doubles into values (replacing its content); 1106 before
+    // anything is allocated when fewer than count * 8 bytes remain.
+    void ReadDoubleVector(size_t count, std::vector<double>& values);
     void Skip(size_t count);
 
 private:

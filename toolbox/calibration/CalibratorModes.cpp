@@ -3,6 +3,7 @@
 #include "toolbox/calibration/HalberdCalibImp.h"
 #include "toolbox/calibration/ICRCalibImp.h"
 #include "toolbox/calibration/ICRCalibrationConstants.h"
+#include "toolbox/calibration/ICRSpaceChargeCalibImp.h"
 #include "toolbox/calibration/KITECalibrationConstants.h"
 #include "toolbox/calibration/LinearCalibImp.h"
 #include "toolbox/calibration/LinearCalibrationConstants.h"
@@ -124,6 +125,8 @@ std::unique_ptr<CCalibratorImp> CreateImplementation(uint32_t mode)
     case kModeTOFTemperatureCompensatedOld:
     case kModeTOFTemperatureCompensated:
         return std::make_unique<CTOFTemperatureCompensatedCalibImp>();
+    case kModeICRSpaceCharge:
+        return std::make_unique<CICRSpaceChargeCorrectionCalibImp>();
     case kModeTOF2:
         return std::make_unique<CTOF2CalibImp>();
     case kModeTOF2TemperatureCompensated:
@@ -188,6 +191,8 @@ std::unique_ptr<CCalibratorImp> CreateForTypeCode(uint16_t typeCode, bool& refKe
         return std::make_unique<CTOF2TemperatureCompensatedCalibImp>();
     case kTypeICR:
         return std::make_unique<CICRCalibImp>();
+    case kTypeICRSpaceCharge:
+        return std::make_unique<CICRSpaceChargeCorrectionCalibImp>();
     case kTypeIonTrap:
         return std::make_unique<CHalberdCalibImp>();
     case kTypeLinear:

@@ -1,6 +1,7 @@
 #include "toolbox/calibration/ICRCalibImp.h"
 
 #include "toolbox/calibration/ByteBuffer.h"
+#include "toolbox/calibration/ICRAxis.h"
 #include "toolbox/core/CalibrationCodes.h"
 #include "toolbox/core/NumericCast.h"
 
@@ -242,9 +243,7 @@ uint32_t CICRCalibImp::RawToMass(const std::vector<double>& in, std::vector<doub
 
 bool CICRCalibImp::AxisUsable()
 {
-    const double w = m_cc.bandwidth;
-    const int32_t minimum = SpacedByNMinusOne(m_cc.option) ? 2 : 1;
-    if (w == 0.0 || !std::isfinite(w) || m_cc.pointCount < minimum)
+    if (!ICRAxis::Usable(m_cc, SpacedByNMinusOne(m_cc.option)))
     {
         m_nStatus = kImpossible;
         return false;
@@ -260,15 +259,13 @@ bool CICRCalibImp::SpacedRaw(double dindex, double& f)
         return false;
     }
     const double n = m_cc.pointCount;
-    const double w = m_cc.bandwidth;
     double y = dindex + 1.0 + m_nIndexOffset;
     // The last position is N - 1, so index N - 1 lies where N - 2 does.
     if (y >= n)
     {
         y = n - 1.0;
     }
-    f = SpacedByNMinusOne(m_cc.option) ? (n - y) * w / (n - 1.0) + LowFrequency()
-                                       : ((n - y) + 1.0) * w / n + LowFrequency();
+    f = ICRAxis::RawAtPosition(m_cc, SpacedByNMinusOne(m_cc.option), y);
     return true;
 }
 
@@ -287,9 +284,7 @@ bool CICRCalibImp::SpacedDIndex(double f, double& x)
             x = 0.0;
             return false;
         }
-        const double w = m_cc.bandwidth;
-        const double l = LowFrequency();
-        y = SpacedByNMinusOne(m_cc.option) ? n - ((f - l) / w) * (n - 1.0) - 1.0 : n - (f - l) * n / w;
+        y = ICRAxis::PositionOfRaw(m_cc, SpacedByNMinusOne(m_cc.option), f);
     }
     x = y - m_nIndexOffset;
     if (x < 0.0)
@@ -438,31 +433,12 @@ int32_t CICRCalibImp::AlignDataWindow(double u, double v)
     {
         return 0;
     }
-    const double w = m_cc.bandwidth;
-    const double l = LowFrequency();
-    const double step = m_cc.pointCount != 0 ? w / m_cc.pointCount : 0.0;
-    if (step == 0.0 || !std::isfinite(step) || !std::isfinite(u) || !std::isfinite(v) || !std::isfinite(l))
+    const int32_t n = ICRAxis::AlignWindow(m_cc, u, v);
+    if (n == 0)
     {
+        // An unusable axis or window, or one that leaves no point.
         m_nStatus = kImpossible;
-        return 0;
     }
-    const double high = w > 0.0 ? std::max(u, v) : std::min(u, v);
-    const double low = w > 0.0 ? std::min(u, v) : std::max(u, v);
-    double start = l;
-    if (m_cc.lowFrequencyMode != 1)
-    {
-        const int32_t k = TruncateToInt32((low - l) / step + 1.0);
-        start = l + k * step;
-    }
-    const int32_t n = TruncateToInt32((high - start) / step + 1.0);
-    if (n < 1)
-    {
-        // A window that leaves no point of the axis.
-        m_nStatus = kImpossible;
-        return 0;
-    }
-    m_cc.pointCount = n;
-    m_cc.bandwidth = n * step;
     return n;
 }
 
@@ -575,30 +551,13 @@ uint32_t CICRCalibImp::CopyCalibration(CCalibrator& owner, const CCalibrator& so
 
 bool CICRCalibImp::WriteState(CByteBufferWriter& writer) const
 {
-    writer.WriteI32(m_cc.option);
-    writer.WriteDouble(m_cc.A);
-    writer.WriteDouble(m_cc.B);
-    writer.WriteDouble(m_cc.C);
-    writer.WriteU32(m_cc.rootFlag ? 1u : 0u);
-    writer.WriteI32(m_cc.pointCount);
-    writer.WriteI32(m_cc.lowFrequencyMode);
-    writer.WriteDouble(m_cc.lowFrequency);
-    writer.WriteDouble(m_cc.bandwidth);
+    ICRAxis::WriteRecord(writer, m_cc);
     return true;
 }
 
 void CICRCalibImp::ReadState(CByteBufferReader& reader)
 {
-    reader.Require(56);
-    m_cc.option = reader.ReadI32();
-    m_cc.A = reader.ReadDouble();
-    m_cc.B = reader.ReadDouble();
-    m_cc.C = reader.ReadDouble();
-    m_cc.rootFlag = reader.ReadU32() != 0;
-    m_cc.pointCount = reader.ReadI32();
-    m_cc.lowFrequencyMode = reader.ReadI32();
-    m_cc.lowFrequency = reader.ReadDouble();
-    m_cc.bandwidth = reader.ReadDouble();
+    ICRAxis::ReadRecord(reader, m_cc);
 }
 
 } // namespace KORU::QOR

@@ -103,7 +103,6 @@ private:
     uint32_t SpacedVector(const std::vector<double>& in, std::vector<double>& out,
                           bool (CICRCalibImp::*relation)(double, double&));
     bool AxisUsable();
-    double LowFrequency() const { return m_cc.lowFrequencyMode == 1 ? 0.0 : m_cc.lowFrequency; }
 };
 
 } // namespace KORU::QOR
