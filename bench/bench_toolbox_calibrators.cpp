@@ -59,10 +59,10 @@ CTOF2TemperatureCompensatedCalibrationConstants Tof2Compensated()
     return cc;
 }
 
-CICRCalibrationConstants Icr()
+CICRCalibrationConstants Icr(int32_t model = 5)
 {
     CICRCalibrationConstants cc;
-    cc.option = 5;
+    cc.option = model;
     cc.A = -2e7;
     cc.B = 10.0;
     cc.C = 1e8;
@@ -70,6 +70,21 @@ CICRCalibrationConstants Icr()
     cc.pointCount = 1 << 20;
     cc.lowFrequency = 1e4;
     cc.bandwidth = 1e6;
+    return cc;
+}
+
+// The same relation in a space-charge corrected mode (14 reciprocal, 15
+// quadratic in 1/m, 13 quadratic in 1/f), corrected for a spectrum at 1.5
+// times the reference space charge.
+CICRSpaceChargeCorrectionCalibrationConstants IcrSpaceCharge(int32_t mode)
+{
+    CICRCalibrationConstants icr = Icr(mode);
+    CICRSpaceChargeCorrectionCalibrationConstants cc;
+    cc.option = mode;
+    cc.SetICRConstants(icr);
+    cc.SetSpaceChargeReference(200.0);
+    cc.SetSpaceChargeCoefficients({0.5, 0.0, 0.0, 1.0, 0.0});
+    cc.SetSpaceChargeValue(300.0);
     return cc;
 }
 
@@ -129,5 +144,16 @@ BENCHMARK_CAPTURE(ConvertRawToMass, TemperatureCompensatedTOF, [] { return TofCo
 BENCHMARK_CAPTURE(ConvertRawToMass, TemperatureCompensatedTOF2, [] { return Tof2Compensated().Clone(); })
     ->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(ConvertRawToMass, ICR, [] { return Icr().Clone(); })->Unit(benchmark::kMillisecond);
+// The space-charge corrected modes beside the ICR models of the same
+// relation: 14 beside 4, 15 beside 5, 13 beside 6.
+BENCHMARK_CAPTURE(ConvertRawToMass, ICRModel4, [] { return Icr(4).Clone(); })->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(ConvertRawToMass, ICRSpaceChargeMode14, [] { return IcrSpaceCharge(14).Clone(); })
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(ConvertRawToMass, ICRModel5, [] { return Icr(5).Clone(); })->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(ConvertRawToMass, ICRSpaceChargeMode15, [] { return IcrSpaceCharge(15).Clone(); })
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(ConvertRawToMass, ICRModel6, [] { return Icr(6).Clone(); })->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(ConvertRawToMass, ICRSpaceChargeMode13, [] { return IcrSpaceCharge(13).Clone(); })
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(ConvertRawToMass, Linear, [] { return Linear().Clone(); })->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(ConvertRawToMass, IonTrap, [] { return IonTrap().Clone(); })->Unit(benchmark::kMillisecond);

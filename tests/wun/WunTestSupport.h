@@ -86,6 +86,21 @@ inline KORU::QOR::CICRCalibrationConstants ICRConstants()
     return cc;
 }
 
+// Mode 14 of the space-charge corrected ICR calibrator: effective B =
+// -50 + 4 r for the relative space charge r of the spectrum (0.5 here).
+inline KORU::QOR::CICRSpaceChargeCorrectionCalibrationConstants ICRSpaceChargeConstants()
+{
+    KORU::QOR::CICRCalibrationConstants icr = ICRConstants();
+    icr.option = 14;
+    KORU::QOR::CICRSpaceChargeCorrectionCalibrationConstants cc;
+    cc.option = 14;
+    cc.SetICRConstants(icr);
+    cc.SetSpaceChargeReference(200.0);
+    cc.SetSpaceChargeCoefficients({4.0, 0.0, 0.0, 1.0, 0.0});
+    cc.SetSpaceChargeValue(300.0);
+    return cc;
+}
+
 inline KORU::QOR::CHalberdCalibrationConstants IonTrapConstants()
 {
     KORU::QOR::CHalberdCalibrationConstants cc;
@@ -119,6 +134,7 @@ inline std::vector<CalibratorCase> AllCalibrators()
         {"IonTrap", [] { return CCalibrator(IonTrapConstants()); }},
         {"TemperatureCompensatedTOF", [] { return CCalibrator(TCTOFConstants(23.0)); }},
         {"TemperatureCompensatedTOF2", [] { return CCalibrator(TCTOF2Constants(23.0)); }},
+        {"ICRSpaceCharge", [] { return CCalibrator(ICRSpaceChargeConstants()); }},
     };
 }
 

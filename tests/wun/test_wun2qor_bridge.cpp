@@ -46,6 +46,7 @@ std::vector<CalibratorCase> BridgeCases()
     cases.resize(5); // the kinds whose binary state carries everything
     cases.push_back({"MeasuredTemperatureCompensatedTOF", MeasuredTCTOF});
     cases.push_back({"MeasuredTemperatureCompensatedTOF2", MeasuredTCTOF2});
+    cases.push_back(AllCalibrators().back()); // ICR with space charge
     return cases;
 }
 
