@@ -65,6 +65,25 @@ int32_t AlignWindow(CICRCalibrationConstants& cc, double u, double v)
     return n;
 }
 
+std::vector<double> SignedPositions(const std::vector<uint32_t>& indices)
+{
+    std::vector<double> positions(indices.size());
+    for (size_t i = 0; i < indices.size(); ++i)
+    {
+        positions[i] = static_cast<double>(static_cast<int32_t>(indices[i]));
+    }
+    return positions;
+}
+
+void Truncate(const std::vector<double>& positions, std::vector<int32_t>& out)
+{
+    out.resize(positions.size());
+    for (size_t i = 0; i < positions.size(); ++i)
+    {
+        out[i] = TruncateToInt32(positions[i]);
+    }
+}
+
 void WriteRecord(CByteBufferWriter& writer, const CICRCalibrationConstants& cc)
 {
     writer.WriteI32(cc.option);

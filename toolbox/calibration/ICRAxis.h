@@ -8,6 +8,7 @@
 #include "toolbox/calibration/ICRCalibrationConstants.h"
 
 #include <cstdint>
+#include <vector>
 
 namespace KORU::QOR
 {
@@ -44,6 +45,12 @@ double PositionOfRaw(const CICRCalibrationConstants& cc, bool spacedByNMinusOne,
 // 0 with nothing changed when the axis or the values are unusable or no
 // point would remain.
 int32_t AlignWindow(CICRCalibrationConstants& cc, double u, double v);
+
+// The indices of an index vector as signed positions (the bits of each
+// element read as i32).
+std::vector<double> SignedPositions(const std::vector<uint32_t>& indices);
+// Every position truncated toward zero, saturating, into `out` (resized).
+void Truncate(const std::vector<double>& positions, std::vector<int32_t>& out);
 
 // The 56-byte record: model, A, B, C, root flag (u32), point count, window
 // mode, window start, bandwidth.

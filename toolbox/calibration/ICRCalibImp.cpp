@@ -398,12 +398,7 @@ uint32_t CICRCalibImp::DIndexToRaw(const std::vector<double>& in, std::vector<do
 
 uint32_t CICRCalibImp::IndexToRaw(const std::vector<uint32_t>& in, std::vector<double>& out)
 {
-    std::vector<double> positions(in.size());
-    for (size_t i = 0; i < in.size(); ++i)
-    {
-        positions[i] = static_cast<double>(static_cast<int32_t>(in[i]));
-    }
-    return DIndexToRaw(positions, out);
+    return DIndexToRaw(ICRAxis::SignedPositions(in), out);
 }
 
 uint32_t CICRCalibImp::RawToDIndex(const std::vector<double>& in, std::vector<double>& out)
@@ -419,10 +414,7 @@ uint32_t CICRCalibImp::RawToIndex(const std::vector<double>& in, std::vector<int
     if (status == 1)
     {
         // Truncation without the half added by the scalar form.
-        for (size_t i = 0; i < positions.size(); ++i)
-        {
-            out[i] = TruncateToInt32(positions[i]);
-        }
+        ICRAxis::Truncate(positions, out);
     }
     return status;
 }

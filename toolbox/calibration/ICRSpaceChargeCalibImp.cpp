@@ -85,6 +85,31 @@ bool HasEffectiveC(int32_t mode)
     }
 }
 
+// The effective-constant operations: 105 and outputs of 0.0 in a mode
+// without the constant.
+uint32_t SetEffective(bool accepted, double& constant, double value)
+{
+    if (!accepted)
+    {
+        return kNotSupported;
+    }
+    constant = value;
+    return 1;
+}
+
+uint32_t GetEffective(bool accepted, double constant, double& value)
+{
+    value = accepted ? constant : 0.0;
+    return accepted ? 1 : kNotSupported;
+}
+
+uint32_t GetEffectiveRange(bool accepted, double lower, double upper, double& low, double& high)
+{
+    low = accepted ? lower : 0.0;
+    high = accepted ? upper : 0.0;
+    return accepted ? 1 : kNotSupported;
+}
+
 } // namespace
 
 CICRSpaceChargeCorrectionCalibImp&
@@ -462,24 +487,15 @@ uint32_t CICRSpaceChargeCorrectionCalibImp::RawToDIndex(const std::vector<double
 
 uint32_t CICRSpaceChargeCorrectionCalibImp::IndexToRaw(const std::vector<uint32_t>& in, std::vector<double>& out)
 {
-    std::vector<double> positions(in.size());
-    for (size_t i = 0; i < in.size(); ++i)
-    {
-        positions[i] = static_cast<double>(static_cast<int32_t>(in[i]));
-    }
-    return DIndexToRaw(positions, out);
+    return DIndexToRaw(ICRAxis::SignedPositions(in), out);
 }
 
 uint32_t CICRSpaceChargeCorrectionCalibImp::RawToIndex(const std::vector<double>& in, std::vector<int32_t>& out)
 {
     std::vector<double> positions;
     const uint32_t status = RawToDIndex(in, positions);
-    out.resize(positions.size());
     // Truncation without the half that the scalar form adds.
-    for (size_t i = 0; i < positions.size(); ++i)
-    {
-        out[i] = TruncateToInt32(positions[i]);
-    }
+    ICRAxis::Truncate(positions, out);
     return status;
 }
 
@@ -501,70 +517,33 @@ int32_t CICRSpaceChargeCorrectionCalibImp::AlignDataWindow(double u, double v)
 
 uint32_t CICRSpaceChargeCorrectionCalibImp::Set_DeCALConstant(double value)
 {
-    if (!HasEffectiveB(Mode()))
-    {
-        return kNotSupported;
-    }
-    m_cc.effectiveB = value;
-    return 1;
+    return SetEffective(HasEffectiveB(Mode()), m_cc.effectiveB, value);
 }
 
 uint32_t CICRSpaceChargeCorrectionCalibImp::Get_DeCALConstant(double& value) const
 {
-    value = 0.0;
-    if (!HasEffectiveB(Mode()))
-    {
-        return kNotSupported;
-    }
-    value = m_cc.effectiveB;
-    return 1;
+    return GetEffective(HasEffectiveB(Mode()), m_cc.effectiveB, value);
 }
 
 uint32_t CICRSpaceChargeCorrectionCalibImp::Get_DeCALConstantRange(double& low, double& high) const
 {
-    low = 0.0;
-    high = 0.0;
-    if (!HasEffectiveB(Mode()))
-    {
-        return kNotSupported;
-    }
-    low = m_cc.effectiveB - 50.0;
-    high = m_cc.effectiveB + 50.0;
-    return 1;
+    return GetEffectiveRange(HasEffectiveB(Mode()), m_cc.effectiveB - 50.0, m_cc.effectiveB + 50.0, low, high);
 }
 
 uint32_t CICRSpaceChargeCorrectionCalibImp::Set_DistCALConstant(double value)
 {
-    if (!HasEffectiveC(Mode()))
-    {
-        return kNotSupported;
-    }
-    m_cc.effectiveC = value;
-    return 1;
+    return SetEffective(HasEffectiveC(Mode()), m_cc.effectiveC, value);
 }
 
 uint32_t CICRSpaceChargeCorrectionCalibImp::Get_DistCALConstant(double& value) const
 {
-    value = 0.0;
-    if (!HasEffectiveC(Mode()))
-    {
-        return kNotSupported;
-    }
-    value = m_cc.effectiveC;
-    return 1;
+    return GetEffective(HasEffectiveC(Mode()), m_cc.effectiveC, value);
 }
 
 uint32_t CICRSpaceChargeCorrectionCalibImp::Get_DistCALConstantRange(double& low, double& high) const
 {
-    low = 0.0;
-    high = 0.0;
-    if (!HasEffectiveC(Mode()))
-    {
-        return kNotSupported;
-    }
-    low = m_cc.effectiveC * 0.9998;
-    high = m_cc.effectiveC * 1.0002;
-    return 1;
+    return GetEffectiveRange(HasEffectiveC(Mode()), m_cc.effectiveC * 0.9998, m_cc.effectiveC * 1.0002, low,
+                             high);
 }
 
 // --- Constants ----------------------------------------------------------------------
