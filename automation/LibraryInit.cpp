@@ -4,6 +4,7 @@
 #include "automation/generic/PeloException.h"
 #include "dataaccess/CalibrationFactoryRegistry.h"
 #include "foundation/TaggedRecord.h"
+#include "toolbox/functions/FunctionRegistration.h"
 #include "wun/CalibrationServices.h"
 
 #include <initializer_list>
@@ -49,12 +50,21 @@ void InitialiseDataAccessCore()
     RegisterDataAccessRecordTags();
 }
 
+void InitialiseToolbox()
+{
+    // The function handle's kinds get their implementations; kind 9 (the
+    // calibrators' HPC correction) moves from the handle's built-in stand-in
+    // to the function-object library's element.
+    KORU::QOR::RegisterFunctionObjects();
+}
+
 void InitialiseLibrary()
 {
     static std::once_flag once;
     std::call_once(once,
                    []
                    {
+                       InitialiseToolbox();
                        InitialiseFormatLibraries();
                        InitialiseDataAccessCore();
                    });

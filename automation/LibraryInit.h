@@ -3,6 +3,8 @@
 // constructors whose order nobody controls.
 //
 // Order:
+//   0. the toolbox: the function objects fill the function handle's kind
+//      table (toolbox/functions/FunctionRegistration.h);
 //   1. the format libraries register their readers and writers (QEL, KEZ,
 //      TORVE; see automation/adapter/FormatLibraries.h);
 //   2. the data-access core: the calibration-serialisation factories are
@@ -18,6 +20,9 @@ namespace KORU::HALBERDACCESS
 // Runs the whole sequence the first time it is called in the process; later
 // calls (from any thread) return at once, after the first run has finished.
 void InitialiseLibrary();
+
+// Step 0 on its own: the function objects' registration.
+void InitialiseToolbox();
 
 // Step 2 on its own: factories, log handler, record tags.
 void InitialiseDataAccessCore();
