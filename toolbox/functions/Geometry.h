@@ -81,6 +81,7 @@ public:
     uint32_t GetPointCount() const override { return 2; }
     uint32_t GetType() const override { return 2; }
     CSpec1dElem& operator=(const CGeomBaseElem& other) override;
+    CSpec1dElem& operator=(const CSpec1dElem& other) { return operator=(static_cast<const CGeomBaseElem&>(other)); }
 };
 
 // An interval of sample points [start, end], with an optional middle point
@@ -104,6 +105,7 @@ public:
     uint32_t GetType() const override { return 1; }
     // Copies the indices only from another bar.
     CBar1dElem& operator=(const CGeomBaseElem& other) override;
+    CBar1dElem& operator=(const CBar1dElem& other) { return operator=(static_cast<const CGeomBaseElem&>(other)); }
 
 private:
     std::vector<uint32_t> m_vPointIndices;
