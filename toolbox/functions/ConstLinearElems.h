@@ -26,6 +26,7 @@ protected:
     // Throws a CBaseException when y holds fewer values than x.
     CSpec1dKnotElem(uint32_t elemIndex, const std::vector<double>& x, const std::vector<double>& y);
     CSpec1dKnotElem(const CSpec1dKnotElem& other);
+    CSpec1dKnotElem& operator=(const CSpec1dKnotElem& other) = delete;
     // Base part always; knots, values and interval from an element of the
     // same type.
     void AssignFrom(const CFuncBaseElem& other);
@@ -57,6 +58,7 @@ public:
     CSpec1dConstElem(uint32_t elemIndex, const std::vector<double>& x, const std::vector<double>& y);
     CSpec1dConstElem(const CSpec1dConstElem& other) = default;
     CSpec1dConstElem& operator=(const CFuncBaseElem& other) override;
+    CSpec1dConstElem& operator=(const CSpec1dConstElem& other) { return operator=(static_cast<const CFuncBaseElem&>(other)); }
     std::unique_ptr<CFuncBaseElem> Clone() const override;
     void GetValues(const CFunctionImp& owner, const std::vector<double>& x, std::vector<double>& y,
                    uint32_t option) override;
@@ -74,6 +76,7 @@ public:
     CSpec1dLinearElem(uint32_t elemIndex, const std::vector<double>& x, const std::vector<double>& y);
     CSpec1dLinearElem(const CSpec1dLinearElem& other) = default;
     CSpec1dLinearElem& operator=(const CFuncBaseElem& other) override;
+    CSpec1dLinearElem& operator=(const CSpec1dLinearElem& other) { return operator=(static_cast<const CFuncBaseElem&>(other)); }
     std::unique_ptr<CFuncBaseElem> Clone() const override;
     void GetValues(const CFunctionImp& owner, const std::vector<double>& x, std::vector<double>& y,
                    uint32_t option) override;

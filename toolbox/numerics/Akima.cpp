@@ -341,9 +341,13 @@ void AkimaValues(const std::vector<double>& points, std::vector<double>& values,
         {
             continue;
         }
-        if (!(x[lo] <= u && u <= x[lo + 1]))
+        // Interval k holds [x_k, x_k+1), the last one also its end: a point
+        // on an inner knot belongs to the interval that starts there, as in
+        // AkimaValue, where its value is the knot's value exactly.
+        auto holds = [&](size_t k) { return x[k] <= u && (u < x[k + 1] || (k + 2 == n && u <= x[k + 1])); };
+        if (!holds(lo))
         {
-            if (u > x[lo + 1] && lo + 2 < n)
+            if (u >= x[lo + 1] && lo + 2 < n)
             {
                 ++lo;
             }
@@ -351,7 +355,7 @@ void AkimaValues(const std::vector<double>& points, std::vector<double>& values,
             {
                 --lo;
             }
-            if (!(x[lo] <= u && u <= x[lo + 1]))
+            if (!holds(lo))
             {
                 lo = Bisect(u, x);
             }
