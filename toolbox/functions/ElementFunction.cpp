@@ -13,6 +13,8 @@ namespace
 {
 
 const char* const kSource = "CSpec1dElemFunc";
+constexpr uint32_t kHPCElementType = 10;
+constexpr double kUnbounded = 8.98846567431158e307; // 2^1023
 
 // The exponents of element type 9 from the extra integers.
 void Exponents(const std::vector<int32_t>& extra, double& a, double& b)
@@ -75,7 +77,11 @@ std::unique_ptr<IFunctionImp> CSpec1dElementFunction::Clone() const
 
 void CSpec1dElementFunction::Init(const std::vector<double>& x, const std::vector<double>& y, uint32_t*)
 {
-    if (x.empty())
+    // The HPC polynomial (type 10) reads x as its bounds, and without them
+    // it is unbounded, as the handle's built-in entry of kind 9 has always
+    // taken it: its points then lie at the unbounded limits.
+    const bool unboundedHPC = x.empty() && m_nElemType == kHPCElementType;
+    if (x.empty() && !unboundedHPC)
     {
         throw EXCEPTION::CBaseException::MakeContainerEmpty(kSource, static_cast<uint32_t>(__LINE__));
     }
@@ -83,8 +89,8 @@ void CSpec1dElementFunction::Init(const std::vector<double>& x, const std::vecto
     // function as it was.
     std::unique_ptr<CFuncBaseElem> element = MakeElement(m_nElemType, 0, x, y, m_vExtra);
     m_nLevels = 1;
-    AddPoint(x.front());
-    AddPoint(x.back());
+    AddPoint(unboundedHPC ? -kUnbounded : x.front());
+    AddPoint(unboundedHPC ? kUnbounded : x.back());
     AddGeomElem(std::make_unique<CSpec1dElem>());
     AddFuncElem(std::move(element));
     m_vValues = y;

@@ -23,7 +23,8 @@ public:
 
     std::unique_ptr<IFunctionImp> Clone() const override;
     // Throws "Container(s) empty" (category 2) for an empty x list, leaving
-    // the function unchanged; elements throw for y lists they cannot use.
+    // the function unchanged (except for type 10, whose empty bound list
+    // means unbounded); elements throw for y lists they cannot use.
     void Init(const std::vector<double>& x, const std::vector<double>& y, uint32_t* status) override;
     // Each of these throws "not initialized correctly, m_vFuncElems empty"
     // on a function without element.
