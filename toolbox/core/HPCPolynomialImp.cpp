@@ -1,5 +1,8 @@
 #include "toolbox/core/HPCPolynomialImp.h"
 
+#include "toolbox/core/InverseSearch.h"
+#include "toolbox/core/PolynomialEvaluation.h"
+
 #include <algorithm>
 #include <cmath>
 #include <vector>
@@ -73,67 +76,13 @@ public:
     // The polynomial has no points of its own.
     void GetXValues(std::vector<double>& out) const override { out.clear(); }
 
+    // The element bases' inverse: tolerance max(1e-13 |y|, 1e-13).
     double GetInverseValue(double y, double x0, double lo, double hi, uint32_t* status,
                            double* residual) override
     {
         const double tol = std::max(1e-13 * std::fabs(y), 1e-13);
-        auto f = [this, y](double x) { return HPCValue(x) - y; };
-        auto report = [&](uint32_t s, double r, double x)
-        {
-            if (status)
-            {
-                *status = s;
-            }
-            if (residual)
-            {
-                *residual = r;
-            }
-            return x;
-        };
-
-        double fa = f(lo);
-        const double fb = f(hi);
-        if (fa * fb > 0.0)
-        {
-            return report(0, f(x0), x0);
-        }
-
-        double x = x0;
-        double d = HPCDerivative(x);
-        double r = f(x);
-        for (int count = 0; count < 1000; ++count)
-        {
-            if (std::fabs(r) <= tol)
-            {
-                return report(1, r, x);
-            }
-            const double step = std::fabs(d) > 1e-18 ? r / d : 0.0;
-            x -= step;
-            r = f(x);
-            d = HPCDerivative(x);
-            if (x <= lo || x >= hi || step == 0.0)
-            {
-                break;
-            }
-        }
-
-        double mid = (lo + hi) / 2.0;
-        double fm = f(mid);
-        for (int passes = 0; std::fabs(fm) > tol && passes < 10000; ++passes)
-        {
-            mid = (lo + hi) / 2.0;
-            fm = f(mid);
-            if ((fa < 0.0 && fm < 0.0) || (fa > 0.0 && fm > 0.0))
-            {
-                lo = mid;
-                fa = fm;
-            }
-            else
-            {
-                hi = mid;
-            }
-        }
-        return report(std::fabs(fm) < tol ? 1u : 0u, fm, mid);
+        return INVERSE::Solve([this](double x) { return HPCValue(x); }, [this](double x) { return HPCDerivative(x); },
+                              y, x0, lo, hi, tol, true, status, residual);
     }
 
 private:
@@ -142,30 +91,8 @@ private:
         return m_dLower - kIntervalTolerance <= x && x <= m_dUpper + kIntervalTolerance;
     }
 
-    double Polynomial(double x) const
-    {
-        double p = m_vCoeff.back();
-        for (size_t k = m_vCoeff.size() - 1; k-- > 0;)
-        {
-            p = p * x + m_vCoeff[k];
-        }
-        return p;
-    }
-
-    double PolynomialDerivative(double x) const
-    {
-        const size_t degree = m_vCoeff.size() - 1;
-        if (degree == 0)
-        {
-            return 0.0;
-        }
-        double q = static_cast<double>(degree) * m_vCoeff[degree];
-        for (size_t k = degree - 1; k >= 1; --k)
-        {
-            q = q * x + static_cast<double>(k) * m_vCoeff[k];
-        }
-        return q;
-    }
+    double Polynomial(double x) const { return HornerValue(m_vCoeff, x); }
+    double PolynomialDerivative(double x) const { return HornerDerivative(m_vCoeff, x); }
 
     double HPCValue(double x) const { return Evaluate(x, false); }
     double HPCDerivative(double x) const { return Evaluate(x, true); }

@@ -1,7 +1,7 @@
 #include "toolbox/functions/FuncBaseElem.h"
 
 #include "toolbox/functions/FunctionImp.h"
-#include "toolbox/functions/InverseSearch.h"
+#include "toolbox/core/InverseSearch.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,6 +1,7 @@
 #include "toolbox/functions/PolynomialElems.h"
 
-#include "toolbox/functions/InverseSearch.h"
+#include "toolbox/core/InverseSearch.h"
+#include "toolbox/core/PolynomialEvaluation.h"
 
 #include <algorithm>
 #include <cmath>
@@ -55,27 +56,12 @@ std::vector<double> CSpec1dPolynomElem::GetParameterGradient(const CFunctionImp&
 
 double CSpec1dPolynomElem::P(double x) const
 {
-    double p = m_vCoeff.back();
-    for (size_t k = m_vCoeff.size() - 1; k-- > 0;)
-    {
-        p = p * x + m_vCoeff[k];
-    }
-    return p;
+    return HornerValue(m_vCoeff, x);
 }
 
 double CSpec1dPolynomElem::DP(double x) const
 {
-    const size_t d = m_vCoeff.size() - 1;
-    if (d == 0)
-    {
-        return 0.0;
-    }
-    double q = static_cast<double>(d) * m_vCoeff[d];
-    for (size_t k = d - 1; k >= 1; --k)
-    {
-        q = q * x + static_cast<double>(k) * m_vCoeff[k];
-    }
-    return q;
+    return HornerDerivative(m_vCoeff, x);
 }
 
 CSpec1dIntPolynomElemXAll::CSpec1dIntPolynomElemXAll(uint32_t elemIndex, const std::vector<double>& coefficients)
@@ -114,6 +100,16 @@ double CSpec1dIntPolynomElemXAll::GetDerivative(const CFunctionImp&, double x, u
 bool CSpec1dBoundedPolynomElem::Inside(double x) const
 {
     return m_vBounds[0] - kIntervalTolerance <= x && x <= m_vBounds[1] + kIntervalTolerance;
+}
+
+void CSpec1dBoundedPolynomElem::ValuesPerPoint(const CFunctionImp& owner, const std::vector<double>& x,
+                                               std::vector<double>& y, uint32_t option)
+{
+    y.resize(x.size());
+    for (size_t i = 0; i < x.size(); ++i)
+    {
+        y[i] = GetValue(owner, x[i], option);
+    }
 }
 
 void CSpec1dBoundedPolynomElem::OrderBounds()
@@ -211,11 +207,7 @@ std::unique_ptr<CFuncBaseElem> CSpec1dIntPolynomElemXCopyExt::Clone() const
 void CSpec1dIntPolynomElemXCopyExt::GetValues(const CFunctionImp& owner, const std::vector<double>& x,
                                               std::vector<double>& y, uint32_t option)
 {
-    y.resize(x.size());
-    for (size_t i = 0; i < x.size(); ++i)
-    {
-        y[i] = GetValue(owner, x[i], option);
-    }
+    ValuesPerPoint(owner, x, y, option);
 }
 
 double CSpec1dIntPolynomElemXCopyExt::GetValue(const CFunctionImp&, double x, uint32_t)
@@ -327,11 +319,7 @@ double CSpec1dRealPolynomElemXDerivExt::GetDerivative(const CFunctionImp&, doubl
 void CSpec1dRealPolynomElemXDerivExt::GetValues(const CFunctionImp& owner, const std::vector<double>& x,
                                                 std::vector<double>& y, uint32_t option)
 {
-    y.resize(x.size());
-    for (size_t i = 0; i < x.size(); ++i)
-    {
-        y[i] = GetValue(owner, x[i], option);
-    }
+    ValuesPerPoint(owner, x, y, option);
 }
 
 CSpec1dIntPolynomElemHPCExt::CSpec1dIntPolynomElemHPCExt(uint32_t elemIndex, const std::vector<double>& x,

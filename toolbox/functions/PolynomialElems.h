@@ -72,6 +72,9 @@ protected:
     bool Inside(double x) const;
     // Puts the first two bounds in ascending order.
     void OrderBounds();
+    // y resized to x, each entry the element's GetValue.
+    void ValuesPerPoint(const CFunctionImp& owner, const std::vector<double>& x, std::vector<double>& y,
+                        uint32_t option);
 };
 
 class CSpec1dIntPolynomElemXCopyExt : public CSpec1dBoundedPolynomElem

@@ -3,6 +3,7 @@
 // the floor and the positivity constraint, and refused value lists.
 #include "toolbox/core/BaseException.h"
 #include "toolbox/functions/AkimaElems.h"
+#include "ElementFunctionSupport.h"
 #include "toolbox/functions/ElementFunction.h"
 
 #include <gtest/gtest.h>
@@ -12,6 +13,7 @@
 #include <vector>
 
 using namespace KORU::QOR;
+using ElementFunctionTest::Build;
 
 namespace
 {
@@ -26,12 +28,6 @@ std::vector<double> Join(const std::vector<double>& a, const std::vector<double>
     return out;
 }
 
-CSpec1dElementFunction Build(uint32_t type, const std::vector<double>& x, const std::vector<double>& y)
-{
-    CSpec1dElementFunction f(type);
-    f.Init(x, y, nullptr);
-    return f;
-}
 
 } // namespace
 

@@ -6,6 +6,7 @@
 #include "toolbox/core/FunctionKinds.h"
 #include "toolbox/functions/ConstLinearElems.h"
 #include "toolbox/functions/CubicSplineElem.h"
+#include "ElementFunctionSupport.h"
 #include "toolbox/functions/ElementFunction.h"
 #include "toolbox/functions/FixedElementFunction.h"
 #include "toolbox/functions/FunctionRegistration.h"
@@ -20,17 +21,11 @@
 #include <vector>
 
 using namespace KORU::QOR;
+using ElementFunctionTest::Build;
 
 namespace
 {
 
-CSpec1dElementFunction Build(uint32_t type, const std::vector<double>& x, const std::vector<double>& y,
-                             const std::vector<int32_t>& extra = {})
-{
-    CSpec1dElementFunction f(type);
-    f.InitWithExtra(x, y, extra, nullptr);
-    return f;
-}
 
 const double kNaN = std::numeric_limits<double>::quiet_NaN();
 

@@ -2,6 +2,7 @@
 // tangent and Gaussian continuations, reversed bounds, and the inverse with
 // its continuation solver.
 #include "toolbox/core/Function.h"
+#include "ElementFunctionSupport.h"
 #include "toolbox/functions/ElementFunction.h"
 #include "toolbox/functions/FunctionRegistration.h"
 #include "toolbox/functions/PolynomialElems.h"
@@ -12,19 +13,7 @@
 #include <vector>
 
 using namespace KORU::QOR;
-
-namespace
-{
-
-CSpec1dElementFunction Build(uint32_t type, const std::vector<double>& x, const std::vector<double>& y,
-                             const std::vector<int32_t>& extra = {})
-{
-    CSpec1dElementFunction f(type);
-    f.InitWithExtra(x, y, extra, nullptr);
-    return f;
-}
-
-} // namespace
+using ElementFunctionTest::Build;
 
 TEST(PolynomialElements, EmptyCoefficientsAndMissingBoundsGiveThePlainPolynomial)
 {

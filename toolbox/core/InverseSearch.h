@@ -1,6 +1,7 @@
 // The inverse search shared by the function implementations and their
-// elements: solve f(x) = target from a start value inside a bracket by
-// Newton steps, then by bisection of the bracket.
+// elements (and the handle's built-in HPC polynomial): solve f(x) = target
+// from a start value inside a bracket by Newton steps, then by bisection of
+// the bracket.
 //
 // The bisection stops as soon as its midpoint no longer changes (the bracket
 // has shrunk to neighbouring doubles): every further pass would evaluate the
