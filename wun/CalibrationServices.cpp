@@ -6,6 +6,7 @@
 #include "objectmodel/ZopValues.h"
 #include "objectmodel/wun/WunClassIds.h"
 #include "toolbox/calibration/CalibratorImp.h"
+#include "toolbox/calibration/LinearCalibrationConstants.h"
 #include "toolbox/calibration/TOFCalibrationConstants.h"
 #include "toolbox/core/BaseException.h"
 #include "toolbox/core/CalibrationCodes.h"
@@ -73,6 +74,26 @@ template <class F> void ToolboxCall(const char* function, F&& call)
     }
 }
 
+// The transformator of a functional and a physical constants object of this
+// library (physical may be null).
+ZOP::CZOPPtr<ICalibrationTransformator> TransformatorFromConstants(const ZOP::IObject* functional,
+                                                                   const ZOP::IObject* physical,
+                                                                   const char* function)
+{
+    const auto* ownFunctional = dynamic_cast<const CFunctionalConstantsBase*>(functional);
+    if (ownFunctional == nullptr)
+    {
+        ThrowArgument(function, "functional");
+    }
+    const auto* ownPhysical = dynamic_cast<const CPhysicalConstantsBase*>(physical);
+    if (physical != nullptr && ownPhysical == nullptr)
+    {
+        ThrowArgument(function, "physical");
+    }
+    const CCalibrationParts parts = CombineConstants(*ownFunctional, ownPhysical);
+    return NewTransformator(parts.calibrator, parts.indexOffset);
+}
+
 // --- Creation arguments.
 
 void RequireCount(const ZOP::ZOPArguments& arguments, size_t count, const char* function)
@@ -128,19 +149,8 @@ void CCalibrationTransformatorFactory::CreateTransformator(
     const ZOP::CZOPPtr<ICalibrationConstantsFunctional>& functional,
     const ZOP::CZOPPtr<ICalibrationConstantsPhysical>& physical)
 {
-    static const char* const function = "Koru::WUN::ICalibrationTransformatorFactory::CreateTransformator";
-    const auto* ownFunctional = dynamic_cast<const CFunctionalConstantsBase*>(functional.get());
-    if (ownFunctional == nullptr)
-    {
-        ThrowArgument(function, "functional");
-    }
-    const auto* ownPhysical = dynamic_cast<const CPhysicalConstantsBase*>(physical.get());
-    if (physical && ownPhysical == nullptr)
-    {
-        ThrowArgument(function, "physical");
-    }
-    const CCalibrationParts parts = CombineConstants(*ownFunctional, ownPhysical);
-    transformator = NewTransformator(parts.calibrator, parts.indexOffset);
+    transformator = TransformatorFromConstants(functional.get(), physical.get(),
+                                               "Koru::WUN::ICalibrationTransformatorFactory::CreateTransformator");
 }
 
 // --- Factory-serialization -------------------------------------------------------------------
@@ -327,6 +337,37 @@ ZOP::CZOPPtr<ZOP::IObject> CreateTOFTemperatureCompensationObject(const ZOP::ZOP
         MakeTOFTemperatureCompensationConstants(c0, c1, c2, tempCalib, factor, mode));
 }
 
+// The linear calibration of an x axis: mass = first x + step * index, the
+// raw value being the index.
+ZOP::CZOPPtr<ZOP::IObject> CreateFunctionalLinearConstants(const ZOP::ZOPArguments& arguments)
+{
+    static const char* const function = "Koru::WUN::CreateFunctionalLinearCalibrationConstants";
+    RequireCount(arguments, 2, function);
+    const double firstX = Argument<ZOP::IReal64>(arguments, 0, function, "firstX")->GetValue();
+    const double step = Argument<ZOP::IReal64>(arguments, 1, function, "step")->GetValue();
+    if (!KORU::QOR::IsUsableLinearAxis(firstX, step))
+    {
+        Throw(function, ZOP::GetZOPConstant("Koru.ZOP.Exception.NotAvailable"), "step");
+    }
+    return ZOP::CZOPPtr<ZOP::IObject>(
+        MakeFunctionalConstants(kModeLinear, KORU::QOR::CLinearCalibrationConstants(firstX, step), nullptr));
+}
+
+ZOP::CZOPPtr<ZOP::IObject> CreatePhysicalLinearConstants(const ZOP::ZOPArguments& arguments)
+{
+    RequireCount(arguments, 0, "Koru::WUN::CreatePhysicalLinearCalibrationConstants");
+    return ZOP::CZOPPtr<ZOP::IObject>(
+        MakePhysicalConstants(kModeLinear, KORU::QOR::CLinearCalibrationConstants(), 0.0));
+}
+
+ZOP::CZOPPtr<ZOP::IObject> CreateTransformatorFromArguments(const ZOP::ZOPArguments& arguments)
+{
+    static const char* const function = "Koru::WUN::CreateLinearCalibrationTransformator";
+    RequireCount(arguments, 2, function);
+    return ZOP::CZOPPtr<ZOP::IObject>(
+        TransformatorFromConstants(arguments[0].get(), arguments[1].get(), function));
+}
+
 } // namespace
 
 void RegisterCalibrationInterfaceClasses()
@@ -356,6 +397,12 @@ void RegisterCalibrationInterfaceClasses()
                                   &CreateIndexBoundsChecker);
             ZOP::RegisterZOPClass(TOFTemperatureCompensationConstantsClassId, version,
                                   &CreateTOFTemperatureCompensationObject);
+            ZOP::RegisterZOPClass(FunctionalLinearCalibrationConstantsClassId, version,
+                                  &CreateFunctionalLinearConstants);
+            ZOP::RegisterZOPClass(PhysicalLinearCalibrationConstantsClassId, version,
+                                  &CreatePhysicalLinearConstants);
+            ZOP::RegisterZOPClass(LinearCalibrationTransformatorClassId, version,
+                                  &CreateTransformatorFromArguments);
         });
 }
 

@@ -46,6 +46,10 @@ public:
     virtual double GetCubicCoefficient() const = 0;
 };
 
+// The functional constants of a linear calibration, under the name the
+// filters use for them.
+using ICalibrationConstantsFunctionalLinear = ICalibrationConstantsFunctionalComputationLinear;
+
 // The first-order time-of-flight constants c0, c1, c2 in the toolbox's form.
 class ICalibrationConstantsFunctionalTOF1 : public virtual ICalibrationConstantsFunctional
 {
@@ -82,6 +86,9 @@ class ICalibrationConstantsPhysical : public virtual ZOP::IObject
 public:
     virtual int32_t GetCalibrationMode() const = 0;
 };
+
+// The physical constants of a linear calibration: nothing beyond the mode.
+using ICalibrationConstantsPhysicalLinear = ICalibrationConstantsPhysical;
 
 // The data window of a time-of-flight spectrum: the raw-axis time of index
 // 0 and the time step between two data points.

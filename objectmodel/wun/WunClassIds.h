@@ -44,6 +44,24 @@ inline constexpr ZOP::ZOP_GUID CalibrationTransformatorIndexBoundsCheckerClassId
 inline constexpr ZOP::ZOP_GUID CalibrationUtilitiesClassId{
     0xF8685400, 0x4C27, 0x424A, {0x9D, 0x4E, 0x9F, 0x02, 0xD2, 0xEE, 0x53, 0xCA}};
 
+// {C4CE68A7-F7CB-4EA2-97AF-2F65A7BB0170}: linear functional constants
+// (mode 4, mass = first x + step * index), created with the arguments
+// (Real64 first x, Real64 step); a step that is not finite and above 0 is
+// refused.
+inline constexpr ZOP::ZOP_GUID FunctionalLinearCalibrationConstantsClassId{
+    0xC4CE68A7, 0xF7CB, 0x4EA2, {0x97, 0xAF, 0x2F, 0x65, 0xA7, 0xBB, 0x01, 0x70}};
+
+// {F559CB1E-FB1C-4067-8851-37E05B7D9F32}: physical constants of a linear
+// calibration (the raw value is the index), created without arguments.
+inline constexpr ZOP::ZOP_GUID PhysicalLinearCalibrationConstantsClassId{
+    0xF559CB1E, 0xFB1C, 0x4067, {0x88, 0x51, 0x37, 0xE0, 0x5B, 0x7D, 0x9F, 0x32}};
+
+// {66E82AE8-C140-417E-AE32-4F9B88623994}: a transformator created with the
+// arguments (functional constants, physical constants), combined as the
+// factory's CreateTransformator combines them.
+inline constexpr ZOP::ZOP_GUID LinearCalibrationTransformatorClassId{
+    0x66E82AE8, 0xC140, 0x417E, {0xAE, 0x32, 0x4F, 0x9B, 0x88, 0x62, 0x39, 0x94}};
+
 // Name of the process-wide calibration-utilities object.
 inline constexpr const char* CalibrationUtilitiesSingletonName = "Koru.WUN.Utilities.CalibrationUtilities";
 

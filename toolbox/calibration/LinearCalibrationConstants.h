@@ -5,6 +5,7 @@
 #include "toolbox/core/CalibrationCodes.h"
 #include "toolbox/core/CalibrationConstants.h"
 
+#include <cmath>
 #include <istream>
 #include <ostream>
 
@@ -38,6 +39,15 @@ public:
     double intercept = 0.0;
     double slope = 0.0;
 };
+
+// Whether a linear calibration x = firstX + step * index can be made from an
+// axis: both finite and constants that check (so a step above 0). An axis of
+// equal or descending x, or of fewer than two points, gives no such step.
+inline bool IsUsableLinearAxis(double firstX, double step)
+{
+    return std::isfinite(firstX) && std::isfinite(step) &&
+           CLinearCalibrationConstants(firstX, step).CheckConstants() == CalibrationStatus::kSuccess;
+}
 
 // Ion trap: mass = c0 + c1 t + c2 t^2 for raw time t; index i lies at
 // t = (i - startPoint) / samplingRate. `option` is the fit order.

@@ -1,0 +1,220 @@
+// Filter results: copying into a caller's result, assignment and reset.
+
+#include "toolbox/core/FunctionKinds.h"
+#include "toolbox/filters/FilterResults.h"
+
+#include <gtest/gtest.h>
+
+namespace KORU::TEST::FILTERS
+{
+namespace
+{
+
+using namespace KORU::QOR;
+
+// Kind 1 (a constant) as this program's only function element.
+class CConstantImp : public IFunctionImp
+{
+public:
+    std::unique_ptr<IFunctionImp> Clone() const override { return std::make_unique<CConstantImp>(*this); }
+    void InitWithExtra(const std::vector<double>& x, const std::vector<double>& y, const std::vector<int32_t>&,
+                       uint32_t* status) override
+    {
+        Init(x, y, status);
+    }
+    void Init(const std::vector<double>&, const std::vector<double>& y, uint32_t*) override { m_dValue = y.at(0); }
+    double GetValue(double, uint32_t) override { return m_dValue; }
+    void GetValues(const std::vector<double>& x, std::vector<double>& y) override
+    {
+        for (size_t i = 0; i < x.size() && i < y.size(); ++i)
+        {
+            y[i] = m_dValue;
+        }
+    }
+    double GetDerivative(double, uint32_t) override { return 0.0; }
+    double GetInverseValue(double, double, double, double, uint32_t*, double*) override { return 0.0; }
+    void GetInverseValues(const std::vector<double>&, std::vector<double>&, double, double, double,
+                          std::vector<uint32_t>&, std::vector<double>&) override
+    {
+    }
+    void GetXValues(std::vector<double>& out) const override { out.clear(); }
+    uint32_t GetType() const override { return 1; }
+
+private:
+    double m_dValue = 0.0;
+};
+
+CFunction Constant(double value)
+{
+    RegisterFunctionImpCreator(EFunctionFamily::ElementFunction, 5,
+                               [](uint32_t) { return std::make_unique<CConstantImp>(); });
+    uint32_t status = 0;
+    CFunction f(1, {0.0}, {value}, &status);
+    EXPECT_EQ(status, 1u);
+    return f;
+}
+
+// A foreign class that answers the baseline result's type id.
+class CImpostorResult : public CBaseFilterResult
+{
+public:
+    uint32_t GetType() const override { return CBaseLineResult::kTypeId; }
+    CBaseFilterResult& Assign(const CBaseFilterResult&) override { return *this; }
+    void CopyTo(CBaseFilterResult&, uint32_t*) const override {}
+    int m_nMarker = 7;
+};
+
+TEST(BaseLineResult, CopyReportsExactlyWhatTheSourceReports)
+{
+    CBaseLineResult source;
+    source.SetLevel(4.5);
+    CBaseLineResult target;
+    target.SetBaselineFunction(Constant(1.0));
+    target.SetNoiseFunction(Constant(2.0));
+    target.SetTimeConstant(3.0);
+
+    uint32_t status = 0;
+    source.CopyTo(target, &status);
+    EXPECT_EQ(status, 1u);
+    double level = 0.0;
+    EXPECT_TRUE(target.GetLevel(level));
+    EXPECT_EQ(level, 4.5);
+    CFunction function;
+    EXPECT_FALSE(target.GetBaselineFunction(function));
+    EXPECT_FALSE(target.GetNoiseFunction(function));
+    double value = 0.0;
+    EXPECT_FALSE(target.GetTimeConstant(value));
+}
+
+TEST(BaseLineResult, CopiedFunctionsAreIndependentClones)
+{
+    CBaseLineResult source;
+    source.SetNoiseFunction(Constant(2.0));
+    CBaseLineResult copy(source);
+    source.SetNoiseFunction(Constant(9.0));
+
+    CFunction noise;
+    ASSERT_TRUE(copy.GetNoiseFunction(noise));
+    EXPECT_EQ(noise.GetValue(10.0, 0), 2.0);
+}
+
+TEST(FilterResults, CopyIntoAnotherClassIsRefusedAndLeavesTheTarget)
+{
+    CBaseLineResult baseline;
+    baseline.SetLevel(1.0);
+    CSmoothingResult smoothing;
+    smoothing.SetData({5.0});
+    uint32_t status = 99;
+    baseline.CopyTo(smoothing, &status);
+    EXPECT_EQ(status, kResultClassDiffers);
+    std::vector<double> data;
+    smoothing.GetData(data);
+    EXPECT_EQ(data, std::vector<double>{5.0});
+
+    CPeaklistCondensationResult condensation;
+    condensation.CopyTo(baseline, &status);
+    EXPECT_EQ(status, kCondensationResultClassDiffers);
+    double level = 0.0;
+    EXPECT_TRUE(baseline.GetLevel(level));
+}
+
+TEST(FilterResults, ForeignClassWithTheSameTypeIdIsNotWrittenAsABaselineResult)
+{
+    CBaseLineResult baseline;
+    baseline.SetLevel(1.0);
+    CImpostorResult impostor;
+    uint32_t status = 99;
+    baseline.CopyTo(impostor, &status);
+    EXPECT_EQ(status, kResultClassDiffers);
+    EXPECT_EQ(impostor.m_nMarker, 7);
+
+    CBaseLineResult target;
+    target.SetLevel(2.0);
+    target.Assign(impostor);
+    double level = 0.0;
+    EXPECT_FALSE(target.GetLevel(level)); // reset, nothing copied
+}
+
+TEST(FilterResults, AssignOfAnotherClassResetsTheTarget)
+{
+    CBaseLineResult baseline;
+    baseline.SetLevel(1.0);
+    baseline.SetNoiseFunction(Constant(1.0));
+    baseline.Assign(CSmoothingResult());
+    double level = 0.0;
+    CFunction function;
+    EXPECT_FALSE(baseline.GetLevel(level));
+    EXPECT_FALSE(baseline.GetNoiseFunction(function));
+
+    baseline.SetLevel(3.0);
+    baseline.Assign(baseline);
+    EXPECT_TRUE(baseline.GetLevel(level));
+}
+
+TEST(WaveletFeatureResult, ResetKeepsTheDataAndAssignReplacesIt)
+{
+    CWaveletFeatureExtractionResult result;
+    result.SetValuesA({1.0});
+    result.SetValuesB({2.0});
+    tagWaveletFeature feature;
+    feature.m_Coefficient = 0.5;
+    feature.m_Index = 3;
+    result.SetFeatures({{3, feature}});
+    result.Reset();
+    std::vector<double> values;
+    result.GetValuesA(values);
+    EXPECT_EQ(values, std::vector<double>{1.0});
+    tagWaveletFeature out;
+    EXPECT_EQ(result.GetFeature(3, out), 1u);
+    EXPECT_EQ(out, feature);
+
+    CWaveletFeatureExtractionResult other;
+    other.SetValuesA({7.0});
+    result.Assign(other);
+    result.GetValuesA(values);
+    EXPECT_EQ(values, std::vector<double>{7.0});
+    result.GetValuesB(values);
+    EXPECT_TRUE(values.empty());
+    EXPECT_EQ(result.GetFeature(3, out), kFeatureNotFound);
+}
+
+TEST(WaveletFeatureResult, MissingFeatureGives3608AndLeavesTheRecord)
+{
+    CWaveletFeatureExtractionResult result;
+    tagWaveletFeature out;
+    out.m_Level = 9;
+    EXPECT_EQ(result.GetFeature(0, out), kFeatureNotFound);
+    EXPECT_EQ(out.m_Level, 9u);
+}
+
+TEST(WaveletFeatureResult, PlainFeatureResultIsAnotherClass)
+{
+    CWaveletFeatureExtractionResult wavelet;
+    CFeatureExtractionResult plain;
+    uint32_t status = 99;
+    wavelet.CopyTo(plain, &status);
+    EXPECT_EQ(status, kResultClassDiffers);
+    plain.CopyTo(wavelet, &status);
+    EXPECT_EQ(status, kResultClassDiffers);
+}
+
+TEST(CondensationResult, CopyTakesTheThreeVectors)
+{
+    CPeaklistCondensationResult source;
+    source.SetMasses({100.0});
+    source.SetIntensities({5.0});
+    source.SetFrequencies({2.0});
+    CPeaklistCondensationResult target;
+    target.SetValues1({1.0, 2.0});
+    uint32_t status = 0;
+    source.CopyTo(target, &status);
+    EXPECT_EQ(status, 1u);
+    std::vector<double> values;
+    target.GetValues1(values);
+    EXPECT_EQ(values, std::vector<double>{100.0});
+    target.GetValues3(values);
+    EXPECT_EQ(values, std::vector<double>{2.0});
+}
+
+} // namespace
+} // namespace KORU::TEST::FILTERS
