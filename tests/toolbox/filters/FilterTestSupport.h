@@ -2,8 +2,8 @@
 // the filter tests.
 #pragma once
 
+#include "tests/wun/WunTestSupport.h"
 #include "toolbox/calibration/Calibrator.h"
-#include "toolbox/calibration/TOFCalibrationConstants.h"
 #include "toolbox/core/parameters/BaseLineParameters.h"
 #include "toolbox/filters/FilterBaseImp.h"
 #include "toolbox/filters/FilterFactory.h"
@@ -20,14 +20,7 @@ using namespace KORU::QOR;
 
 inline CCalibrator TOFCalibrator()
 {
-    CTOFCalibrationConstants cc;
-    cc.delay = 1000.0;
-    cc.m_timebase = 0.5;
-    cc.c0 = 50.0;
-    cc.c1 = 1e6;
-    cc.c2 = 1e-3;
-    cc.option = 2;
-    return CCalibrator(cc);
+    return CCalibrator(KORU::TEST::WUN::TOFConstants());
 }
 
 // A baseline of parameter class P: Filter records the calibration mode its

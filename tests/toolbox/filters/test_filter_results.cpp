@@ -1,6 +1,6 @@
 // Filter results: copying into a caller's result, assignment and reset.
 
-#include "toolbox/core/FunctionKinds.h"
+#include "tests/support/ConstantFunctionImp.h"
 #include "toolbox/filters/FilterResults.h"
 
 #include <gtest/gtest.h>
@@ -12,42 +12,9 @@ namespace
 
 using namespace KORU::QOR;
 
-// Kind 1 (a constant) as this program's only function element.
-class CConstantImp : public IFunctionImp
-{
-public:
-    std::unique_ptr<IFunctionImp> Clone() const override { return std::make_unique<CConstantImp>(*this); }
-    void InitWithExtra(const std::vector<double>& x, const std::vector<double>& y, const std::vector<int32_t>&,
-                       uint32_t* status) override
-    {
-        Init(x, y, status);
-    }
-    void Init(const std::vector<double>&, const std::vector<double>& y, uint32_t*) override { m_dValue = y.at(0); }
-    double GetValue(double, uint32_t) override { return m_dValue; }
-    void GetValues(const std::vector<double>& x, std::vector<double>& y) override
-    {
-        for (size_t i = 0; i < x.size() && i < y.size(); ++i)
-        {
-            y[i] = m_dValue;
-        }
-    }
-    double GetDerivative(double, uint32_t) override { return 0.0; }
-    double GetInverseValue(double, double, double, double, uint32_t*, double*) override { return 0.0; }
-    void GetInverseValues(const std::vector<double>&, std::vector<double>&, double, double, double,
-                          std::vector<uint32_t>&, std::vector<double>&) override
-    {
-    }
-    void GetXValues(std::vector<double>& out) const override { out.clear(); }
-    uint32_t GetType() const override { return 1; }
-
-private:
-    double m_dValue = 0.0;
-};
-
 CFunction Constant(double value)
 {
-    RegisterFunctionImpCreator(EFunctionFamily::ElementFunction, 5,
-                               [](uint32_t) { return std::make_unique<CConstantImp>(); });
+    RegisterConstantFunctionKind();
     uint32_t status = 0;
     CFunction f(1, {0.0}, {value}, &status);
     EXPECT_EQ(status, 1u);

@@ -18,12 +18,12 @@ namespace KORU::TEST::FILTERS
 namespace
 {
 
-using namespace Koru;
+
 
 class LinearCalibration : public ::testing::Test
 {
 protected:
-    static void SetUpTestSuite() { WUN::RegisterCalibrationInterfaceClasses(); }
+    static void SetUpTestSuite() { Koru::WUN::RegisterCalibrationInterfaceClasses(); }
 
     static LinearTransformatorPtr Make(double firstX, double step)
     {
@@ -75,11 +75,11 @@ TEST_F(LinearCalibration, AxisWithoutAPositiveFiniteStepGivesEmptyPointers)
 
 TEST_F(LinearCalibration, ObjectModelRefusesTheSameAxesWhenAskedDirectly)
 {
-    const ZOP::ZOPArguments arguments{ZOP::CZOPPtr<ZOP::IObject>(ZOP::MakeReal64(100.0)),
-                                      ZOP::CZOPPtr<ZOP::IObject>(ZOP::MakeReal64(0.0))};
-    EXPECT_THROW(ZOP::CreateZOPObjectWithArgs(WUN::FunctionalLinearCalibrationConstantsClassId,
-                                              WUN::WunClassVersion, arguments),
-                 ZOP::CZOPPtr<ZOP::IException>);
+    const Koru::ZOP::ZOPArguments arguments{Koru::ZOP::CZOPPtr<Koru::ZOP::IObject>(Koru::ZOP::MakeReal64(100.0)),
+                                      Koru::ZOP::CZOPPtr<Koru::ZOP::IObject>(Koru::ZOP::MakeReal64(0.0))};
+    EXPECT_THROW(Koru::ZOP::CreateZOPObjectWithArgs(Koru::WUN::FunctionalLinearCalibrationConstantsClassId,
+                                              Koru::WUN::WunClassVersion, arguments),
+                 Koru::ZOP::CZOPPtr<Koru::ZOP::IException>);
 }
 
 TEST_F(LinearCalibration, AxisFormTakesFirstXAndMeanStepOrTheIndexes)
@@ -107,7 +107,7 @@ TEST_F(LinearCalibration, CopiesAndReleasesBalanceTheReferenceCount)
 {
     LinearTransformatorPtr t = Make(0.0, 1.0);
     ASSERT_TRUE(t);
-    const ZOP::IObject* object = t.GetObject();
+    const Koru::ZOP::IObject* object = t.GetObject();
     object->AddRef();
     EXPECT_EQ(object->Release(), 1u);
     {
@@ -128,11 +128,11 @@ TEST_F(LinearCalibration, IndexBoundsAreFoundOnlyForABoundsChecker)
     EXPECT_FALSE(GetTransformatorIndexBounds({}, first, last));
     EXPECT_EQ(first, -7);
 
-    const ZOP::ZOPArguments arguments{ZOP::CZOPPtr<ZOP::IObject>(t),
-                                      ZOP::CZOPPtr<ZOP::IObject>(ZOP::MakeReal64(10.0)),
-                                      ZOP::CZOPPtr<ZOP::IObject>(ZOP::MakeReal64(90.0))};
-    const ZOP::CZOPDynPtr<WUN::ICalibrationTransformator> checker(ZOP::CreateZOPObjectWithArgs(
-        WUN::CalibrationTransformatorIndexBoundsCheckerClassId, WUN::WunClassVersion, arguments));
+    const Koru::ZOP::ZOPArguments arguments{Koru::ZOP::CZOPPtr<Koru::ZOP::IObject>(t),
+                                      Koru::ZOP::CZOPPtr<Koru::ZOP::IObject>(Koru::ZOP::MakeReal64(10.0)),
+                                      Koru::ZOP::CZOPPtr<Koru::ZOP::IObject>(Koru::ZOP::MakeReal64(90.0))};
+    const Koru::ZOP::CZOPDynPtr<Koru::WUN::ICalibrationTransformator> checker(Koru::ZOP::CreateZOPObjectWithArgs(
+        Koru::WUN::CalibrationTransformatorIndexBoundsCheckerClassId, Koru::WUN::WunClassVersion, arguments));
     ASSERT_TRUE(checker);
     EXPECT_TRUE(GetTransformatorIndexBounds(checker, first, last));
     EXPECT_EQ(first, 10);

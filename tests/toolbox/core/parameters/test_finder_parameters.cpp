@@ -1,5 +1,5 @@
+#include "tests/support/ConstantFunctionImp.h"
 #include "toolbox/core/BaseException.h"
-#include "toolbox/core/FunctionKinds.h"
 #include "toolbox/core/parameters/BaseLineParameters.h"
 #include "toolbox/core/parameters/SumPeakFinderParameter.h"
 
@@ -8,45 +8,6 @@
 #include <algorithm>
 
 using namespace KORU::QOR;
-
-namespace
-{
-
-// The constant element (kind 1) as the function-object library will give
-// it: the value y[0] everywhere.
-class CConstantImp : public IFunctionImp
-{
-public:
-    std::unique_ptr<IFunctionImp> Clone() const override { return std::make_unique<CConstantImp>(*this); }
-    void InitWithExtra(const std::vector<double>& x, const std::vector<double>& y, const std::vector<int32_t>&,
-                       uint32_t* status) override
-    {
-        Init(x, y, status);
-    }
-    void Init(const std::vector<double>&, const std::vector<double>& y, uint32_t*) override { m_dValue = y.at(0); }
-    double GetValue(double, uint32_t) override { return m_dValue; }
-    void GetValues(const std::vector<double>& x, std::vector<double>& y) override
-    {
-        std::fill(y.begin(), y.begin() + static_cast<std::ptrdiff_t>(std::min(x.size(), y.size())), m_dValue);
-    }
-    double GetDerivative(double, uint32_t) override { return 0.0; }
-    double GetInverseValue(double, double start, double, double, uint32_t* status, double*) override
-    {
-        *status = 0;
-        return start;
-    }
-    void GetInverseValues(const std::vector<double>&, std::vector<double>&, double, double, double,
-                          std::vector<uint32_t>&, std::vector<double>&) override
-    {
-    }
-    void GetXValues(std::vector<double>& out) const override { out.clear(); }
-    uint32_t GetType() const override { return 1; }
-
-private:
-    double m_dValue = 0.0;
-};
-
-} // namespace
 
 TEST(FinderParameterReset, DefaultsAfterConstructionAndReset)
 {
@@ -142,8 +103,7 @@ TEST(FinderParameterValues, Option5IsAlsoAConstantNoiseFunction)
     CFunction f;
     EXPECT_FALSE(p.GetOption5Function(f));
 
-    RegisterFunctionImpCreator(EFunctionFamily::ElementFunction, 5,
-                               [](uint32_t) { return std::make_unique<CConstantImp>(); });
+    KORU::TEST::RegisterConstantFunctionKind();
     p.SetOption5(12.5);
     EXPECT_TRUE(p.GetOption5(d));
     EXPECT_EQ(d, 12.5);
