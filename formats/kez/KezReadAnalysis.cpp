@@ -1,0 +1,424 @@
+// The KEZ analysis reader: creation and construction, module data, the
+// spectrum table and the analysis side of the read interface.
+#include "formats/kez/KezReadAnalysis.h"
+
+#include "dataaccess/DataAccessException.h"
+#include "dataaccess/LogHandler.h"
+#include "dataaccess/PathStatus.h"
+#include "formats/kez/KezHandler.h"
+#include "formats/kez/KezReadQuickInfo.h"
+#include "formats/kez/KezReadSpectrum.h"
+#include "foundation/FileHelper.h"
+#include "foundation/TaggedRecord.h"
+
+#include <mutex>
+
+namespace KORU::OMRA::KEZ
+{
+
+using namespace KORU::DRL::GENERIC;
+using namespace KORU::OMRA::StdFileHelper;
+using Tamrin::CKey;
+using Tamrin::CKeys;
+using Tamrin::CTamrin;
+using Tamrin::EmptyKeys;
+using Tamrin::WildcardKey;
+
+namespace
+{
+
+constexpr uint32_t kTypeAnalysis = 262;
+constexpr uint32_t kTypeModule = 289;
+constexpr uint32_t kTypeModuleData = 315;
+constexpr uint32_t kTypeSummary = 316;
+constexpr uint32_t kTypeOldLineQuick = 32;
+
+CTamrin::CSearchOptions ByType(uint32_t type)
+{
+    CTamrin::CSearchOptions options;
+    options.m_bMatchType = true;
+    options.m_Type = type;
+    return options;
+}
+
+CKeys KeysOf(std::initializer_list<CKey> keys)
+{
+    CKeys all = EmptyKeys();
+    size_t i = 0;
+    for (const CKey& key : keys)
+    {
+        all[i++] = key;
+    }
+    return all;
+}
+
+CBinary ReadBlock(CTamrin& tamrin, uint32_t id)
+{
+    uint32_t type = 0;
+    uint32_t flags = 0;
+    CKeys keys;
+    CBinary content;
+    bool ok = true;
+    tamrin.ReadDataBlock(id, type, flags, keys, content, &ok);
+    // A block whose digest does not match is damaged: its bytes are not
+    // decoded.
+    if (!ok)
+    {
+        throw Tamrin::CDSSException(Tamrin::Codes::kBlockData, "checksum mismatch", KORU_DRL_HERE);
+    }
+    return content;
+}
+
+// Runs body; any exception goes through the KEZ translation.
+template <typename Body> auto Translated(Body&& body) -> decltype(body())
+{
+    try
+    {
+        return body();
+    }
+    catch (...)
+    {
+        TranslateCurrentException();
+    }
+}
+
+} // namespace
+
+void ReadModuleData(CTamrin& tamrin, uint32_t id1, uint32_t id2, uint32_t argument, uint32_t kind, uint32_t moduleId,
+                    CBinary& out)
+{
+    out.Clear();
+    uint32_t id = tamrin.FindSingleIDOf(
+        CTamrin::CSearchOptions(kTypeModuleData, KeysOf({CKey::Value(id1), CKey::Value(id2), CKey::Value(argument),
+                                                         CKey::Value(kind), CKey::Value(moduleId)})),
+        false);
+    if (id == 0)
+    {
+        switch (kind)
+        {
+        case kKindMethod:
+            id = tamrin.FindSingleIDOf(CTamrin::CSearchOptions(22, KeysOf({CKey::Value(moduleId)})), false);
+            break;
+        case kKindVarTab:
+            id = tamrin.FindSingleIDOf(CTamrin::CSearchOptions(23, KeysOf({CKey::Value(moduleId)})), false);
+            break;
+        case kKindLine:
+            id = tamrin.FindSingleIDOf(
+                CTamrin::CSearchOptions(16, KeysOf({CKey::Value(moduleId), CKey::Value(argument)})), false);
+            break;
+        case kKindProfile:
+            id = tamrin.FindSingleIDOf(
+                CTamrin::CSearchOptions(17, KeysOf({CKey::Value(moduleId), CKey::Value(argument)})), false);
+            break;
+        case 3000:
+            id = tamrin.FindSingleIDOf(
+                CTamrin::CSearchOptions(264, KeysOf({CKey::Value(id1), CKey::Value(id2), CKey::Value(argument)})),
+                false);
+            break;
+        default:
+            break;
+        }
+    }
+    if (id != 0)
+    {
+        out = ReadBlock(tamrin, id);
+    }
+}
+
+std::shared_ptr<READ::IAcquiredData> CKezReadAnalysis::Create(const std::string& path)
+{
+    static std::once_flag proxyOnce;
+    std::call_once(proxyOnce, [] { Tamrin::SetFunctionProxy(&Tamrin::GetNullFunctionProxy()); });
+    return Translated(
+        [&]() -> std::shared_ptr<READ::IAcquiredData>
+        {
+            const int32_t status = GetPathStatus(path);
+            if (status == PathIsMissing)
+            {
+                throw COMRAFileException(120, "KezReadAnalysis", 64, path, "opening KEZ analysis error");
+            }
+            std::string folder = path;
+            if (status == PathIsFreeFile || status == PathIsBeingWritten || status == PathIsNotExclusive)
+            {
+                std::string whole = NormalizePath(path);
+                std::string leaf;
+                std::string parent;
+                SplitPath(whole, leaf, parent);
+                if (!parent.empty())
+                {
+                    folder = parent;
+                }
+            }
+            auto reader = std::make_shared<CKezReadAnalysis>(folder);
+            reader->m_WeakSelf = reader;
+            return reader;
+        });
+}
+
+CKezReadAnalysis::CKezReadAnalysis(const std::string& folder) : m_AnalysisPath(folder), m_FolderPath(folder)
+{
+    // "analysis.kez" in whatever case the folder holds it.
+    const std::string file =
+        KORU::PLATFORM::FindFileCaseInsensitive(folder, "analysis.kez").value_or(CFileHelper::Combine(folder, "analysis.kez"));
+    m_pTamrin = TamrinPtr(CTamrin::GetTamrin(file, true), TamrinDeleter());
+    try
+    {
+        m_Analysis = ReadAnalysisEntry();
+        FillVarTab();
+        EnsureSpectraRead();
+    }
+    catch (const CDrlSuppException& e)
+    {
+        const std::string text = "CKezAnalysis::CKezAnalysis " + std::string(e.what());
+        if (e.GetSuppCode() == 25)
+        {
+            throw COMRAContentException(7, "KezReadAnalysis", 121, text);
+        }
+        throw COMRADrlException(6, "KezReadAnalysis", 123, text);
+    }
+    catch (const CDrlException& e)
+    {
+        throw COMRADrlException(6, "KezReadAnalysis", 129, "CKezAnalysis::CKezAnalysis " + std::string(e.what()));
+    }
+}
+
+CKezReadAnalysis::~CKezReadAnalysis() = default;
+
+CAnalysisDataEntry CKezReadAnalysis::ReadAnalysisEntry()
+{
+    const uint32_t id = m_pTamrin->FindSingleIDOf(ByType(kTypeAnalysis), true);
+    const CBinary content = ReadBlock(*m_pTamrin, id);
+    IHeapBinary stream(content.Data(), content.GetCount());
+    CAnalysisDataEntry entry;
+    stream >> entry;
+    return entry;
+}
+
+uint32_t CKezReadAnalysis::GetModuleID()
+{
+    try
+    {
+        for (const uint32_t k : {1000u, 5000u, 22000u})
+        {
+            const uint32_t id = m_pTamrin->FindSingleIDOf(
+                CTamrin::CSearchOptions(kTypeModule,
+                                        KeysOf({CKey::Value(m_Analysis.m_MethodRef1), CKey::Value(m_Analysis.m_MethodRef2),
+                                                WildcardKey, CKey::Value(k), WildcardKey})),
+                false);
+            if (id != 0)
+            {
+                uint32_t type = 0;
+                uint32_t flags = 0;
+                CKeys keys;
+                CBinary content;
+                m_pTamrin->ReadDataBlock(id, type, flags, keys, content);
+                return keys[2].m_bEmpty ? 0 : keys[2].m_Value;
+            }
+        }
+    }
+    catch (const std::exception&)
+    {
+        // No module: the spectra are looked up with module id 0.
+    }
+    return 0;
+}
+
+void CKezReadAnalysis::ReadAcquisitionMethodBlock(CBinary& payload)
+{
+    CBinary block;
+    ReadModuleData(*m_pTamrin, m_Analysis.m_Id1, m_Analysis.m_Id2, 0, kKindMethod, GetModuleID(), block);
+    payload.Clear();
+    if (block.GetCount() > 4)
+    {
+        payload.Write(block.Data() + 4, block.GetCount() - 4);
+    }
+}
+
+int32_t CKezReadAnalysis::GetSpectrumRecordVersion()
+{
+    CBinary block;
+    ReadModuleData(*m_pTamrin, m_Analysis.m_Id1, m_Analysis.m_Id2, 0, kKindMethod, GetModuleID(), block);
+    if (block.GetCount() < 4)
+    {
+        return 0;
+    }
+    return CKezBlock(block.Data(), block.GetCount(), "acquisition method").I32(0);
+}
+
+void CKezReadAnalysis::ReadSpectrumTable()
+{
+    m_pTamrin->Refresh();
+    const uint32_t moduleId = GetModuleID();
+    CBinary summary;
+    bool filled = false;
+    const uint32_t count = m_pTamrin->GetSummaries(
+        CTamrin::CSearchOptions(kTypeSummary, KeysOf({CKey::Value(m_Analysis.m_Id1), CKey::Value(m_Analysis.m_Id2),
+                                                      CKey::Empty(), CKey::Value(kKindLine), CKey::Value(moduleId)})),
+        summary, filled);
+    if (count == 0)
+    {
+        summary.Clear();
+        m_pTamrin->GetSummaries(CTamrin::CSearchOptions(kTypeOldLineQuick, KeysOf({CKey::Value(moduleId)})), summary,
+                                filled);
+    }
+    const std::vector<CBinary> records = DecodeSummary(summary);
+    const int32_t version = GetSpectrumRecordVersion();
+    m_pSpectra->clear();
+    m_pSpectra->reserve(records.size());
+    for (size_t i = 0; i < records.size(); ++i)
+    {
+        m_pSpectra->push_back(DecodeSpectrumRecord(records[i], version, static_cast<uint32_t>(i), m_Analysis.m_Id1,
+                                                   m_Analysis.m_Id2, moduleId));
+    }
+}
+
+void CKezReadAnalysis::EnsureSpectraRead()
+{
+    std::lock_guard<std::recursive_mutex> lock(m_Mutex);
+    if (!m_bSpectraRead)
+    {
+        ReadSpectrumTable();
+        m_bSpectraRead = true;
+    }
+}
+
+uint32_t CKezReadAnalysis::GetAuxiliaryGuid(CGuid& guid)
+{
+    guid = CGuid();
+    return 0;
+}
+
+bool CKezReadAnalysis::IsAcquiring()
+{
+    return Translated([&] { return ReadAnalysisEntry().m_AcquisitionState == 2; });
+}
+
+uint32_t CKezReadAnalysis::Refresh()
+{
+    {
+        std::lock_guard<std::recursive_mutex> lock(m_Mutex);
+        m_bSpectraRead = false;
+        m_pQuickInfo.reset();
+    }
+    std::shared_ptr<READ::IQuickInfo> ignored;
+    GetQuickInfo(ignored);
+    return 2;
+}
+
+uint32_t CKezReadAnalysis::GetMetaInfo(std::shared_ptr<READ::IAcquiredDataMetaInfo>& metaInfo)
+{
+    metaInfo = std::shared_ptr<READ::IAcquiredDataMetaInfo>(m_WeakSelf.lock());
+    return metaInfo ? 2 : 0;
+}
+
+uint32_t CKezReadAnalysis::GetInstrumentInfo(std::shared_ptr<READ::IInstrumentInfo>& info)
+{
+    info.reset();
+    return 0;
+}
+
+uint32_t CKezReadAnalysis::GetAcquiredDataParameter(std::shared_ptr<READ::IAcquiredDataParameter>& parameter)
+{
+    parameter.reset();
+    return 0;
+}
+
+uint32_t CKezReadAnalysis::GetQuickInfo(std::shared_ptr<READ::IQuickInfo>& quickInfo)
+{
+    return Translated(
+        [&]() -> uint32_t
+        {
+            std::lock_guard<std::recursive_mutex> lock(m_Mutex);
+            EnsureSpectraRead();
+            if (!m_pQuickInfo)
+            {
+                m_pQuickInfo = CreateKezQuickInfo(m_pSpectra, m_FolderPath);
+            }
+            quickInfo = m_pQuickInfo;
+            return 2;
+        });
+}
+
+uint32_t CKezReadAnalysis::GetAuxiliaryObject(std::shared_ptr<void>& object)
+{
+    object.reset();
+    return 0;
+}
+
+uint32_t CKezReadAnalysis::GetCalibrationStates(READ::CalibrationStateList& states)
+{
+    // A KEZ analysis has no calibration states: the list comes back empty.
+    states.clear();
+    return 2;
+}
+
+uint32_t CKezReadAnalysis::BuildSpectra(READ::SpectrumList& spectra)
+{
+    try
+    {
+        std::lock_guard<std::recursive_mutex> lock(m_Mutex);
+        const size_t n = m_pSpectra->size();
+        spectra.clear();
+        spectra.reserve(n);
+        EnsureDefinitions();
+        for (size_t i = 0; i < n; ++i)
+        {
+            spectra.push_back(CKezReadSpectrum::Create(m_pTamrin, m_pSpectra, i, m_pTypes));
+        }
+        return n == 1 ? READ::SeriesSingleSpectrum : READ::SeriesRetentionTime;
+    }
+    catch (const std::exception& e)
+    {
+        COMRALogHandler::Log(std::string("KEZ: building the spectrum list failed: ") + e.what(),
+                             COMRALogHandler::LevelError);
+    }
+    catch (...)
+    {
+        COMRALogHandler::Log("KEZ: building the spectrum list failed", COMRALogHandler::LevelError);
+    }
+    spectra.clear();
+    return READ::SeriesNone;
+}
+
+uint32_t CKezReadAnalysis::GetSpectra(READ::SpectrumList& spectra)
+{
+    return BuildSpectra(spectra);
+}
+
+uint32_t CKezReadAnalysis::GetRetentionTimeIndex(READ::RetentionTimeIndex& index)
+{
+    index.clear();
+    try
+    {
+        std::lock_guard<std::recursive_mutex> lock(m_Mutex);
+        uint32_t position = 0;
+        for (const OMRAQuickInfo& record : *m_pSpectra)
+        {
+            index.emplace(record.m_Values.m_RetentionTime, position++);
+        }
+        return index.empty() ? 0 : 2;
+    }
+    catch (const std::exception& e)
+    {
+        COMRALogHandler::Log(std::string("KEZ: building the retention-time index failed: ") + e.what(),
+                             COMRALogHandler::LevelError);
+    }
+    index.clear();
+    return 0;
+}
+
+uint32_t CKezReadAnalysis::GetSpectrumCalibrators(std::map<uint32_t, CGuid>& calibrators, uint32_t, uint32_t)
+{
+    calibrators.clear();
+    return 0;
+}
+
+READ::AcquisitionKind CKezReadAnalysis::GetAcquisitionKind()
+{
+    std::lock_guard<std::recursive_mutex> lock(m_Mutex);
+    READ::AcquisitionKind kind;
+    kind.m_Second = m_pSpectra->size() <= 1 ? 1 : 2;
+    return kind;
+}
+
+} // namespace KORU::OMRA::KEZ

@@ -1,0 +1,67 @@
+// The per-spectrum records of a KEZ analysis (the spectrum table): one
+// OMRAQuickInfo per stored spectrum record, in stored order; a record's
+// position is the spectrum's index everywhere.
+#pragma once
+
+#include "foundation/BinaryStream.h"
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+namespace KORU::OMRA
+{
+
+namespace KEZ
+{
+
+struct SpectrumValues
+{
+    double m_RetentionTime = 0.0;
+    uint32_t m_SpectrumNumber = 0;
+    double m_Values[6] = {0, 0, 0, 0, 0, 0};
+    // Precursor values, from record version 0xBFA00003 on.
+    std::vector<double> m_ListA;
+    uint32_t m_Value7 = 0;
+    // Polarity (element 2), scan mode (3), condition value (4).
+    std::vector<double> m_ListB;
+};
+
+// Record versions of the stored spectrum records; they compare as signed
+// 32-bit numbers, so 0 (no acquisition method block) is newer than all.
+inline constexpr int32_t kRecordV1 = static_cast<int32_t>(0xBFA00001u);
+inline constexpr int32_t kRecordV2 = static_cast<int32_t>(0xBFA00002u);
+inline constexpr int32_t kRecordV3 = static_cast<int32_t>(0xBFA00003u);
+inline constexpr int32_t kRecordV4 = static_cast<int32_t>(0xBFA00004u);
+inline constexpr int32_t kRecordV5 = static_cast<int32_t>(0xBFA00005u);
+
+} // namespace KEZ
+
+struct OMRAQuickInfo
+{
+    uint32_t m_AnalysisId1 = 0;
+    uint32_t m_AnalysisId2 = 0;
+    uint32_t m_ModuleId = 0;
+    KEZ::SpectrumValues m_Values;
+    uint8_t m_FlagsA[4] = {0, 0, 0, 0};
+    uint8_t m_FlagsB[2] = {0, 0};
+    uint8_t m_FlagC = 0;
+};
+
+using SpectrumTable = std::vector<OMRAQuickInfo>;
+using SpectrumTablePtr = std::shared_ptr<SpectrumTable>;
+
+namespace KEZ
+{
+
+// Decodes one stored record of version v at table position; fields the
+// version does not store stay zero. Short data fails in the stream.
+OMRAQuickInfo DecodeSpectrumRecord(const KORU::DRL::GENERIC::CBinary& record, int32_t version, uint32_t position,
+                                   uint32_t id1, uint32_t id2, uint32_t moduleId);
+
+// The records of a summary stream ("CArray" tag, count, byte blocks).
+std::vector<KORU::DRL::GENERIC::CBinary> DecodeSummary(const KORU::DRL::GENERIC::CBinary& summary);
+
+} // namespace KEZ
+
+} // namespace KORU::OMRA

@@ -1,0 +1,379 @@
+// The KEZ reader end to end on fixture analyses: opening, meta information,
+// spectra with profile and line data and masses, parameters and quick
+// information.
+#include "KezTestSupport.h"
+
+#include "dataaccess/CalibrationFactoryRegistry.h"
+#include "dataaccess/CreatorRegistry.h"
+#include "dataaccess/DataAccessException.h"
+#include "formats/kez/KezLibrary.h"
+#include "formats/kez/KezReadAnalysis.h"
+#include "formats/kez/KezReadQuickInfo.h"
+#include "wun/CalibrationServices.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <filesystem>
+
+using namespace KORU::OMRA;
+using namespace KORU::OMRA::KEZ;
+using namespace KORU::OMRA::KEZ::TEST;
+
+namespace
+{
+
+class KezEnvironment : public ::testing::Environment
+{
+public:
+    void SetUp() override
+    {
+        Koru::WUN::RegisterCalibrationInterfaceClasses();
+        RegisterInternalTransformatorFactories();
+    }
+};
+
+const auto* const kEnvironment = ::testing::AddGlobalTestEnvironment(new KezEnvironment);
+
+class KezReaderTest : public ::testing::Test
+{
+protected:
+    std::shared_ptr<READ::IAcquiredData> Open(const CKezFixture& fixture, const std::string& folder = "sample.d")
+    {
+        const std::string file = fixture.Write(m_Dir, folder);
+        return CKezReadAnalysis::Create(m_Dir.File(folder));
+    }
+
+    READ::SpectrumList Spectra(READ::IAcquiredData& analysis)
+    {
+        READ::SpectrumList spectra;
+        EXPECT_EQ(analysis.GetSpectra(spectra), 256u);
+        return spectra;
+    }
+
+    KORU::TEST::CScratchDir m_Dir{"kez-reader"};
+};
+
+template <typename T> uint32_t CodeOf(T&& fn)
+{
+    try
+    {
+        fn();
+    }
+    catch (const COMRABaseException& e)
+    {
+        return e.GetCode();
+    }
+    return 0;
+}
+
+TEST_F(KezReaderTest, OpensTheFolderOrItsContainerFileAndRefusesAMissingPath)
+{
+    const CKezFixture fixture = StandardKez();
+    const std::string file = fixture.Write(m_Dir);
+    EXPECT_NE(CKezReadAnalysis::Create(m_Dir.File("sample.d")), nullptr);
+    EXPECT_NE(CKezReadAnalysis::Create(file), nullptr);
+    try
+    {
+        CKezReadAnalysis::Create(m_Dir.File("missing.d"));
+        FAIL() << "no exception";
+    }
+    catch (const COMRAFileException& e)
+    {
+        EXPECT_EQ(e.GetCode(), 120u);
+        EXPECT_EQ(e.GetText(), "opening KEZ analysis error");
+    }
+    // A folder without a container: the container's missing-file error.
+    std::filesystem::create_directories(m_Dir.File("empty.d"));
+    EXPECT_EQ(CodeOf([&] { CKezReadAnalysis::Create(m_Dir.File("empty.d")); }), 6u);
+}
+
+TEST_F(KezReaderTest, RegisteredUnderKind256)
+{
+    ASSERT_TRUE(InitialiseLibrary());
+    EXPECT_TRUE(InitialiseLibrary());
+    READ::AcquiredDataCreator creator = nullptr;
+    EXPECT_TRUE(LookUpAcquiredDataCreator(READ::CreatorRegistry::Instance(), creator, 256));
+    ASSERT_NE(creator, nullptr);
+    StandardKez().Write(m_Dir);
+    EXPECT_NE(creator(m_Dir.File("sample.d")), nullptr);
+}
+
+TEST_F(KezReaderTest, MetaInformationComesFromTheRecords)
+{
+    auto analysis = Open(StandardKez());
+    std::shared_ptr<READ::IAcquiredDataMetaInfo> meta;
+    ASSERT_EQ(analysis->GetMetaInfo(meta), 2u);
+    std::string text;
+    uint32_t number = 0;
+    EXPECT_EQ(meta->GetAnalysisName(text), 2u);
+    EXPECT_EQ(text, "sample.d");
+    EXPECT_EQ(meta->GetOperatorName(text), 2u);
+    EXPECT_EQ(text, "Operator One");
+    EXPECT_EQ(meta->GetAcquisitionDateTime(text), 2u);
+    EXPECT_EQ(text.substr(0, 19), "2024-03-05T10:20:30");
+    EXPECT_EQ(meta->GetMethodName(text), 2u);
+    EXPECT_EQ(text, "Method A");
+    EXPECT_EQ(meta->GetSampleName(text), 2u);
+    EXPECT_EQ(text, "Sample S");
+    EXPECT_EQ(meta->GetFormatText2(text), 2u);
+    EXPECT_EQ(text, "Wexacontrol");
+    EXPECT_EQ(meta->GetFormatText3(text), 2u);
+    EXPECT_EQ(text, "4.2");
+    EXPECT_EQ(meta->GetInstrumentDescription(text), 2u);
+    EXPECT_EQ(text, "Alpha_Beta");
+    EXPECT_EQ(meta->GetFormatNumber2(number), 2u);
+    EXPECT_EQ(number, 1u); // "ESI"
+    EXPECT_EQ(meta->GetFormatNumber1(number), 2u);
+    EXPECT_EQ(number, kId1);
+    EXPECT_EQ(meta->GetTimeStampsPerSecond(number), 2u);
+    EXPECT_EQ(number, 10000u);
+    InstrumentFamilyRecord family;
+    EXPECT_EQ(meta->GetInstrumentFamily(family), 2u);
+    EXPECT_EQ(family.m_First & 0xFFFFu, 0x300u);
+    float value = 0;
+    std::memcpy(&value, &family.m_Second, 4);
+    EXPECT_EQ(value, 1.5f);
+    CalibrationInformationMap map;
+    EXPECT_EQ(meta->GetFormatMap(map), 1u);
+    EXPECT_FALSE(analysis->IsAcquiring());
+}
+
+TEST_F(KezReaderTest, MethodFolderNamesTheMethod)
+{
+    const CKezFixture fixture = StandardKez();
+    fixture.Write(m_Dir);
+    std::filesystem::create_directories(m_Dir.File("sample.d/a.m"));
+    std::filesystem::create_directories(m_Dir.File("sample.d/B.MS"));
+    auto analysis = CKezReadAnalysis::Create(m_Dir.File("sample.d"));
+    std::shared_ptr<READ::IAcquiredDataMetaInfo> meta;
+    analysis->GetMetaInfo(meta);
+    std::string text;
+    meta->GetMethodName(text);
+    EXPECT_EQ(text, "B.MS");
+}
+
+TEST_F(KezReaderTest, InstrumentNamesCutAtTheirLastSeparator)
+{
+    const std::pair<const char*, const char*> cases[] = {
+        {"Alpha_Beta_01", "Alpha_Beta"}, {"Alpha Beta", "Alpha"}, {"Plain", "Plain"}};
+    int n = 0;
+    for (const auto& [name, description] : cases)
+    {
+        CKezFixture fixture = StandardKez();
+        fixture.instrumentName = name;
+        auto analysis = Open(fixture, "i" + std::to_string(n++));
+        std::shared_ptr<READ::IAcquiredDataMetaInfo> meta;
+        analysis->GetMetaInfo(meta);
+        std::string text;
+        meta->GetInstrumentDescription(text);
+        EXPECT_EQ(text, description) << name;
+    }
+}
+
+TEST_F(KezReaderTest, ParameterDefinitionsFollowTheVariableTable)
+{
+    auto analysis = Open(StandardKez());
+    std::shared_ptr<READ::IAcquiredDataMetaInfo> meta;
+    analysis->GetMetaInfo(meta);
+    READ::ParameterKeyMap names;
+    EXPECT_EQ(meta->GetParameterKeys(names), 2u);
+    EXPECT_EQ(names.at("iSourceType"), 1);
+    EXPECT_EQ(names.at("Capillary voltage"), 2); // the second text names it
+    EXPECT_EQ(names.at("Comment"), 3);
+    READ::ParameterDefinitionMap definitions;
+    EXPECT_EQ(meta->GetParameterDefinitions(definitions), 2u);
+    EXPECT_EQ(definitions.size(), 3u); // the text entry has none
+    EXPECT_EQ(definitions.count(3), 0u);
+}
+
+TEST_F(KezReaderTest, ProfileMassesComeFromTheCompatibilityFactory)
+{
+    auto analysis = Open(StandardKez());
+    const READ::SpectrumList spectra = Spectra(*analysis);
+    ASSERT_EQ(spectra.size(), 3u);
+    std::shared_ptr<READ::IMSSpectrumRawData> raw;
+    ASSERT_EQ(spectra[0]->GetRawData(raw), 2u);
+    std::vector<double> masses, intensities, axis;
+    raw->GetMZ(masses);
+    raw->GetIntensity(intensities);
+    raw->GetRawAxis(axis);
+    ASSERT_EQ(masses.size(), 4u);
+    EXPECT_DOUBLE_EQ(masses[0], 1000.0);
+    EXPECT_DOUBLE_EQ(masses[1], 1002.001);
+    EXPECT_EQ(intensities, (std::vector<double>{5, 0, 7, 0}));
+    EXPECT_EQ(axis, (std::vector<double>{1000, 1001, 1002, 1003}));
+
+    std::shared_ptr<READ::IMSSpectrumParameter> parameter;
+    spectra[0]->GetSpectrumParameter(parameter);
+    CalibrationTransformatorPtr transformator;
+    ASSERT_EQ(parameter->GetCalibrationTransformator(transformator), 2u);
+    std::vector<double> fromAxis;
+    transformator->RawToMasses(axis, fromAxis);
+    ASSERT_EQ(fromAxis.size(), masses.size());
+    for (size_t i = 0; i < masses.size(); ++i)
+    {
+        EXPECT_NEAR(fromAxis[i], masses[i], 1e-9 * masses[i]);
+    }
+
+    std::shared_ptr<READ::IMSSpectrumRawData> plain;
+    ASSERT_EQ(spectra[1]->GetRawData(plain), 2u);
+    plain->GetIntensity(intensities);
+    EXPECT_EQ(intensities, (std::vector<double>{1, 2, 3}));
+    std::shared_ptr<READ::IMSSpectrumRawData> none;
+    EXPECT_EQ(spectra[2]->GetRawData(none), 0u);
+    EXPECT_EQ(none, nullptr);
+}
+
+TEST_F(KezReaderTest, LinePeaksParametersAndCodes)
+{
+    auto analysis = Open(StandardKez());
+    const READ::SpectrumList spectra = Spectra(*analysis);
+    std::shared_ptr<READ::IMSSpectrumReducedData> line;
+    ASSERT_EQ(spectra[0]->GetReducedData(line), 2u);
+    std::vector<double> masses, intensities;
+    line->GetMZ(masses);
+    line->GetIntensity(intensities);
+    ASSERT_EQ(masses.size(), 2u);
+    EXPECT_DOUBLE_EQ(masses[0], 1000.0);
+    EXPECT_EQ(intensities, (std::vector<double>{50, 20}));
+
+    std::shared_ptr<READ::IMSSpectrumParameter> parameter;
+    spectra[0]->GetSpectrumParameter(parameter);
+    DoubleValues doubles;
+    IntValues integers;
+    EXPECT_EQ(parameter->GetDoubleValues(doubles), 2u);
+    EXPECT_EQ(doubles, (DoubleValues{{2, 1.0}}));
+    EXPECT_EQ(parameter->GetIntValues(integers), 2u);
+    EXPECT_EQ(integers, (IntValues{{4, 7}}));
+    uint32_t code = 0;
+    EXPECT_EQ(parameter->GetPolarity(code), 2u);
+    EXPECT_EQ(code, 1u);
+    EXPECT_EQ(parameter->GetScanModeCode(code), 2u);
+    EXPECT_EQ(code, 2u);
+    double seconds = 0;
+    EXPECT_EQ(parameter->GetRetentionTime(seconds), 2u);
+    EXPECT_DOUBLE_EQ(seconds, static_cast<double>(uint64_t{1000000} << 6) * 1e-6);
+
+    std::shared_ptr<READ::IMSSpectrumReducedData> third;
+    ASSERT_EQ(spectra[2]->GetReducedData(third), 2u);
+    double low = 0, high = 0;
+    third->GetRange(low, high);
+    EXPECT_EQ(low, 1.0);
+    EXPECT_EQ(high, 9.0);
+    std::vector<int32_t> asInt;
+    third->GetIntensityInt32(asInt);
+    EXPECT_EQ(asInt, (std::vector<int32_t>{3, 9, 1, 9}));
+}
+
+TEST_F(KezReaderTest, OlderRecordsTakePrecursorsFromTheLineBlock)
+{
+    CKezFixture fixture = StandardKez();
+    fixture.recordVersion = 0xBFA00002;
+    auto analysis = Open(fixture);
+    const READ::SpectrumList spectra = Spectra(*analysis);
+    std::shared_ptr<READ::IMSSpectrumParameter> parameter;
+    spectra[0]->GetSpectrumParameter(parameter);
+    std::vector<double> precursors;
+    EXPECT_EQ(parameter->GetPrecursorMasses(precursors), 2u);
+    EXPECT_EQ(precursors, (std::vector<double>{500.5}));
+    double seconds = 1;
+    EXPECT_EQ(parameter->GetRetentionTime(seconds), 0u); // time32 is 0
+}
+
+TEST_F(KezReaderTest, RetentionTimeVersionsAndSpectrumNumbers)
+{
+    struct Case
+    {
+        uint32_t version;
+        double expectedTime;
+        uint32_t expectedNumber;
+    };
+    const Case cases[] = {
+        {0xBFA00001, 100 * 6.4e-05, 0},
+        {0xBFA00003, 100 * 6.4e-05, 7},
+        {0xBFA00004, static_cast<double>(uint64_t{5} << 6) * 1e-06, 7},
+    };
+    int n = 0;
+    for (const Case& c : cases)
+    {
+        CKezFixture fixture = StandardKez();
+        fixture.recordVersion = c.version;
+        fixture.spectra.resize(1);
+        fixture.spectra[0].number = 7;
+        fixture.spectra[0].time32 = 100;
+        fixture.spectra[0].time64 = 5;
+        fixture.spectra[0].words.clear();
+        fixture.spectra[0].hasLine = false;
+        auto analysis = Open(fixture, "v" + std::to_string(n++));
+        auto reader = std::dynamic_pointer_cast<CKezReadAnalysis>(analysis);
+        ASSERT_EQ(reader->GetSpectrumTable()->size(), 1u);
+        const OMRAQuickInfo& record = reader->GetSpectrumTable()->front();
+        EXPECT_DOUBLE_EQ(record.m_Values.m_RetentionTime, c.expectedTime) << std::hex << c.version;
+        EXPECT_EQ(record.m_Values.m_SpectrumNumber, c.expectedNumber) << std::hex << c.version;
+        READ::SpectrumList spectra;
+        EXPECT_EQ(analysis->GetSpectra(spectra), 1u);
+        EXPECT_EQ(analysis->GetAcquisitionKind().m_Second, 1u);
+    }
+}
+
+TEST_F(KezReaderTest, QuickInformationColumnsAndMsMsRecords)
+{
+    const CKezFixture fixture = StandardKez();
+    fixture.Write(m_Dir);
+    // Items numbered 3 and 2: each goes to the first spectrum of its number.
+    WriteMsMsExtension(m_Dir.File("sample.d"), {3, 2});
+    auto analysis = CKezReadAnalysis::Create(m_Dir.File("sample.d"));
+    std::shared_ptr<READ::IQuickInfo> quick;
+    ASSERT_EQ(analysis->GetQuickInfo(quick), 2u);
+    EXPECT_EQ(quick->GetNumberOfEntries(), 3u);
+    std::vector<int32_t> polarities, levels;
+    EXPECT_EQ(quick->HasIonPolarities(), 2u);
+    quick->GetIonPolarities(polarities);
+    EXPECT_EQ(polarities, (std::vector<int32_t>{1, 0, 255}));
+    quick->GetMSLevels(levels);
+    EXPECT_EQ(levels, (std::vector<int32_t>{1, 2, 1}));
+    EXPECT_EQ(quick->HasMsMsRecords(), 2u);
+    const auto* kez = dynamic_cast<CKezReadQuickInfo*>(quick.get());
+    ASSERT_NE(kez, nullptr);
+    EXPECT_EQ(kez->GetMsMsIndexes(), (std::vector<uint32_t>{0xFFFFFFFFu, 1, 0}));
+    int32_t code = 0;
+    MsMsCodePair first, second;
+    EXPECT_EQ(quick->GetMsMsHeader(code, first, second, 1), 2u);
+    EXPECT_EQ(code, 2);
+    EXPECT_EQ(first, (MsMsCodePair{3, 4}));
+    EXPECT_EQ(quick->GetMsMsHeader(code, first, second, 0), 0u);
+    EXPECT_EQ(CodeOf([&] { quick->GetMsMsHeader(code, first, second, 3); }), 32u);
+}
+
+TEST_F(KezReaderTest, ViewsShareOneDataObject)
+{
+    auto analysis = Open(StandardKez());
+    const READ::SpectrumList spectra = Spectra(*analysis);
+    std::shared_ptr<READ::IMSSpectrumParameter> parameter;
+    spectra[0]->GetSpectrumParameter(parameter);
+    std::shared_ptr<READ::IMSSpectrumReducedData> a, b;
+    spectra[0]->GetReducedData(a);
+    spectra[0]->GetReducedData(b);
+    EXPECT_EQ(dynamic_cast<void*>(a.get()), dynamic_cast<void*>(b.get()));
+    EXPECT_EQ(dynamic_cast<void*>(a.get()), dynamic_cast<void*>(parameter.get()));
+    std::vector<double> masses;
+    a->GetMZ(masses);
+    EXPECT_EQ(masses.size(), 2u); // decoded once, not appended twice
+}
+
+TEST_F(KezReaderTest, CalibrationStatesAndIndexes)
+{
+    auto analysis = Open(StandardKez());
+    READ::CalibrationStateList states(2);
+    EXPECT_EQ(analysis->GetCalibrationStates(states), 2u);
+    EXPECT_TRUE(states.empty());
+    READ::SpectrumList list(1);
+    EXPECT_EQ(analysis->GetSpectraOfCalibrationState(list, KORU::DRL::GENERIC::CGuid()), 0xFFFFFFFFu);
+    READ::RetentionTimeIndex index;
+    EXPECT_EQ(analysis->GetRetentionTimeIndex(index), 2u);
+    EXPECT_EQ(index.size(), 3u);
+    EXPECT_EQ(analysis->GetAcquisitionKind().m_Second, 2u);
+}
+
+} // namespace
