@@ -13,6 +13,7 @@
 #include "automation/com/MSSpectrumParameterCollection.h"
 #include "automation/com/NuvoInterfaces.h"
 #include "automation/com/NuvoTypeLibrary.h"
+#include "formats/kez/KezLibrary.h"
 #include "formats/qel/adapters/QelLibrary.h"
 #include "formats/torve/TorveLibrary.h"
 #include "platform/com/server/ComModule.h"
@@ -106,6 +107,7 @@ public:
         // The format libraries the server is built with, run by the
         // library's set-up in its order.
         KORU::HALBERDACCESS::RegisterQelInitialiser(&KORU::OMRA::QEL::InitialiseLibrary);
+        KORU::HALBERDACCESS::RegisterKezInitialiser(&KORU::OMRA::KEZ::InitialiseLibrary);
         KORU::HALBERDACCESS::RegisterTorveInitialisers(
             static_cast<bool (*)()>(&KORU::OMRA::TORVE::InitialiseLibrary),
             static_cast<bool (*)(const std::string&)>(&KORU::OMRA::TORVE::InitialiseLibrary));
