@@ -376,4 +376,88 @@ TEST_F(KezReaderTest, CalibrationStatesAndIndexes)
     EXPECT_EQ(analysis->GetAcquisitionKind().m_Second, 2u);
 }
 
+TEST_F(KezReaderTest, BlocksWithoutCalibrationKeepTheirValuesButGiveNoMasses)
+{
+    CKezFixture fixture = StandardKez();
+    fixture.recordVersion = 0xBFA00002; // precursors from the line block
+    fixture.spectra[0].lineArgument = 0.0f;
+    fixture.spectra[0].profileArgument = 0;
+    fixture.spectra[2].lineArgument = 0.0f;
+    fixture.spectra[2].peaks.clear();
+    auto analysis = Open(fixture);
+    const READ::SpectrumList spectra = Spectra(*analysis);
+    std::shared_ptr<READ::IMSSpectrumParameter> parameter;
+    spectra[0]->GetSpectrumParameter(parameter);
+    CalibrationTransformatorPtr transformator;
+    EXPECT_EQ(parameter->GetCalibrationTransformator(transformator), 0u);
+    DoubleValues doubles;
+    EXPECT_EQ(parameter->GetDoubleValues(doubles), 2u);
+    std::vector<double> precursors;
+    EXPECT_EQ(parameter->GetPrecursorMasses(precursors), 2u);
+    EXPECT_EQ(precursors, (std::vector<double>{500.5}));
+    std::shared_ptr<READ::IMSSpectrumReducedData> line;
+    EXPECT_EQ(CodeOf([&] { spectra[0]->GetReducedData(line); }), 66u);
+    std::shared_ptr<READ::IMSSpectrumRawData> raw;
+    EXPECT_EQ(CodeOf([&] { spectra[0]->GetRawData(raw); }), 66u);
+    // Without peaks nothing needs a mass: the line view is handed out.
+    EXPECT_EQ(spectra[2]->GetReducedData(line), 2u);
+}
+
+TEST_F(KezReaderTest, DamagedBlocksAreNotDecoded)
+{
+    const CKezFixture fixture = StandardKez();
+    CFixtureWriter writer = fixture.Container();
+    Bytes bytes = writer.Build();
+    // One byte of the stored data of the sample record (block 6) changed:
+    // its digest no longer holds.
+    const FixtureBlock& sample = writer.sessions[0].blocks[5];
+    ASSERT_EQ(sample.type, 293u);
+    bytes[sample.position + 48 + 10] ^= 0x01;
+    Tamrin::TEST::WriteFileBytes(m_Dir, "damaged.d/analysis.kez", bytes);
+    auto analysis = CKezReadAnalysis::Create(m_Dir.File("damaged.d"));
+    std::shared_ptr<READ::IAcquiredDataMetaInfo> meta;
+    analysis->GetMetaInfo(meta);
+    std::string text;
+    try
+    {
+        meta->GetSampleName(text);
+        FAIL() << "no exception";
+    }
+    catch (const COMRADrlException& e)
+    {
+        EXPECT_EQ(e.GetCode(), 6u);
+        EXPECT_NE(e.GetText().find("checksum mismatch"), std::string::npos) << e.GetText();
+    }
+    // The other records stay readable.
+    EXPECT_EQ(meta->GetOperatorName(text), 2u);
+}
+
+TEST_F(KezReaderTest, AnalysisWithoutVariableTableOrAnalysisRecordFailsToOpen)
+{
+    CKezFixture noTable = StandardKez();
+    noTable.withVarTab = false;
+    noTable.Write(m_Dir, "novartab.d");
+    EXPECT_EQ(CodeOf([&] { CKezReadAnalysis::Create(m_Dir.File("novartab.d")); }), 144u);
+
+    CFixtureWriter writer = StandardKez().Container();
+    writer.sessions[0].blocks.erase(writer.sessions[0].blocks.begin());
+    Tamrin::TEST::WriteFileBytes(m_Dir, "noanalysis.d/analysis.kez", writer.Build());
+    EXPECT_EQ(CodeOf([&] { CKezReadAnalysis::Create(m_Dir.File("noanalysis.d")); }), 6u);
+
+    Tamrin::TEST::WriteFileBytes(m_Dir, "notkez.d/analysis.kez", Bytes(40, 'x'));
+    EXPECT_EQ(CodeOf([&] { CKezReadAnalysis::Create(m_Dir.File("notkez.d")); }), 133u);
+}
+
+TEST_F(KezReaderTest, MsMsItemsInOrderAttachToTheirSpectra)
+{
+    StandardKez().Write(m_Dir);
+    WriteMsMsExtension(m_Dir.File("sample.d"), {2, 3});
+    auto analysis = CKezReadAnalysis::Create(m_Dir.File("sample.d"));
+    std::shared_ptr<READ::IQuickInfo> quick;
+    analysis->GetQuickInfo(quick);
+    const auto* kez = dynamic_cast<CKezReadQuickInfo*>(quick.get());
+    ASSERT_NE(kez, nullptr);
+    EXPECT_EQ(kez->GetMsMsIndexes(), (std::vector<uint32_t>{0xFFFFFFFFu, 0, 1}));
+}
+
 } // namespace
