@@ -22,8 +22,9 @@
 // Every container test program runs under AddressSanitizer with an
 // allocation limit: a damaged file that makes the container allocate a
 // size it claims fails the test. (Options given in ASAN_OPTIONS are added
-// to these.)
-extern "C" const char* __asan_default_options()
+// to these.) Weak, so that a program whose sources include this header
+// more than once links.
+extern "C" __attribute__((weak)) const char* __asan_default_options()
 {
     return "max_allocation_size_mb=512";
 }
