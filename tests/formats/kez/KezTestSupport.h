@@ -258,6 +258,8 @@ public:
     };
     // Stored values of the acquisition method.
     std::vector<std::pair<uint32_t, uint32_t>> methodValues = {{1, 1}, {2, 0x40400000}};
+    // Items appended to the method payload's list (for example item 18).
+    Bytes extraMethodItems;
     bool withVarTab = true;
     std::string instrumentName = "Alpha_Beta_01";
     std::string familyText = " 1.5\t";
@@ -265,7 +267,8 @@ public:
     Bytes MethodBlock() const
     {
         Bytes payload(112, 0);
-        const Bytes items = ValueItem(methodValues);
+        Bytes items = ValueItem(methodValues);
+        items.insert(items.end(), extraMethodItems.begin(), extraMethodItems.end());
         const uint32_t end = static_cast<uint32_t>(112 + items.size());
         std::memcpy(payload.data(), &end, 4);
         payload.insert(payload.end(), items.begin(), items.end());
@@ -425,6 +428,25 @@ public:
         return Tamrin::TEST::WriteFileBytes(dir, folder + "/analysis.kez", writer.Build());
     }
 };
+
+// Item 18: the instrument-information record of the version.
+inline Bytes InstrumentItem(uint32_t version, const std::string& description)
+{
+    Bytes record = Record([&](G::OHeapBinary& out) {
+        G::Write(out, uint32_t{0xAB03D4E9});
+        G::Write(out, version);
+        G::Write(out, uint32_t{1});
+        G::Write(out, uint32_t{2});
+        G::Write(out, std::string("one"));
+        G::Write(out, std::string("two"));
+        G::Write(out, description);
+    });
+    record.resize((record.size() + 3) / 4 * 4, 0);
+    Bytes body(4, 0);
+    PutI32(body, static_cast<int32_t>(record.size() / 4));
+    body.insert(body.end(), record.begin(), record.end());
+    return Item(18, body);
+}
 
 // Three spectra: 1 zero-run profile and a line block with precursors and
 // values, 2 a plain profile only, 3 a line block only.

@@ -171,6 +171,51 @@ TEST_F(KezReaderTest, InstrumentNamesCutAtTheirLastSeparator)
     }
 }
 
+TEST_F(KezReaderTest, IonSourceAndInstrumentRecordLookups)
+{
+    struct Case
+    {
+        const char* what;
+        std::vector<std::pair<uint32_t, uint32_t>> values;
+        Bytes extra;
+        uint32_t ionSource;
+        const char* description;
+        uint32_t descriptionCode;
+    };
+    const Case cases[] = {
+        {"ESI", {{1, 1}}, {}, 1, "Alpha_Beta", 2},
+        {"NONE", {{1, 0}}, {}, 0, "Alpha_Beta", 2},
+        {"two values", {{1, 1}, {1, 2}}, {}, 0, "Alpha_Beta", 2},
+        {"no value", {}, {}, 0, "Alpha_Beta", 2},
+        {"value outside the enumeration", {{1, 9}}, {}, 0, "Alpha_Beta", 2},
+        {"instrument record", {{1, 2}}, InstrumentItem(1, "From the record"), 2, "From the record", 2},
+        {"instrument record of version 2", {{1, 2}}, InstrumentItem(2, "x"), 2, "", 304},
+    };
+    int n = 0;
+    for (const Case& c : cases)
+    {
+        CKezFixture fixture = StandardKez();
+        fixture.methodValues = c.values;
+        fixture.extraMethodItems = c.extra;
+        auto analysis = Open(fixture, "s" + std::to_string(n++));
+        std::shared_ptr<READ::IAcquiredDataMetaInfo> meta;
+        analysis->GetMetaInfo(meta);
+        uint32_t code = 99;
+        meta->GetFormatNumber2(code);
+        EXPECT_EQ(code, c.ionSource) << c.what;
+        std::string text;
+        if (c.descriptionCode == 2)
+        {
+            EXPECT_EQ(meta->GetInstrumentDescription(text), 2u) << c.what;
+            EXPECT_EQ(text, c.description) << c.what;
+        }
+        else
+        {
+            EXPECT_EQ(CodeOf([&] { meta->GetInstrumentDescription(text); }), c.descriptionCode) << c.what;
+        }
+    }
+}
+
 TEST_F(KezReaderTest, ParameterDefinitionsFollowTheVariableTable)
 {
     auto analysis = Open(StandardKez());

@@ -187,7 +187,11 @@ public:
     {
         Bytes file;
         uint32_t id = firstId;
-        file.insert(file.end(), {'T', 'a', 'm', 'r', 'i', 'n', '1', '.', '1', 0});
+        for (const char c : std::string("Tamrin1.1"))
+        {
+            file.push_back(static_cast<uint8_t>(c));
+        }
+        file.push_back(0);
         PutU32(file, 0); // ID counter, set below
         PutU32(file, 0);
         Bytes sessionDigests;
