@@ -14,11 +14,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstdio>
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
 #include <climits>
 #include <cstdlib>
 #include <initializer_list>
@@ -287,42 +282,6 @@ template <typename T> std::vector<T> ArrayValues(SAFEARRAY* array)
         values.push_back(value);
     }
     return values;
-}
-
-// Helpers of the tests that spawn the example client.
-// Runs the program with its output into the file; its exit status.
-inline int RunProgram(const std::string& program, std::vector<std::string> arguments, const std::string& output)
-{
-    arguments.insert(arguments.begin(), program);
-    std::vector<char*> argv;
-    for (std::string& argument : arguments)
-        argv.push_back(argument.data());
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    ::posix_spawn_file_actions_init(&actions);
-    ::posix_spawn_file_actions_addopen(&actions, 1, output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    ::posix_spawn_file_actions_adddup2(&actions, 1, 2);
-    pid_t pid = 0;
-    const int spawned = ::posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), environ);
-    ::posix_spawn_file_actions_destroy(&actions);
-    if (spawned != 0)
-        return -1;
-    int status = 0;
-    ::waitpid(pid, &status, 0);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
-
-// The client's form of a value list.
-inline std::string Listed(const std::vector<double>& values)
-{
-    std::string text;
-    for (size_t i = 0; i < values.size(); ++i)
-    {
-        char number[32];
-        std::snprintf(number, sizeof number, "%s%.6g", i == 0 ? "" : " ", values[i]);
-        text += number;
-    }
-    return text;
 }
 
 } // namespace KORU::NUVOTEST

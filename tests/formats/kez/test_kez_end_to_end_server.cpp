@@ -2,12 +2,9 @@
 // as a script host would run it, opens a fixture folder and prints its
 // properties and spectra.
 #include "KezTestSupport.h"
-#include "tests/automation/com/NuvoTestSupport.h"
+#include "tests/automation/com/ClientTestSupport.h"
 
 #include <gtest/gtest.h>
-
-#include <fstream>
-#include <iterator>
 
 namespace KORU::NUVOTEST
 {
@@ -16,17 +13,7 @@ namespace
 
 using namespace KORU::OMRA::KEZ::TEST;
 
-CServerEntries& ProductServer()
-{
-    static CServerEntries entries(RealPath(KORU_NUVO_SERVER));
-    return entries;
-}
-
-class KezThroughTheServer : public CRegisteredServer
-{
-protected:
-    CServerEntries& Server() override { return ProductServer(); }
-};
+using KezThroughTheServer = CProductServer;
 
 TEST_F(KezThroughTheServer, ExampleClientPrintsTheAnalysis)
 {
@@ -35,8 +22,7 @@ TEST_F(KezThroughTheServer, ExampleClientPrintsTheAnalysis)
     WriteMsMsExtension(m_Dir.File("sample.d"), {2});
     const std::string output = m_Dir.File("client.txt");
     ASSERT_EQ(RunProgram(KORU_NUVO_CLIENT, {m_Dir.File("sample.d"), "10"}, output), 0);
-    std::ifstream in(output);
-    const std::string printed((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const std::string printed = ReadFile(output);
     EXPECT_NE(printed.find("AnalysisName: sample.d"), std::string::npos) << printed;
     EXPECT_NE(printed.find("OperatorName: Operator One"), std::string::npos) << printed;
     EXPECT_NE(printed.find("spectra: 3"), std::string::npos) << printed;
