@@ -19,6 +19,19 @@ namespace KORU::OMRA::KEZ
 // anything else passes unchanged.
 [[noreturn]] void TranslateCurrentException();
 
+// Runs body; any exception leaves through TranslateCurrentException.
+template <typename Body> auto Translated(Body&& body) -> decltype(body())
+{
+    try
+    {
+        return body();
+    }
+    catch (...)
+    {
+        TranslateCurrentException();
+    }
+}
+
 // The exception of an inconsistent block: COMRAContentException code 100
 // "reading incomplete", naming the block.
 [[noreturn]] void ThrowIncomplete(const std::string& block);

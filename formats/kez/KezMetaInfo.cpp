@@ -27,18 +27,6 @@ using Tamrin::WildcardKey;
 namespace
 {
 
-template <typename Body> auto Translated(Body&& body) -> decltype(body())
-{
-    try
-    {
-        return body();
-    }
-    catch (...)
-    {
-        TranslateCurrentException();
-    }
-}
-
 CTamrin::CSearchOptions Search(uint32_t type, const CKeys& keys)
 {
     return CTamrin::CSearchOptions(type, keys);
@@ -63,16 +51,7 @@ constexpr IonSourceName kIonSources[] = {{"ESI", 1},     {"APCI", 2},          {
 
 template <typename Record> Record CKezReadAnalysis::ReadRecord(uint32_t id)
 {
-    uint32_t type = 0;
-    uint32_t flags = 0;
-    CKeys keys;
-    CBinary content;
-    bool ok = true;
-    m_pTamrin->ReadDataBlock(id, type, flags, keys, content, &ok);
-    if (!ok)
-    {
-        throw Tamrin::CDSSException(Tamrin::Codes::kBlockData, "checksum mismatch", KORU_DRL_HERE);
-    }
+    const CBinary content = ReadCheckedBlock(*m_pTamrin, id);
     IHeapBinary stream(content.Data(), content.GetCount());
     Record record;
     stream >> record;

@@ -52,7 +52,9 @@ CKeys KeysOf(std::initializer_list<CKey> keys)
     return all;
 }
 
-CBinary ReadBlock(CTamrin& tamrin, uint32_t id)
+} // namespace
+
+CBinary ReadCheckedBlock(CTamrin& tamrin, uint32_t id)
 {
     uint32_t type = 0;
     uint32_t flags = 0;
@@ -68,21 +70,6 @@ CBinary ReadBlock(CTamrin& tamrin, uint32_t id)
     }
     return content;
 }
-
-// Runs body; any exception goes through the KEZ translation.
-template <typename Body> auto Translated(Body&& body) -> decltype(body())
-{
-    try
-    {
-        return body();
-    }
-    catch (...)
-    {
-        TranslateCurrentException();
-    }
-}
-
-} // namespace
 
 void ReadModuleData(CTamrin& tamrin, uint32_t id1, uint32_t id2, uint32_t argument, uint32_t kind, uint32_t moduleId,
                     CBinary& out)
@@ -121,7 +108,7 @@ void ReadModuleData(CTamrin& tamrin, uint32_t id1, uint32_t id2, uint32_t argume
     }
     if (id != 0)
     {
-        out = ReadBlock(tamrin, id);
+        out = ReadCheckedBlock(tamrin, id);
     }
 }
 
@@ -187,7 +174,7 @@ CKezReadAnalysis::~CKezReadAnalysis() = default;
 CAnalysisDataEntry CKezReadAnalysis::ReadAnalysisEntry()
 {
     const uint32_t id = m_pTamrin->FindSingleIDOf(ByType(kTypeAnalysis), true);
-    const CBinary content = ReadBlock(*m_pTamrin, id);
+    const CBinary content = ReadCheckedBlock(*m_pTamrin, id);
     IHeapBinary stream(content.Data(), content.GetCount());
     CAnalysisDataEntry entry;
     stream >> entry;

@@ -37,6 +37,11 @@ inline constexpr uint32_t kKindVarTab = 1010;
 inline constexpr uint32_t kKindLine = 2000;
 inline constexpr uint32_t kKindProfile = 2010;
 
+// The content of block id; a block whose digest does not match is damaged
+// and raises the container's 0xC400003D "checksum mismatch" instead of
+// being decoded.
+KORU::DRL::GENERIC::CBinary ReadCheckedBlock(Tamrin::CTamrin& tamrin, uint32_t id);
+
 // The module data block of (ids, argument, kind, module id), or an empty
 // buffer when the container holds none.
 void ReadModuleData(Tamrin::CTamrin& tamrin, uint32_t id1, uint32_t id2, uint32_t argument, uint32_t kind,

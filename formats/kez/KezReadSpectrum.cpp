@@ -15,18 +15,6 @@ using namespace KORU::DRL::GENERIC;
 namespace
 {
 
-template <typename Body> auto Translated(Body&& body) -> decltype(body())
-{
-    try
-    {
-        return body();
-    }
-    catch (...)
-    {
-        TranslateCurrentException();
-    }
-}
-
 template <typename T> uint32_t StatusOf(const std::vector<T>& values)
 {
     return values.empty() ? 0 : 2;
@@ -161,25 +149,31 @@ void CKezReadSpectrumImpl::LoadData(bool profile)
 
 // ---- parameters ----
 
+void CKezReadSpectrumImpl::EnsureLineValues(bool empty)
+{
+    // An empty list is looked for again on every call.
+    if (!empty)
+    {
+        return;
+    }
+    if (m_LineState == 0)
+    {
+        LoadData(false);
+    }
+    if (m_LineState == 2)
+    {
+        ReadVariableValues(DataItemList(CKezBlock(m_LineBlock.Data(), m_LineBlock.GetCount(), "line block")),
+                           m_FloatValues, m_IntValues, *m_pTypes);
+    }
+}
+
 uint32_t CKezReadSpectrumImpl::GetDoubleValues(DoubleValues& values)
 {
     return Translated(
         [&]() -> uint32_t
         {
             std::lock_guard<std::recursive_mutex> lock(m_Mutex);
-            if (m_FloatValues.empty())
-            {
-                if (m_LineState == 0)
-                {
-                    LoadData(false);
-                }
-                if (m_LineState == 2)
-                {
-                    ReadVariableValues(
-                        DataItemList(CKezBlock(m_LineBlock.Data(), m_LineBlock.GetCount(), "line block")),
-                        m_FloatValues, m_IntValues, *m_pTypes);
-                }
-            }
+            EnsureLineValues(m_FloatValues.empty());
             values.insert(values.end(), m_FloatValues.begin(), m_FloatValues.end());
             return StatusOf(m_FloatValues);
         });
@@ -191,19 +185,7 @@ uint32_t CKezReadSpectrumImpl::GetIntValues(IntValues& values)
         [&]() -> uint32_t
         {
             std::lock_guard<std::recursive_mutex> lock(m_Mutex);
-            if (m_IntValues.empty())
-            {
-                if (m_LineState == 0)
-                {
-                    LoadData(false);
-                }
-                if (m_LineState == 2)
-                {
-                    ReadVariableValues(
-                        DataItemList(CKezBlock(m_LineBlock.Data(), m_LineBlock.GetCount(), "line block")),
-                        m_FloatValues, m_IntValues, *m_pTypes);
-                }
-            }
+            EnsureLineValues(m_IntValues.empty());
             values.insert(values.end(), m_IntValues.begin(), m_IntValues.end());
             return StatusOf(m_IntValues);
         });

@@ -166,6 +166,9 @@ public:
 private:
     const OMRAQuickInfo& Record() const;
     void DecodeLineBlock(const KORU::DRL::GENERIC::CBinary& block);
+    // Loads the line block when needed and reads its variable values when
+    // the list asked for is empty.
+    void EnsureLineValues(bool empty);
 
     std::recursive_mutex m_Mutex;
     SpectrumTablePtr m_pTable;

@@ -6,12 +6,16 @@
 
 #include "../kez/container/TamrinTestSupport.h"
 
+#include "dataaccess/CalibrationFactoryRegistry.h"
 #include "dataaccess/MsMsPrecursor.h"
 #include "formats/qel/AcquisitionFile.h"
 #include "formats/qel/BlockView.h"
 #include "formats/qel/QELRecords.h"
 #include "foundation/DateTime.h"
 #include "foundation/TaggedRecord.h"
+#include "wun/CalibrationServices.h"
+
+#include <gtest/gtest.h>
 
 #include <cstring>
 #include <string>
@@ -27,6 +31,18 @@ using Tamrin::TEST::FixtureSession;
 using Tamrin::TEST::Keys;
 using Tamrin::TEST::PutU32;
 namespace G = KORU::DRL::GENERIC;
+
+// The calibration-interface classes and the compatibility factory the
+// reader makes its transformators with.
+class CKezEnvironment : public ::testing::Environment
+{
+public:
+    void SetUp() override
+    {
+        Koru::WUN::RegisterCalibrationInterfaceClasses();
+        KORU::OMRA::RegisterInternalTransformatorFactories();
+    }
+};
 
 // Typed-stream bytes of a record written by fn.
 template <typename Fn> Bytes Record(Fn&& fn)

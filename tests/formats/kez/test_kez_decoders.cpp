@@ -22,17 +22,7 @@ using namespace KORU::OMRA::KEZ::TEST;
 namespace
 {
 
-class KezEnvironment : public ::testing::Environment
-{
-public:
-    void SetUp() override
-    {
-        Koru::WUN::RegisterCalibrationInterfaceClasses();
-        RegisterInternalTransformatorFactories();
-    }
-};
-
-const auto* const kEnvironment = ::testing::AddGlobalTestEnvironment(new KezEnvironment);
+const auto* const kEnvironment = ::testing::AddGlobalTestEnvironment(new CKezEnvironment);
 
 // The data-access code an exception turns into, 0 for none, 1 for another
 // exception.

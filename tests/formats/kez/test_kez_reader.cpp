@@ -23,17 +23,7 @@ using namespace KORU::OMRA::KEZ::TEST;
 namespace
 {
 
-class KezEnvironment : public ::testing::Environment
-{
-public:
-    void SetUp() override
-    {
-        Koru::WUN::RegisterCalibrationInterfaceClasses();
-        RegisterInternalTransformatorFactories();
-    }
-};
-
-const auto* const kEnvironment = ::testing::AddGlobalTestEnvironment(new KezEnvironment);
+const auto* const kEnvironment = ::testing::AddGlobalTestEnvironment(new CKezEnvironment);
 
 class KezReaderTest : public ::testing::Test
 {
