@@ -169,10 +169,11 @@ def emit(rows):
               ", python3-qcelemental " + qcelemental.__version__ + ", and the table's own values.\n")
     out.write("// Isotopes: exact mass, entered abundance (published fraction / 100).\n")
     out.write("constexpr BuiltInIsotope kBuiltInIsotopes[] = {\n")
-    for symbol, _z, _first, _last, _v, isotopes in rows:
-        out.write(f"    // {symbol}\n")
-        for a, mass, abundance in isotopes:
-            out.write(f"    {{{mass!r}, {abundance!r}}}, // {a}\n")
+    for symbol, _z, first, last, _v, isotopes in rows:
+        out.write(f"    // {symbol} {first}-{last}\n")
+        for k in range(0, len(isotopes), 4):
+            items = " ".join(f"{{{mass!r}, {abundance!r}}}," for _a, mass, abundance in isotopes[k:k + 4])
+            out.write(f"    {items}\n")
     out.write("};\n\n")
     out.write("// Entries: symbol, atomic number, first and last mass number, valency.\n")
     out.write("constexpr BuiltInElement kBuiltInElements[] = {\n")
