@@ -50,8 +50,8 @@ BENCHMARK(BM_CopyTable)->Unit(benchmark::kMicrosecond);
 // Peer of the copy: a bare map of the same keys to shared pointers.
 void BM_CopyBareMap(benchmark::State& state)
 {
-    std::map<std::string, std::shared_ptr<const CAtoms>> bare(CPerioTab::GetBuiltInTable()->GetAtoms().begin(),
-                                                              CPerioTab::GetBuiltInTable()->GetAtoms().end());
+    const CPerioTab::AtomMap atoms = CPerioTab::GetBuiltInTable()->GetAtoms();
+    std::map<std::string, std::shared_ptr<const CAtoms>> bare(atoms.begin(), atoms.end());
     for (auto _ : state)
     {
         auto copy = bare;

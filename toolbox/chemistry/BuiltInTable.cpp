@@ -4,6 +4,8 @@
 
 #include <cstddef>
 #include <iterator>
+#include <mutex>
+#include <shared_mutex>
 
 namespace KORU::QOR
 {
@@ -45,7 +47,7 @@ static_assert(CountRangeIsotopes() == std::size(kBuiltInIsotopes), "the mass-num
 
 int32_t CPerioTab::LoadBuiltInTable()
 {
-    m_Atoms.clear();
+    AtomMap atoms;
     std::size_t next = 0;
     for (const BuiltInElement& element : kBuiltInElements)
     {
@@ -57,12 +59,16 @@ int32_t CPerioTab::LoadBuiltInTable()
             atom->AddIsotope(kBuiltInIsotopes[next].exactMass, kBuiltInIsotopes[next].enteredAbundance,
                              element.valency);
         }
-        AddAtom(atom);
+        atoms.emplace(element.symbol, atom);
+    }
+    {
+        const std::unique_lock<std::shared_mutex> lock(m_Mutex);
+        m_Atoms = std::move(atoms);
     }
     NormalizeAll();
     AddIsotopeEntries();
     SetMassDifferences();
-    m_nStatus = kStatusLoaded;
+    SetStatus(kStatusLoaded);
     return kStatusLoaded;
 }
 

@@ -5,15 +5,77 @@
 #include "toolbox/chemistry/ParsingTools.h"
 
 #include <cmath>
+#include <mutex>
 #include <set>
 
 namespace KORU::QOR
 {
 
+using SharedLock = std::shared_lock<std::shared_mutex>;
+using UniqueLock = std::unique_lock<std::shared_mutex>;
+
 CPerioTab::CPerioTab() = default;
-CPerioTab::CPerioTab(const CPerioTab& other) = default;
-CPerioTab& CPerioTab::operator=(const CPerioTab& other) = default;
+
+CPerioTab::CPerioTab(const CPerioTab& other) : std::enable_shared_from_this<CPerioTab>()
+{
+    const SharedLock lock(other.m_Mutex);
+    m_Atoms = other.m_Atoms;
+    m_nStatus = other.m_nStatus;
+    m_dMassDifferenceN = other.m_dMassDifferenceN;
+    m_dMassDifferenceH = other.m_dMassDifferenceH;
+}
+
+CPerioTab& CPerioTab::operator=(const CPerioTab& other)
+{
+    if (this != &other)
+    {
+        const CPerioTab copy(other);
+        const UniqueLock lock(m_Mutex);
+        m_Atoms = copy.m_Atoms;
+        m_nStatus = copy.m_nStatus;
+        m_dMassDifferenceN = copy.m_dMassDifferenceN;
+        m_dMassDifferenceH = copy.m_dMassDifferenceH;
+    }
+    return *this;
+}
+
 CPerioTab::~CPerioTab() = default;
+
+int32_t CPerioTab::GetStatus() const
+{
+    const SharedLock lock(m_Mutex);
+    return m_nStatus;
+}
+
+void CPerioTab::SetStatus(int32_t status)
+{
+    const UniqueLock lock(m_Mutex);
+    m_nStatus = status;
+}
+
+double CPerioTab::GetMassDifferenceN() const
+{
+    const SharedLock lock(m_Mutex);
+    return m_dMassDifferenceN;
+}
+
+double CPerioTab::GetMassDifferenceH() const
+{
+    const SharedLock lock(m_Mutex);
+    return m_dMassDifferenceH;
+}
+
+CPerioTab::AtomMap CPerioTab::GetAtoms() const
+{
+    const SharedLock lock(m_Mutex);
+    return m_Atoms;
+}
+
+std::size_t CPerioTab::GetSize() const
+{
+    const SharedLock lock(m_Mutex);
+    return m_Atoms.size();
+}
 
 CAtoms& CPerioTab::MakeOwn(AtomMap::iterator entry)
 {
@@ -23,6 +85,7 @@ CAtoms& CPerioTab::MakeOwn(AtomMap::iterator entry)
 
 int32_t CPerioTab::GetAtom(const std::string& symbol, std::shared_ptr<CAtoms>& atom)
 {
+    const SharedLock lock(m_Mutex);
     const auto it = m_Atoms.find(symbol);
     if (it == m_Atoms.end())
     {
@@ -34,18 +97,21 @@ int32_t CPerioTab::GetAtom(const std::string& symbol, std::shared_ptr<CAtoms>& a
 
 std::shared_ptr<CAtoms> CPerioTab::FindAtom(const std::string& symbol)
 {
+    const SharedLock lock(m_Mutex);
     const auto it = m_Atoms.find(symbol);
     return it == m_Atoms.end() ? nullptr : it->second;
 }
 
 std::shared_ptr<const CAtoms> CPerioTab::FindConstAtom(const std::string& symbol) const
 {
+    const SharedLock lock(m_Mutex);
     const auto it = m_Atoms.find(symbol);
     return it == m_Atoms.end() ? nullptr : it->second;
 }
 
 bool CPerioTab::TryGetAtom(const std::string& symbol, std::shared_ptr<CAtoms>& atom)
 {
+    const SharedLock lock(m_Mutex);
     const auto it = m_Atoms.find(symbol);
     if (it == m_Atoms.end())
     {
@@ -57,6 +123,7 @@ bool CPerioTab::TryGetAtom(const std::string& symbol, std::shared_ptr<CAtoms>& a
 
 uint64_t CPerioTab::GetAtomicNumber(const std::string& symbol) const
 {
+    const SharedLock lock(m_Mutex);
     const auto it = m_Atoms.find(symbol);
     return it == m_Atoms.end() ? 0 : it->second->GetAtomicNumber();
 }
@@ -65,6 +132,7 @@ int32_t CPerioTab::GetAtomData(const std::string& symbol, std::string& name, uin
                                std::vector<double>& masses, std::vector<double>& abundances,
                                uint32_t& valency) const
 {
+    const SharedLock lock(m_Mutex);
     const auto it = m_Atoms.find(symbol);
     if (it == m_Atoms.end())
     {
@@ -89,6 +157,7 @@ int32_t CPerioTab::GetAtomData(const std::string& symbol, std::string& name, std
 
 void CPerioTab::CollectByAtomicNumber(uint64_t atomicNumber, bool skipPseudoHydrogen, ConstAtomList& atoms) const
 {
+    const SharedLock lock(m_Mutex);
     atoms.clear();
     for (const auto& [symbol, atom] : m_Atoms)
     {
@@ -120,6 +189,7 @@ void CPerioTab::GetAllAtomsByAtomicNumber(uint64_t atomicNumber, ConstAtomList& 
 
 void CPerioTab::AddAtom(const std::shared_ptr<CAtoms>& atom)
 {
+    const UniqueLock lock(m_Mutex);
     if (atom)
     {
         m_Atoms.emplace(atom->GetSymbol(), atom);
@@ -128,6 +198,7 @@ void CPerioTab::AddAtom(const std::shared_ptr<CAtoms>& atom)
 
 void CPerioTab::RemoveAtom(const CAtomsCore& atom)
 {
+    const UniqueLock lock(m_Mutex);
     m_Atoms.erase(atom.Symbol());
 }
 
@@ -135,6 +206,7 @@ int32_t CPerioTab::SetAtom(const std::string& symbol, const std::string& name, u
                            const std::vector<double>& masses, const std::vector<double>& abundances,
                            int32_t valency)
 {
+    const UniqueLock lock(m_Mutex);
     if (masses.empty() || masses.size() != abundances.size())
     {
         m_nStatus = kStatusInvalidIsotopes;
@@ -208,6 +280,7 @@ int32_t CPerioTab::SetAtom(const std::string& symbol, const std::string& name, c
 
 void CPerioTab::NormalizeAll()
 {
+    const UniqueLock lock(m_Mutex);
     for (auto it = m_Atoms.begin(); it != m_Atoms.end(); ++it)
     {
         const CAtoms& atom = *it->second;
@@ -227,6 +300,7 @@ void CPerioTab::NormalizeAll()
 
 void CPerioTab::AddIsotopeEntries()
 {
+    const UniqueLock lock(m_Mutex);
     AtomMap entries;
     for (const auto& [symbol, atom] : m_Atoms)
     {
@@ -247,6 +321,7 @@ void CPerioTab::AddIsotopeEntries()
 
 void CPerioTab::SetMassDifferences()
 {
+    const UniqueLock lock(m_Mutex);
     m_dMassDifferenceN = kBuiltInMassDifferenceN;
     m_dMassDifferenceH = kBuiltInMassDifferenceH;
 }

@@ -9,6 +9,7 @@
 #include <iosfwd>
 #include <map>
 #include <memory>
+#include <shared_mutex>
 #include <string>
 #include <vector>
 
@@ -54,6 +55,11 @@ public:
     // table's own changes (SetAtom, reading, normalising) replace a shared
     // atom by a changed copy, so that changing one table never changes
     // another that shares its atoms.
+    //
+    // Every operation on the map takes the table's lock (shared for
+    // lookups), because the process-wide table serves several analyses on
+    // several threads and formulas enter user-defined atoms into it. Atoms
+    // handed out are not guarded: a caller that changes one owns that.
     CPerioTab(const CPerioTab& other);
     CPerioTab& operator=(const CPerioTab& other);
     virtual ~CPerioTab();
@@ -107,19 +113,22 @@ public:
     static int32_t ParseLine(CPerioTabLineRecord& record, const std::string& line);
     void Write(std::ostream& out, bool userDefinedOnly) const;
 
-    int32_t GetStatus() const { return m_nStatus; }
-    double GetMassDifferenceN() const { return m_dMassDifferenceN; }
-    double GetMassDifferenceH() const { return m_dMassDifferenceH; }
+    int32_t GetStatus() const;
+    double GetMassDifferenceN() const;
+    double GetMassDifferenceH() const;
     void SetMassDifferences();
 
-    const AtomMap& GetAtoms() const { return m_Atoms; }
-    std::size_t GetSize() const { return m_Atoms.size(); }
+    // A copy of the map, taken under the lock.
+    AtomMap GetAtoms() const;
+    std::size_t GetSize() const;
 
 private:
     void CollectByAtomicNumber(uint64_t atomicNumber, bool skipPseudoHydrogen, ConstAtomList& atoms) const;
     // Replaces the entry's atom by a copy that this table alone holds.
     CAtoms& MakeOwn(AtomMap::iterator entry);
+    void SetStatus(int32_t status);
 
+    mutable std::shared_mutex m_Mutex;
     AtomMap m_Atoms;
     int32_t m_nStatus = kStatusNotInitialized;
     double m_dMassDifferenceN = 0.0;

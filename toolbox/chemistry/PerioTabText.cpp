@@ -9,7 +9,9 @@
 #include <cstdlib>
 #include <iostream>
 #include <limits>
+#include <mutex>
 #include <set>
+#include <shared_mutex>
 
 namespace KORU::QOR
 {
@@ -158,9 +160,10 @@ void CPerioTab::ReadLines(std::istream& in, bool userDefined)
     if (!readLine())
     {
         std::cerr << "Periodic table stream does not contain any lines.";
-        m_nStatus = kStatusNotInitialized;
+        SetStatus(kStatusNotInitialized);
         throw PeriotabInitException();
     }
+    const std::unique_lock<std::shared_mutex> lock(m_Mutex);
     CPerioTabLineRecord record;
     // Atoms this read has already made its own (see MakeOwn).
     std::set<std::string> owned;
@@ -199,13 +202,13 @@ int32_t CPerioTab::Read(std::istream& in, bool userDefined)
     // no line, which the line loop reports.
     if (in.bad() || in.eof())
     {
-        m_nStatus = kStatusNotInitialized;
+        SetStatus(kStatusNotInitialized);
         throw PeriotabInitException();
     }
     ReadLines(in, userDefined);
     NormalizeAll();
     SetMassDifferences();
-    m_nStatus = kStatusLoaded;
+    SetStatus(kStatusLoaded);
     return kStatusLoaded;
 }
 
@@ -221,6 +224,7 @@ void CAtoms::WriteText(std::ostream& out) const
 
 void CPerioTab::Write(std::ostream& out, bool userDefinedOnly) const
 {
+    const std::shared_lock<std::shared_mutex> lock(m_Mutex);
     out.precision(14);
     if (!userDefinedOnly)
     {

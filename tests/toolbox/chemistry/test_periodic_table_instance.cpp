@@ -1,3 +1,4 @@
+#include "toolbox/chemistry/AtomComposition.h"
 #include "toolbox/chemistry/ChemToolsException.h"
 #include "toolbox/chemistry/PerioTab.h"
 
@@ -93,5 +94,45 @@ TEST_F(PerioTabInstance, TwoThreadsOnFirstUseGetOneTable)
     for (const auto& table : seen)
     {
         EXPECT_EQ(table, seen[0]);
+    }
+}
+
+TEST_F(PerioTabInstance, ThreadsEnteringUserAtomsShareOneAtomPerToken)
+{
+    SetPerioTabPath("");
+    const auto table = CPerioTab::GetInstance();
+    const std::vector<std::string> tokens = {"C{13,1}", "N{15,1}", "O{18,1}", "H{2,1}"};
+    std::vector<std::vector<std::shared_ptr<const CAtoms>>> seen(6);
+    std::vector<std::thread> threads;
+    for (std::size_t t = 0; t < seen.size(); ++t)
+    {
+        threads.emplace_back([&, t] {
+            for (int round = 0; round < 20; ++round)
+            {
+                for (std::size_t k = 0; k < tokens.size(); ++k)
+                {
+                    AtomComposition_t composition;
+                    ParseAtomComposition(composition, table, "S6" + tokens[(k + t) % tokens.size()] + "2", 1);
+                    if (round == 19)
+                    {
+                        seen[t].push_back(table->FindConstAtom(tokens[k]));
+                    }
+                    EXPECT_TRUE(table->FindConstAtom("C"));
+                }
+            }
+        });
+    }
+    for (auto& thread : threads)
+    {
+        thread.join();
+    }
+    for (const auto& atoms : seen)
+    {
+        ASSERT_EQ(atoms.size(), tokens.size());
+        for (std::size_t k = 0; k < tokens.size(); ++k)
+        {
+            EXPECT_TRUE(atoms[k]);
+            EXPECT_EQ(atoms[k], seen[0][k]);
+        }
     }
 }
