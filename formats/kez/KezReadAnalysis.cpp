@@ -232,23 +232,70 @@ int32_t CKezReadAnalysis::GetSpectrumRecordVersion()
     return CKezBlock(block.Data(), block.GetCount(), "acquisition method").I32(0);
 }
 
+namespace
+{
+
+// The single spectrum records of the options again, one block at a time,
+// without those whose digest does not match: a damaged record costs only
+// its own spectrum.
+std::vector<CBinary> IntactRecords(CTamrin& tamrin, CTamrin::CSearchOptions options)
+{
+    if (options.m_Type == kTypeSummary)
+    {
+        CKeys keys = options.m_Keys.GetKeys();
+        keys[2] = WildcardKey;
+        options.m_Keys = Tamrin::CKeyBlock::FromKeys(keys);
+    }
+    std::vector<uint32_t> ids;
+    tamrin.FindAllIDsOf(options, ids);
+    std::vector<CBinary> records;
+    for (const uint32_t id : ids)
+    {
+        try
+        {
+            records.push_back(ReadCheckedBlock(tamrin, id));
+        }
+        catch (const Tamrin::CDSSException& e)
+        {
+            COMRALogHandler::Log(std::string("KEZ: spectrum record left out: ") + e.what(), COMRALogHandler::LevelError);
+        }
+    }
+    return records;
+}
+
+} // namespace
+
 void CKezReadAnalysis::ReadSpectrumTable()
 {
     m_pTamrin->Refresh();
     const uint32_t moduleId = GetModuleID();
     CBinary summary;
     bool filled = false;
-    const uint32_t count = m_pTamrin->GetSummaries(
-        CTamrin::CSearchOptions(kTypeSummary, KeysOf({CKey::Value(m_Analysis.m_Id1), CKey::Value(m_Analysis.m_Id2),
-                                                      CKey::Empty(), CKey::Value(kKindLine), CKey::Value(moduleId)})),
-        summary, filled);
+    bool digestsOk = true;
+    CTamrin::CSearchOptions options(kTypeSummary,
+                                    KeysOf({CKey::Value(m_Analysis.m_Id1), CKey::Value(m_Analysis.m_Id2),
+                                            CKey::Empty(), CKey::Value(kKindLine), CKey::Value(moduleId)}));
+    const uint32_t count = m_pTamrin->GetSummaries(options, summary, filled, &digestsOk);
     if (count == 0)
     {
         summary.Clear();
-        m_pTamrin->GetSummaries(CTamrin::CSearchOptions(kTypeOldLineQuick, KeysOf({CKey::Value(moduleId)})), summary,
-                                filled);
+        options = CTamrin::CSearchOptions(kTypeOldLineQuick, KeysOf({CKey::Value(moduleId)}));
+        m_pTamrin->GetSummaries(options, summary, filled, &digestsOk);
     }
-    const std::vector<CBinary> records = DecodeSummary(summary);
+    std::vector<CBinary> records;
+    if (digestsOk)
+    {
+        records = DecodeSummary(summary);
+    }
+    else if (filled)
+    {
+        records = IntactRecords(*m_pTamrin, options);
+    }
+    else
+    {
+        // One collection block holds them all: it is not decoded.
+        throw Tamrin::CDSSException(Tamrin::Codes::kBlockData, "checksum mismatch", KORU_DRL_HERE);
+    }
     const int32_t version = GetSpectrumRecordVersion();
     m_pSpectra->clear();
     m_pSpectra->reserve(records.size());

@@ -87,6 +87,8 @@ public:
     {
         uint32_t m_Count = 0;
         CBinary m_Data;
+        // False once a block gathered into it failed its digest check.
+        bool m_bDigestsOk = true;
     };
 
     class CSession;
@@ -255,7 +257,10 @@ public:
                        bool* checksumOk = nullptr);
     void ReadDataBlockSplit(uint32_t id, uint32_t& type, uint32_t& flags, CKeys& keys, CBinary& head,
                             uint32_t headLength, CBinary& tail, bool* checksumOk = nullptr);
-    uint32_t GetSummaries(const CSearchOptions& options, KORU::DRL::GENERIC::OBinaryBase& stream, bool& filled);
+    // digestsOk, when given, tells whether every block gathered into the
+    // summaries had a matching digest.
+    uint32_t GetSummaries(const CSearchOptions& options, KORU::DRL::GENERIC::OBinaryBase& stream, bool& filled,
+                          bool* digestsOk = nullptr);
     uint32_t FillSummaryContainerWith(const CSearchOptions& options);
     CSummaryContainer* GetSummaryContainer(const CSearchOptions& options, bool create);
     void Reload();

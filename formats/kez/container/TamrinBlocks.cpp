@@ -537,13 +537,15 @@ uint32_t CTamrin::FillSummaryContainerWith(const CSearchOptions& options)
         CKeys keys;
         CBinary head;
         CBinary tail;
-        ReadDataBlockSplit(id, type, flags, keys, head, 4, tail);
+        bool ok = true;
+        ReadDataBlockSplit(id, type, flags, keys, head, 4, tail, &ok);
         IHeapBinary headStream(head);
         uint32_t count = 0;
         Read(headStream, count);
         CheckSummaryRecords(count, tail);
         CSummaryContainer* container = GetSummaryContainer(options, true);
         container->m_Count = count;
+        container->m_bDigestsOk = ok;
         container->m_Data = std::move(tail);
         container->m_Data.Seek(SeekOrigin::End, 0);
         return 0;
@@ -568,14 +570,16 @@ uint32_t CTamrin::FillSummaryContainerWith(const CSearchOptions& options)
         uint32_t flags = 0;
         CKeys keys;
         CBinary content;
-        ReadDataBlock(each, type, flags, keys, content);
+        bool ok = true;
+        ReadDataBlock(each, type, flags, keys, content, &ok);
+        container->m_bDigestsOk = container->m_bDigestsOk && ok;
         Write(container->m_Data, content);
         ++container->m_Count;
     }
     return static_cast<uint32_t>(ids.size());
 }
 
-uint32_t CTamrin::GetSummaries(const CSearchOptions& options, OBinaryBase& stream, bool& filled)
+uint32_t CTamrin::GetSummaries(const CSearchOptions& options, OBinaryBase& stream, bool& filled, bool* digestsOk)
 {
     std::lock_guard<std::recursive_mutex> lock(m_Mutex);
     filled = false;
@@ -585,6 +589,10 @@ uint32_t CTamrin::GetSummaries(const CSearchOptions& options, OBinaryBase& strea
     }
     Write(stream, ArrayMagic());
     const CSummaryContainer* container = GetSummaryContainer(options, false);
+    if (digestsOk != nullptr)
+    {
+        *digestsOk = container == nullptr || container->m_bDigestsOk;
+    }
     if (container == nullptr)
     {
         Write(stream, uint32_t{0});

@@ -467,6 +467,30 @@ TEST_F(KezReaderTest, DamagedBlocksAreNotDecoded)
     EXPECT_EQ(meta->GetOperatorName(text), 2u);
 }
 
+TEST_F(KezReaderTest, DamagedSpectrumRecordCostsOnlyItsSpectrum)
+{
+    const CKezFixture fixture = StandardKez();
+    CFixtureWriter writer = fixture.Container();
+    Bytes bytes = writer.Build();
+    const auto& blocks = writer.sessions[0].blocks;
+    const auto record = std::find_if(blocks.begin(), blocks.end(), [](const FixtureBlock& b) {
+        return b.type == 316 && b.keys[2].value == 2;
+    });
+    ASSERT_NE(record, blocks.end());
+    bytes[record->position + 48 + 5] ^= 0x01;
+    Tamrin::TEST::WriteFileBytes(m_Dir, "damaged.d/analysis.kez", bytes);
+    auto analysis = CKezReadAnalysis::Create(m_Dir.File("damaged.d"));
+    READ::SpectrumList spectra;
+    EXPECT_EQ(analysis->GetSpectra(spectra), 256u);
+    ASSERT_EQ(spectra.size(), 2u);
+    // The spectra left keep their own blocks: spectrum 3 is now the second.
+    std::shared_ptr<READ::IMSSpectrumReducedData> line;
+    ASSERT_EQ(spectra[1]->GetReducedData(line), 2u);
+    std::vector<double> intensities;
+    line->GetIntensity(intensities);
+    EXPECT_EQ(intensities, (std::vector<double>{3, 9, 1, 9}));
+}
+
 TEST_F(KezReaderTest, AnalysisWithoutVariableTableOrAnalysisRecordFailsToOpen)
 {
     CKezFixture noTable = StandardKez();

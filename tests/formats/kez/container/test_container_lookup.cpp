@@ -309,6 +309,25 @@ TEST_F(ContainerLookupTest, SummariesComeFromACollectionBlockOrAreGathered)
     EXPECT_EQ(CodeOf([&] { tamrin->FillSummaryContainerWith(Options(3, {})); }), 0xC4000002u);
 }
 
+TEST_F(ContainerLookupTest, SummariesTellWhetherEveryGatheredDigestHeld)
+{
+    CFixtureWriter writer;
+    FixtureSession& session = writer.AddSession();
+    session.blocks.push_back({32, 0, Keys({6}), TextBytes("first"), false, 0});
+    session.blocks.push_back({32, 0, Keys({6}), TextBytes("second"), false, 0});
+    session.blocks.push_back({32, 0, Keys({7}), TextBytes("third"), false, 0});
+    Bytes bytes = writer.Build();
+    bytes[session.blocks[1].position + 48] ^= 0x01;
+    CAcquired tamrin(WriteFileBytes(m_Dir, "digests.kez", bytes));
+    bool filled = false;
+    bool ok = true;
+    KORU::DRL::GENERIC::CBinary out;
+    EXPECT_EQ(tamrin->GetSummaries(Options(32, {CKey::Value(6)}), out, filled, &ok), 2u);
+    EXPECT_FALSE(ok);
+    EXPECT_EQ(tamrin->GetSummaries(Options(32, {CKey::Value(7)}), out, filled, &ok), 1u);
+    EXPECT_TRUE(ok);
+}
+
 TEST_F(ContainerLookupTest, CollectionCountBeyondItsRecordsIsRefused)
 {
     CFixtureWriter writer;
