@@ -234,8 +234,8 @@ TEST_F(KezReaderTest, ProfileMassesComeFromTheCompatibilityFactory)
     raw->GetIntensity(intensities);
     raw->GetRawAxis(axis);
     ASSERT_EQ(masses.size(), 4u);
-    EXPECT_DOUBLE_EQ(masses[0], 1000.0);
-    EXPECT_DOUBLE_EQ(masses[1], 1002.001);
+    EXPECT_EQ(masses[0], 1000.0);
+    EXPECT_EQ(masses[1], 1002.001);
     EXPECT_EQ(intensities, (std::vector<double>{5, 0, 7, 0}));
     EXPECT_EQ(axis, (std::vector<double>{1000, 1001, 1002, 1003}));
 
@@ -270,7 +270,7 @@ TEST_F(KezReaderTest, LinePeaksParametersAndCodes)
     line->GetMZ(masses);
     line->GetIntensity(intensities);
     ASSERT_EQ(masses.size(), 2u);
-    EXPECT_DOUBLE_EQ(masses[0], 1000.0);
+    EXPECT_EQ(masses[0], 1000.0);
     EXPECT_EQ(intensities, (std::vector<double>{50, 20}));
 
     std::shared_ptr<READ::IMSSpectrumParameter> parameter;
@@ -299,6 +299,45 @@ TEST_F(KezReaderTest, LinePeaksParametersAndCodes)
     std::vector<int32_t> asInt;
     third->GetIntensityInt32(asInt);
     EXPECT_EQ(asInt, (std::vector<int32_t>{3, 9, 1, 9}));
+}
+
+TEST_F(KezReaderTest, SpectrumPolarityTruncatesAndScanModeRounds)
+{
+    struct Case
+    {
+        std::vector<float> listB;
+        uint32_t polarityStatus, polarity, scanStatus, scanMode;
+    };
+    const Case cases[] = {
+        {{0, 0, 1.9f, 2.5f}, 2, 1, 2, 3},
+        {{0, 0, 0.6f}, 2, 0, 0, 255},
+        {{0, 0, 2.0f, 3.5f}, 0, 255, 0, 255},
+        {{0, 0}, 0, 255, 0, 255},
+    };
+    CKezFixture fixture = StandardKez();
+    fixture.spectra.resize(1);
+    KezSpectrum base = fixture.spectra[0];
+    fixture.spectra.clear();
+    for (size_t i = 0; i < std::size(cases); ++i)
+    {
+        KezSpectrum s = base;
+        s.number = static_cast<uint32_t>(i + 1);
+        s.listB = cases[i].listB;
+        fixture.spectra.push_back(s);
+    }
+    auto analysis = Open(fixture);
+    const READ::SpectrumList spectra = Spectra(*analysis);
+    ASSERT_EQ(spectra.size(), std::size(cases));
+    for (size_t i = 0; i < spectra.size(); ++i)
+    {
+        std::shared_ptr<READ::IMSSpectrumParameter> parameter;
+        spectra[i]->GetSpectrumParameter(parameter);
+        uint32_t code = 0;
+        EXPECT_EQ(parameter->GetPolarity(code), cases[i].polarityStatus) << i;
+        EXPECT_EQ(code, cases[i].polarity) << i;
+        EXPECT_EQ(parameter->GetScanModeCode(code), cases[i].scanStatus) << i;
+        EXPECT_EQ(code, cases[i].scanMode) << i;
+    }
 }
 
 TEST_F(KezReaderTest, OlderRecordsTakePrecursorsFromTheLineBlock)
