@@ -17,7 +17,7 @@ using namespace Tamrin::TEST;
 namespace
 {
 
-struct BlockSpec
+struct WrittenBlock
 {
     uint32_t type;
     uint32_t flags;
@@ -28,10 +28,10 @@ struct BlockSpec
 
 // The fixture session the container writes for these blocks: compressed
 // exactly when deflate makes the content smaller.
-void AddExpected(FixtureSession& session, const BlockSpec& spec)
+void AddExpected(FixtureSession& session, const WrittenBlock& written)
 {
-    const bool smaller = !spec.content.empty() && Deflate(spec.content).size() < spec.content.size();
-    session.blocks.push_back({spec.type, spec.flags, Keys(spec.keys), spec.content, smaller, spec.reserve});
+    const bool smaller = !written.content.empty() && Deflate(written.content).size() < written.content.size();
+    session.blocks.push_back({written.type, written.flags, Keys(written.keys), written.content, smaller, written.reserve});
 }
 
 class ContainerWriterTest : public ::testing::Test
@@ -56,7 +56,7 @@ TEST_F(ContainerWriterTest, NewContainerIsTheEmptyFixture)
 
 TEST_F(ContainerWriterTest, WrittenBlocksEqualTheFixtureAndReopenValid)
 {
-    const std::vector<BlockSpec> specs = {
+    const std::vector<WrittenBlock> blocks = {
         {262, 0, {7}, TextBytes("analysis record"), 0},
         {316, 5, {7, 1, 1}, Bytes(3000, 'a'), 10},
         {32, 0, {-1, 4, -1, -1, 9}, Incompressible(200), 0},
@@ -66,15 +66,15 @@ TEST_F(ContainerWriterTest, WrittenBlocksEqualTheFixtureAndReopenValid)
     std::vector<uint32_t> ids;
     {
         CAcquired tamrin(path, false);
-        for (const BlockSpec& spec : specs)
+        for (const WrittenBlock& written : blocks)
         {
             CBinary content;
-            if (!spec.content.empty())
+            if (!written.content.empty())
             {
-                content.Write(spec.content.data(), spec.content.size());
+                content.Write(written.content.data(), written.content.size());
             }
-            ids.push_back(tamrin->AddDataBlockDirect(spec.type, spec.flags, ProductKeys(spec.keys), content,
-                                                     spec.reserve));
+            ids.push_back(tamrin->AddDataBlockDirect(written.type, written.flags, ProductKeys(written.keys), content,
+                                                     written.reserve));
         }
         // Blocks of the open write session are readable before it closes.
         EXPECT_EQ(ContentOf(*tamrin, ids[1]), Bytes(3000, 'a'));
@@ -82,9 +82,9 @@ TEST_F(ContainerWriterTest, WrittenBlocksEqualTheFixtureAndReopenValid)
     EXPECT_EQ(ids, (std::vector<uint32_t>{1, 2, 3, 4}));
     CFixtureWriter expected;
     FixtureSession& session = expected.AddSession();
-    for (const BlockSpec& spec : specs)
+    for (const WrittenBlock& written : blocks)
     {
-        AddExpected(session, spec);
+        AddExpected(session, written);
     }
     const Bytes expectedBytes = expected.Build();
     EXPECT_EQ(ReadFileBytes(path), expectedBytes);
@@ -93,9 +93,9 @@ TEST_F(ContainerWriterTest, WrittenBlocksEqualTheFixtureAndReopenValid)
     CScopedOpenMode readOnly(CTamrin::EOpenMode::ReadOnly);
     CAcquired reopened(path);
     EXPECT_TRUE(reopened->IsChecksumValid());
-    for (size_t i = 0; i < specs.size(); ++i)
+    for (size_t i = 0; i < blocks.size(); ++i)
     {
-        EXPECT_EQ(ContentOf(*reopened, ids[i]), specs[i].content) << i;
+        EXPECT_EQ(ContentOf(*reopened, ids[i]), blocks[i].content) << i;
     }
 }
 
