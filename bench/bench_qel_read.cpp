@@ -1,19 +1,29 @@
-// Read throughput of QEL profile spectra. An analysis of 1,000 profile
-// spectra of 100,000 float intensities with a TOF calibration is written
-// once through the data-access write interfaces; then
+// Read throughput and opening cost of QEL analyses. Analyses of profile
+// spectra of float intensities with a TOF calibration are written once
+// through the data-access write interfaces:
 //
-// - BM_BareReferenceLoop reads it with nothing but positioned reads of the
-//   scan blocks, conversion of the intensities to doubles and the TOF mass
-//   formula;
-// - BM_AutomationPath opens it as a client does: "NUVO.MSAnalysis" created
-//   by its ProgID, every spectrum's masses and intensities fetched through
-//   IDispatch into safe arrays.
+// (a) 1,000 spectra of 100,000 points and (b) 10,000 spectra of 1,000
+//     points, each read by
+//   - BM_BareReferenceLoop: nothing but positioned reads of the scan
+//     blocks, conversion of the intensities to doubles and the TOF mass
+//     formula;
+//   - BM_AutomationPath: as a client does, "NUVO.MSAnalysis" created by its
+//     ProgID, every spectrum's masses and intensities fetched through
+//     IDispatch into safe arrays.
+//   Both report MB/s of stored intensity data (bytes_per_second) and minor
+//   page faults per spectrum ("faults_per_spectrum"); the automation path
+//   also its rate relative to the bare loop on the same analysis
+//   ("ratio_to_bare", from the bare loop's run just before it).
+// (c) Opening only, of analyses of 1,000, 10,000 and 100,000 spectra of 100
+//     points: BM_BareOpen reads the in-file index with one read and takes
+//     the scan offsets out of it; BM_AutomationOpen opens the analysis
+//     through the server and asks its spectrum count. Both report the time
+//     per spectrum ("us_per_spectrum"); the automation open also the growth
+//     of resident memory per spectrum while the analysis is open
+//     ("resident_bytes_per_spectrum") and its time relative to the bare open.
 //
-// Both report MB/s of stored intensity data (bytes_per_second); the
-// automation path also reports its rate relative to the bare loop
-// ("ratio_to_bare", from the bare loop's run just before it). The analysis
-// and the registry store of the server live in a temporary folder that is
-// removed at exit.
+// The analyses and the registry store of the server live in a temporary
+// folder that is removed at exit.
 #include "bench/BenchRates.h"
 #include "bench/BenchScratch.h"
 #include "dataaccess/CalibrationFactoryRegistry.h"
@@ -37,9 +47,17 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <map>
+#include <memory>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
+
+#include <malloc.h>
+#include <sys/resource.h>
+#include <unistd.h>
 
 namespace
 {
@@ -48,71 +66,109 @@ namespace fs = std::filesystem;
 namespace DA = KORU::OMRA::WRITE;
 using namespace KORU::PLATFORM;
 
-constexpr uint32_t kSpectra = 1000;
-constexpr uint32_t kPoints = 100000;
 constexpr double kIndexOffset = 0.0;
 constexpr double kC1 = 1.0e5;
-constexpr double kStoredBytes = double(kSpectra) * kPoints * sizeof(float);
 
-double g_BareBytesPerSecond = 0.0;
+// The bare loop's rate per analysis (spectra, points), for the ratio.
+std::map<std::pair<uint32_t, uint32_t>, double> g_BareBytesPerSecond;
+std::map<uint32_t, double> g_BareOpenSeconds;
 // The description of the last failed automation call.
 std::string g_LastError;
 
-// The analysis folder with its registry store; removed at exit.
-class CBenchAnalysis
+double StoredBytes(uint32_t spectra, uint32_t points)
+{
+    return double(spectra) * points * sizeof(float);
+}
+
+long MinorFaults()
+{
+    rusage usage{};
+    ::getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_minflt;
+}
+
+// Bytes allocated on the heap and in mapped chunks.
+double HeapBytes()
+{
+    const struct mallinfo2 info = ::mallinfo2();
+    return static_cast<double>(info.uordblks + info.hblkhd);
+}
+
+// Resident bytes of the process.
+double ResidentBytes()
+{
+    std::ifstream statm("/proc/self/statm");
+    double total = 0.0;
+    double resident = 0.0;
+    statm >> total >> resident;
+    return resident * static_cast<double>(::sysconf(_SC_PAGESIZE));
+}
+
+// The root folder of the benchmark's analyses with the registry store;
+// removed at exit.
+class CBenchRoot
 {
 public:
-    CBenchAnalysis()
+    CBenchRoot()
     {
         ::setenv("KORU_REGISTRY_FILE", (m_Scratch.Root() / "registry.txt").c_str(), 1);
-        m_Folder = (m_Scratch.Root() / "analysis").string();
-        Write();
-    }
-    const std::string& Folder() const { return m_Folder; }
-
-private:
-    void Write()
-    {
         KORU::OMRA::InternalTransformatorRegistry::RegisterSerializationFactory(
             Koru::ZOP::NewZOPObject<Koru::WUN::CCalibrationTransformatorFactorySerialization>());
-        Koru::WUN::CCalibrationTransformatorFactory factory;
-        KORU::OMRA::CalibrationTransformatorPtr tof;
-        factory.CreateCompatibilityTransformator(tof, kIndexOffset, kC1);
-
-        auto writer = std::dynamic_pointer_cast<KORU::OMRA::QEL::CQelWriteAcqData>(
-            KORU::OMRA::QEL::CQelWriteAcqData::Create(m_Folder, 16, 0, 0));
-        std::shared_ptr<DA::IAcquiredDataMetaInfo> meta;
-        writer->GetMetaInfo(meta);
-        meta->SetAnalysisName("read throughput");
-        writer->WriteMetaInfo(meta);
-        std::vector<float> intensities(kPoints);
-        for (uint32_t k = 0; k < kSpectra; ++k)
-        {
-            for (uint32_t i = 0; i < kPoints; ++i)
-            {
-                intensities[i] = static_cast<float>((i * 31u + k) % 1000u);
-            }
-            DA::SpectrumParameterPtr parameter;
-            writer->CreateSpectrumParameter(parameter);
-            parameter->SetRetentionTime(0.1 * k);
-            parameter->SetCalibrationTransformator(tof);
-            DA::RawDataPtr raw;
-            writer->CreateRawData(raw);
-            raw->SetIntensityReal32(intensities);
-            KORU::DRL::GENERIC::CGuid spectrum;
-            writer->AddSpectrum(spectrum, parameter, raw);
-        }
-        writer->Finish();
     }
+    const fs::path& Path() const { return m_Scratch.Root(); }
 
+private:
     KORU::BENCH::CBenchScratch m_Scratch{"koru_bench_qel_"};
-    std::string m_Folder;
 };
 
-CBenchAnalysis& Analysis()
+CBenchRoot& Root()
 {
-    static CBenchAnalysis analysis;
-    return analysis;
+    static CBenchRoot root;
+    return root;
+}
+
+// Writes the analysis of that many spectra and points once and returns
+// its folder.
+const std::string& Analysis(uint32_t spectra, uint32_t points)
+{
+    static std::map<std::pair<uint32_t, uint32_t>, std::string> folders;
+    const auto key = std::make_pair(spectra, points);
+    const auto found = folders.find(key);
+    if (found != folders.end())
+    {
+        return found->second;
+    }
+    const std::string folder =
+        (Root().Path() / ("analysis_" + std::to_string(spectra) + "_" + std::to_string(points))).string();
+    Koru::WUN::CCalibrationTransformatorFactory factory;
+    KORU::OMRA::CalibrationTransformatorPtr tof;
+    factory.CreateCompatibilityTransformator(tof, kIndexOffset, kC1);
+
+    auto writer = std::dynamic_pointer_cast<KORU::OMRA::QEL::CQelWriteAcqData>(
+        KORU::OMRA::QEL::CQelWriteAcqData::Create(folder, 16, 0, 0));
+    std::shared_ptr<DA::IAcquiredDataMetaInfo> meta;
+    writer->GetMetaInfo(meta);
+    meta->SetAnalysisName("read throughput");
+    writer->WriteMetaInfo(meta);
+    std::vector<float> intensities(points);
+    for (uint32_t k = 0; k < spectra; ++k)
+    {
+        for (uint32_t i = 0; i < points; ++i)
+        {
+            intensities[i] = static_cast<float>((i * 31u + k) % 1000u);
+        }
+        DA::SpectrumParameterPtr parameter;
+        writer->CreateSpectrumParameter(parameter);
+        parameter->SetRetentionTime(0.1 * k);
+        parameter->SetCalibrationTransformator(tof);
+        DA::RawDataPtr raw;
+        writer->CreateRawData(raw);
+        raw->SetIntensityReal32(intensities);
+        KORU::DRL::GENERIC::CGuid spectrum;
+        writer->AddSpectrum(spectrum, parameter, raw);
+    }
+    writer->Finish();
+    return folders.emplace(key, folder).first->second;
 }
 
 // The offsets of the scan blocks from the file's in-file index.
@@ -140,7 +196,9 @@ std::vector<uint64_t> ScanOffsets(KORU::OMRA::CONTAINER::CFileAccessLOWSTDIO& fi
 
 void BM_BareReferenceLoop(benchmark::State& state)
 {
-    const std::string path = Analysis().Folder() + "/analysis.qel";
+    const auto spectra = static_cast<uint32_t>(state.range(0));
+    const auto points = static_cast<uint32_t>(state.range(1));
+    const std::string path = Analysis(spectra, points) + "/analysis.qel";
     KORU::OMRA::CONTAINER::CFileAccessLOWSTDIO file;
     if (!file.Open(path, KORU::OMRA::CONTAINER::CFileAccessLOWSTDIO::ModeReadShared))
     {
@@ -153,6 +211,7 @@ void BM_BareReferenceLoop(benchmark::State& state)
     std::vector<double> intensities;
     std::vector<double> masses;
     double checksum = 0.0;
+    const long faults = MinorFaults();
     const auto start = std::chrono::steady_clock::now();
     for (auto _ : state)
     {
@@ -178,9 +237,40 @@ void BM_BareReferenceLoop(benchmark::State& state)
         }
         benchmark::DoNotOptimize(checksum);
     }
-    g_BareBytesPerSecond = KORU::BENCH::ReportStoredBytes(state, start, kStoredBytes);
+    g_BareBytesPerSecond[{spectra, points}] =
+        KORU::BENCH::ReportStoredBytes(state, start, StoredBytes(spectra, points));
+    state.counters["faults_per_spectrum"] =
+        double(MinorFaults() - faults) / (double(spectra) * static_cast<double>(state.iterations()));
 }
-BENCHMARK(BM_BareReferenceLoop)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_BareReferenceLoop)
+    ->Args({1000, 100000})
+    ->Args({10000, 1000})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+
+void BM_BareOpen(benchmark::State& state)
+{
+    const auto spectra = static_cast<uint32_t>(state.range(0));
+    const std::string path = Analysis(spectra, 100) + "/analysis.qel";
+    const auto start = std::chrono::steady_clock::now();
+    size_t found = 0;
+    for (auto _ : state)
+    {
+        KORU::OMRA::CONTAINER::CFileAccessLOWSTDIO file;
+        if (!file.Open(path, KORU::OMRA::CONTAINER::CFileAccessLOWSTDIO::ModeReadShared))
+        {
+            state.SkipWithError("cannot open analysis.qel");
+            return;
+        }
+        found += ScanOffsets(file).size();
+        benchmark::DoNotOptimize(found);
+    }
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    const double perOpen = seconds / static_cast<double>(state.iterations());
+    g_BareOpenSeconds[spectra] = perOpen;
+    state.counters["us_per_spectrum"] = perOpen * 1e6 / spectra;
+}
+BENCHMARK(BM_BareOpen)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 #ifdef KORU_NUVO_SERVER
 // One IDispatch call by name; false when it fails.
@@ -250,49 +340,74 @@ double Touch(const VARIANT& value)
     return first;
 }
 
-void BM_AutomationPath(benchmark::State& state)
+// The server loaded and registered once; false with the reason in error.
+bool ServerReady(std::string& error)
 {
-    const std::string folder = Analysis().Folder();
     static CDynamicLibrary server;
-    std::string error;
     if (!server.IsLoaded() && !server.Load(KORU_NUVO_SERVER, error))
     {
-        state.SkipWithError(("cannot load the server: " + error).c_str());
-        return;
+        return false;
     }
     auto registerServer = reinterpret_cast<PFN_DllRegisterServer>(server.GetSymbol("DllRegisterServer"));
     if (registerServer == nullptr || FAILED(registerServer()))
     {
-        state.SkipWithError("the server did not register");
-        return;
+        error = "the server did not register";
+        return false;
     }
+    return true;
+}
+
+// An analysis object opened on the folder, with its spectrum collection.
+struct COpened
+{
     CComPtr<IDispatch> analysis;
-    if (FAILED(CreateInstanceByProgID("NUVO.MSAnalysis", IID_IDispatch, analysis.ReceiveVoid())))
+    CComVariant collection;
+};
+
+bool OpenThroughTheServer(const std::string& folder, COpened& opened, std::string& error)
+{
+    if (FAILED(CreateInstanceByProgID("NUVO.MSAnalysis", IID_IDispatch, opened.analysis.ReceiveVoid())))
     {
-        state.SkipWithError("cannot create NUVO.MSAnalysis");
-        return;
+        error = "cannot create NUVO.MSAnalysis";
+        return false;
     }
     VARIANT path{};
     path.vt = VT_BSTR;
     path.bstrVal = BstrFromUtf8(folder);
     CComVariant ignored;
-    if (!Call(analysis.Get(), "Open", {path}, &ignored))
+    if (!Call(opened.analysis.Get(), "Open", {path}, &ignored))
     {
-        state.SkipWithError(("Open failed: " + g_LastError).c_str());
+        error = "Open failed: " + g_LastError;
+        return false;
+    }
+    if (!Call(opened.analysis.Get(), "MSSpectrumCollection", {}, &opened.collection) ||
+        opened.collection.vt != VT_DISPATCH)
+    {
+        error = "no spectrum collection";
+        return false;
+    }
+    return true;
+}
+
+void BM_AutomationPath(benchmark::State& state)
+{
+    const auto spectrumCount = static_cast<uint32_t>(state.range(0));
+    const auto points = static_cast<uint32_t>(state.range(1));
+    const std::string folder = Analysis(spectrumCount, points);
+    std::string error;
+    COpened opened;
+    if (!ServerReady(error) || !OpenThroughTheServer(folder, opened, error))
+    {
+        state.SkipWithError(error.c_str());
         return;
     }
-    CComVariant collection;
-    if (!Call(analysis.Get(), "MSSpectrumCollection", {}, &collection) || collection.vt != VT_DISPATCH)
-    {
-        state.SkipWithError("no spectrum collection");
-        return;
-    }
-    IDispatch* spectra = collection.pdispVal;
+    IDispatch* spectra = opened.collection.pdispVal;
     double checksum = 0.0;
+    const long faults = MinorFaults();
     const auto start = std::chrono::steady_clock::now();
     for (auto _ : state)
     {
-        for (LONG number = 1; number <= static_cast<LONG>(kSpectra); ++number)
+        for (LONG number = 1; number <= static_cast<LONG>(spectrumCount); ++number)
         {
             CComVariant spectrum;
             if (!Call(spectra, "Item", {Long(number)}, &spectrum) || spectrum.vt != VT_DISPATCH)
@@ -302,9 +417,9 @@ void BM_AutomationPath(benchmark::State& state)
             }
             CComVariant masses;
             CComVariant intensities;
-            CComVariant points;
+            CComVariant count;
             if (!Call(spectrum.pdispVal, "GetMassIntensityValues", {Long(1), Out(&masses), Out(&intensities)},
-                      &points))
+                      &count))
             {
                 state.SkipWithError("GetMassIntensityValues failed");
                 return;
@@ -313,10 +428,69 @@ void BM_AutomationPath(benchmark::State& state)
         }
         benchmark::DoNotOptimize(checksum);
     }
-    KORU::BENCH::ReportRatioToBare(state, KORU::BENCH::ReportStoredBytes(state, start, kStoredBytes),
-                                   g_BareBytesPerSecond);
+    const double rate = KORU::BENCH::ReportStoredBytes(state, start, StoredBytes(spectrumCount, points));
+    state.counters["faults_per_spectrum"] =
+        double(MinorFaults() - faults) / (double(spectrumCount) * static_cast<double>(state.iterations()));
+    KORU::BENCH::ReportRatioToBare(state, rate, g_BareBytesPerSecond[{spectrumCount, points}]);
 }
-BENCHMARK(BM_AutomationPath)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_AutomationPath)
+    ->Args({1000, 100000})
+    ->Args({10000, 1000})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+
+void BM_AutomationOpen(benchmark::State& state)
+{
+    const auto spectrumCount = static_cast<uint32_t>(state.range(0));
+    const std::string folder = Analysis(spectrumCount, 100);
+    std::string error;
+    if (!ServerReady(error))
+    {
+        state.SkipWithError(error.c_str());
+        return;
+    }
+    double seconds = 0.0;
+    double resident = 0.0;
+    double heap = 0.0;
+    bool first = true;
+    for (auto _ : state)
+    {
+        const double before = ResidentBytes();
+        const double heapBefore = HeapBytes();
+        const auto start = std::chrono::steady_clock::now();
+        COpened opened;
+        if (!OpenThroughTheServer(folder, opened, error))
+        {
+            state.SkipWithError(error.c_str());
+            return;
+        }
+        CComVariant count;
+        if (!Call(opened.collection.pdispVal, "Count", {}, &count) || count.vt != VT_I4 ||
+            count.lVal != static_cast<LONG>(spectrumCount))
+        {
+            state.SkipWithError("wrong spectrum count");
+            return;
+        }
+        seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        heap += HeapBytes() - heapBefore;
+        // Later openings reuse what the first one grew the process by.
+        if (first)
+        {
+            resident = ResidentBytes() - before;
+            first = false;
+        }
+    }
+    const double iterations = static_cast<double>(state.iterations());
+    state.counters["us_per_spectrum"] = seconds / iterations * 1e6 / spectrumCount;
+    state.counters["resident_bytes_per_spectrum"] = resident / spectrumCount;
+    state.counters["heap_bytes_per_spectrum"] = heap / iterations / spectrumCount;
+    const double bare = g_BareOpenSeconds[spectrumCount];
+    if (bare > 0.0 && seconds > 0.0)
+    {
+        state.counters["ratio_to_bare"] = bare / (seconds / iterations);
+    }
+}
+BENCHMARK(BM_AutomationOpen)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->UseRealTime();
 #endif
 
 } // namespace

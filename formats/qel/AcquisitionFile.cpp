@@ -37,8 +37,40 @@ constexpr std::chrono::milliseconds kRetryWait(200);
 // Reads one framed record at the file's position and hands the checked body
 // to parse. Complete records leave the position after their tail; anything
 // else puts it back where it was.
-template <class Parse>
-uint32_t ReadFramedFrom(CFileAccessLOWSTDIO& file, FramingBuffers& buffers, Parse parse)
+// What ReadFramedFrom needs of the file: whether count more bytes follow
+// the position, and a read of count bytes into a buffer (a short read
+// leaves zeros).
+bool HoldsMore(CFileAccessLOWSTDIO& file, uint64_t count)
+{
+    const uint64_t length = file.GetLength();
+    const uint64_t position = file.Tell();
+    return position <= length && length - position >= count;
+}
+
+bool HoldsMore(CReadAhead& file, uint64_t count)
+{
+    return file.Holds(count);
+}
+
+bool ReadPart(CRCBufferAccess& buffer, CFileAccessLOWSTDIO& file, uint64_t count)
+{
+    return ReadIntoBuffer(buffer, file, count);
+}
+
+bool ReadPart(CRCBufferAccess& buffer, CReadAhead& file, uint64_t count)
+{
+    buffer.Clear();
+    buffer.Resize(count);
+    uint64_t done = 0;
+    if (count != 0)
+    {
+        file.Read(buffer.GetData(), count, done);
+    }
+    return true;
+}
+
+template <class File, class Parse>
+uint32_t ReadFramedFrom(File& file, FramingBuffers& buffers, Parse parse)
 {
     const uint64_t start = file.Tell();
     buffers.m_Head.Clear();
@@ -48,20 +80,17 @@ uint32_t ReadFramedFrom(CFileAccessLOWSTDIO& file, FramingBuffers& buffers, Pars
     try
     {
         FrameHead head;
-        if (ReadIntoBuffer(buffers.m_Head, file, FrameHead::kSize) && ProbeBlock(buffers.m_Head, head))
+        if (ReadPart(buffers.m_Head, file, FrameHead::kSize) && ProbeBlock(buffers.m_Head, head))
         {
             const uint64_t framed = head.m_FramedLength;
-            const uint64_t length = file.GetLength();
-            const uint64_t position = file.Tell();
             // The length is checked against the file before any byte of the
             // body is allocated.
-            if (framed >= FrameHead::kSize + FrameTail::kSize && position <= length &&
-                length - position >= framed - FrameHead::kSize)
+            if (framed >= FrameHead::kSize + FrameTail::kSize && HoldsMore(file, framed - FrameHead::kSize))
             {
                 const uint64_t bodySize = framed - FrameHead::kSize - FrameTail::kSize;
                 FrameTail tail;
-                if (ReadIntoBuffer(buffers.m_Body, file, bodySize) &&
-                    ReadIntoBuffer(buffers.m_Tail, file, FrameTail::kSize) &&
+                if (ReadPart(buffers.m_Body, file, bodySize) &&
+                    ReadPart(buffers.m_Tail, file, FrameTail::kSize) &&
                     ProbeBlock(buffers.m_Tail, tail))
                 {
                     if (buffers.m_Body.ComputeCRC() != tail.m_Crc)
@@ -85,6 +114,18 @@ uint32_t ReadFramedFrom(CFileAccessLOWSTDIO& file, FramingBuffers& buffers, Pars
     if (status != CAcquisitionReadableFile::FramedComplete)
     {
         file.Seek(start);
+    }
+    return status;
+}
+
+// A forward read of the companion through its read-ahead copy; at the end
+// of the complete records the bytes already read are let go.
+template <class Parse> uint32_t ReadFramedAhead(CReadAhead& file, FramingBuffers& buffers, Parse parse)
+{
+    const uint32_t status = ReadFramedFrom(file, buffers, parse);
+    if (status != CAcquisitionReadableFile::FramedComplete)
+    {
+        file.DropConsumed();
     }
     return status;
 }
@@ -272,38 +313,38 @@ CAcquisitionReadableFile::CAcquisitionReadableFile(const std::string& folder, co
 
 uint32_t CAcquisitionReadableFile::ReadFramed(CompanionFileHead& head)
 {
-    return ReadFramedFrom(m_File, m_Buffers, FixedParser(head, head.m_Head.m_Type));
+    return ReadFramedAhead(m_Ahead, m_Buffers, FixedParser(head, head.m_Head.m_Type));
 }
 
 uint32_t CAcquisitionReadableFile::ReadFramed(QInformation& record)
 {
-    return ReadFramedFrom(m_File, m_Buffers, FixedParser(record, QInformation::kType));
+    return ReadFramedAhead(m_Ahead, m_Buffers, FixedParser(record, QInformation::kType));
 }
 
 uint32_t CAcquisitionReadableFile::ReadFramed(IndexTableHead& head)
 {
-    return ReadFramedFrom(m_File, m_Buffers, FixedParser(head, IndexTableHead::kType));
+    return ReadFramedAhead(m_Ahead, m_Buffers, FixedParser(head, IndexTableHead::kType));
 }
 
 uint32_t CAcquisitionReadableFile::ReadFramed(QuickInfoTableHead& head)
 {
-    return ReadFramedFrom(m_File, m_Buffers, FixedParser(head, QuickInfoTableHead::kType));
+    return ReadFramedAhead(m_Ahead, m_Buffers, FixedParser(head, QuickInfoTableHead::kType));
 }
 
 uint32_t CAcquisitionReadableFile::ReadFramed(IndexEntry& entry)
 {
-    return ReadFramedFrom(m_File, m_Buffers, IndexEntryParser(entry));
+    return ReadFramedAhead(m_Ahead, m_Buffers, IndexEntryParser(entry));
 }
 
 uint32_t CAcquisitionReadableFile::ReadFramed(QuickInfoEntry& entry)
 {
-    return ReadFramedFrom(m_File, m_Buffers, QuickInfoEntryParser(entry));
+    return ReadFramedAhead(m_Ahead, m_Buffers, QuickInfoEntryParser(entry));
 }
 
 uint32_t CAcquisitionReadableFile::ReadFramed(AnonymousDataRecord& record)
 {
-    return ReadFramedFrom(m_File, m_Buffers,
-                          [&record](CRCBufferAccess& body) { ReadAnonymousDataItem(body, record); });
+    return ReadFramedAhead(m_Ahead, m_Buffers,
+                           [&record](CRCBufferAccess& body) { ReadAnonymousDataItem(body, record); });
 }
 
 uint32_t CAcquisitionReadableFile::Open(const std::string& folder, const std::string& fileName)
@@ -328,6 +369,7 @@ uint32_t CAcquisitionReadableFile::Open(const std::string& folder, const std::st
         {
             KORU::PLATFORM::SleepFor(kRetryWait);
         }
+        m_Ahead.Release();
         m_File.Seek(0);
         CompanionFileHead head(headType);
         QInformation q;
@@ -356,6 +398,7 @@ uint32_t CAcquisitionReadableFile::Open(const std::string& folder, const std::st
                 " got : " + std::to_string(m_FileHead.m_FormatWord),
             m_FileHead.m_FormatWord);
     }
+    m_Ahead.Release();
     if (!beingWritten)
     {
         try
@@ -391,6 +434,7 @@ uint32_t CAcquisitionReadableFile::Open(const std::string& folder, const std::st
 
 uint32_t CAcquisitionReadableFile::Repair()
 {
+    m_Ahead.Release();
     m_File.Close();
     const std::string copy = m_FullPath + ".repair";
     if (KORU::PLATFORM::CopyFileReplacing(m_FullPath, copy))
@@ -473,6 +517,7 @@ uint32_t CAcquisitionReadableFile::RepairCopy(const std::string& copyPath)
 
 bool CAcquisitionReadableFile::IsAtEndRecord()
 {
+    m_Ahead.Release();
     const auto remaining = [this]()
     {
         const uint64_t length = m_File.GetLength();
@@ -518,6 +563,7 @@ bool CAcquisitionReadableFile::IsAtEndRecord()
 
 void CAcquisitionReadableFile::SeekToFirstRecordChecked()
 {
+    m_Ahead.Release();
     const uint64_t offset = m_FileHead.m_FirstRecordOffset;
     if (offset > m_File.GetLength())
     {

@@ -18,6 +18,7 @@
 #include "dataaccess/FileAccessLOWSTDIO.h"
 #include "formats/qel/BlockView.h"
 #include "formats/qel/FixedBlocks.h"
+#include "formats/qel/ReadAhead.h"
 #include "formats/qel/QELRecords.h"
 #include "formats/qel/QuickInfoRecord.h"
 #include "foundation/Guid.h"
@@ -148,7 +149,11 @@ public:
     // True when another process holds the file open for writing.
     bool IsBeingWritten() const;
     const std::string& GetFullPath() const { return m_FullPath; }
-    KORU::OMRA::CONTAINER::CFileAccessLOWSTDIO& GetFile() { return m_File; }
+    KORU::OMRA::CONTAINER::CFileAccessLOWSTDIO& GetFile()
+    {
+        m_Ahead.Release();
+        return m_File;
+    }
 
 private:
     uint32_t Repair();
@@ -159,6 +164,9 @@ private:
     std::string m_FullPath;
     KORU::DRL::GENERIC::CGuid m_Guid;
     KORU::OMRA::CONTAINER::CFileAccessLOWSTDIO m_File;
+    // The framed reads go through it; everything that positions m_File
+    // itself releases it first.
+    CReadAhead m_Ahead{m_File};
     CompanionFileHead m_FileHead;
     QInformation m_QInformation;
     FramingBuffers m_Buffers;
