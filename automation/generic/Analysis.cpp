@@ -66,12 +66,18 @@ bool COMRAAnalysis::HasCalibrationState()
 
 std::shared_ptr<ISpectrum> COMRAAnalysis::CreateSpectrum(std::shared_ptr<READ::IMSSpectrum> spectrum,
                                                          const std::shared_ptr<CQuickInfoCache>& cache,
-                                                         uint32_t index)
+                                                         uint32_t index,
+                                                         const std::shared_ptr<READ::IAcquiredDataMetaInfo>& metaInfo)
+{
+    return std::make_shared<COMRASpectrum>(std::move(spectrum), m_Segments, cache, index, m_pCalibrationFile,
+                                           metaInfo);
+}
+
+std::shared_ptr<READ::IAcquiredDataMetaInfo> COMRAAnalysis::ReaderMetaInfo()
 {
     std::shared_ptr<READ::IAcquiredDataMetaInfo> metaInfo;
     m_pReader->GetMetaInfo(metaInfo);
-    return std::make_shared<COMRASpectrum>(std::move(spectrum), m_Segments, cache, index, m_pCalibrationFile,
-                                           metaInfo);
+    return metaInfo;
 }
 
 void COMRAAnalysis::CreateSpectra(SpectrumVector& spectra, const READ::SpectrumList& list)
@@ -79,9 +85,11 @@ void COMRAAnalysis::CreateSpectra(SpectrumVector& spectra, const READ::SpectrumL
     spectra.clear();
     spectra.reserve(list.size());
     const auto cache = std::make_shared<CQuickInfoCache>(m_pReader);
+    // One meta-information object serves every spectrum of the list.
+    const auto metaInfo = ReaderMetaInfo();
     for (std::size_t i = 0; i < list.size(); ++i)
     {
-        spectra.push_back(CreateSpectrum(list[i], cache, static_cast<uint32_t>(i)));
+        spectra.push_back(CreateSpectrum(list[i], cache, static_cast<uint32_t>(i), metaInfo));
     }
 }
 
@@ -119,6 +127,7 @@ void COMRAAnalysis::GetSpectraByRetentionTime(SpectraByRetentionTime& spectra)
             READ::SpectrumList list;
             m_LastSeriesKind = m_pReader->GetSpectra(list);
             READ::RetentionTimeIndex index;
+            const auto metaInfo = ReaderMetaInfo();
             const uint32_t status = m_pReader->GetRetentionTimeIndex(index);
             if (status == READ::StatusComplete && index.size() == list.size())
             {
@@ -130,7 +139,7 @@ void COMRAAnalysis::GetSpectraByRetentionTime(SpectraByRetentionTime& spectra)
                     {
                         throw PELOContentsException(CodeGeneral);
                     }
-                    spectra.emplace(retentionTime, CreateSpectrum(list[position], cache, visited));
+                    spectra.emplace(retentionTime, CreateSpectrum(list[position], cache, visited, metaInfo));
                     ++visited;
                 }
                 return;
@@ -141,7 +150,7 @@ void COMRAAnalysis::GetSpectraByRetentionTime(SpectraByRetentionTime& spectra)
             for (std::size_t i = 0; i < list.size(); ++i)
             {
                 std::shared_ptr<ISpectrum> spectrum =
-                    CreateSpectrum(list[i], cache, static_cast<uint32_t>(i));
+                    CreateSpectrum(list[i], cache, static_cast<uint32_t>(i), metaInfo);
                 double retentionTime = 0.0;
                 if (const auto parameter = spectrum->GetSpectrumParameter())
                 {

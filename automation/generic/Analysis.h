@@ -137,8 +137,11 @@ public:
     std::shared_ptr<KORU::OMRA::READ::IQuickInfo> GetQuickInfo() override;
 
 private:
-    std::shared_ptr<ISpectrum> CreateSpectrum(std::shared_ptr<KORU::OMRA::READ::IMSSpectrum> spectrum,
-                                              const std::shared_ptr<CQuickInfoCache>& cache, uint32_t index);
+    std::shared_ptr<ISpectrum>
+    CreateSpectrum(std::shared_ptr<KORU::OMRA::READ::IMSSpectrum> spectrum,
+                   const std::shared_ptr<CQuickInfoCache>& cache, uint32_t index,
+                   const std::shared_ptr<KORU::OMRA::READ::IAcquiredDataMetaInfo>& metaInfo);
+    std::shared_ptr<KORU::OMRA::READ::IAcquiredDataMetaInfo> ReaderMetaInfo();
     void CreateSpectra(SpectrumVector& spectra, const KORU::OMRA::READ::SpectrumList& list);
 
     std::shared_ptr<KORU::OMRA::READ::IAcquiredData> m_pReader;

@@ -72,34 +72,44 @@ COMRASpectrum::COMRASpectrum(std::shared_ptr<READ::IMSSpectrum> spectrum, READ::
                              std::shared_ptr<CCalibratorAmiInterface> calibrationFile,
                              const std::shared_ptr<READ::IAcquiredDataMetaInfo>& metaInfo)
     : m_pSpectrum(std::move(spectrum)), m_Segments(std::move(segments)),
-      m_pCalibrationFile(std::move(calibrationFile)), m_pCache(std::move(cache)), m_Index(index)
+      m_pCalibrationFile(std::move(calibrationFile)), m_pCache(std::move(cache)), m_pMetaInfo(metaInfo),
+      m_Index(index)
 {
     if (!m_pSpectrum)
     {
         throw PELOBaseException(CodeMissingObject);
     }
-    if (m_Segments.empty() || !metaInfo)
+}
+
+bool COMRASpectrum::ProfileAllowed()
+{
+    if (m_ProfileChecked)
     {
-        return;
+        return m_ProfileAllowed;
+    }
+    m_ProfileChecked = true;
+    if (m_Segments.empty() || !m_pMetaInfo)
+    {
+        return m_ProfileAllowed;
     }
     if (KORU::DRL::GENERIC::GetEnvironmentValue(kProfileVariable).value_or("0") == "1")
     {
-        return;
+        return m_ProfileAllowed;
     }
     // The check reads the spectrum's condition. A condition that cannot be
-    // read belongs to this spectrum alone: the spectrum is still listed, and
-    // the same failure reaches the client when it asks for its data or
-    // parameters. Here it is only logged.
+    // read belongs to this spectrum alone: the same failure reaches the
+    // client from its data and parameter calls. Here it is only logged.
     try
     {
-        m_ProfileAllowed = !ProfileBlockedByIntensityCompensation(*metaInfo);
+        m_ProfileAllowed = !ProfileBlockedByIntensityCompensation(*m_pMetaInfo);
     }
     catch (const KORU::OMRA::COMRABaseException& e)
     {
-        KORU::OMRA::COMRALogHandler::Log("spectrum " + std::to_string(index) +
-                                             ": condition not readable while listing: " + e.what(),
+        KORU::OMRA::COMRALogHandler::Log("spectrum " + std::to_string(m_Index) +
+                                             ": condition not readable for the profile check: " + e.what(),
                                          KORU::OMRA::COMRALogHandler::LevelError);
     }
+    return m_ProfileAllowed;
 }
 
 bool COMRASpectrum::ProfileBlockedByIntensityCompensation(READ::IAcquiredDataMetaInfo& metaInfo)
@@ -171,8 +181,7 @@ std::shared_ptr<ISpectrumParameter> COMRASpectrum::GetSpectrumParameter()
 
 bool COMRASpectrum::HasRawData()
 {
-    return Translated([&]
-                      { return m_ProfileAllowed && Offers(*m_pSpectrum, &READ::IMSSpectrum::GetRawData); });
+    return Translated([&] { return ProfileAllowed() && Offers(*m_pSpectrum, &READ::IMSSpectrum::GetRawData); });
 }
 
 std::shared_ptr<ISpectrumRawData> COMRASpectrum::GetRawData()
@@ -180,7 +189,7 @@ std::shared_ptr<ISpectrumRawData> COMRASpectrum::GetRawData()
     return Translated(
         [&]() -> std::shared_ptr<ISpectrumRawData>
         {
-            if (!m_ProfileAllowed)
+            if (!ProfileAllowed())
             {
                 return nullptr;
             }

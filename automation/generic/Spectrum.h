@@ -36,8 +36,9 @@ class COMRASpectrum final : public ISpectrum
 public:
     // An empty reader spectrum throws PELOBaseException 1. The meta
     // information (possibly empty) serves only the intensity-compensation
-    // check made here; failures of the reader during that check are not
-    // translated.
+    // check, made when profile data is first asked for: listing a spectrum
+    // reads nothing of it. A reader failure during that check is logged
+    // and leaves profile data offered; the data calls then report it.
     COMRASpectrum(std::shared_ptr<KORU::OMRA::READ::IMSSpectrum> spectrum,
                   KORU::OMRA::READ::SegmentList segments, std::shared_ptr<CQuickInfoCache> cache,
                   uint32_t index, std::shared_ptr<CCalibratorAmiInterface> calibrationFile,
@@ -61,6 +62,7 @@ private:
     // segment list.
     std::shared_ptr<KORU::OMRA::READ::ISegment> FindSegment();
     bool ProfileBlockedByIntensityCompensation(KORU::OMRA::READ::IAcquiredDataMetaInfo& metaInfo);
+    bool ProfileAllowed();
 
     std::shared_ptr<KORU::OMRA::READ::IMSSpectrum> m_pSpectrum;
     KORU::OMRA::READ::SegmentList m_Segments;
@@ -69,7 +71,9 @@ private:
     std::weak_ptr<ISpectrumRawData> m_LastRawData;
     std::weak_ptr<ISpectrumReducedData> m_LastReducedData;
     std::shared_ptr<CQuickInfoCache> m_pCache;
+    std::shared_ptr<KORU::OMRA::READ::IAcquiredDataMetaInfo> m_pMetaInfo;
     uint32_t m_Index;
+    bool m_ProfileChecked = false;
     bool m_ProfileAllowed = true;
 };
 

@@ -160,9 +160,12 @@ INSTANTIATE_TEST_SUITE_P(
                  [](SpectrumTest& t) { t.m_pSpectrum->m_SegmentIndex = 5; }, true}),
     [](const ::testing::TestParamInfo<GateCase>& info) { return std::string(info.param.label); });
 
-TEST_F(SpectrumTest, GateAsksSegmentWithTheSpectrumsKey)
+TEST_F(SpectrumTest, GateAsksSegmentWithTheSpectrumsKeyOnceWhenProfileIsFirstAskedFor)
 {
-    Make();
+    auto spectrum = Make();
+    EXPECT_TRUE(m_pSegment->m_AskedKeys.empty()) << "listing a spectrum reads nothing of it";
+    spectrum->HasRawData();
+    spectrum->GetRawData();
     ASSERT_EQ(m_pSegment->m_AskedKeys.size(), 1u);
     EXPECT_EQ(m_pSegment->m_AskedKeys[0], m_pSpectrum->m_pParameter->m_Key);
 }
