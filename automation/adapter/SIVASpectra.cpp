@@ -40,15 +40,13 @@ template <typename TMode> void CopyModes(const std::vector<uint32_t>& codes, std
 }
 
 // Fills the two arrays from the spectrum's line or profile data, reached
-// through Has and Get; false when the spectrum has no such data.
-template <auto Has, auto Get>
+// through Get; false when the spectrum has no such data. Get answers empty
+// exactly where the existence test answers no, so the data are not read a
+// second time for that test.
+template <auto Get>
 bool FillFromSpectrum(PELO::ISpectrum& spectrum, std::vector<double>& xValues, std::vector<double>& yValues,
                       bool recalibrated)
 {
-    if (!(spectrum.*Has)())
-    {
-        return false;
-    }
     const auto data = (spectrum.*Get)();
     if (!data)
     {
@@ -159,12 +157,12 @@ bool SIVASpectra::GetXYValuesForSpectrum(uint32_t type, int32_t index, std::vect
             }
             if (type == SpectrumDataLine)
             {
-                return FillFromSpectrum<&PELO::ISpectrum::HasReducedData, &PELO::ISpectrum::GetReducedData>(
+                return FillFromSpectrum<&PELO::ISpectrum::GetReducedData>(
                     *spectrum, xValues, yValues, recalibrated);
             }
             if (type == SpectrumDataProfile)
             {
-                return FillFromSpectrum<&PELO::ISpectrum::HasRawData, &PELO::ISpectrum::GetRawData>(
+                return FillFromSpectrum<&PELO::ISpectrum::GetRawData>(
                     *spectrum, xValues, yValues, recalibrated);
             }
             return false;

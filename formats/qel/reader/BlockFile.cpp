@@ -1,5 +1,7 @@
 #include "formats/qel/reader/BlockFile.h"
 
+#include <algorithm>
+
 namespace KORU::OMRA::QEL
 {
 
@@ -45,12 +47,62 @@ BlockHead ReadBlockHeadAt(const CFileAccessLOWSTDIO& file, uint64_t offset, uint
     return head;
 }
 
+namespace
+{
+
+// The first read of a block takes this many bytes (or what the file holds
+// from the offset), enough for every head and for most whole blocks.
+constexpr uint64_t kFirstRead = 4096;
+// A larger block grows the buffer at most to twice what has arrived (and
+// at least by this), so a size field beyond the end of the file never
+// makes the reader allocate much more than the file holds.
+constexpr uint64_t kGrowth = uint64_t{1} << 20;
+
+uint64_t ReadSome(const CFileAccessLOWSTDIO& file, uint64_t offset, uint8_t* target, uint64_t count)
+{
+    uint64_t done = 0;
+    if (!file.ReadAt(offset, target, count, done))
+    {
+        ThrowReadingIncomplete();
+    }
+    return done;
+}
+
+} // namespace
+
+// One positioned read for a block of up to 4 KiB, two for a larger one:
+// the head is checked in the bytes of the first read, and a short read
+// tells that the file ends, so no file-status call is made.
 std::vector<uint8_t> ReadBlockAt(const CFileAccessLOWSTDIO& file, uint64_t offset, uint16_t expectedType,
                                  uint32_t minSize)
 {
-    const BlockHead head = ReadBlockHeadAt(file, offset, expectedType, minSize);
-    std::vector<uint8_t> bytes(head.m_Size);
-    ReadCompleteAt(file, offset, bytes.data(), bytes.size());
+    std::vector<uint8_t> bytes(static_cast<size_t>(std::max<uint64_t>(kFirstRead, minSize)));
+    uint64_t have = ReadSome(file, offset, bytes.data(), bytes.size());
+    const bool fileEnded = have < bytes.size();
+    if (have < BlockHead::kSize)
+    {
+        ThrowReadingIncomplete();
+    }
+    CBlockReader in(bytes.data(), BlockHead::kSize, offset);
+    const BlockHead head = in.Head();
+    CheckBlockHead(head, expectedType, offset);
+    if (head.m_Size < minSize || head.m_Size < BlockHead::kSize || (fileEnded && head.m_Size > have))
+    {
+        ThrowReadingIncomplete();
+    }
+    while (have < head.m_Size)
+    {
+        const uint64_t target = std::min<uint64_t>(head.m_Size, have + std::max(have, kGrowth));
+        bytes.resize(static_cast<size_t>(target));
+        const uint64_t wanted = target - have;
+        const uint64_t got = ReadSome(file, offset + have, bytes.data() + have, wanted);
+        have += got;
+        if (got < wanted)
+        {
+            ThrowReadingIncomplete();
+        }
+    }
+    bytes.resize(head.m_Size);
     return bytes;
 }
 
