@@ -193,8 +193,13 @@ HRESULT CMSSpectrum::GetRecalibratedMassIntensityValues(SpectrumTypes spectrumTy
     return ReadSpectra(m_pSpectra,
                        [&](HA::ISpectra& spectra)
                        {
-                           std::vector<double> masses;
-                           std::vector<double> intensities;
+                           // Working vectors of the thread, reused from call to
+                           // call: their memory is not allocated and faulted in
+                           // anew for every spectrum.
+                           thread_local std::vector<double> masses;
+                           thread_local std::vector<double> intensities;
+                           masses.clear();
+                           intensities.clear();
                            spectra.GetXYValuesForSpectrum(kind, Index(), masses, intensities, recalibrated);
                            ArrayGuard massArray(VectorOfDoubles(masses));
                            ArrayGuard intensityArray(VectorOfDoubles(intensities));

@@ -324,8 +324,15 @@ void CScanSpectrumImpl::GetMasses(std::vector<double>& out)
         ThrowNoCalibrator();
     }
     const uint32_t n = m_Record.GetNumberOfEntries();
-    std::vector<uint32_t> indices(n);
-    std::iota(indices.begin(), indices.end(), 0u);
+    // The index list of the thread, reused from spectrum to spectrum.
+    // Shrinking keeps the values 0 .. n-1; growing adds the missing ones.
+    thread_local std::vector<uint32_t> indices;
+    const auto have = static_cast<uint32_t>(indices.size());
+    indices.resize(n);
+    if (n > have)
+    {
+        std::iota(indices.begin() + have, indices.end(), have);
+    }
     ConvertIndicesToMasses(m_Transformator, indices, out);
 }
 

@@ -70,20 +70,32 @@ uint64_t ReadSome(const CFileAccessLOWSTDIO& file, uint64_t offset, uint8_t* tar
 
 } // namespace
 
-// One positioned read for a block of up to 4 KiB, two for a larger one:
-// the head is checked in the bytes of the first read, and a short read
-// tells that the file ends, so no file-status call is made.
 std::vector<uint8_t> ReadBlockAt(const CFileAccessLOWSTDIO& file, uint64_t offset, uint16_t expectedType,
                                  uint32_t minSize)
 {
-    std::vector<uint8_t> bytes(static_cast<size_t>(std::max<uint64_t>(kFirstRead, minSize)));
-    uint64_t have = ReadSome(file, offset, bytes.data(), bytes.size());
-    const bool fileEnded = have < bytes.size();
+    std::vector<uint8_t> bytes;
+    bytes.resize(static_cast<size_t>(ReadBlockInto(file, offset, expectedType, minSize, bytes)));
+    return bytes;
+}
+
+// One positioned read for a block of up to 4 KiB, two for a larger one:
+// the head is checked in the bytes of the first read, and a short read
+// tells that the file ends, so no file-status call is made.
+uint64_t ReadBlockInto(const CFileAccessLOWSTDIO& file, uint64_t offset, uint16_t expectedType,
+                       uint32_t minSize, std::vector<uint8_t>& buffer)
+{
+    const uint64_t first = std::max<uint64_t>(kFirstRead, minSize);
+    if (buffer.size() < first)
+    {
+        buffer.resize(static_cast<size_t>(first));
+    }
+    uint64_t have = ReadSome(file, offset, buffer.data(), first);
+    const bool fileEnded = have < first;
     if (have < BlockHead::kSize)
     {
         ThrowReadingIncomplete();
     }
-    CBlockReader in(bytes.data(), BlockHead::kSize, offset);
+    CBlockReader in(buffer.data(), BlockHead::kSize, offset);
     const BlockHead head = in.Head();
     CheckBlockHead(head, expectedType, offset);
     if (head.m_Size < minSize || head.m_Size < BlockHead::kSize || (fileEnded && head.m_Size > have))
@@ -93,17 +105,19 @@ std::vector<uint8_t> ReadBlockAt(const CFileAccessLOWSTDIO& file, uint64_t offse
     while (have < head.m_Size)
     {
         const uint64_t target = std::min<uint64_t>(head.m_Size, have + std::max(have, kGrowth));
-        bytes.resize(static_cast<size_t>(target));
+        if (buffer.size() < target)
+        {
+            buffer.resize(static_cast<size_t>(target));
+        }
         const uint64_t wanted = target - have;
-        const uint64_t got = ReadSome(file, offset + have, bytes.data() + have, wanted);
+        const uint64_t got = ReadSome(file, offset + have, buffer.data() + have, wanted);
         have += got;
         if (got < wanted)
         {
             ThrowReadingIncomplete();
         }
     }
-    bytes.resize(head.m_Size);
-    return bytes;
+    return head.m_Size;
 }
 
 } // namespace KORU::OMRA::QEL

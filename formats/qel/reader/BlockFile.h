@@ -16,6 +16,7 @@
 
 #include <array>
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 namespace KORU::OMRA::QEL
@@ -32,9 +33,41 @@ BlockHead ReadBlockHeadAt(const CFileAccessLOWSTDIO& file, uint64_t offset, uint
                           uint32_t minSize);
 
 // The bytes of the whole block at offset, after the checks of
-// ReadBlockHeadAt.
+// ReadBlockHeadAt, into the first bytes of buffer; returns the block's
+// size. The buffer only ever grows, so that memory already there is
+// neither allocated nor cleared again.
+uint64_t ReadBlockInto(const CFileAccessLOWSTDIO& file, uint64_t offset, uint16_t expectedType,
+                       uint32_t minSize, std::vector<uint8_t>& buffer);
 std::vector<uint8_t> ReadBlockAt(const CFileAccessLOWSTDIO& file, uint64_t offset, uint16_t expectedType,
                                  uint32_t minSize);
+
+// A working buffer of the calling thread for block bytes, taken for the
+// life of the object and handed back after; its memory is reused from
+// block to block instead of being allocated (and faulted in) anew. A
+// buffer taken while another is out is a fresh one.
+class CBlockScratch
+{
+public:
+    CBlockScratch() : m_Bytes(std::move(Pool())) { Pool() = std::vector<uint8_t>(); }
+    ~CBlockScratch()
+    {
+        if (m_Bytes.size() > Pool().size())
+        {
+            Pool().swap(m_Bytes);
+        }
+    }
+    CBlockScratch(const CBlockScratch&) = delete;
+    CBlockScratch& operator=(const CBlockScratch&) = delete;
+    std::vector<uint8_t>& Bytes() { return m_Bytes; }
+
+private:
+    static std::vector<uint8_t>& Pool()
+    {
+        thread_local std::vector<uint8_t> pool;
+        return pool;
+    }
+    std::vector<uint8_t> m_Bytes;
+};
 
 // Reads the block at offset into the record through its layout: read(in,
 // record) gets a bounded reader over exactly the block's bytes, positioned
@@ -43,8 +76,10 @@ template <class Record, class ReadFn>
 void ReadRecordAt(const CFileAccessLOWSTDIO& file, uint64_t offset, uint16_t expectedType, uint32_t minSize,
                   Record& record, ReadFn read)
 {
-    const std::vector<uint8_t> bytes = ReadBlockAt(file, offset, expectedType, minSize);
-    CBlockReader in(bytes.data(), bytes.size(), offset);
+    CBlockScratch scratch;
+    std::vector<uint8_t>& bytes = scratch.Bytes();
+    const uint64_t size = ReadBlockInto(file, offset, expectedType, minSize, bytes);
+    CBlockReader in(bytes.data(), size, offset);
     read(in, record);
 }
 
