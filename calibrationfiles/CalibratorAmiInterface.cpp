@@ -84,6 +84,11 @@ bool CCalibratorAmiInterface::LoadReferenceCalibrators(const char* folder)
     }
 }
 
+bool CCalibratorAmiInterface::HasRecalibrations() const
+{
+    return m_pOrganizer->HasRecalibrations();
+}
+
 bool CCalibratorAmiInterface::GetRecalibration(uint32_t index, bool negativePolarity, uint32_t mode,
                                                TransformatorPtr& transformator)
 {

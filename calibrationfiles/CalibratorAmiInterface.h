@@ -47,6 +47,11 @@ public:
     virtual bool GetRecalibration(uint32_t index, bool negativePolarity, uint32_t mode,
                                   TransformatorPtr& transformator);
 
+    // False when GetRecalibration answers false for every spectrum (nothing
+    // loaded that recalibrates), so that a caller need not gather the
+    // spectrum's calibration, polarity and mode to ask.
+    virtual bool HasRecalibrations() const;
+
     const CDataFileCalibrationOrganizer& GetOrganizer() const { return *m_pOrganizer; }
 
 private:

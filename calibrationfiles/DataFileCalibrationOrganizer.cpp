@@ -55,6 +55,12 @@ CDataFileCalibrationOrganizer::CDataFileCalibrationOrganizer()
     }
 }
 
+bool CDataFileCalibrationOrganizer::HasRecalibrations() const
+{
+    return (m_bUseLockMassCalibration && m_LockMassCalibrationMgr.HasCalibrationData()) ||
+           m_pReferenceCalibrators != nullptr;
+}
+
 bool CDataFileCalibrationOrganizer::GetRecalibrationTransformator(
     uint32_t spectrumNumber, uint32_t polarityKey, uint32_t modeCode,
     CalibrationTransformatorPtr& transformator) const

@@ -42,6 +42,10 @@ public:
     // empty or of mode 5 (none), there is no reference calibrator for the
     // polarity, the reference has no transformator, or the mode conversion
     // fails. modeCode is passed on as the second key and not compared.
+    // Whether any spectrum can have a recalibration: there are lock-mass
+    // calibrations in use or reference calibrators. False means that
+    // GetRecalibrationTransformator answers false for every spectrum.
+    bool HasRecalibrations() const;
     bool GetRecalibrationTransformator(uint32_t spectrumNumber, uint32_t polarityKey, uint32_t modeCode,
                                        CalibrationTransformatorPtr& transformator) const;
     // Recalibrates transformator with the reference; false, unchanged, when

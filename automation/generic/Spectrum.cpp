@@ -226,6 +226,12 @@ bool COMRASpectrum::HasRecalibration()
 
 TransformatorPtr COMRASpectrum::GetRecalibrationTransformator()
 {
+    // Without anything that recalibrates, the spectrum's own calibration,
+    // polarity and mode need not be read to learn that.
+    if (!m_pCalibrationFile || !m_pCalibrationFile->HasRecalibrations())
+    {
+        return nullptr;
+    }
     std::shared_ptr<READ::IMSSpectrumParameter> parameters;
     m_pSpectrum->GetSpectrumParameter(parameters);
     if (!parameters)

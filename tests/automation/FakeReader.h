@@ -649,6 +649,9 @@ public:
         bool m_HadTransformator;
     };
 
+    // It stands for a loaded file: it is asked for every spectrum.
+    bool HasRecalibrations() const override { return true; }
+
     bool GetRecalibration(uint32_t index, bool negativePolarity, uint32_t mode,
                           TransformatorPtr& transformator) override
     {
