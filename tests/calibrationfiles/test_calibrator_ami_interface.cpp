@@ -439,3 +439,32 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<ModePair>& info) { return std::string(info.param.name); });
 
 } // namespace
+
+// A caller skips gathering a spectrum's calibration when nothing can
+// recalibrate it: the answer must be true wherever some spectrum has a
+// recalibration.
+TEST_F(CalibratorAmiInterfaceTest, HasRecalibrationsWhereSomeSpectrumCanBeRecalibrated)
+{
+    EXPECT_FALSE(m_File.HasRecalibrations()) << "nothing loaded";
+
+    WriteFile(CCalibrationFileBytes(1, 1).Entry(0, 0, TextOf(TOF(1.0))).Str());
+    ASSERT_TRUE(Load());
+    EXPECT_TRUE(m_File.HasRecalibrations());
+    EXPECT_TRUE(Recalibrated(0, false));
+
+    COrganizerRecord lockMassOnly;
+    lockMassOnly.preferLockMass = true;
+    lockMassOnly.lockMass = {TOF(3.0)};
+    WriteOrganizer(lockMassOnly);
+    CCalibratorAmiInterface preferred;
+    ASSERT_TRUE(preferred.LoadReferenceCalibrators(m_Folder.Str().c_str()));
+    EXPECT_TRUE(preferred.HasRecalibrations());
+    TransformatorPtr t = TransformatorOf(TOF(7.0));
+    EXPECT_TRUE(preferred.GetRecalibration(0, false, 1, t));
+
+    lockMassOnly.preferLockMass = false;
+    WriteOrganizer(lockMassOnly);
+    CCalibratorAmiInterface notPreferred;
+    ASSERT_TRUE(notPreferred.LoadReferenceCalibrators(m_Folder.Str().c_str()));
+    EXPECT_FALSE(notPreferred.HasRecalibrations());
+}
