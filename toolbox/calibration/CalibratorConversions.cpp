@@ -321,7 +321,9 @@ uint32_t CCalibrator::DIndexToMass(const std::vector<double>& in, std::vector<do
         out.assign(in.size(), m_dDefaultValue);
         return m_nStatus;
     }
-    std::vector<double> raws;
+    // The raw values are a working vector of the thread: a whole spectrum
+    // converted again and again reuses its memory instead of allocating it.
+    thread_local std::vector<double> raws;
     uint32_t status = DIndexToRaw(in, raws);
     if (status == 1)
     {
