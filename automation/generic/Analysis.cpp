@@ -64,10 +64,10 @@ bool COMRAAnalysis::HasCalibrationState()
     return !m_CalibrationState.IsNil();
 }
 
-std::shared_ptr<ISpectrum> COMRAAnalysis::CreateSpectrum(std::shared_ptr<READ::IMSSpectrum> spectrum,
-                                                         const std::shared_ptr<CQuickInfoCache>& cache,
-                                                         uint32_t index,
-                                                         const std::shared_ptr<READ::IAcquiredDataMetaInfo>& metaInfo)
+std::shared_ptr<ISpectrum>
+COMRAAnalysis::CreateSpectrum(std::shared_ptr<READ::IMSSpectrum> spectrum,
+                              const std::shared_ptr<CQuickInfoCache>& cache, uint32_t index,
+                              const std::shared_ptr<READ::IAcquiredDataMetaInfo>& metaInfo)
 {
     return std::make_shared<COMRASpectrum>(std::move(spectrum), m_Segments, cache, index, m_pCalibrationFile,
                                            metaInfo);

@@ -181,7 +181,8 @@ std::shared_ptr<ISpectrumParameter> COMRASpectrum::GetSpectrumParameter()
 
 bool COMRASpectrum::HasRawData()
 {
-    return Translated([&] { return ProfileAllowed() && Offers(*m_pSpectrum, &READ::IMSSpectrum::GetRawData); });
+    return Translated([&]
+                      { return ProfileAllowed() && Offers(*m_pSpectrum, &READ::IMSSpectrum::GetRawData); });
 }
 
 std::shared_ptr<ISpectrumRawData> COMRASpectrum::GetRawData()

@@ -326,8 +326,8 @@ uint32_t CQelReadAcqData::BuildSpectra(SpectrumList& spectra)
         }
         const ListedTime listed = ConditionTime(i, tableHasTimes);
         hasTimes = hasTimes || listed.m_HasTime;
-        spectra.push_back(
-            std::make_shared<CQelReadSpectrum>(m_Analysis, i, listed.m_Seconds, listed.m_HasTime, listed.m_Segment));
+        spectra.push_back(std::make_shared<CQelReadSpectrum>(m_Analysis, i, listed.m_Seconds,
+                                                             listed.m_HasTime, listed.m_Segment));
     }
     if (n == 1)
     {

@@ -205,7 +205,8 @@ inline void PrintTo(const DamageCase& damage, std::ostream* out)
     *out << damage.name;
 }
 
-inline void ChangeAnalysisFile(const std::string& folder, const std::function<void(std::vector<uint8_t>&)>& change)
+inline void ChangeAnalysisFile(const std::string& folder,
+                               const std::function<void(std::vector<uint8_t>&)>& change)
 {
     const std::string path = folder + "/analysis.qel";
     std::vector<uint8_t> bytes = ReadAll(path);

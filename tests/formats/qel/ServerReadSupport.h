@@ -3,7 +3,7 @@
 // each call's result or its failure with the error information it left.
 #pragma once
 
-#include "tests/automation/com/NuvoTestSupport.h"
+#include "tests/automation/com/ClientTestSupport.h"
 
 #include "platform/com/SafeArray.h"
 #include "platform/com/Variant.h"
@@ -16,12 +16,6 @@
 namespace KORU::NUVOTEST
 {
 
-inline KORU::NUVOTEST::CServerEntries& ProductServer()
-{
-    static KORU::NUVOTEST::CServerEntries entries(RealPath(KORU_NUVO_SERVER));
-    return entries;
-}
-
 // One call through IDispatch: its result, or its failure with the error
 // information it left.
 struct CallRead
@@ -33,7 +27,8 @@ struct CallRead
     bool operator==(const CallRead&) const = default;
 };
 
-inline CallRead Call(IDispatch* object, const std::string& name, std::initializer_list<VARIANT> args = {})
+inline CallRead CallRecorded(IDispatch* object, const std::string& name,
+                             std::initializer_list<VARIANT> args = {})
 {
     CArguments arguments(args);
     CComVariant result;
@@ -54,11 +49,12 @@ inline CallRead Call(IDispatch* object, const std::string& name, std::initialize
     return read;
 }
 
-inline CallRead MassesAndIntensities(IDispatch* spectrum, LONG type)
+inline CallRead ReadMassesAndIntensities(IDispatch* spectrum, LONG type)
 {
     CComVariant masses;
     CComVariant intensities;
-    CallRead read = Call(spectrum, "GetMassIntensityValues", {I4(type), RefTo(&masses), RefTo(&intensities)});
+    CallRead read =
+        CallRecorded(spectrum, "GetMassIntensityValues", {I4(type), RefTo(&masses), RefTo(&intensities)});
     if (SUCCEEDED(read.hr))
     {
         EXPECT_EQ(masses.vt, VT_ARRAY | VT_R8);
@@ -94,7 +90,7 @@ inline ServerRead ReadThroughTheServer(const std::string& folder)
     EXPECT_EQ(CreateInstanceByProgID(kProgIdMSAnalysis, IID_IMSAnalysis2, analysis.ReceiveVoid()), S_OK);
     if (!analysis)
         return result;
-    const CallRead open = Call(analysis.Get(), "Open", {Text(folder)});
+    const CallRead open = CallRecorded(analysis.Get(), "Open", {Text(folder)});
     result.open = open.hr;
     result.openError = open.error;
     if (FAILED(open.hr))
@@ -106,7 +102,7 @@ inline ServerRead ReadThroughTheServer(const std::string& folder)
     if (collection.vt != VT_DISPATCH)
         return result;
     IDispatch* const spectra = collection.pdispVal;
-    const CallRead count = Call(spectra, "Count");
+    const CallRead count = CallRecorded(spectra, "Count");
     if (FAILED(count.hr) || count.values.empty())
         return result;
     result.count = static_cast<LONG>(count.values[0]);
@@ -118,14 +114,13 @@ inline ServerRead ReadThroughTheServer(const std::string& folder)
         if (item.vt != VT_DISPATCH)
             continue;
         ServerSpectrum read;
-        read.retentionTime = Call(item.pdispVal, "RetentionTime");
-        read.polarity = Call(item.pdispVal, "Polarity");
-        read.profile = MassesAndIntensities(item.pdispVal, SpectrumType_Profile);
-        read.line = MassesAndIntensities(item.pdispVal, SpectrumType_Line);
+        read.retentionTime = CallRecorded(item.pdispVal, "RetentionTime");
+        read.polarity = CallRecorded(item.pdispVal, "Polarity");
+        read.profile = ReadMassesAndIntensities(item.pdispVal, SpectrumType_Profile);
+        read.line = ReadMassesAndIntensities(item.pdispVal, SpectrumType_Line);
         result.spectra.push_back(read);
     }
     return result;
 }
-
 
 } // namespace KORU::NUVOTEST

@@ -67,10 +67,8 @@ void WriteSpectraOfManyLengths(const std::string& folder)
     qel->Finish();
 }
 
-class ConcurrentReads : public CRegisteredServer
+class ConcurrentReads : public CProductServer
 {
-protected:
-    CServerEntries& Server() override { return ProductServer(); }
 };
 
 bool SameRead(const ServerRead& a, const ServerRead& b)

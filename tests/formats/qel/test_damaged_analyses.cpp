@@ -146,9 +146,9 @@ TEST_P(DamagedAnalysis, OnlyTheDamagedSpectrumFailsThroughTheReadInterfaces)
         EXPECT_EQ(actual.parameters.failed, conditionLost);
         EXPECT_EQ(actual.profile.failed, conditionLost || hit == Damaged::Profile);
         EXPECT_EQ(actual.line.failed, conditionLost || hit == Damaged::Line);
-        for (const auto& [read, want] : {std::pair{&actual.parameters, &expected.parameters},
-                                         std::pair{&actual.profile, &expected.profile},
-                                         std::pair{&actual.line, &expected.line}})
+        for (const auto& [read, want] :
+             {std::pair{&actual.parameters, &expected.parameters},
+              std::pair{&actual.profile, &expected.profile}, std::pair{&actual.line, &expected.line}})
         {
             if (read->failed)
             {
@@ -169,11 +169,7 @@ TEST_P(DamagedAnalysis, OnlyTheDamagedSpectrumFailsThroughTheReadInterfaces)
 
 using namespace KORU::NUVOTEST;
 
-class CServerReads : public CRegisteredServer
-{
-protected:
-    CServerEntries& Server() override { return ProductServer(); }
-};
+using CServerReads = CProductServer;
 
 class DamagedAnalysisThroughTheServer : public CServerReads, public ::testing::WithParamInterface<DamageCase>
 {
@@ -227,7 +223,8 @@ TEST_P(DamagedAnalysisThroughTheServer, OpensAndOnlyTheDamagedSpectrumFails)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(OneSpectrumOrRecord, DamagedAnalysisThroughTheServer, ::testing::ValuesIn(DamageCases()),
+INSTANTIATE_TEST_SUITE_P(OneSpectrumOrRecord, DamagedAnalysisThroughTheServer,
+                         ::testing::ValuesIn(DamageCases()),
                          [](const auto& info) { return std::string(info.param.name); });
 
 // While an acquisition holds "analysis.qel", a quick-information table
@@ -314,7 +311,8 @@ std::vector<AnalysisDamage> AnalysisDamages()
          [](const std::string& folder)
          {
              std::filesystem::remove(folder + "/analysis.qel_idx");
-             ChangeAnalysisFile(folder, [](std::vector<uint8_t>& f) { PutAt<uint16_t>(f, At<uint64_t>(f, 28) + 4, 11); });
+             ChangeAnalysisFile(folder, [](std::vector<uint8_t>& f)
+                                { PutAt<uint16_t>(f, At<uint64_t>(f, 28) + 4, 11); });
          },
          8, ""},
     };
