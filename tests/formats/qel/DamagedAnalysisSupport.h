@@ -77,9 +77,11 @@ inline void ExpectDelivered(uint32_t status)
     ASSERT_EQ(status, 2u);
 }
 
-// Writes the analysis: one segment, five spectra with profile and line data,
-// retention times 1.5 s apart, a time-of-flight calibration each.
-inline void WriteFiveSpectra(const std::string& folder)
+// A new QEL writer on the folder through the writer registry, with the
+// calibration serialisation of the real transformators registered and the
+// meta information, named name, written.
+inline void NewQelWriter(const std::string& folder, const std::string& name,
+                         std::shared_ptr<KORU::OMRA::WRITE::IAcquiredData>& writer)
 {
     namespace DA = KORU::OMRA::WRITE;
     KORU::OMRA::InternalTransformatorRegistry::RegisterSerializationFactory(
@@ -87,11 +89,25 @@ inline void WriteFiveSpectra(const std::string& folder)
     ASSERT_TRUE(InitialiseLibrary());
     const auto create = DA::CreatorRegistry::Instance().AcquiredDataTable().LookUp(16);
     ASSERT_NE(create, nullptr);
-    const std::shared_ptr<DA::IAcquiredData> writer = create(folder, 0, 0);
+    writer = create(folder, 0, 0);
+    ASSERT_NE(writer, nullptr);
     std::shared_ptr<DA::IAcquiredDataMetaInfo> meta;
     ExpectDelivered(writer->GetMetaInfo(meta));
-    ExpectDelivered(meta->SetAnalysisName("damage"));
+    ExpectDelivered(meta->SetAnalysisName(name));
     ExpectDelivered(writer->WriteMetaInfo(meta));
+}
+
+// Writes the analysis: one segment, five spectra with profile and line data,
+// retention times 1.5 s apart, a time-of-flight calibration each.
+inline void WriteFiveSpectra(const std::string& folder)
+{
+    namespace DA = KORU::OMRA::WRITE;
+    std::shared_ptr<DA::IAcquiredData> writer;
+    NewQelWriter(folder, "damage", writer);
+    if (!writer)
+    {
+        return;
+    }
     std::shared_ptr<DA::ISegment> segmentData;
     ExpectDelivered(writer->CreateSegment(segmentData));
     KORU::DRL::GENERIC::CGuid segment;

@@ -23,15 +23,12 @@ constexpr int kThreads = 16;
 void WriteSpectraOfManyLengths(const std::string& folder)
 {
     namespace DA = KORU::OMRA::WRITE;
-    KORU::OMRA::InternalTransformatorRegistry::RegisterSerializationFactory(
-        Koru::ZOP::NewZOPObject<Koru::WUN::CCalibrationTransformatorFactorySerialization>());
-    ASSERT_TRUE(InitialiseLibrary());
-    const auto create = DA::CreatorRegistry::Instance().AcquiredDataTable().LookUp(16);
-    ASSERT_NE(create, nullptr);
-    const std::shared_ptr<DA::IAcquiredData> writer = create(folder, 0, 0);
-    std::shared_ptr<DA::IAcquiredDataMetaInfo> meta;
-    ExpectDelivered(writer->GetMetaInfo(meta));
-    ExpectDelivered(writer->WriteMetaInfo(meta));
+    std::shared_ptr<DA::IAcquiredData> writer;
+    NewQelWriter(folder, "concurrent", writer);
+    if (!writer)
+    {
+        return;
+    }
     for (uint32_t s = 0; s < kSpectra; ++s)
     {
         DA::SpectrumParameterPtr parameter;
