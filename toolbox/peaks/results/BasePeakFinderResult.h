@@ -1,0 +1,102 @@
+// The common interface of the toolbox's peak results (the peak list, the
+// WISP and the column-wise sum result), through which finders, annotation,
+// deisotoping, recalibration and the calibrators read, sort, trim and change
+// any of them. Peaks are addressed by position, 0 to the count - 1.
+//
+// Sort keys: 0/1 mass, 2/3 area, 4/5 absolute intensity, 6/7 signal-to-noise
+// ratio, 8/9 goodness, 10/11 fractional position; an even key sorts
+// descending, an odd key ascending; 12 and above name no property. A new or
+// cleared result is unsorted with key 8.
+#pragma once
+
+#include "toolbox/core/Parameter.h"
+
+#include <cstdint>
+#include <vector>
+
+namespace KORU::QOR
+{
+
+// Result type ids.
+inline constexpr uint32_t kPeakListResultType = 1;
+inline constexpr uint32_t kWispResultType = 2;
+inline constexpr uint32_t kSumPeakResultType = 4;
+
+// The sort key of a new or cleared result, and the last key that names a
+// property.
+inline constexpr uint32_t kDefaultSortKey = 8;
+inline constexpr uint32_t kLastSortKey = 11;
+
+// RemovePeaks: a listed position at or beyond the number of peaks.
+inline constexpr uint32_t kPeakPositionOutside = 1460;
+
+class CBasePeakFinderResult : public CResult
+{
+public:
+    virtual uint32_t GetNumPeaks() const = 0;
+    // Truncates, or appends peaks with every value unset.
+    virtual void Resize(uint32_t count) = 0;
+    // No peaks, not sorted, key 8.
+    virtual void Clear() = 0;
+    virtual void SetSortKey(uint32_t key) = 0;
+    virtual uint32_t GetSortKey() const = 0;
+    // At least one peak, a key of 0 to 11, and the first peak has the key's
+    // property.
+    virtual bool IsSortKeyUsable() const = 0;
+    virtual bool SortByKey(uint32_t key) = 0;
+    // Keeps the first count peaks in the key's order.
+    virtual bool SortAndTruncate(uint32_t key, uint32_t count) = 0;
+    virtual bool IsSorted() const = 0;
+    virtual void SetSorted(bool sorted) = 0;
+
+    // Removes the listed peaks and keeps the order of the others. The list
+    // is left sorted and without repetitions. 1, or 1460 (nothing changed,
+    // the list included) when a position is not below the count.
+    virtual uint32_t RemovePeaks(std::vector<uint32_t>& positions);
+    // Every value and flag of peak `from` over peak `to`; nothing when they
+    // are equal or either is not below the count.
+    virtual void CopyPeak(uint32_t from, uint32_t to) = 0;
+
+    // One property of one peak: NaN when the position is not below the count
+    // or the property is unset; a setter does nothing outside the count.
+    virtual double GetMass(uint32_t position) const = 0;
+    virtual void SetMass(uint32_t position, double value) = 0;
+    virtual double GetFwhm(uint32_t position) const = 0;
+    virtual void SetFwhm(uint32_t position, double value) = 0;
+    virtual double GetAbsIntensity(uint32_t position) const = 0;
+    virtual void SetAbsIntensity(uint32_t position, double value) = 0;
+    virtual double GetArea(uint32_t position) const = 0;
+    virtual void SetArea(uint32_t position, double value) = 0;
+    virtual double GetSignalToNoise(uint32_t position) const = 0;
+    virtual void SetSignalToNoise(uint32_t position, double value) = 0;
+
+    // Columns of one property in position order; status 1, or 2 when the
+    // output cannot be sized.
+    virtual uint32_t GetMasses(std::vector<double>& out) const = 0;
+    virtual void SetMasses(const std::vector<double>& values) = 0;
+    virtual uint32_t GetFwhms(std::vector<double>& out) const = 0;
+    virtual void SetFwhms(const std::vector<double>& values) = 0;
+    virtual uint32_t GetAbsIntensities(std::vector<double>& out) const = 0;
+    virtual void SetAbsIntensities(const std::vector<double>& values) = 0;
+    virtual uint32_t GetAreas(std::vector<double>& out) const = 0;
+    virtual void SetAreas(const std::vector<double>& values) = 0;
+    virtual uint32_t GetSignalToNoises(std::vector<double>& out) const = 0;
+    virtual void SetSignalToNoises(const std::vector<double>& values) = 0;
+
+    // Left and right border intensities from the spectrum's intensities.
+    virtual void FillBorderIntensities(const std::vector<double>* intensities) = 0;
+
+    // Names other parts of the toolbox use for the same operations.
+    uint32_t GetPeakCount() const { return GetNumPeaks(); }
+    uint32_t GetCount() const { return GetNumPeaks(); }
+    bool KeepFirstByKey(uint32_t key, uint32_t count) { return SortAndTruncate(key, count); }
+    bool PartialSortByKey(uint32_t key, uint32_t count) { return SortAndTruncate(key, count); }
+    void SetBorderIntensities(const std::vector<double>* intensities) { FillBorderIntensities(intensities); }
+
+protected:
+    CBasePeakFinderResult() = default;
+    CBasePeakFinderResult(const CBasePeakFinderResult&) = default;
+    CBasePeakFinderResult& operator=(const CBasePeakFinderResult&) = default;
+};
+
+} // namespace KORU::QOR

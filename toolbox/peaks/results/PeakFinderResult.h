@@ -1,0 +1,106 @@
+// The peak list that the peak finders hand out (result type id 1): peak
+// records in position order with a sorted flag and the sort key last asked
+// for.
+#pragma once
+
+#include "toolbox/peaks/results/BasePeakFinderResult.h"
+#include "toolbox/peaks/results/PeakRecord.h"
+
+#include <cstdint>
+#include <vector>
+
+namespace KORU::QOR
+{
+
+class CPeakFinderResult : public CBasePeakFinderResult
+{
+public:
+    CPeakFinderResult() = default;
+    CPeakFinderResult(const CPeakFinderResult& other) = default;
+    CPeakFinderResult& operator=(const CPeakFinderResult& other);
+    ~CPeakFinderResult() override = default;
+
+    uint32_t GetType() const override { return kPeakListResultType; }
+    uint32_t GetNumPeaks() const override { return static_cast<uint32_t>(m_vPeaks.size()); }
+    void Resize(uint32_t count) override { m_vPeaks.resize(count); }
+    void Clear() override;
+    void SetSortKey(uint32_t key) override { m_nSortKey = key; }
+    uint32_t GetSortKey() const override { return m_nSortKey; }
+    bool IsSortKeyUsable() const override;
+    // True in every case. An empty list changes nothing, not even the key;
+    // the same key on a sorted list does not sort again; keys above 11 clear
+    // the sorted flag and leave the order. Records without the key's
+    // property, or with NaN there, follow the others in their old order.
+    bool SortByKey(uint32_t key) override;
+    // False, with the key stored and the records untouched, when the key is
+    // not usable; true for an empty list.
+    bool SortAndTruncate(uint32_t key, uint32_t count) override;
+    bool IsSorted() const override { return m_bSorted; }
+    void SetSorted(bool sorted) override { m_bSorted = sorted; }
+    void CopyPeak(uint32_t from, uint32_t to) override;
+
+    double GetMass(uint32_t position) const override;
+    void SetMass(uint32_t position, double value) override;
+    double GetFwhm(uint32_t position) const override;
+    void SetFwhm(uint32_t position, double value) override;
+    double GetAbsIntensity(uint32_t position) const override;
+    void SetAbsIntensity(uint32_t position, double value) override;
+    double GetArea(uint32_t position) const override;
+    void SetArea(uint32_t position, double value) override;
+    double GetSignalToNoise(uint32_t position) const override;
+    void SetSignalToNoise(uint32_t position, double value) override;
+
+    // Empty (status 1) when the list is empty or its first record lacks the
+    // property; otherwise every record's stored value, set or not.
+    uint32_t GetMasses(std::vector<double>& out) const override;
+    uint32_t GetFwhms(std::vector<double>& out) const override;
+    uint32_t GetAbsIntensities(std::vector<double>& out) const override;
+    uint32_t GetAreas(std::vector<double>& out) const override;
+    uint32_t GetSignalToNoises(std::vector<double>& out) const override;
+    // As many values as both hold, in position order; the flags stay.
+    void SetMasses(const std::vector<double>& values) override;
+    void SetFwhms(const std::vector<double>& values) override;
+    void SetAbsIntensities(const std::vector<double>& values) override;
+    void SetAreas(const std::vector<double>& values) override;
+    void SetSignalToNoises(const std::vector<double>& values) override;
+
+    // Left and right y from the intensities at the border indexes + 0.5,
+    // truncated, where that lies inside the vector; nothing for null.
+    void FillBorderIntensities(const std::vector<double>* intensities) override;
+    // The absolute intensity at the peak's index (or its fractional position
+    // + 0.5, truncated, when the index is unset) where that lies inside the
+    // vector; nothing for null.
+    void FillAbsIntensities(const std::vector<double>* intensities);
+    void SetIntensitiesFromData(const std::vector<double>* intensities) { FillAbsIntensities(intensities); }
+    // Every area set: fwhm * intensity * 0.4246609001440095 *
+    // 2.506628274631001 when both are set, else 0.
+    void ComputeGaussianAreas();
+
+    // One record combining the peaks first to last (cut at the end); see
+    // the .cpp for the rules.
+    tagPeakFinderResult CombinePeaks(const std::vector<double>& weights, uint32_t first, uint32_t last) const;
+    tagPeakFinderResult CombineAllPeaks(const std::vector<double>& weights) const;
+
+    // Same count and every pair equal under the record's comparison.
+    bool IsEqual(const CPeakFinderResult& other, double absMass, double absPosition, double absIntensity,
+                 double relMass, double relPosition, double relIntensity, double relWidth, double relArea,
+                 double relQuality) const;
+    // Not sorted, key 8, every record reset; the count stays.
+    void ResetAllPeaks();
+
+    std::vector<tagPeakFinderResult> GetPeakList() const { return m_vPeaks; }
+    // Replaces the records; the sorted flag and the key stay.
+    void SetPeakList(const std::vector<tagPeakFinderResult>& peaks) { m_vPeaks = peaks; }
+    // Direct access to the records.
+    const std::vector<tagPeakFinderResult>& GetPeaks() const { return m_vPeaks; }
+    std::vector<tagPeakFinderResult>& GetPeaks() { return m_vPeaks; }
+    // Appends a copy; a full vector first grows to count * 3 / 2 + 100.
+    void AppendPeak(const tagPeakFinderResult& peak);
+
+private:
+    std::vector<tagPeakFinderResult> m_vPeaks;
+    bool m_bSorted = false;
+    uint32_t m_nSortKey = kDefaultSortKey;
+};
+
+} // namespace KORU::QOR
