@@ -28,6 +28,7 @@ namespace KORU::QOR
 {
 
 class CBaseCalibrateData;
+class CBasePeakFinderResult;
 
 class CCalibrator : public ICalibSerialization,
                     public ICalibSerializationCompatibility,
@@ -187,6 +188,26 @@ public:
     uint32_t RecalibrateAreas(const std::vector<double>& left, const std::vector<double>& right,
                               std::vector<double>& areas);
 
+    // Peak records: the mass from the saved to the current constants, the
+    // width at the old mass, the area over the record's borders (or scaled
+    // with the width). 108 for a record without mass.
+    uint32_t RecalibrateMass(tagPeakFinderResult& peak);
+    // Every record of a peak list (type id 1) through the record form, the
+    // results of single records ignored; other results are left as they
+    // are. Defined beside the results (toolbox/peaks/results).
+    uint32_t RecalibrateMasses(CBasePeakFinderResult& result);
+
+    // The fragment calibrators' reference-peak assignment, forwarded only at
+    // status 1; the measured masses are emptied first. An exception of the
+    // implementation leaves status 101 and is raised again.
+    uint32_t AssignReferencePeaks(const std::vector<double>& peakMasses, std::vector<double>& measuredMasses,
+                                  std::vector<double>& referenceMasses, std::vector<double>& further,
+                                  std::vector<tagPeakFinderResult>& peaks, const std::vector<double>& references,
+                                  uint32_t option, double tolerance);
+    uint32_t AssignReferencePeaks(const std::vector<double>& peakMasses, std::vector<double>& measuredMasses,
+                                  std::vector<double>& referenceMasses, std::vector<tagPeakFinderResult>& peaks,
+                                  const std::vector<double>& references, uint32_t option, double tolerance);
+
     // --- Calibration errors.
     // 2^1023 while not calibrated or at a status other than 1.
     double CalcErrorInPPM(double raw, double refMass);
@@ -244,6 +265,9 @@ private:
     double ClampDIndex(double dindex) const;
     // Runs f; an exception of the implementation leaves status 101.
     template <class F> auto Guarded(F&& f) const -> decltype(f());
+    // Guard G1 with an output emptied first: the status unless calibrated
+    // with status 1, else f under Guarded.
+    template <class F> uint32_t ForwardAtSuccess(std::vector<double>& emptied, F&& f);
     // Runs f with the saved constants current and switches back on every
     // exit, also when f raises.
     template <class F> auto WithSavedConstants(F&& f) -> decltype(f());

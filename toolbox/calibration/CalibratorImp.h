@@ -17,6 +17,7 @@
 #include "toolbox/calibration/RefCalibKey.h"
 #include "toolbox/core/CalibrationConstants.h"
 #include "toolbox/core/Function.h"
+#include "toolbox/peaks/results/PeakRecord.h"
 
 #include <cstdint>
 #include <memory>
@@ -95,6 +96,23 @@ public:
     virtual uint32_t MassToAppMass(std::vector<double>& inOut);
     virtual uint32_t MassToAppMass(const std::vector<double>& in, std::vector<double>& out);
     virtual double MassToAppMass(double mass) { return mass; }
+
+    // Reference-peak assignment of the fragment calibrators. The base's short
+    // form empties its three outputs and returns 1; the long form, with the
+    // further vector after the two output vectors, calls the short one
+    // without it.
+    virtual uint32_t AssignReferencePeaks(CCalibrator& owner, const std::vector<double>& peakMasses,
+                                          std::vector<double>& measuredMasses,
+                                          std::vector<double>& referenceMasses, std::vector<double>& further,
+                                          std::vector<tagPeakFinderResult>& peaks,
+                                          const std::vector<double>& references, uint32_t option,
+                                          double tolerance);
+    virtual uint32_t AssignReferencePeaks(CCalibrator& owner, const std::vector<double>& peakMasses,
+                                          std::vector<double>& measuredMasses,
+                                          std::vector<double>& referenceMasses,
+                                          std::vector<tagPeakFinderResult>& peaks,
+                                          const std::vector<double>& references, uint32_t option,
+                                          double tolerance);
 
     // Constants of the FT-ICR calibrators; 105 elsewhere, outputs untouched.
     virtual uint32_t Set_DeCALConstant(double value);

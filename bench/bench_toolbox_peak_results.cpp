@@ -1,0 +1,81 @@
+// Sorting and trimming a peak list of 100,000 peaks: SortByKey by absolute
+// intensity and SortAndTruncate to the 100 strongest, beside a plain sort of
+// the same intensities as a bare reference.
+#include "toolbox/peaks/results/PeakFinderResult.h"
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <random>
+#include <vector>
+
+namespace
+{
+
+constexpr uint32_t kPeaks = 100000;
+
+const KORU::QOR::CPeakFinderResult& Peaks()
+{
+    static const KORU::QOR::CPeakFinderResult list = []
+    {
+        std::mt19937 random(42);
+        std::uniform_real_distribution<double> intensity(1.0, 1e6);
+        KORU::QOR::CPeakFinderResult made;
+        for (uint32_t i = 0; i < kPeaks; ++i)
+        {
+            KORU::QOR::tagPeakFinderResult peak;
+            peak.SetMass(100.0 + 0.01 * i);
+            peak.SetAbsIntensity(intensity(random));
+            peak.SetFwhm(0.02);
+            made.AppendPeak(peak);
+        }
+        return made;
+    }();
+    return list;
+}
+
+void BM_SortIntensitiesBare(benchmark::State& state)
+{
+    std::vector<double> intensities;
+    Peaks().GetAbsIntensities(intensities);
+    for (auto _ : state)
+    {
+        state.PauseTiming();
+        std::vector<double> copy = intensities;
+        state.ResumeTiming();
+        std::sort(copy.begin(), copy.end(), std::greater<>());
+        benchmark::DoNotOptimize(copy.data());
+    }
+    state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * kPeaks);
+}
+BENCHMARK(BM_SortIntensitiesBare)->Unit(benchmark::kMillisecond);
+
+void BM_PeakListSortByKey(benchmark::State& state)
+{
+    for (auto _ : state)
+    {
+        state.PauseTiming();
+        KORU::QOR::CPeakFinderResult list = Peaks();
+        state.ResumeTiming();
+        list.SortByKey(4);
+        benchmark::DoNotOptimize(list.GetPeaks().data());
+    }
+    state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * kPeaks);
+}
+BENCHMARK(BM_PeakListSortByKey)->Unit(benchmark::kMillisecond);
+
+void BM_PeakListSortAndTruncate(benchmark::State& state)
+{
+    for (auto _ : state)
+    {
+        state.PauseTiming();
+        KORU::QOR::CPeakFinderResult list = Peaks();
+        state.ResumeTiming();
+        list.SortAndTruncate(4, 100);
+        benchmark::DoNotOptimize(list.GetPeaks().data());
+    }
+    state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * kPeaks);
+}
+BENCHMARK(BM_PeakListSortAndTruncate)->Unit(benchmark::kMillisecond);
+
+} // namespace

@@ -1,0 +1,146 @@
+// The calibrator facade on peak records and peak lists.
+
+#include "toolbox/calibration/Calibrator.h"
+#include "toolbox/calibration/TOFCalibrationConstants.h"
+#include "toolbox/peaks/results/PeakFinderResult.h"
+
+#include <gtest/gtest.h>
+
+namespace KORU::TEST::PEAKS
+{
+namespace
+{
+
+using namespace KORU::QOR;
+
+CTOFCalibrationConstants Constants(double c1)
+{
+    CTOFCalibrationConstants cc;
+    cc.delay = 1000.0;
+    cc.m_timebase = 0.5;
+    cc.c0 = 50.0;
+    cc.c1 = c1;
+    cc.c2 = 1e-3;
+    return cc;
+}
+
+// A TOF facade whose saved constants differ from the current ones by 80 ppm
+// in c1.
+CCalibrator Recalibrating()
+{
+    CCalibrator calibrator(Constants(1e6));
+    calibrator.SaveCalibConstants();
+    calibrator.SetCalibConstants(Constants(1e6 * 1.00008));
+    EXPECT_EQ(calibrator.GetCalibrationError(), 1u);
+    return calibrator;
+}
+
+tagPeakFinderResult Record(bool width, bool borders)
+{
+    tagPeakFinderResult r;
+    r.SetMass(800.0);
+    r.SetArea(50.0);
+    if (width)
+    {
+        r.SetFwhm(0.02);
+    }
+    if (borders)
+    {
+        r.SetLeftIndex(20000.0);
+        r.SetRightIndex(20040.0);
+    }
+    return r;
+}
+
+TEST(PeakRecordRecalibration, MassAndWidthFollowTheirOwnFormsAndTheAreaItsRule)
+{
+    CCalibrator calibrator = Recalibrating();
+    double mass = 800.0;
+    ASSERT_EQ(calibrator.RecalibrateMass(mass), 1u);
+    ASSERT_NE(mass, 800.0);
+    double width = 0.02;
+    ASSERT_EQ(calibrator.RecalibrateMassWidth(800.0, width), 1u);
+    double probe = 0.001;
+    ASSERT_EQ(calibrator.RecalibrateMassWidth(800.0, probe), 1u);
+    double borderArea = 50.0;
+    ASSERT_EQ(calibrator.RecalibrateArea(20000.0, 20040.0, borderArea), 1u);
+
+    const struct
+    {
+        const char* name;
+        bool width;
+        bool borders;
+        double area;
+    } cases[] = {
+        {"borders", true, true, borderArea},
+        {"width", true, false, 50.0 * width / 0.02},
+        {"neither", false, false, 50.0 * probe / 0.001},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        tagPeakFinderResult r = Record(c.width, c.borders);
+        EXPECT_EQ(calibrator.RecalibrateMass(r), 1u);
+        EXPECT_DOUBLE_EQ(r.m_dMass, mass);
+        if (c.width)
+        {
+            EXPECT_DOUBLE_EQ(r.m_dFwhm, width);
+        }
+        EXPECT_DOUBLE_EQ(r.m_dArea, c.area);
+        EXPECT_NE(r.m_dArea, 50.0);
+    }
+}
+
+TEST(PeakRecordRecalibration, RefusesARecordWithoutMassAndAnUncalibratedFacade)
+{
+    CCalibrator calibrator = Recalibrating();
+    tagPeakFinderResult noMass;
+    noMass.SetArea(3.0);
+    EXPECT_EQ(calibrator.RecalibrateMass(noMass), CalibrationStatus::kPeakWithoutMass);
+    EXPECT_EQ(noMass.m_dArea, 3.0);
+
+    CCalibrator uncalibrated(1u);
+    tagPeakFinderResult r = Record(true, false);
+    EXPECT_EQ(uncalibrated.RecalibrateMass(r), CalibrationStatus::kNotCalibrated);
+    EXPECT_EQ(r.m_dMass, 800.0);
+}
+
+TEST(PeakRecordRecalibration, PeakListGoesRecordByRecord)
+{
+    CCalibrator calibrator = Recalibrating();
+    CPeakFinderResult list;
+    list.AppendPeak(Record(true, false));
+    list.AppendPeak(tagPeakFinderResult()); // no mass: its 108 is ignored
+    EXPECT_EQ(calibrator.RecalibrateMasses(list), 1u);
+    tagPeakFinderResult expected = Record(true, false);
+    calibrator.RecalibrateMass(expected);
+    EXPECT_EQ(list.GetMass(0), expected.m_dMass);
+    EXPECT_EQ(list.GetFwhm(0), expected.m_dFwhm);
+    EXPECT_FALSE(list.GetPeaks()[1].m_bHasMass);
+}
+
+TEST(AssignReferencePeaks, BaseBodyEmptiesTheOutputsAndAnotherStatusIsReturnedUnforwarded)
+{
+    CCalibrator calibrator(Constants(1e6));
+    std::vector<double> measured{1.0};
+    std::vector<double> references{2.0};
+    std::vector<double> further{3.0};
+    std::vector<tagPeakFinderResult> peaks(2);
+    EXPECT_EQ(calibrator.AssignReferencePeaks({500.0}, measured, references, further, peaks, {500.0}, 0, 0.1), 1u);
+    EXPECT_TRUE(measured.empty());
+    EXPECT_TRUE(references.empty());
+    EXPECT_TRUE(peaks.empty());
+    EXPECT_EQ(further, std::vector<double>{3.0});
+
+    calibrator.SetStatus(103);
+    measured = {1.0};
+    references = {2.0};
+    peaks.resize(2);
+    EXPECT_EQ(calibrator.AssignReferencePeaks({500.0}, measured, references, peaks, {500.0}, 0, 0.1), 103u);
+    EXPECT_TRUE(measured.empty()); // emptied before the guard
+    EXPECT_EQ(references, std::vector<double>{2.0});
+    EXPECT_EQ(peaks.size(), 2u);
+}
+
+} // namespace
+} // namespace KORU::TEST::PEAKS
