@@ -4,6 +4,7 @@
 #include "automation/generic/PeloException.h"
 #include "dataaccess/CalibrationFactoryRegistry.h"
 #include "foundation/TaggedRecord.h"
+#include "toolbox/filters/smoothing/SmoothingFilterImp.h"
 #include "toolbox/functions/FunctionRegistration.h"
 #include "wun/CalibrationServices.h"
 
@@ -56,6 +57,8 @@ void InitialiseToolbox()
     // calibrators' HPC correction) moves from the handle's built-in stand-in
     // to the function-object library's element.
     KORU::QOR::RegisterFunctionObjects();
+    // The smoothing filters take their rows in the filter factory's table.
+    KORU::QOR::RegisterSmoothingFilters();
 }
 
 void InitialiseLibrary()

@@ -1,0 +1,308 @@
+#include "toolbox/filters/smoothing/WindowFilters.h"
+
+#include "toolbox/calibration/Calibrator.h"
+#include "toolbox/filters/smoothing/SmoothingParameters.h"
+#include "toolbox/functions/FixedElementFunction.h"
+
+#include <algorithm>
+#include <cmath>
+#include <exception>
+#include <memory>
+
+namespace KORU::QOR
+{
+
+namespace
+{
+
+template <class P> const P& ParameterOf(const std::unique_ptr<CParameter>& p)
+{
+    return dynamic_cast<const P&>(*p);
+}
+
+// Common entry: status 1, and 1903 (false) without intensities.
+bool Start(const std::vector<double>* y, uint32_t* status)
+{
+    WriteStatus(status, 1);
+    if (y == nullptr)
+    {
+        WriteStatus(status, kSmoothingMissingVector);
+        return false;
+    }
+    return true;
+}
+
+bool Refuse(uint32_t* status)
+{
+    WriteStatus(status, kSmoothingBadInput);
+    return false;
+}
+
+} // namespace
+
+CGaussSmoothImp::CGaussSmoothImp()
+{
+    m_pParameter = std::make_unique<CGaussParameter>();
+}
+
+void CGaussSmoothImp::Filter(const std::vector<double>*, std::vector<double>* y, uint32_t* status)
+{
+    if (!Start(y, status))
+    {
+        return;
+    }
+    const auto& p = ParameterOf<CGaussParameter>(m_pParameter);
+    int32_t cycles = 1;
+    int32_t sigma = 5;
+    int32_t factor = 5;
+    p.GetCycles(cycles);
+    p.GetSigma(sigma);
+    p.GetWidthFactor(factor);
+    const size_t n = y->size();
+    if (cycles < 1 || n == 0 || sigma < 1 || factor < 1)
+    {
+        Refuse(status);
+        return;
+    }
+    const double s = sigma;
+    const double halfWidth = std::ceil(2.0 * s * static_cast<double>(factor));
+    if (static_cast<double>(n) <= halfWidth)
+    {
+        Refuse(status);
+        return;
+    }
+    const auto h = static_cast<int64_t>(halfWidth);
+    try
+    {
+        std::vector<double> kernel(static_cast<size_t>(2 * h + 1));
+        double sum = 0.0;
+        for (int64_t k = -h; k <= h; ++k)
+        {
+            const double dk = static_cast<double>(k);
+            const double w = std::exp(-0.5 * dk * dk / (s * s)) / (std::sqrt(6.2831854) * s);
+            kernel[static_cast<size_t>(k + h)] = w;
+            sum += w;
+        }
+        for (double& w : kernel)
+        {
+            w /= sum;
+        }
+        std::vector<double> work(n);
+        const auto last = static_cast<int64_t>(n) - 1;
+        for (int32_t c = 0; c < cycles; ++c)
+        {
+            std::copy(y->begin(), y->end(), work.begin());
+            for (int64_t i = 0; i <= last; ++i)
+            {
+                const bool interior = i > h && i < last - h + 1;
+                double v = 0.0;
+                for (int64_t k = -h; k <= h; ++k)
+                {
+                    const int64_t j = interior ? i + k : std::clamp<int64_t>(i + k, 0, last);
+                    v += kernel[static_cast<size_t>(k + h)] * work[static_cast<size_t>(j)];
+                }
+                (*y)[static_cast<size_t>(i)] = v;
+            }
+        }
+    }
+    catch (const std::exception&)
+    {
+        WriteStatus(status, kFilterException);
+    }
+}
+
+CSquareSmoothImp::CSquareSmoothImp()
+{
+    m_pParameter = std::make_unique<CSquareParameter>();
+}
+
+void CSquareSmoothImp::Filter(const std::vector<double>*, std::vector<double>* y, uint32_t* status)
+{
+    if (!Start(y, status))
+    {
+        return;
+    }
+    const auto& p = ParameterOf<CSquareParameter>(m_pParameter);
+    const uint64_t n = y->size();
+    int32_t width = 5;
+    int32_t cycles = 1;
+    p.GetWidth(width);
+    p.GetCycles(cycles);
+    // Empty data is refused before n - 1 could wrap.
+    if (n == 0 || cycles < 1 || width < 0)
+    {
+        Refuse(status);
+        return;
+    }
+    uint64_t a = 0;
+    uint64_t b = n - 1;
+    p.GetFirstIndex(a);
+    p.GetLastIndex(b);
+    if (a > n - 1)
+    {
+        a = 0;
+    }
+    if (b > n - 1 || b < a)
+    {
+        b = n - 1;
+    }
+    const uint64_t m = b - a + 1;
+    const auto w = static_cast<uint64_t>(width);
+    if (m <= w)
+    {
+        Refuse(status);
+        return;
+    }
+    std::vector<double> work(m);
+    const auto lo = static_cast<int64_t>(a);
+    const auto hi = static_cast<int64_t>(b);
+    const auto iw = static_cast<int64_t>(w);
+    const double count = static_cast<double>(2 * w + 1);
+    for (int32_t c = 0; c < cycles; ++c)
+    {
+        for (int64_t i = lo; i <= hi; ++i)
+        {
+            double sum = 0.0;
+            for (int64_t j = i - iw; j <= i + iw; ++j)
+            {
+                sum += (*y)[static_cast<size_t>(std::clamp(j, lo, hi))];
+            }
+            work[static_cast<size_t>(i - lo)] = sum / count;
+        }
+        std::copy(work.begin(), work.end(), y->begin() + lo);
+    }
+}
+
+CLaplaceSmoothImp::CLaplaceSmoothImp()
+{
+    m_pParameter = std::make_unique<CLaplaceParameter>();
+}
+
+void CLaplaceSmoothImp::Filter(const std::vector<double>*, std::vector<double>* y, uint32_t* status)
+{
+    if (!Start(y, status))
+    {
+        return;
+    }
+    int32_t cycles = 1;
+    ParameterOf<CLaplaceParameter>(m_pParameter).GetCycles(cycles);
+    const size_t n = y->size();
+    if (cycles < 1 || n < 2)
+    {
+        Refuse(status);
+        return;
+    }
+    std::vector<double>& v = *y;
+    auto relax = [&v](size_t i) { v[i] = v[i] + 0.6 * (v[i - 1] - 2.0 * v[i] + v[i + 1]); };
+    for (int32_t c = 0; c < cycles; ++c)
+    {
+        for (size_t i = 1; i + 1 < n; ++i)
+        {
+            relax(i);
+        }
+        for (size_t i = n - 2; i >= 1 && n > 2; --i)
+        {
+            relax(i);
+        }
+    }
+}
+
+CLaplaceRoughImp::CLaplaceRoughImp()
+{
+    m_pParameter = std::make_unique<CLaplaceRoughParameter>();
+}
+
+void CLaplaceRoughImp::Filter(const std::vector<double>*, std::vector<double>* y, uint32_t* status)
+{
+    if (!Start(y, status))
+    {
+        return;
+    }
+    const auto& p = ParameterOf<CLaplaceRoughParameter>(m_pParameter);
+    int32_t cycles = 1;
+    double strength = 1.0;
+    p.GetCycles(cycles);
+    p.GetStrength(strength);
+    const size_t n = y->size();
+    if (cycles < 1 || n < 2 || strength == 0.0)
+    {
+        Refuse(status);
+        return;
+    }
+    if (n < 5)
+    {
+        return;
+    }
+    std::vector<double>& v = *y;
+    for (int32_t c = 0; c < cycles; ++c)
+    {
+        const std::vector<double> copy = v;
+        for (size_t k = n - 3; k >= 2; --k)
+        {
+            const double d = 3.0 * copy[k] - 3.0 * copy[k + 1] - copy[k - 1] + copy[k + 2];
+            v[k] += strength * d;
+            v[k + 1] -= strength * d;
+        }
+    }
+}
+
+CHaarSmoothImp::CHaarSmoothImp()
+{
+    m_pParameter = std::make_unique<CHaarSmoothParameter>();
+}
+
+void CHaarSmoothImp::Filter(const std::vector<double>*, std::vector<double>* y, uint32_t* status)
+{
+    if (!Start(y, status))
+    {
+        return;
+    }
+    const auto& p = ParameterOf<CHaarSmoothParameter>(m_pParameter);
+    double fraction = 0.1;
+    p.GetFraction(fraction);
+    const size_t n = y->size();
+    if (n < 2 || !(fraction >= 0.0 && fraction < 1.0))
+    {
+        Refuse(status);
+        return;
+    }
+    std::vector<double> x(n);
+    for (size_t i = 0; i < n; ++i)
+    {
+        x[i] = static_cast<double>(i);
+    }
+    std::unique_ptr<CCalibrator> calibrator;
+    if (p.GetCalibrator(calibrator) && calibrator)
+    {
+        for (double& v : x)
+        {
+            v = calibrator->DIndexToMass(v);
+        }
+    }
+    CFixedElementFunction haar(2);
+    haar.Init(x, *y, status);
+    std::vector<double> c = haar.GetValueList();
+    const double wanted = static_cast<double>(n) * fraction;
+    double t = 1e16;
+    if (wanted > 0.0)
+    {
+        size_t count = 0;
+        do
+        {
+            t /= 2.0;
+            count = static_cast<size_t>(
+                std::count_if(c.begin(), c.end(), [t](double v) { return std::fabs(v) > t; }));
+        } while (static_cast<double>(count) < wanted && t > 0.0);
+    }
+    for (size_t k = 0; k + 1 < c.size(); ++k)
+    {
+        if (std::fabs(c[k]) < 2.0 * t)
+        {
+            c[k] = 0.0;
+        }
+    }
+    haar.SetValueList(c);
+    haar.GetValues(x, *y);
+}
+
+} // namespace KORU::QOR
