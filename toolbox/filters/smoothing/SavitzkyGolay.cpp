@@ -166,6 +166,31 @@ uint32_t RecomputeFrom(bool started, uint32_t lastIndex, uint32_t a, int32_t m)
     return from > int64_t{a} + m ? static_cast<uint32_t>(std::max<int64_t>(from - m, a)) : a;
 }
 
+// The checks and bookkeeping both incremental forms share. False when the
+// call ends here (status written, or nothing new to compute); else `f` is
+// the first output index to write and the range counts as started.
+bool BeginRange(const std::vector<double>* in, const std::vector<double>* out, bool hasParameter, uint32_t a,
+                uint32_t t, int32_t m, bool& started, uint32_t lastIndex, uint32_t* status, uint32_t& f)
+{
+    if (in == nullptr || out == nullptr || !hasParameter)
+    {
+        *status = kSmoothingMissingVector;
+        return false;
+    }
+    if (in->size() != out->size() || t >= in->size())
+    {
+        *status = kSmoothingBadRange;
+        return false;
+    }
+    if (t <= lastIndex && lastIndex != 0)
+    {
+        return false;
+    }
+    f = RecomputeFrom(started, lastIndex, a, m);
+    started = true;
+    return true;
+}
+
 template <class P> const P& ParameterOf(const std::unique_ptr<CParameter>& p)
 {
     return dynamic_cast<const P&>(*p);
@@ -278,22 +303,11 @@ void CSavitskyGolaySmoothImp::SmoothRange(const std::vector<double>* x, const st
             return;
         }
     }
-    if (in == nullptr || out == nullptr || !m_pParameter)
-    {
-        *s = kSmoothingMissingVector;
-        return;
-    }
-    if (in->size() != out->size() || t >= in->size())
-    {
-        *s = kSmoothingBadRange;
-        return;
-    }
-    if (t <= m_nLastIndex && m_nLastIndex != 0)
+    uint32_t f = a;
+    if (!BeginRange(in, out, m_pParameter != nullptr, a, t, m_nHalfWidth, m_bRangeStarted, m_nLastIndex, s, f))
     {
         return;
     }
-    const uint32_t f = RecomputeFrom(m_bRangeStarted, m_nLastIndex, a, m_nHalfWidth);
-    m_bRangeStarted = true;
     SmoothFromTo(x, *in, *out, a, f, t, s);
     m_nLastIndex = t;
 }
@@ -383,22 +397,11 @@ void CSavitskyGolayDerivativeImp::DerivativeRange(const std::vector<double>* x, 
     {
         m_Tables = SSavitzkyGolayTables::Derivative(m_nHalfWidth);
     }
-    if (in == nullptr || out == nullptr || !m_pParameter)
-    {
-        *s = kSmoothingMissingVector;
-        return;
-    }
-    if (in->size() != out->size() || t >= in->size())
-    {
-        *s = kSmoothingBadRange;
-        return;
-    }
-    if (t <= m_nLastIndex && m_nLastIndex != 0)
+    uint32_t f = a;
+    if (!BeginRange(in, out, m_pParameter != nullptr, a, t, m_nHalfWidth, m_bRangeStarted, m_nLastIndex, s, f))
     {
         return;
     }
-    const uint32_t f = RecomputeFrom(m_bRangeStarted, m_nLastIndex, a, m_nHalfWidth);
-    m_bRangeStarted = true;
     DerivativeFromTo(x, *in, *out, a, f, t, s);
     m_nLastIndex = t;
     m_nFinalIndex = int64_t{t} >= m_nHalfWidth ? static_cast<int32_t>(int64_t{t} - m_nHalfWidth) : -1;

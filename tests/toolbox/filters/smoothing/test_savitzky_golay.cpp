@@ -1,6 +1,7 @@
 // Savitzky-Golay smoothing and derivative against SciPy (edge rows,
 // savgol_filter with mode 'interp'), the known weights, exact polynomials,
 // the incremental forms, and refused input.
+#include "SmoothingFixture.h"
 #include "toolbox/filters/Filter.h"
 #include "toolbox/filters/smoothing/SavitzkyGolay.h"
 #include "toolbox/filters/smoothing/SmoothingParameters.h"
@@ -12,39 +13,11 @@
 #include <vector>
 
 using namespace KORU::QOR;
+using namespace SmoothingFixture;
 
 namespace
 {
 
-struct SavgolRows
-{
-    int32_t m;
-    std::vector<double> smooth;
-    std::vector<double> derivative;
-};
-
-struct SavgolFilterCase
-{
-    int32_t m;
-    size_t n;
-    std::vector<double> smooth;
-    std::vector<double> derivative;
-};
-
-struct GaussCase
-{
-    int32_t sigma, factor;
-    std::vector<double> expected;
-};
-
-struct BoxCase
-{
-    int32_t width;
-    uint64_t first, last;
-    std::vector<double> expected;
-};
-
-#include "tests/toolbox/filters/smoothing/fixtures/smoothing_fixture.inc"
 
 std::vector<double> RunFilter(uint32_t type, int32_t m, int32_t cycles, std::vector<double> y, uint32_t& status)
 {

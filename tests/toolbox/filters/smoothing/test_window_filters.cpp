@@ -2,6 +2,7 @@
 // Haar), the sliding-sum derivative and the zero-run scans: references from
 // SciPy, the worked examples, index rules and refused input.
 #include "tests/toolbox/filters/FilterTestSupport.h"
+#include "SmoothingFixture.h"
 #include "toolbox/filters/Filter.h"
 #include "toolbox/filters/SpectrumDataParameter.h"
 #include "toolbox/filters/smoothing/SlidingSumDerivative.h"
@@ -17,39 +18,11 @@
 #include <vector>
 
 using namespace KORU::QOR;
+using namespace SmoothingFixture;
 
 namespace
 {
 
-struct SavgolRows
-{
-    int32_t m;
-    std::vector<double> smooth;
-    std::vector<double> derivative;
-};
-
-struct SavgolFilterCase
-{
-    int32_t m;
-    size_t n;
-    std::vector<double> smooth;
-    std::vector<double> derivative;
-};
-
-struct GaussCase
-{
-    int32_t sigma, factor;
-    std::vector<double> expected;
-};
-
-struct BoxCase
-{
-    int32_t width;
-    uint64_t first, last;
-    std::vector<double> expected;
-};
-
-#include "tests/toolbox/filters/smoothing/fixtures/smoothing_fixture.inc"
 
 // Runs filter `type` with parameter p on y; returns the status.
 uint32_t Apply(uint32_t type, const CParameter& p, std::vector<double>& y)
