@@ -1,7 +1,11 @@
 // Sorting and trimming a peak list of 100,000 peaks: SortByKey by absolute
 // intensity and SortAndTruncate to the 100 strongest, beside a plain sort of
-// the same intensities as a bare reference.
+// the same intensities as a bare reference; and the FT-ICR clean-up
+// RemoveSidePeaksByMode on 20,000 peaks.
+#include "toolbox/calibration/ICRCalibrationConstants.h"
+#include "toolbox/calibration/WUN2QORConversion.h"
 #include "toolbox/peaks/results/PeakFinderResult.h"
+#include "wun/CalibrationServices.h"
 
 #include <benchmark/benchmark.h>
 
@@ -77,5 +81,38 @@ void BM_PeakListSortAndTruncate(benchmark::State& state)
     state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * kPeaks);
 }
 BENCHMARK(BM_PeakListSortAndTruncate)->Unit(benchmark::kMillisecond);
+
+void BM_RemoveSidePeaksByMode(benchmark::State& state)
+{
+    Koru::WUN::RegisterCalibrationInterfaceClasses();
+    KORU::QOR::CICRCalibrationConstants cc;
+    cc.option = 4;
+    cc.pointCount = 1024;
+    cc.lowFrequency = 1000.0;
+    cc.bandwidth = 1e6;
+    cc.C = 1e8;
+    cc.B = -50.0;
+    const auto transformator = Koru::WUN::Transformation::ToTransformator(KORU::QOR::CCalibrator(cc));
+    std::mt19937 random(3);
+    std::uniform_real_distribution<double> intensity(1.0, 1e4);
+    KORU::QOR::CPeakFinderResult peaks;
+    for (uint32_t i = 0; i < 20000; ++i)
+    {
+        KORU::QOR::tagPeakFinderResult peak;
+        peak.SetMass(200.0 + 0.05 * i);
+        peak.SetAbsIntensity(intensity(random));
+        peak.SetFwhm(0.01);
+        peaks.AppendPeak(peak);
+    }
+    for (auto _ : state)
+    {
+        state.PauseTiming();
+        KORU::QOR::CPeakFinderResult list = peaks;
+        state.ResumeTiming();
+        benchmark::DoNotOptimize(list.RemoveSidePeaksByMode(transformator, 0.1, 1, 0));
+    }
+    state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * 20000);
+}
+BENCHMARK(BM_RemoveSidePeaksByMode)->Unit(benchmark::kMillisecond);
 
 } // namespace

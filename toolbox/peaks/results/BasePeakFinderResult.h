@@ -9,6 +9,8 @@
 // cleared result is unsorted with key 8.
 #pragma once
 
+#include "objectmodel/ZopObject.h"
+#include "objectmodel/wun/ICalibrationTransformator.h"
 #include "toolbox/core/Parameter.h"
 
 #include <cstdint>
@@ -29,6 +31,14 @@ inline constexpr uint32_t kLastSortKey = 11;
 
 // RemovePeaks: a listed position at or beyond the number of peaks.
 inline constexpr uint32_t kPeakPositionOutside = 1460;
+// The clean-ups: sorting by ascending mass failed; an FT-ICR clean-up was
+// given a transformator of another calibration mode; the intensity column
+// does not hold one value per mass.
+inline constexpr uint32_t kMassSortFailed = 1150;
+inline constexpr uint32_t kNotFTICRCalibration = 103;
+inline constexpr uint32_t kColumnLengthsDiffer = 3100;
+
+using PeakTransformatorPtr = Koru::ZOP::CZOPPtr<Koru::WUN::ICalibrationTransformator>;
 
 class CBasePeakFinderResult : public CResult
 {
@@ -56,6 +66,31 @@ public:
     // Every value and flag of peak `from` over peak `to`; nothing when they
     // are equal or either is not below the count.
     virtual void CopyPeak(uint32_t from, uint32_t to) = 0;
+
+    // Clean-ups shared by every result (PeakCleanUps.cpp). Each puts the
+    // peaks into ascending mass order, walks them strongest first and
+    // removes what it found with one RemovePeaks, whose status it returns.
+    // Weak satellites inside [m - left, m + right] of a stronger peak, below
+    // percent of its intensity.
+    virtual uint32_t RemoveSatellitePeaks(double leftWindow, double rightWindow, double percent);
+    // Weak neighbours inside a symmetric window; with a neighbour factor
+    // above 0 through the shoulder test.
+    virtual uint32_t RemoveMinorNeighbourPeaks(double window, double percent, double neighbourFactor);
+    // FT-ICR side peaks (calibration modes 3 and 11; 103 otherwise).
+    virtual uint32_t RemoveSidePeaks(PeakTransformatorPtr transformator, double window);
+    // FT-ICR side peaks, close weak peaks and the third harmonic.
+    virtual uint32_t RemoveSidePeaksByMode(PeakTransformatorPtr transformator, double closeWindow,
+                                           uint32_t estimate, uint32_t mode);
+
+    // The shoulder test of a candidate j against a reference of mass m:
+    // false when the scan in this direction ends; `removable` when j may go
+    // (threshold then lowered to 1.4 times its intensity).
+    bool IsShoulderPeak(uint32_t j, bool& removable, double m, double window, double& threshold, double factor,
+                        bool wide) const;
+    // False when j lies outside the window; else removable below the
+    // threshold (1.5 times it when wide), the threshold then lowered to 1.2
+    // times j's intensity.
+    bool IsWeakNeighbour(uint32_t j, bool& removable, double m, double window, double& threshold, bool wide) const;
 
     // One property of one peak: NaN when the position is not below the count
     // or the property is unset; a setter does nothing outside the count.
