@@ -120,8 +120,14 @@ HRESULT CMSSpectrumCollection::get_Item(LONG index, IMSSpectrum** pVal)
         FillCache();
     if (index < 1 || static_cast<size_t>(index) > m_Spectra.size())
         return ReportError(kOrigin, IDS_ERROR_INDEX, E_INVALIDARG);
-    hr = m_Spectra[static_cast<size_t>(index) - 1]->QueryInterface(IID_IMSSpectrum,
-                                                                   reinterpret_cast<void**>(pVal));
+    const auto position = static_cast<size_t>(index) - 1;
+    if (!m_Spectra[position])
+    {
+        hr = CreateSpectrum(static_cast<uint32_t>(position));
+        if (FAILED(hr))
+            return hr;
+    }
+    hr = m_Spectra[position]->QueryInterface(IID_IMSSpectrum, reinterpret_cast<void**>(pVal));
     if (FAILED(hr))
         return ReportError(kOrigin, IDS_ERROR_GET_SPECTRUM, hr);
     return S_OK;
@@ -145,17 +151,24 @@ void CMSSpectrumCollection::FinalRelease()
     m_pAdapter.reset();
 }
 
+// The places of the spectra up to the count; each spectrum object is made
+// when it is first asked for, so that opening an analysis makes none.
 HRESULT CMSSpectrumCollection::FillCache()
 {
     LONG count = 0;
     HRESULT hr = get_Count(&count);
     if (FAILED(hr))
         return hr;
-    for (size_t index = m_Spectra.size(); index < static_cast<size_t>(count); ++index)
+    if (m_Spectra.size() < static_cast<size_t>(count))
     {
-        hr = CreateSpectrum(static_cast<uint32_t>(index));
-        if (FAILED(hr))
-            return hr;
+        try
+        {
+            m_Spectra.resize(static_cast<size_t>(count));
+        }
+        catch (...)
+        {
+            return ReportError(kOrigin, IDS_ERROR_CREATE_SPECTRUM, E_FAIL);
+        }
     }
     m_Released = false;
     return S_OK;
@@ -173,15 +186,7 @@ HRESULT CMSSpectrumCollection::CreateSpectrum(uint32_t index)
         delete spectrum;
         return ReportError(kOrigin, IDS_ERROR_CREATE_SPECTRUM, E_FAIL);
     }
-    try
-    {
-        m_Spectra.push_back(std::move(cached));
-    }
-    catch (...)
-    {
-        // The reference goes with the object.
-        return ReportError(kOrigin, IDS_ERROR_CREATE_SPECTRUM, E_FAIL);
-    }
+    m_Spectra[index] = std::move(cached);
     return S_OK;
 }
 
