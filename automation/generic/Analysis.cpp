@@ -20,7 +20,9 @@ COMRAAnalysis::COMRAAnalysis(const std::string& path)
             {
                 throw PELOBaseException(CodeMissingObject);
             }
-            m_pReader->GetSegments(m_Segments);
+            READ::SegmentList segments;
+            m_pReader->GetSegments(segments);
+            m_pSegments = std::make_shared<const READ::SegmentList>(std::move(segments));
             m_pReader->GetQuickInfo(m_pQuickInfo);
             m_pCalibrationFile = std::make_shared<CCalibratorAmiInterface>();
             // A folder without a calibration file, or with one of an unknown
@@ -69,7 +71,7 @@ COMRAAnalysis::CreateSpectrum(std::shared_ptr<READ::IMSSpectrum> spectrum,
                               const std::shared_ptr<CQuickInfoCache>& cache, uint32_t index,
                               const std::shared_ptr<READ::IAcquiredDataMetaInfo>& metaInfo)
 {
-    return std::make_shared<COMRASpectrum>(std::move(spectrum), m_Segments, cache, index, m_pCalibrationFile,
+    return std::make_shared<COMRASpectrum>(std::move(spectrum), m_pSegments, cache, index, m_pCalibrationFile,
                                            metaInfo);
 }
 

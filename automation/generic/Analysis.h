@@ -147,7 +147,8 @@ private:
     std::shared_ptr<KORU::OMRA::READ::IAcquiredData> m_pReader;
     std::shared_ptr<KORU::OMRA::READ::IQuickInfo> m_pQuickInfo;
     std::shared_ptr<CCalibratorAmiInterface> m_pCalibrationFile;
-    KORU::OMRA::READ::SegmentList m_Segments;
+    // Shared by the analysis's spectra.
+    std::shared_ptr<const KORU::OMRA::READ::SegmentList> m_pSegments;
     uint32_t m_LastSeriesKind = KORU::OMRA::READ::SeriesNone;
     KORU::DRL::GENERIC::CGuid m_CalibrationState;
 };

@@ -71,7 +71,18 @@ COMRASpectrum::COMRASpectrum(std::shared_ptr<READ::IMSSpectrum> spectrum, READ::
                              std::shared_ptr<CQuickInfoCache> cache, uint32_t index,
                              std::shared_ptr<CCalibratorAmiInterface> calibrationFile,
                              const std::shared_ptr<READ::IAcquiredDataMetaInfo>& metaInfo)
-    : m_pSpectrum(std::move(spectrum)), m_Segments(std::move(segments)),
+    : COMRASpectrum(std::move(spectrum), std::make_shared<const READ::SegmentList>(std::move(segments)),
+                    std::move(cache), index, std::move(calibrationFile), metaInfo)
+{
+}
+
+COMRASpectrum::COMRASpectrum(std::shared_ptr<READ::IMSSpectrum> spectrum,
+                             std::shared_ptr<const READ::SegmentList> segments,
+                             std::shared_ptr<CQuickInfoCache> cache, uint32_t index,
+                             std::shared_ptr<CCalibratorAmiInterface> calibrationFile,
+                             const std::shared_ptr<READ::IAcquiredDataMetaInfo>& metaInfo)
+    : m_pSpectrum(std::move(spectrum)),
+      m_pSegments(segments ? std::move(segments) : std::make_shared<const READ::SegmentList>()),
       m_pCalibrationFile(std::move(calibrationFile)), m_pCache(std::move(cache)), m_pMetaInfo(metaInfo),
       m_Index(index)
 {
@@ -88,7 +99,7 @@ bool COMRASpectrum::ProfileAllowed()
         return m_ProfileAllowed;
     }
     m_ProfileChecked = true;
-    if (m_Segments.empty() || !m_pMetaInfo)
+    if (m_pSegments->empty() || !m_pMetaInfo)
     {
         return m_ProfileAllowed;
     }
@@ -153,16 +164,17 @@ bool COMRASpectrum::ProfileBlockedByIntensityCompensation(READ::IAcquiredDataMet
 
 std::shared_ptr<READ::ISegment> COMRASpectrum::FindSegment()
 {
-    if (m_Segments.empty())
+    const READ::SegmentList& segments = *m_pSegments;
+    if (segments.empty())
     {
         return nullptr;
     }
     uint32_t segmentIndex = 0;
-    if (m_pSpectrum->GetSegmentIndex(segmentIndex) != StatusComplete || segmentIndex >= m_Segments.size())
+    if (m_pSpectrum->GetSegmentIndex(segmentIndex) != StatusComplete || segmentIndex >= segments.size())
     {
         return nullptr;
     }
-    return m_Segments[segmentIndex];
+    return segments[segmentIndex];
 }
 
 std::shared_ptr<ISpectrumParameter> COMRASpectrum::GetSpectrumParameter()

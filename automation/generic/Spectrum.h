@@ -43,6 +43,13 @@ public:
                   KORU::OMRA::READ::SegmentList segments, std::shared_ptr<CQuickInfoCache> cache,
                   uint32_t index, std::shared_ptr<CCalibratorAmiInterface> calibrationFile,
                   const std::shared_ptr<KORU::OMRA::READ::IAcquiredDataMetaInfo>& metaInfo);
+    // The same with the segment list of the analysis shared by all its
+    // spectra instead of copied into each.
+    COMRASpectrum(std::shared_ptr<KORU::OMRA::READ::IMSSpectrum> spectrum,
+                  std::shared_ptr<const KORU::OMRA::READ::SegmentList> segments,
+                  std::shared_ptr<CQuickInfoCache> cache, uint32_t index,
+                  std::shared_ptr<CCalibratorAmiInterface> calibrationFile,
+                  const std::shared_ptr<KORU::OMRA::READ::IAcquiredDataMetaInfo>& metaInfo);
 
     // The objects handed out are reused while a caller still holds them.
     std::shared_ptr<ISpectrumParameter> GetSpectrumParameter() override;
@@ -65,7 +72,8 @@ private:
     bool ProfileAllowed();
 
     std::shared_ptr<KORU::OMRA::READ::IMSSpectrum> m_pSpectrum;
-    KORU::OMRA::READ::SegmentList m_Segments;
+    // Never empty.
+    std::shared_ptr<const KORU::OMRA::READ::SegmentList> m_pSegments;
     std::shared_ptr<CCalibratorAmiInterface> m_pCalibrationFile;
     std::weak_ptr<ISpectrumParameter> m_LastParameter;
     std::weak_ptr<ISpectrumRawData> m_LastRawData;

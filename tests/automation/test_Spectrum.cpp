@@ -206,7 +206,7 @@ TEST_F(SpectrumTest, EmptyReaderSpectrumIsRefused)
 {
     try
     {
-        COMRASpectrum(nullptr, {}, m_pCache, 0, nullptr, nullptr);
+        COMRASpectrum(nullptr, KORU::OMRA::READ::SegmentList(), m_pCache, 0, nullptr, nullptr);
         FAIL() << "constructed";
     }
     catch (const PELO::PELOBaseException& e)
