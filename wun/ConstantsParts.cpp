@@ -4,6 +4,7 @@
 #include "objectmodel/ZopException.h"
 #include "toolbox/calibration/ICRCalibrationConstants.h"
 #include "toolbox/calibration/KITECalibrationConstants.h"
+#include "toolbox/calibration/Kite2CalibrationConstants.h"
 #include "toolbox/calibration/LinearCalibrationConstants.h"
 #include "toolbox/calibration/PSDCalibrationConstants.h"
 #include "toolbox/calibration/TOFCalibrationConstants.h"
@@ -71,6 +72,10 @@ const CTOFCalibrationConstants* TOFWindow(const CCalibrationConstants& c)
     if (const auto* kite = As<CKITECalibrationConstants>(c))
     {
         return &kite->tofConstants;
+    }
+    if (const auto* kite2 = As<CKite2CalibrationConstants>(c))
+    {
+        return &kite2->tofConstants;
     }
     return nullptr;
 }
@@ -330,6 +335,7 @@ bool HasTOFWindow(int32_t mode)
     case kModeTOF:
     case kModePSD:
     case kModeKITE:
+    case kModeKite2:
     case kModeTOFTemperatureCompensated:
     case kModeTOF2:
     case kModeTOF2TemperatureCompensated:

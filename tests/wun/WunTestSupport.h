@@ -14,6 +14,7 @@
 #include "toolbox/calibration/Calibrator.h"
 #include "toolbox/calibration/ICRCalibrationConstants.h"
 #include "toolbox/calibration/LinearCalibrationConstants.h"
+#include "toolbox/calibration/PSDCalibrationConstants.h"
 #include "toolbox/calibration/TOFCalibrationConstants.h"
 #include "toolbox/calibration/TOFTemperatureCompensatedCalibrationConstants.h"
 #include "wun/CalibrationServices.h"
@@ -98,6 +99,19 @@ inline KORU::QOR::CICRSpaceChargeCorrectionCalibrationConstants ICRSpaceChargeCo
     cc.SetSpaceChargeReference(200.0);
     cc.SetSpaceChargeCoefficients({4.0, 0.0, 0.0, 1.0, 0.0});
     cc.SetSpaceChargeValue(300.0);
+    return cc;
+}
+
+// PSD type 3 over a TOF axis of one time unit per index: fragment mass
+// F(x) = 0.5 x of the TOF mass x over the indices 50 .. 5000.
+inline KORU::QOR::CPSDCalibrationConstants PSDConstants()
+{
+    KORU::QOR::CTOFCalibrationConstants tof;
+    tof.m_timebase = 1.0;
+    tof.c1 = 1e6;
+    tof.option = 1;
+    KORU::QOR::CPSDCalibrationConstants cc;
+    cc.SetType3(tof, 2.0, 1.0, 10.0, 50, 5000);
     return cc;
 }
 

@@ -47,6 +47,7 @@ std::vector<CalibratorCase> BridgeCases()
     cases.push_back({"MeasuredTemperatureCompensatedTOF", MeasuredTCTOF});
     cases.push_back({"MeasuredTemperatureCompensatedTOF2", MeasuredTCTOF2});
     cases.push_back(AllCalibrators().back()); // ICR with space charge
+    cases.push_back({"PSD", [] { return CCalibrator(PSDConstants()); }});
     return cases;
 }
 

@@ -5,8 +5,10 @@
 #include "toolbox/calibration/ICRCalibrationConstants.h"
 #include "toolbox/calibration/ICRSpaceChargeCalibImp.h"
 #include "toolbox/calibration/KITECalibrationConstants.h"
+#include "toolbox/calibration/Kite2CalibrationConstants.h"
 #include "toolbox/calibration/LinearCalibImp.h"
 #include "toolbox/calibration/LinearCalibrationConstants.h"
+#include "toolbox/calibration/PSDCalibImp.h"
 #include "toolbox/calibration/PSDCalibrationConstants.h"
 #include "toolbox/calibration/TOF2CalibImp.h"
 #include "toolbox/calibration/TOFCalibImp.h"
@@ -63,6 +65,7 @@ const CConstantsKind* FindKind(uint32_t mode)
         Kind<CPSDCalibrationConstants>(kModePSD),
         Kind<CKITECalibrationConstants>(kModeKITE),
         Kind<CTOFTemperatureCompensatedCalibrationConstants>(kModeTOFTemperatureCompensated),
+        Kind<CKite2CalibrationConstants>(kModeKite2),
         Kind<CICRSpaceChargeCorrectionCalibrationConstants>(kModeICRSpaceCharge),
         Kind<CTOF2CalibrationConstants>(kModeTOF2),
         Kind<CTOF2TemperatureCompensatedCalibrationConstants>(kModeTOF2TemperatureCompensated),
@@ -122,6 +125,8 @@ std::unique_ptr<CCalibratorImp> CreateImplementation(uint32_t mode)
         return std::make_unique<CICRCalibImp>();
     case kModeLinear:
         return std::make_unique<CLinearCalibImp>();
+    case kModePSD:
+        return std::make_unique<CPSDCalibImp>();
     case kModeTOFTemperatureCompensatedOld:
     case kModeTOFTemperatureCompensated:
         return std::make_unique<CTOFTemperatureCompensatedCalibImp>();
@@ -179,6 +184,8 @@ std::unique_ptr<CCalibratorImp> CreateForTypeCode(uint16_t typeCode, bool& refKe
     case kTypeTOFRefKey:
         refKey = true;
         return std::make_unique<CTOFCalibImp>();
+    case kTypePSD:
+        return std::make_unique<CPSDCalibImp>();
     case kTypeTOF2:
         return std::make_unique<CTOF2CalibImp>();
     case kTypeTOF2TemperatureCompensated:

@@ -139,10 +139,7 @@ TEST(CalibSerializationFactory, PsdTypeFollowsTheCoefficients)
     FacadeHolder type1{
         factory, factory.CreateFromPsdConstants(0.0, 0.5, 0.0, 1e6, 0.0, 1.0, 2.0, 4.0, 0, 10, {1, 1, 1})};
     EXPECT_EQ(type3->GetCalibrationMode(), 6u);
-    if (!type3->IsCalibrated())
-    {
-        GTEST_SKIP() << "PSD calibrator not available";
-    }
+    ASSERT_TRUE(type3->IsCalibrated());
     CPSDCalibrationConstants c;
     type3->GetCalibConstants(c);
     EXPECT_EQ(c.GetPSDType(), 3);

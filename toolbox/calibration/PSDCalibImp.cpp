@@ -1,0 +1,607 @@
+#include "toolbox/calibration/PSDCalibImp.h"
+
+#include "toolbox/calibration/FragmentStateRecords.h"
+#include "toolbox/core/CalibrationCodes.h"
+
+#include <cmath>
+
+namespace KORU::QOR
+{
+
+namespace
+{
+
+using namespace CalibrationStatus;
+
+// The integer scans of the domain check and the validation test at most
+// this many pairs, evenly spread over huge ranges.
+constexpr double kMaxScannedPairs = 1e6;
+
+} // namespace
+
+CPSDCalibImp::CPSDCalibImp() : m_mainCalibrator(static_cast<uint32_t>(CalibrationModes::kModeNone))
+{
+    m_mainCalibrator.SetCalibrationMode(CalibrationModes::kModeTOF);
+}
+
+CPSDCalibImp::CPSDCalibImp(const CPSDCalibImp& other) = default;
+
+CPSDCalibImp& CPSDCalibImp::operator=(const CPSDCalibImp& other)
+{
+    if (this != &other)
+    {
+        AssignFrom(other);
+        m_mainCalibrator = other.m_mainCalibrator;
+        m_tofMassMin = other.m_tofMassMin;
+        m_tofMassMax = other.m_tofMassMax;
+        m_slopeLow = other.m_slopeLow;
+        m_slopeHigh = other.m_slopeHigh;
+        m_solveMin = other.m_solveMin;
+        m_solveMax = other.m_solveMax;
+    }
+    return *this;
+}
+
+std::unique_ptr<CCalibratorImp> CPSDCalibImp::Clone() const
+{
+    return std::make_unique<CPSDCalibImp>(*this);
+}
+
+uint16_t CPSDCalibImp::GetCalibrationType() const
+{
+    return CalibrationTypes::kTypePSD;
+}
+
+uint32_t CPSDCalibImp::MainStatus() const
+{
+    return m_mainCalibrator.GetCalibrationError();
+}
+
+uint32_t CPSDCalibImp::GetStatus() const
+{
+    return m_nStatus == kSuccess ? MainStatus() : m_nStatus;
+}
+
+bool CPSDCalibImp::Calibrate(CCalibrator&, const std::vector<double>&, const std::vector<double>&)
+{
+    m_nStatus = kNotCalibrated;
+    return false;
+}
+
+// --- Index and time -----------------------------------------------------------------
+
+double CPSDCalibImp::IndexToRaw(int32_t index)
+{
+    const double t = m_mainCalibrator.DIndexToRaw(static_cast<double>(index));
+    m_nStatus = MainStatus();
+    return t;
+}
+
+int32_t CPSDCalibImp::RawToIndex(double raw)
+{
+    return static_cast<int32_t>(m_mainCalibrator.RawToIndex(raw));
+}
+
+double CPSDCalibImp::DIndexToRaw(double dindex)
+{
+    const double t = m_mainCalibrator.DIndexToRaw(dindex);
+    m_nStatus = MainStatus();
+    return t;
+}
+
+double CPSDCalibImp::RawToDIndex(double raw)
+{
+    const double x = m_mainCalibrator.RawToDIndex(raw);
+    m_nStatus = MainStatus();
+    return x;
+}
+
+uint32_t CPSDCalibImp::IndexToRaw(const std::vector<uint32_t>& in, std::vector<double>& out)
+{
+    m_nStatus = m_mainCalibrator.IndexToRaw(in, out);
+    return GetStatus();
+}
+
+uint32_t CPSDCalibImp::RawToIndex(const std::vector<double>& in, std::vector<int32_t>& out)
+{
+    std::vector<uint32_t> indices;
+    m_nStatus = m_mainCalibrator.RawToIndex(in, indices);
+    out.assign(indices.begin(), indices.end());
+    return GetStatus();
+}
+
+uint32_t CPSDCalibImp::DIndexToRaw(const std::vector<double>& in, std::vector<double>& out)
+{
+    m_nStatus = m_mainCalibrator.DIndexToRaw(in, out);
+    return GetStatus();
+}
+
+uint32_t CPSDCalibImp::RawToDIndex(const std::vector<double>& in, std::vector<double>& out)
+{
+    m_nStatus = m_mainCalibrator.RawToDIndex(in, out);
+    return GetStatus();
+}
+
+// --- Time and mass ------------------------------------------------------------------
+
+double CPSDCalibImp::RawToMass(double raw)
+{
+    if (!m_bValid)
+    {
+        m_nStatus = kNotCalibrated;
+        return 0.0;
+    }
+    if (m_cc.tofConstants.c1 == 0.0)
+    {
+        m_nStatus = kImpossible;
+        return 0.0;
+    }
+    const double x = m_mainCalibrator.RawToMass(raw);
+    const double m = HPCRawMassToMass(AppMassToMass(x));
+    m_nStatus = MainStatus();
+    return m;
+}
+
+double CPSDCalibImp::MassToRaw(double mass)
+{
+    if (!m_bValid)
+    {
+        m_nStatus = kNotCalibrated;
+        return 0.0;
+    }
+    const double x = MassToAppMass(HPCMassToRawMass(mass));
+    const double t = m_mainCalibrator.MassToRaw(x);
+    m_nStatus = MainStatus();
+    return t;
+}
+
+uint32_t CPSDCalibImp::RawToMass(const std::vector<double>& in, std::vector<double>& out)
+{
+    if (!m_bValid)
+    {
+        m_nStatus = kNotCalibrated;
+        return GetStatus();
+    }
+    if (GetStatus() != kSuccess)
+    {
+        return GetStatus();
+    }
+    m_nStatus = m_mainCalibrator.RawToMass(in, out);
+    AppMassToMass(out);
+    HPCRawMassesToMassesInPlace(out);
+    return GetStatus();
+}
+
+uint32_t CPSDCalibImp::MassToRaw(const std::vector<double>& in, std::vector<double>& out)
+{
+    if (!m_bValid)
+    {
+        m_nStatus = kNotCalibrated;
+        return GetStatus();
+    }
+    std::vector<double> tofMasses;
+    HPCMassesToRawMasses(in, tofMasses);
+    m_nStatus = MassToAppMass(tofMasses);
+    m_nStatus = m_mainCalibrator.MassToRaw(tofMasses, out);
+    return GetStatus();
+}
+
+// --- The fragment mapping -----------------------------------------------------------
+
+double CPSDCalibImp::Polynomial(double x) const
+{
+    const std::vector<double>& a = m_cc.effectiveCoefficients;
+    if (!(x >= 0.0) || a.empty())
+    {
+        return 0.0;
+    }
+    const double s = std::sqrt(x);
+    double value = 0.0;
+    for (size_t i = a.size(); i-- > 0;)
+    {
+        value = value * s + a[i];
+    }
+    return value;
+}
+
+double CPSDCalibImp::AppMassToMass(double x)
+{
+    if (x < m_tofMassMin)
+    {
+        return Polynomial(m_tofMassMin) + (x - m_tofMassMin) * m_slopeLow;
+    }
+    if (x > m_tofMassMax)
+    {
+        return Polynomial(m_tofMassMax) + (x - m_tofMassMax) * m_slopeHigh;
+    }
+    return Polynomial(x);
+}
+
+uint32_t CPSDCalibImp::AppMassToMass(std::vector<double>& inOut)
+{
+    for (double& x : inOut)
+    {
+        x = AppMassToMass(x);
+    }
+    return GetStatus();
+}
+
+int CPSDCalibImp::ValueWithDerivative(double x, double& value, double& derivative) const
+{
+    if (x < m_tofMassMin || x > m_tofMassMax)
+    {
+        value = const_cast<CPSDCalibImp*>(this)->AppMassToMass(x);
+        derivative = x > m_tofMassMax ? m_slopeHigh : m_slopeLow;
+        return 1;
+    }
+    const std::vector<double>& a = m_cc.effectiveCoefficients;
+    if (x <= 1e-32 || a.empty())
+    {
+        value = 0.0;
+        derivative = 0.0;
+        return 0;
+    }
+    const double s = std::sqrt(x);
+    value = 0.0;
+    derivative = 0.0;
+    double power = 1.0; // s^i
+    for (size_t i = 0; i < a.size(); ++i)
+    {
+        value += a[i] * power;
+        if (i >= 1)
+        {
+            derivative += 0.5 * static_cast<double>(i) * a[i] * power / x;
+        }
+        power *= s;
+    }
+    return 1;
+}
+
+double CPSDCalibImp::Derivative(double x) const
+{
+    double value = 0.0, derivative = 0.0;
+    ValueWithDerivative(x, value, derivative);
+    return derivative;
+}
+
+double CPSDCalibImp::SolveTOFMass(double m, int32_t mode, double start)
+{
+    double a = m_solveMin;
+    double b = m_solveMax;
+    // Relative to |m|: a negative fragment mass must not make the tolerance
+    // negative, which no residual could meet.
+    const double tol = std::fabs(m) * 1e-10;
+    if (!(start >= a && start <= b))
+    {
+        start = (a + b) / 2.0;
+    }
+    double fa = 0.0, fb = 0.0, d = 0.0;
+    ValueWithDerivative(a, fa, d);
+    ValueWithDerivative(b, fb, d);
+    fa -= m;
+    fb -= m;
+
+    int steps = 0;
+    if (mode == 1)
+    {
+        double x = start;
+        double f = 0.0, df = 0.0;
+        int status = ValueWithDerivative(x, f, df);
+        while (status == 1)
+        {
+            ++steps;
+            if (std::fabs(f - m) <= tol)
+            {
+                return x;
+            }
+            const double step = std::fabs(df) > 1e-18 ? (f - m) / df : 0.0;
+            x -= step;
+            status = ValueWithDerivative(x, f, df);
+            if (x <= a || x >= b || steps > 100)
+            {
+                break;
+            }
+        }
+    }
+    if (fa * fb > 0.0)
+    {
+        return std::fabs(fa) < std::fabs(fb) ? a : b;
+    }
+    if (steps == 0)
+    {
+        const double mid = (a + b) / 2.0;
+        double r = 0.0;
+        ValueWithDerivative(mid, r, d);
+        r -= m;
+        if ((r > 0.0 && fa > 0.0) || (r < 0.0 && fa < 0.0))
+        {
+            a = mid;
+            fa = r;
+        }
+        else
+        {
+            b = mid;
+            fb = r;
+        }
+    }
+    double x = (a + b) / 2.0;
+    double r = 0.0, dr = 0.0;
+    ValueWithDerivative(x, r, dr);
+    r -= m;
+    for (int iteration = 0; std::fabs(r) > tol && iteration < 100; ++iteration)
+    {
+        double next = x - (std::fabs(dr) > 1e-18 ? r / dr : 0.0);
+        ValueWithDerivative(next, r, dr);
+        if (next <= a || next >= b)
+        {
+            next = (a + b) / 2.0;
+            ValueWithDerivative(next, r, dr);
+        }
+        r -= m;
+        if (fa * fb > 0.0)
+        {
+            return std::fabs(fa) <= std::fabs(fb) ? a : b;
+        }
+        if ((r > 0.0 && fa > 0.0) || (r < 0.0 && fa < 0.0))
+        {
+            a = next;
+            fa = r;
+        }
+        else
+        {
+            b = next;
+            fb = r;
+        }
+        x = next;
+    }
+    return x;
+}
+
+double CPSDCalibImp::MassToAppMass(double m)
+{
+    return SolveTOFMass(m, 0, (m_tofMassMin + m_tofMassMax) / 2.0);
+}
+
+uint32_t CPSDCalibImp::MassToAppMass(std::vector<double>& inOut)
+{
+    for (size_t i = 0; i < inOut.size(); ++i)
+    {
+        inOut[i] = i == 0 ? MassToAppMass(inOut[0]) : SolveTOFMass(inOut[i], 1, inOut[i - 1]);
+    }
+    return GetStatus();
+}
+
+// --- Domain and validation ----------------------------------------------------------
+
+bool CPSDCalibImp::RisesOverIntegers(double lo, double hi) const
+{
+    CPSDCalibImp& self = const_cast<CPSDCalibImp&>(*this);
+    const double first = std::floor(lo) + 1.0;
+    const double last = std::floor(hi) - 3.0; // the last i with i + 1 <= floor(hi) - 2
+    if (!(last >= first))
+    {
+        return true;
+    }
+    const double count = last - first + 1.0;
+    const double pairs = std::fmin(count, kMaxScannedPairs);
+    const double spacing = pairs > 1.0 ? (count - 1.0) / (pairs - 1.0) : 0.0;
+    bool rises = true;
+    for (int64_t k = 0; k < static_cast<int64_t>(pairs); ++k)
+    {
+        const double i = count <= kMaxScannedPairs ? first + static_cast<double>(k)
+                                                   : std::floor(first + static_cast<double>(k) * spacing);
+        if (self.AppMassToMass(i) > self.AppMassToMass(i + 1.0))
+        {
+            rises = false;
+        }
+    }
+    return rises;
+}
+
+bool CPSDCalibImp::DomainCheck(double centre, double lo, double hi) const
+{
+    CPSDCalibImp& self = const_cast<CPSDCalibImp&>(*this);
+    if (self.AppMassToMass(hi) <= self.AppMassToMass(lo))
+    {
+        return false;
+    }
+    if (!RisesOverIntegers(lo, hi))
+    {
+        return false;
+    }
+    return !(Derivative(centre) < 0.0 || Derivative(lo) < 0.0 || Derivative(hi) < 0.0);
+}
+
+uint32_t CPSDCalibImp::CheckCalibConstants() const
+{
+    const uint32_t s = m_cc.CheckConstants();
+    if (s != kSuccess)
+    {
+        return s;
+    }
+    CPSDCalibImp& self = const_cast<CPSDCalibImp&>(*this);
+    if (self.AppMassToMass(m_solveMax) <= self.AppMassToMass(m_solveMin))
+    {
+        return kInvalidConstants;
+    }
+    if (!RisesOverIntegers(m_solveMin, m_solveMax))
+    {
+        return kInvalidConstants;
+    }
+    return s;
+}
+
+void CPSDCalibImp::UpdateDomain()
+{
+    m_mainCalibrator.SetIndexOffset(0);
+    const double first = m_mainCalibrator.DIndexToMass(m_cc.rangeStart);
+    const double last = m_mainCalibrator.DIndexToMass(m_cc.rangeEnd);
+    m_tofMassMin = first - 0.001;
+    m_tofMassMax = last + 0.001;
+    m_solveMin = std::fabs(first - 0.001);
+    m_solveMax = std::fabs(last + 0.001);
+    m_mainCalibrator.SetIndexOffset(m_nIndexOffset);
+
+    if (!(m_cc.referenceSetting > 1e-12))
+    {
+        return;
+    }
+    const double c = m_cc.currentSetting;
+    const bool rises = DomainCheck(c, m_tofMassMin, m_tofMassMax);
+    if (rises || Derivative(c) <= 0.0)
+    {
+        m_slopeLow = Derivative(m_tofMassMin) + 1e-6;
+        m_slopeHigh = Derivative(m_tofMassMax) - 1e-6;
+        return;
+    }
+    // F falls somewhere in the index range but rises around c: the domain
+    // is narrowed to where it rises, growing in steps of 0.05 c.
+    double lo = 0.8 * c;
+    double hi = c;
+    bool flag = DomainCheck(c, lo, c);
+    for (int k = 0; k < 4 && flag; ++k)
+    {
+        lo -= 0.05 * c;
+        flag = DomainCheck(c, lo, c);
+        if (!flag)
+        {
+            lo += 0.05 * c;
+        }
+    }
+    if (flag)
+    {
+        for (int k = 0; k < 4 && flag; ++k)
+        {
+            hi += 0.05 * c;
+            flag = DomainCheck(c, lo, hi);
+            if (!flag)
+            {
+                hi -= 0.05 * c;
+            }
+        }
+    }
+    m_tofMassMin = lo;
+    m_tofMassMax = hi;
+    m_slopeLow = Derivative(lo) + 1e-6;
+    m_slopeHigh = Derivative(hi) - 1e-6;
+}
+
+uint32_t CPSDCalibImp::SetCalibConstants(const CCalibrationConstants& constants)
+{
+    CCalibratorImp::SetCalibConstants(constants);
+    m_cc = dynamic_cast<const CPSDCalibrationConstants&>(constants);
+    m_mainCalibrator.SetCalibConstants(m_cc.tofConstants);
+    UpdateDomain();
+    Revalidate(true);
+    m_bValid = true;
+    return m_nStatus;
+}
+
+void CPSDCalibImp::Reapply()
+{
+    m_mainCalibrator.SetCalibConstants(m_cc.tofConstants);
+    SetCalibConstants(CPSDCalibrationConstants(m_cc));
+    Revalidate(false);
+}
+
+void CPSDCalibImp::Revalidate(bool include103)
+{
+    if (m_nStatus != kSuccess && m_nStatus != kInvalidConstants && m_nStatus != kNotCalibrated &&
+        !(include103 && m_nStatus == kImpossible))
+    {
+        return;
+    }
+    // The PSD constants' validation, then that of the TOF part. Constants
+    // that fail their own validation stay at 109: the TOF part's check
+    // must not turn them into a success.
+    m_nStatus = m_cc.CheckConstants();
+    if (m_nStatus == kSuccess)
+    {
+        m_nStatus = m_cc.tofConstants.CheckConstants();
+    }
+}
+
+void CPSDCalibImp::RestoreCalibConstants()
+{
+    m_cc = m_Saved;
+    Reapply();
+    m_bValid = true;
+}
+
+void CPSDCalibImp::SwitchCalibConstants()
+{
+    const bool valid = m_bValid;
+    std::swap(m_cc, m_Saved);
+    Reapply();
+    m_bValid = valid;
+}
+
+void CPSDCalibImp::SetCoefficients(double c0, double c1, double c2, uint32_t order)
+{
+    m_cc.tofConstants.c0 = c0;
+    m_cc.tofConstants.c1 = c1;
+    m_cc.tofConstants.c2 = c2;
+    m_cc.tofConstants.option = static_cast<int32_t>(order);
+    m_mainCalibrator.SetMainCalibConstants(c0, c1, c2, static_cast<int32_t>(order));
+    RevalidateCoefficients();
+}
+
+void CPSDCalibImp::GetCoefficients(double& c0, double& c1, double& c2, uint32_t& order) const
+{
+    int32_t option = 0;
+    const_cast<CCalibrator&>(m_mainCalibrator).GetMainCalibConstants(c0, c1, c2, option);
+    order = static_cast<uint32_t>(option);
+}
+
+void CPSDCalibImp::SetIndexOffset(int32_t offset)
+{
+    CCalibratorImp::SetIndexOffset(offset);
+    m_mainCalibrator.SetIndexOffset(offset);
+}
+
+int32_t CPSDCalibImp::AlignDataWindow(double start, double)
+{
+    return m_mainCalibrator.AlignDataWindow(start);
+}
+
+void CPSDCalibImp::GetTOFParameters(double& delay, double& timebase, double& c0, double& c1, double& c2) const
+{
+    delay = m_cc.tofConstants.delay;
+    timebase = m_cc.tofConstants.m_timebase;
+    c0 = m_cc.tofConstants.c0;
+    c1 = m_cc.tofConstants.c1;
+    c2 = m_cc.tofConstants.c2;
+}
+
+void CPSDCalibImp::GetPSDParameters(double& a, double& b) const
+{
+    a = m_cc.referenceSetting;
+    b = m_cc.scaleSetting;
+}
+
+uint32_t CPSDCalibImp::CopyCalibration(CCalibrator& owner, const CCalibrator& source, int32_t)
+{
+    // The calibration is taken over with the own time axis and the own
+    // scale and current settings.
+    return CopyFrom(owner, source,
+                    [this](CPSDCalibrationConstants& temp)
+                    {
+                        temp.tofConstants.delay = m_cc.tofConstants.delay;
+                        temp.tofConstants.m_timebase = m_cc.tofConstants.m_timebase;
+                        temp.SetScaleSetting(m_cc.scaleSetting);
+                        temp.SetCurrentSetting(m_cc.currentSetting);
+                    });
+}
+
+bool CPSDCalibImp::WriteState(CByteBufferWriter& writer) const
+{
+    FragmentStateRecords::WritePSD(writer, m_cc);
+    return true;
+}
+
+void CPSDCalibImp::ReadState(CByteBufferReader& reader)
+{
+    FragmentStateRecords::ReadPSD(reader, m_cc);
+}
+
+} // namespace KORU::QOR
