@@ -4,6 +4,7 @@
 #include "toolbox/calibration/ICRCalibImp.h"
 #include "toolbox/calibration/ICRCalibrationConstants.h"
 #include "toolbox/calibration/ICRSpaceChargeCalibImp.h"
+#include "toolbox/calibration/KITECalibImp.h"
 #include "toolbox/calibration/KITECalibrationConstants.h"
 #include "toolbox/calibration/Kite2CalibrationConstants.h"
 #include "toolbox/calibration/LinearCalibImp.h"
@@ -127,6 +128,8 @@ std::unique_ptr<CCalibratorImp> CreateImplementation(uint32_t mode)
         return std::make_unique<CLinearCalibImp>();
     case kModePSD:
         return std::make_unique<CPSDCalibImp>();
+    case kModeKITE:
+        return std::make_unique<CKITECalibImp>();
     case kModeTOFTemperatureCompensatedOld:
     case kModeTOFTemperatureCompensated:
         return std::make_unique<CTOFTemperatureCompensatedCalibImp>();
@@ -186,6 +189,8 @@ std::unique_ptr<CCalibratorImp> CreateForTypeCode(uint16_t typeCode, bool& refKe
         return std::make_unique<CTOFCalibImp>();
     case kTypePSD:
         return std::make_unique<CPSDCalibImp>();
+    case kTypeKITE:
+        return std::make_unique<CKITECalibImp>();
     case kTypeTOF2:
         return std::make_unique<CTOF2CalibImp>();
     case kTypeTOF2TemperatureCompensated:

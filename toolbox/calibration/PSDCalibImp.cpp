@@ -19,10 +19,7 @@ constexpr double kMaxScannedPairs = 1e6;
 
 } // namespace
 
-CPSDCalibImp::CPSDCalibImp() : m_mainCalibrator(static_cast<uint32_t>(CalibrationModes::kModeNone))
-{
-    m_mainCalibrator.SetCalibrationMode(CalibrationModes::kModeTOF);
-}
+CPSDCalibImp::CPSDCalibImp() = default;
 
 CPSDCalibImp::CPSDCalibImp(const CPSDCalibImp& other) = default;
 
@@ -30,8 +27,7 @@ CPSDCalibImp& CPSDCalibImp::operator=(const CPSDCalibImp& other)
 {
     if (this != &other)
     {
-        AssignFrom(other);
-        m_mainCalibrator = other.m_mainCalibrator;
+        AssignFragment(other);
         m_tofMassMin = other.m_tofMassMin;
         m_tofMassMax = other.m_tofMassMax;
         m_slopeLow = other.m_slopeLow;
@@ -52,11 +48,6 @@ uint16_t CPSDCalibImp::GetCalibrationType() const
     return CalibrationTypes::kTypePSD;
 }
 
-uint32_t CPSDCalibImp::MainStatus() const
-{
-    return m_mainCalibrator.GetCalibrationError();
-}
-
 uint32_t CPSDCalibImp::GetStatus() const
 {
     return m_nStatus == kSuccess ? MainStatus() : m_nStatus;
@@ -66,60 +57,6 @@ bool CPSDCalibImp::Calibrate(CCalibrator&, const std::vector<double>&, const std
 {
     m_nStatus = kNotCalibrated;
     return false;
-}
-
-// --- Index and time -----------------------------------------------------------------
-
-double CPSDCalibImp::IndexToRaw(int32_t index)
-{
-    const double t = m_mainCalibrator.DIndexToRaw(static_cast<double>(index));
-    m_nStatus = MainStatus();
-    return t;
-}
-
-int32_t CPSDCalibImp::RawToIndex(double raw)
-{
-    return static_cast<int32_t>(m_mainCalibrator.RawToIndex(raw));
-}
-
-double CPSDCalibImp::DIndexToRaw(double dindex)
-{
-    const double t = m_mainCalibrator.DIndexToRaw(dindex);
-    m_nStatus = MainStatus();
-    return t;
-}
-
-double CPSDCalibImp::RawToDIndex(double raw)
-{
-    const double x = m_mainCalibrator.RawToDIndex(raw);
-    m_nStatus = MainStatus();
-    return x;
-}
-
-uint32_t CPSDCalibImp::IndexToRaw(const std::vector<uint32_t>& in, std::vector<double>& out)
-{
-    m_nStatus = m_mainCalibrator.IndexToRaw(in, out);
-    return GetStatus();
-}
-
-uint32_t CPSDCalibImp::RawToIndex(const std::vector<double>& in, std::vector<int32_t>& out)
-{
-    std::vector<uint32_t> indices;
-    m_nStatus = m_mainCalibrator.RawToIndex(in, indices);
-    out.assign(indices.begin(), indices.end());
-    return GetStatus();
-}
-
-uint32_t CPSDCalibImp::DIndexToRaw(const std::vector<double>& in, std::vector<double>& out)
-{
-    m_nStatus = m_mainCalibrator.DIndexToRaw(in, out);
-    return GetStatus();
-}
-
-uint32_t CPSDCalibImp::RawToDIndex(const std::vector<double>& in, std::vector<double>& out)
-{
-    m_nStatus = m_mainCalibrator.RawToDIndex(in, out);
-    return GetStatus();
 }
 
 // --- Time and mass ------------------------------------------------------------------
@@ -534,43 +471,6 @@ void CPSDCalibImp::SwitchCalibConstants()
     std::swap(m_cc, m_Saved);
     Reapply();
     m_bValid = valid;
-}
-
-void CPSDCalibImp::SetCoefficients(double c0, double c1, double c2, uint32_t order)
-{
-    m_cc.tofConstants.c0 = c0;
-    m_cc.tofConstants.c1 = c1;
-    m_cc.tofConstants.c2 = c2;
-    m_cc.tofConstants.option = static_cast<int32_t>(order);
-    m_mainCalibrator.SetMainCalibConstants(c0, c1, c2, static_cast<int32_t>(order));
-    RevalidateCoefficients();
-}
-
-void CPSDCalibImp::GetCoefficients(double& c0, double& c1, double& c2, uint32_t& order) const
-{
-    int32_t option = 0;
-    const_cast<CCalibrator&>(m_mainCalibrator).GetMainCalibConstants(c0, c1, c2, option);
-    order = static_cast<uint32_t>(option);
-}
-
-void CPSDCalibImp::SetIndexOffset(int32_t offset)
-{
-    CCalibratorImp::SetIndexOffset(offset);
-    m_mainCalibrator.SetIndexOffset(offset);
-}
-
-int32_t CPSDCalibImp::AlignDataWindow(double start, double)
-{
-    return m_mainCalibrator.AlignDataWindow(start);
-}
-
-void CPSDCalibImp::GetTOFParameters(double& delay, double& timebase, double& c0, double& c1, double& c2) const
-{
-    delay = m_cc.tofConstants.delay;
-    timebase = m_cc.tofConstants.m_timebase;
-    c0 = m_cc.tofConstants.c0;
-    c1 = m_cc.tofConstants.c1;
-    c2 = m_cc.tofConstants.c2;
 }
 
 void CPSDCalibImp::GetPSDParameters(double& a, double& b) const

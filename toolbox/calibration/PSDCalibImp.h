@@ -16,14 +16,13 @@
 // MassToTime are RawToMass and MassToRaw.
 #pragma once
 
-#include "toolbox/calibration/Calibrator.h"
-#include "toolbox/calibration/ConstantsCalibImp.h"
+#include "toolbox/calibration/FragmentCalibImp.h"
 #include "toolbox/calibration/PSDCalibrationConstants.h"
 
 namespace KORU::QOR
 {
 
-class CPSDCalibImp : public CConstantsCalibImp<CPSDCalibrationConstants>
+class CPSDCalibImp : public CFragmentCalibImp<CPSDCalibrationConstants>
 {
 public:
     CPSDCalibImp();
@@ -42,17 +41,12 @@ public:
     // The main calibrator's status while the own status is 1.
     uint32_t GetStatus() const override;
 
-    // Index and time: the main calibration's.
-    uint32_t IndexToRaw(const std::vector<uint32_t>& in, std::vector<double>& out) override;
-    double IndexToRaw(int32_t index) override;
-    uint32_t RawToIndex(const std::vector<double>& in, std::vector<int32_t>& out) override;
-    int32_t RawToIndex(double raw) override;
-    uint32_t DIndexToRaw(const std::vector<double>& in, std::vector<double>& out) override;
-    double DIndexToRaw(double dindex) override;
-    uint32_t RawToDIndex(const std::vector<double>& in, std::vector<double>& out) override;
-    double RawToDIndex(double raw) override;
     // Time and fragment mass; refused scalar conversions return 0.0 with
     // the status set (100 not valid, 103 when c1 of the TOF part is 0).
+    using CFragmentCalibImp::DIndexToRaw;
+    using CFragmentCalibImp::IndexToRaw;
+    using CFragmentCalibImp::RawToDIndex;
+    using CFragmentCalibImp::RawToIndex;
     uint32_t RawToMass(const std::vector<double>& in, std::vector<double>& out) override;
     double RawToMass(double raw) override;
     uint32_t MassToRaw(const std::vector<double>& in, std::vector<double>& out) override;
@@ -76,17 +70,8 @@ public:
     uint32_t CheckCalibConstants() const override;
     void RestoreCalibConstants() override;
     void SwitchCalibConstants() override;
-    void SetCoefficients(double c0, double c1, double c2, uint32_t order) override;
-    void GetCoefficients(double& c0, double& c1, double& c2, uint32_t& order) const override;
-    void SetIndexOffset(int32_t offset) override;
-    int32_t AlignDataWindow(double start, double end) override;
-
-    void GetTOFParameters(double& delay, double& timebase, double& c0, double& c1, double& c2) const override;
     // dFactor0 and dFactor1.
     void GetPSDParameters(double& a, double& b) const override;
-    // Option 2 is the option word of the TOF part.
-    void SetOption2(uint32_t value) override { m_cc.tofConstants.option = static_cast<int32_t>(value); }
-    uint32_t GetOption2() const override { return static_cast<uint32_t>(m_cc.tofConstants.option); }
 
     bool WriteState(CByteBufferWriter& writer) const override;
     uint16_t GetCalibrationType() const override;
@@ -117,9 +102,6 @@ private:
     bool DomainCheck(double centre, double lo, double hi) const;
     void UpdateDomain();
     void Reapply();
-    uint32_t MainStatus() const;
-
-    CCalibrator m_mainCalibrator;
     double m_tofMassMin = 0.0;
     double m_tofMassMax = 100000.0;
     double m_slopeLow = 1.0;
