@@ -6,6 +6,7 @@
 #include "toolbox/calibration/ICRSpaceChargeCalibImp.h"
 #include "toolbox/calibration/KITECalibImp.h"
 #include "toolbox/calibration/KITECalibrationConstants.h"
+#include "toolbox/calibration/Kite2CalibImp.h"
 #include "toolbox/calibration/Kite2CalibrationConstants.h"
 #include "toolbox/calibration/LinearCalibImp.h"
 #include "toolbox/calibration/LinearCalibrationConstants.h"
@@ -133,6 +134,8 @@ std::unique_ptr<CCalibratorImp> CreateImplementation(uint32_t mode)
     case kModeTOFTemperatureCompensatedOld:
     case kModeTOFTemperatureCompensated:
         return std::make_unique<CTOFTemperatureCompensatedCalibImp>();
+    case kModeKite2:
+        return std::make_unique<CKite2CalibImp>();
     case kModeICRSpaceCharge:
         return std::make_unique<CICRSpaceChargeCorrectionCalibImp>();
     case kModeTOF2:
@@ -191,6 +194,8 @@ std::unique_ptr<CCalibratorImp> CreateForTypeCode(uint16_t typeCode, bool& refKe
         return std::make_unique<CPSDCalibImp>();
     case kTypeKITE:
         return std::make_unique<CKITECalibImp>();
+    case kTypeKite2:
+        return std::make_unique<CKite2CalibImp>();
     case kTypeTOF2:
         return std::make_unique<CTOF2CalibImp>();
     case kTypeTOF2TemperatureCompensated:
