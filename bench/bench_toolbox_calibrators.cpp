@@ -2,9 +2,13 @@
 // every calibrator kind.
 #include "toolbox/calibration/Calibrator.h"
 #include "toolbox/calibration/ICRCalibrationConstants.h"
+#include "toolbox/calibration/KITECalibrationConstants.h"
+#include "toolbox/calibration/Kite2CalibrationConstants.h"
+#include "toolbox/calibration/PSDCalibrationConstants.h"
 #include "toolbox/calibration/LinearCalibrationConstants.h"
 #include "toolbox/calibration/TOFCalibrationConstants.h"
 #include "toolbox/calibration/TOFTemperatureCompensatedCalibrationConstants.h"
+#include "toolbox/functions/FunctionRegistration.h"
 
 #include <benchmark/benchmark.h>
 
@@ -107,6 +111,55 @@ CHalberdCalibrationConstants IonTrap()
     return cc;
 }
 
+// The fragment calibrators over a TOF axis of one time unit per index
+// (TOF mass (i / 1000)^2 at index i), covering the benchmark's indices.
+CTOFCalibrationConstants UnitTof()
+{
+    CTOFCalibrationConstants tof;
+    tof.m_timebase = 1.0;
+    tof.c1 = 1e6;
+    tof.option = 1;
+    return tof;
+}
+
+// Fragment mass F(x) = x - 0.01 sqrt(x) + 0.5 of the TOF mass.
+CPSDCalibrationConstants Psd()
+{
+    CPSDCalibrationConstants cc;
+    cc.SetType1(UnitTof(), {0.5, -0.01, 1.0}, 100.0, 1.0, 100.0, 50, 600000);
+    return cc;
+}
+
+// F(x) = x + 0.001 x^1.5 of the shifted time.
+CKITECalibrationConstants Kite()
+{
+    CKITECalibrationConstants cc;
+    cc.SetCalibration({0.0, 0.0, 1.0, 1e-3}, 800.0, 0.0, 600000.0);
+    cc.SetTOFConstants(UnitTof(), 800.0, 5.0, 10, 600000, false);
+    return cc;
+}
+
+// t - TKite = 100 + 1000 s + 0.01 s^2 for s the square root of the mass,
+// with a small mass correction.
+CKite2CalibrationConstants Kite2()
+{
+    CCalibPolynomial local;
+    local.coefficients = {100.0, 1000.0, 0.01};
+    local.parentMass = 1000.0;
+    local.aux1 = 1.0;
+    local.aux2 = 600.0;
+    CCalibPolynomial global;
+    global.coefficients = {0.0, 1.0, 1e-7};
+    global.parentMass = 2465.0;
+    global.aux2 = 1e6;
+    CKite2CalibrationConstants cc;
+    cc.SetPolynomials({local}, global, {}, 1, 1);
+    cc.SetTOFConstants(UnitTof(), 1000.0, 50.0, 200, 600000, false);
+    return cc;
+}
+
+const bool kFunctionObjects = (RegisterFunctionObjects(), true);
+
 // The raw values of kValues evenly spaced data indices of the calibration.
 void ConvertRawToMass(benchmark::State& state,
                       const std::function<std::unique_ptr<CCalibrationConstants>()>& make)
@@ -135,7 +188,47 @@ void ConvertRawToMass(benchmark::State& state,
     state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(kValues));
 }
 
+// Masses to raw values: the masses of kValues evenly spaced indices back to
+// their raw values (the fragment calibrators' vector inverses start each
+// solve at the previous root).
+void ConvertMassToRaw(benchmark::State& state,
+                      const std::function<std::unique_ptr<CCalibrationConstants>()>& make)
+{
+    CCalibrator calibrator(*make());
+    std::vector<double> dindices(kValues);
+    for (size_t i = 0; i < kValues; ++i)
+    {
+        dindices[i] = 1000.0 + static_cast<double>(i) * 0.5;
+    }
+    std::vector<double> raws;
+    calibrator.DIndexToRaw(dindices, raws);
+    std::vector<double> masses;
+    calibrator.RawToMass(raws, masses);
+    std::vector<double> back;
+    if (!kFunctionObjects || calibrator.MassToRaw(masses, back) != 1 || calibrator.GetCalibrationError() != 1)
+    {
+        state.SkipWithError("the calibration does not convert these masses");
+        return;
+    }
+    for (auto _ : state)
+    {
+        const uint32_t status = calibrator.MassToRaw(masses, back);
+        benchmark::DoNotOptimize(status);
+        benchmark::DoNotOptimize(back.data());
+        benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(kValues));
+}
+
 } // namespace
+
+// The fragment calibrators beside the TOF calibration they are built on.
+BENCHMARK_CAPTURE(ConvertRawToMass, PSD, [] { return Psd().Clone(); })->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(ConvertRawToMass, KITE, [] { return Kite().Clone(); })->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(ConvertRawToMass, Kite2, [] { return Kite2().Clone(); })->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(ConvertMassToRaw, TOF, [] { return UnitTof().Clone(); })->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(ConvertMassToRaw, PSD, [] { return Psd().Clone(); })->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(ConvertMassToRaw, KITE, [] { return Kite().Clone(); })->Unit(benchmark::kMillisecond);
 
 BENCHMARK_CAPTURE(ConvertRawToMass, TOF, [] { return Tof().Clone(); })->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(ConvertRawToMass, TOF2, [] { return Tof2().Clone(); })->Unit(benchmark::kMillisecond);
