@@ -1,5 +1,8 @@
-// Transformators over the KITE and Kite2 calibrators, whose fragment
-// functions are the function-object library's elements.
+// Transformators over the fragment calibrators. The KITE and Kite2
+// functions are the function-object library's elements. The fragment
+// inverses are iterative solves, warm-started in the vector forms, so
+// masses come back to indices within the solves' tolerance rather than to
+// the last bit (the kind suite of test_transformator.cpp asks for that).
 #include "WunTestSupport.h"
 
 #include "toolbox/calibration/KITECalibrationConstants.h"
@@ -79,6 +82,7 @@ TEST_P(FragmentTransformators, TransformatorConvertsAsItsFacade)
     for (size_t i = 0; i < masses.size(); ++i)
     {
         EXPECT_NEAR(dindices[i], 1000.0 + 97.5 * static_cast<double>(i), 1e-6) << i;
+        EXPECT_NEAR(t->MassToDIndex(masses[i]), dindices[i], 1e-6) << i;
     }
     std::vector<uint8_t> bytes;
     FactorySerialization()->Serialize(t, bytes);
@@ -88,7 +92,8 @@ TEST_P(FragmentTransformators, TransformatorConvertsAsItsFacade)
 }
 
 INSTANTIATE_TEST_SUITE_P(Kinds, FragmentTransformators,
-                         ::testing::Values(CalibratorCase{"KITE", Kite}, CalibratorCase{"Kite2", Kite2}),
+                         ::testing::Values(CalibratorCase{"PSD", [] { return CCalibrator(PSDConstants()); }},
+                                           CalibratorCase{"KITE", Kite}, CalibratorCase{"Kite2", Kite2}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace

@@ -96,36 +96,6 @@ TEST_P(TransformatorOfEveryKind, FunctionalAndPhysicalConstantsRebuildTheSameCal
 INSTANTIATE_TEST_SUITE_P(Kinds, TransformatorOfEveryKind, ::testing::ValuesIn(AllCalibrators()),
                          [](const auto& info) { return std::string(info.param.name); });
 
-// The PSD calibrator's vector inverse starts each solve at the previous
-// root, so its scalar and vector masses-to-indices agree to the solve's
-// tolerance rather than to the last bit.
-TEST(FragmentTransformator, PsdTransformatorConvertsAsItsFacade)
-{
-    CCalibrator facade(PSDConstants());
-    ASSERT_EQ(facade.GetCalibrationError(), 1u);
-    const TransformatorPtr t = FromCalibrator(facade);
-    ASSERT_TRUE(t);
-    EXPECT_EQ(t->GetCalibrationMode(), 6);
-    std::vector<double> raws;
-    for (int i = 0; i < 50; ++i)
-    {
-        raws.push_back(facade.DIndexToRaw(100.0 + 7.5 * i));
-    }
-    std::vector<double> expected;
-    facade.RawToMass(raws, expected);
-    std::vector<double> masses;
-    t->RawToMasses(raws, masses);
-    EXPECT_EQ(masses, expected);
-    std::vector<double> dindices;
-    t->MassesToDIndices(masses, dindices);
-    ASSERT_EQ(dindices.size(), masses.size());
-    for (size_t i = 0; i < masses.size(); ++i)
-    {
-        EXPECT_NEAR(dindices[i], 100.0 + 7.5 * static_cast<double>(i), 1e-6) << i;
-        EXPECT_NEAR(t->MassToDIndex(masses[i]), dindices[i], 1e-6) << i;
-    }
-}
-
 TEST(TransformatorDeserialize, BytesThatAreNoCalibratedStateGiveNoObject)
 {
     std::vector<uint8_t> valid;

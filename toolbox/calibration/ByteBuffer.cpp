@@ -3,6 +3,7 @@
 #include "toolbox/core/CalibrationCodes.h"
 #include "toolbox/core/QORException.h"
 
+#include <algorithm>
 #include <bit>
 #include <cstring>
 #include <new>
@@ -192,6 +193,28 @@ double CByteBufferReader::ReadDouble()
     }
     m_pCurrent += 8;
     return std::bit_cast<double>(bits);
+}
+
+uint16_t CheckedCount16(size_t count)
+{
+    if (count > 0xFFFFu)
+    {
+        throw CQORBaseException(kWriteRefused);
+    }
+    return static_cast<uint16_t>(count);
+}
+
+void ReadOffsetDoubles(CByteBufferReader& reader, size_t start, uint32_t offset, size_t count,
+                       std::vector<double>& values, size_t& last)
+{
+    values.clear();
+    if (offset == 0 || count == 0)
+    {
+        return;
+    }
+    reader.Seek(start + offset);
+    reader.ReadDoubleVector(count, values);
+    last = std::max(last, reader.GetOffset());
 }
 
 } // namespace KORU::QOR

@@ -78,4 +78,17 @@ private:
     const uint8_t* m_pEnd;
 };
 
+// A count of a 16-bit field of a calibrator state; CQORBaseException 1105
+// when it does not fit, so that writers can check every count before their
+// first byte is appended.
+uint16_t CheckedCount16(size_t count);
+
+// The doubles of a section found through its offset from the record start
+// `start`: none when the offset or the count is 0 (the values are then
+// emptied); otherwise the reader moves to start + offset and reads count
+// doubles (1106 before anything is allocated when they are not all there).
+// `last` keeps the furthest offset read.
+void ReadOffsetDoubles(CByteBufferReader& reader, size_t start, uint32_t offset, size_t count,
+                       std::vector<double>& values, size_t& last);
+
 } // namespace KORU::QOR

@@ -18,20 +18,9 @@ using namespace CalibrationErrors;
 constexpr uint32_t kPSDHeader = 104;
 constexpr uint32_t kKITEHeader = 104;
 
-// A count of a 16-bit field; 1105 when it does not fit, checked before the
-// first byte of the record is appended.
-uint16_t CountOf(size_t count)
-{
-    if (count > std::numeric_limits<uint16_t>::max())
-    {
-        throw CQORBaseException(kWriteRefused);
-    }
-    return static_cast<uint16_t>(count);
-}
-
 uint16_t CountOf(const std::vector<double>& values)
 {
-    return CountOf(values.size());
+    return CheckedCount16(values.size());
 }
 
 // Sections laid out one after the other from `start`; an empty one gets
@@ -67,21 +56,6 @@ CTOFCalibrationConstants ReadTOF(CByteBufferReader& reader)
     tof.c1 = reader.ReadDouble();
     tof.c2 = reader.ReadDouble();
     return tof;
-}
-
-// A section at start + offset; absent when offset or count is 0. The
-// reader's furthest position is kept in `last`.
-void ReadSection(CByteBufferReader& reader, size_t start, uint32_t offset, uint16_t count,
-                 std::vector<double>& values, size_t& last)
-{
-    values.clear();
-    if (offset == 0 || count == 0)
-    {
-        return;
-    }
-    reader.Seek(start + offset);
-    reader.ReadDoubleVector(count, values);
-    last = std::max(last, reader.GetOffset());
 }
 
 } // namespace
@@ -161,7 +135,7 @@ void ReadPSD(CByteBufferReader& reader, CPSDCalibrationConstants& cc)
     std::vector<double> sections[3];
     for (size_t k = 0; k < 3; ++k)
     {
-        ReadSection(reader, start, offsets[k], counts[k], sections[k], end);
+        ReadOffsetDoubles(reader, start, offsets[k], counts[k], sections[k], end);
     }
     reader.Seek(end);
 
@@ -220,7 +194,7 @@ void ReadKITE(CByteBufferReader& reader, CKITECalibrationConstants& cc)
     const uint16_t count = reader.ReadU16();
     size_t end = reader.GetOffset();
     std::vector<double> coefficients;
-    ReadSection(reader, start, offset, count, coefficients, end);
+    ReadOffsetDoubles(reader, start, offset, count, coefficients, end);
     reader.Seek(end);
 
     CKITECalibrationConstants read;
@@ -290,17 +264,17 @@ CCalibPolynomial ReadPolynomialRecord(CByteBufferReader& reader)
 void WriteKite2(CByteBufferWriter& writer, const CKite2CalibrationConstants& cc)
 {
     // Every count is checked before the first byte is appended.
-    const uint16_t locals = CountOf(cc.localPolynomials.size());
-    const uint16_t c0 = CountOf(cc.c0Coefficients.size());
+    const uint16_t locals = CheckedCount16(cc.localPolynomials.size());
+    const uint16_t c0 = CheckedCount16(cc.c0Coefficients.size());
     uint32_t end = kKite2Header + PolynomialRecordSize(cc.globalPolynomial);
-    CountOf(cc.globalPolynomial.coefficients.size());
+    CheckedCount16(cc.globalPolynomial.coefficients.size());
     uint32_t localOffset = 0;
     if (locals != 0)
     {
         localOffset = end;
         for (const CCalibPolynomial& p : cc.localPolynomials)
         {
-            CountOf(p.coefficients.size());
+            CheckedCount16(p.coefficients.size());
             end += PolynomialRecordSize(p);
         }
     }
@@ -368,7 +342,7 @@ void ReadKite2(CByteBufferReader& reader, CKite2CalibrationConstants& cc)
         end = std::max(end, reader.GetOffset());
     }
     std::vector<double> c0;
-    ReadSection(reader, start, c0Offset, c0Count, c0, end);
+    ReadOffsetDoubles(reader, start, c0Offset, c0Count, c0, end);
     reader.Seek(end);
 
     CKite2CalibrationConstants read;

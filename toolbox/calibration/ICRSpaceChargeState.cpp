@@ -13,34 +13,6 @@
 namespace KORU::QOR
 {
 
-namespace
-{
-
-uint16_t CountOf(const std::vector<double>& values)
-{
-    if (values.size() > std::numeric_limits<uint16_t>::max())
-    {
-        throw CQORBaseException(CalibrationErrors::kWriteRefused);
-    }
-    return static_cast<uint16_t>(values.size());
-}
-
-// Reads `count` doubles at start + offset; an array with a zero offset or
-// count is absent.
-void ReadArray(CByteBufferReader& reader, size_t start, uint32_t offset, uint16_t count,
-               std::vector<double>& values, size_t& last)
-{
-    values.clear();
-    if (offset == 0 || count == 0)
-    {
-        return;
-    }
-    reader.Seek(start + offset);
-    reader.ReadDoubleVector(count, values);
-    last = std::max(last, reader.GetOffset());
-}
-
-} // namespace
 
 CSpaceChargeStateBlock SpaceChargeStateBlockOf(const CICRSpaceChargeCorrectionCalibrationConstants& cc)
 {
@@ -50,8 +22,8 @@ CSpaceChargeStateBlock SpaceChargeStateBlockOf(const CICRSpaceChargeCorrectionCa
     block.spaceChargeReference = cc.spaceChargeReference;
     block.array1 = cc.spaceChargeCoefficients;
     block.array2 = cc.correction;
-    block.count1 = CountOf(block.array1);
-    block.count2 = CountOf(block.array2);
+    block.count1 = CheckedCount16(block.array1.size());
+    block.count2 = CheckedCount16(block.array2.size());
     block.offset1 = block.count1 != 0 ? CSpaceChargeStateBlock::kHeaderLength : 0;
     block.offset2 = block.count2 != 0 ? CSpaceChargeStateBlock::kHeaderLength + 8u * block.count1 : 0;
     return block;
@@ -88,8 +60,8 @@ void ReadSpaceChargeStateBlock(CSpaceChargeStateBlock& block, CByteBufferReader&
     read.count2 = reader.ReadU16();
     // The reader stays after the last byte read, whichever array that was.
     size_t last = reader.GetOffset();
-    ReadArray(reader, start, read.offset1, read.count1, read.array1, last);
-    ReadArray(reader, start, read.offset2, read.count2, read.array2, last);
+    ReadOffsetDoubles(reader, start, read.offset1, read.count1, read.array1, last);
+    ReadOffsetDoubles(reader, start, read.offset2, read.count2, read.array2, last);
     reader.Seek(last);
     block = std::move(read);
 }

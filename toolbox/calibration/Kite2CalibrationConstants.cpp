@@ -159,6 +159,36 @@ void ReadPolynomials(std::istream& is, std::vector<CCalibPolynomial>& locals)
     locals = std::move(read);
 }
 
+// The TOF part of both classes: tKite and tKiteAdjusted both become tKite.
+template <class T>
+void StoreTOF(T& cc, const CTOFCalibrationConstants& tof, double parentMass, double tKite, int32_t tofOption1,
+              int32_t tofOption2, bool tofFlag)
+{
+    cc.tofConstants = tof;
+    cc.parentMass = parentMass;
+    cc.tKite = tKite;
+    cc.tKiteAdjusted = tKite;
+    cc.tofOption1 = tofOption1;
+    cc.tofOption2 = tofOption2;
+    cc.tofFlag = tofFlag;
+    cc.tofSet = 1;
+    cc.UpdateParentPolynomials();
+}
+
+// The common tail of both text forms.
+template <class T> void WriteTail(std::ostream& os, const T& cc)
+{
+    os << cc.tofOption1 << " " << cc.tofOption2 << " " << (cc.tofFlag ? 1 : 0) << " " << cc.polynomialsSet << " "
+       << cc.tofSet << " " << cc.option << " ";
+}
+
+template <class T> void ReadTail(std::istream& is, T& cc)
+{
+    ReadField(is, cc.tofOption1) && ReadField(is, cc.tofOption2) && ReadFlag(is, cc.tofFlag) &&
+        ReadField(is, cc.polynomialsSet) && ReadField(is, cc.tofSet) && ReadField(is, cc.option);
+    CheckStream(is);
+}
+
 void ReadTag(std::istream& is, const char* tag)
 {
     if (ReadWord(is) != tag)
@@ -292,15 +322,7 @@ void CKite2CalibrationConstants::SetTOFConstants(const CTOFCalibrationConstants&
                                                  double tKite_, int32_t tofOption1_, int32_t tofOption2_,
                                                  bool tofFlag_)
 {
-    tofConstants = tof;
-    parentMass = parentMass_;
-    tKite = tKite_;
-    tKiteAdjusted = tKite_;
-    tofOption1 = tofOption1_;
-    tofOption2 = tofOption2_;
-    tofFlag = tofFlag_;
-    tofSet = 1;
-    UpdateParentPolynomials();
+    StoreTOF(*this, tof, parentMass_, tKite_, tofOption1_, tofOption2_, tofFlag_);
 }
 
 void CKite2CalibrationConstants::GetTOFConstants(CTOFCalibrationConstants& tof, double& parentMass_,
@@ -342,8 +364,7 @@ std::ostream& CKite2CalibrationConstants::WriteText(std::ostream& os, const CKit
        << cc.parentMass << " ";
     CCalibPolynomial::WriteText(os, cc.parentPolynomial) << " ";
     CCalibPolynomial::WriteText(os, cc.scaledGlobalPolynomial) << " ";
-    os << cc.tofOption1 << " " << cc.tofOption2 << " " << (cc.tofFlag ? 1 : 0) << " " << cc.polynomialsSet << " "
-       << cc.tofSet << " " << cc.option << " ";
+    WriteTail(os, cc);
     return os;
 }
 
@@ -358,9 +379,7 @@ std::istream& CKite2CalibrationConstants::ReadText(std::istream& is, CKite2Calib
         ReadField(is, cc.tKiteAdjusted) && ReadField(is, cc.parentMass);
     CCalibPolynomial::ReadText(is, cc.parentPolynomial);
     CCalibPolynomial::ReadText(is, cc.scaledGlobalPolynomial);
-    ReadField(is, cc.tofOption1) && ReadField(is, cc.tofOption2) && ReadFlag(is, cc.tofFlag) &&
-        ReadField(is, cc.polynomialsSet) && ReadField(is, cc.tofSet) && ReadField(is, cc.option);
-    CheckStream(is);
+    ReadTail(is, cc);
     return is;
 }
 
@@ -396,15 +415,7 @@ void CKite3CalibrationConstants::SetTOFConstants(const CTOFCalibrationConstants&
                                                  double tKite_, int32_t tofOption1_, int32_t tofOption2_,
                                                  bool tofFlag_)
 {
-    tofConstants = tof;
-    parentMass = parentMass_;
-    tKite = tKite_;
-    tKiteAdjusted = tKite_;
-    tofOption1 = tofOption1_;
-    tofOption2 = tofOption2_;
-    tofFlag = tofFlag_;
-    tofSet = 1;
-    UpdateParentPolynomials();
+    StoreTOF(*this, tof, parentMass_, tKite_, tofOption1_, tofOption2_, tofFlag_);
 }
 
 void CKite3CalibrationConstants::UpdateParentPolynomials()
@@ -424,8 +435,7 @@ std::ostream& CKite3CalibrationConstants::WriteText(std::ostream& os, const CKit
     WritePolynomials(os, cc.localPolynomials);
     os << cc.tKite << " " << cc.tKiteAdjusted << " " << cc.parentMass << " ";
     CCalibPolynomial::WriteText(os, cc.parentPolynomial) << " ";
-    os << cc.tofOption1 << " " << cc.tofOption2 << " " << (cc.tofFlag ? 1 : 0) << " " << cc.polynomialsSet << " "
-       << cc.tofSet << " " << cc.option << " ";
+    WriteTail(os, cc);
     return os;
 }
 
@@ -436,9 +446,7 @@ std::istream& CKite3CalibrationConstants::ReadText(std::istream& is, CKite3Calib
     ReadPolynomials(is, cc.localPolynomials);
     ReadField(is, cc.tKite) && ReadField(is, cc.tKiteAdjusted) && ReadField(is, cc.parentMass);
     CCalibPolynomial::ReadText(is, cc.parentPolynomial);
-    ReadField(is, cc.tofOption1) && ReadField(is, cc.tofOption2) && ReadFlag(is, cc.tofFlag) &&
-        ReadField(is, cc.polynomialsSet) && ReadField(is, cc.tofSet) && ReadField(is, cc.option);
-    CheckStream(is);
+    ReadTail(is, cc);
     return is;
 }
 

@@ -7,6 +7,8 @@
 #include "toolbox/core/CalibrationCodes.h"
 #include "toolbox/core/QORException.h"
 
+#include "StateBytes.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -15,6 +17,7 @@
 #include <typeinfo>
 
 using namespace IcrSpaceChargeTest;
+using namespace StateBytes;
 
 namespace
 {
@@ -355,36 +358,10 @@ std::vector<uint8_t> StateOf(const CICRSpaceChargeCorrectionCalibrationConstants
     return bytes;
 }
 
-uint32_t U32At(const std::vector<uint8_t>& b, size_t at)
-{
-    return static_cast<uint32_t>(b[at] | (b[at + 1] << 8) | (b[at + 2] << 16)) |
-           (static_cast<uint32_t>(b[at + 3]) << 24);
-}
 
-uint16_t U16At(const std::vector<uint8_t>& b, size_t at)
-{
-    return static_cast<uint16_t>(b[at] | (b[at + 1] << 8));
-}
 
-void PutU32(std::vector<uint8_t>& b, size_t at, uint32_t v)
-{
-    for (size_t i = 0; i < 4; ++i)
-    {
-        b[at + i] = static_cast<uint8_t>(v >> (8 * i));
-    }
-}
 
-void PutU16(std::vector<uint8_t>& b, size_t at, uint16_t v)
-{
-    b[at] = static_cast<uint8_t>(v);
-    b[at + 1] = static_cast<uint8_t>(v >> 8);
-}
 
-double DoubleAt(const std::vector<uint8_t>& b, size_t at)
-{
-    CByteBufferReader reader(std::span<const uint8_t>(b.data() + at, 8));
-    return reader.ReadDouble();
-}
 
 TEST(IcrSpaceChargeState, LayoutOfTheBlock)
 {

@@ -5,12 +5,15 @@
 #include "toolbox/core/BaseException.h"
 #include "toolbox/core/QORException.h"
 
+#include "StateBytes.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <sstream>
 
 using namespace KORU::QOR;
+using namespace StateBytes;
 
 namespace
 {
@@ -220,24 +223,8 @@ std::vector<uint8_t> StateOf(const CPSDCalibrationConstants& cc)
     return bytes;
 }
 
-uint32_t U32At(const std::vector<uint8_t>& b, size_t at)
-{
-    return static_cast<uint32_t>(b[at] | (b[at + 1] << 8) | (b[at + 2] << 16)) |
-           (static_cast<uint32_t>(b[at + 3]) << 24);
-}
 
-uint16_t U16At(const std::vector<uint8_t>& b, size_t at)
-{
-    return static_cast<uint16_t>(b[at] | (b[at + 1] << 8));
-}
 
-void PutU32(std::vector<uint8_t>& b, size_t at, uint32_t v)
-{
-    for (size_t i = 0; i < 4; ++i)
-    {
-        b[at + i] = static_cast<uint8_t>(v >> (8 * i));
-    }
-}
 
 TEST(PsdState, LayoutByType)
 {
