@@ -7,6 +7,8 @@
 
 #include "StateBytes.h"
 
+#include "FragmentTestSupport.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -22,12 +24,7 @@ namespace
 // (i / 1000)^2.
 CTOFCalibrationConstants Tof(double c1 = 1e6)
 {
-    CTOFCalibrationConstants tof;
-    tof.delay = 0.0;
-    tof.m_timebase = 1.0;
-    tof.c1 = c1;
-    tof.option = 1;
-    return tof;
+    return FragmentTest::UnitTof(0.0, c1);
 }
 
 // Type 3 with F(x) = 0.5 x over the indices 10000 .. 44721 (TOF masses
@@ -41,9 +38,7 @@ CPSDCalibrationConstants HalfMass()
 
 CPSDCalibImp Calibrated(const CPSDCalibrationConstants& cc)
 {
-    CPSDCalibImp imp;
-    imp.SetCalibConstants(cc);
-    return imp;
+    return FragmentTest::Calibrated<CPSDCalibImp>(cc);
 }
 
 TEST(PsdCalibrator, NewCalibratorRefusesWithStatus100)

@@ -7,6 +7,8 @@
 #include "toolbox/core/BaseException.h"
 #include "toolbox/functions/FunctionRegistration.h"
 
+#include "tests/toolbox/calibration/FragmentTestSupport.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -16,6 +18,13 @@ using namespace KORU::QOR;
 
 namespace
 {
+
+using FragmentTest::UnitTof;
+
+CTOFCalibrationConstants Tof(double delay = 0.0)
+{
+    return UnitTof(delay);
+}
 
 const bool kRegistered = (RegisterFunctionObjects(), true);
 
@@ -29,15 +38,6 @@ CCalibPolynomial Poly(std::vector<double> c, double parent, double lo, double hi
     return p;
 }
 
-CTOFCalibrationConstants Tof(double delay = 0.0)
-{
-    CTOFCalibrationConstants tof;
-    tof.delay = delay;
-    tof.m_timebase = 1.0;
-    tof.c1 = 1e6;
-    tof.option = 1;
-    return tof;
-}
 
 // t - TKite = 100 + 1000 sqrt(m) for parent mass 1000 over s in [1, 50];
 // TKite 50; indices (times) 100 .. 60000; the mass correction `correction`
@@ -54,9 +54,7 @@ CKite2CalibrationConstants Constants(bool extend, uint32_t correctionFlag,
 
 CKite2CalibImp Calibrated(const CKite2CalibrationConstants& cc)
 {
-    CKite2CalibImp imp;
-    imp.SetCalibConstants(cc);
-    return imp;
+    return FragmentTest::Calibrated<CKite2CalibImp>(cc);
 }
 
 TEST(Kite2Calibrator, NewCalibratorRefusesWithStatus100)

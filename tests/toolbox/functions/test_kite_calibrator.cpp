@@ -6,6 +6,8 @@
 #include "toolbox/core/BaseException.h"
 #include "toolbox/functions/FunctionRegistration.h"
 
+#include "tests/toolbox/calibration/FragmentTestSupport.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -16,18 +18,15 @@ using namespace KORU::QOR;
 namespace
 {
 
-const bool kRegistered = (RegisterFunctionObjects(), true);
+using FragmentTest::UnitTof;
 
-// One time unit per index from time 0.
 CTOFCalibrationConstants Tof(double delay = 0.0)
 {
-    CTOFCalibrationConstants tof;
-    tof.delay = delay;
-    tof.m_timebase = 1.0;
-    tof.c1 = 1e6;
-    tof.option = 1;
-    return tof;
+    return UnitTof(delay);
 }
+
+const bool kRegistered = (RegisterFunctionObjects(), true);
+
 
 // F(x) = x on [0, 1000], t0 = 5, indices 10 .. 500: the inversion interval
 // is [4, 496].
@@ -42,9 +41,7 @@ CKITECalibrationConstants Identity(bool extend, int32_t first = 10, int32_t last
 
 CKITECalibImp Calibrated(const CKITECalibrationConstants& cc)
 {
-    CKITECalibImp imp;
-    imp.SetCalibConstants(cc);
-    return imp;
+    return FragmentTest::Calibrated<CKITECalibImp>(cc);
 }
 
 TEST(KiteCalibrator, NewCalibratorRefusesWithStatus100)
