@@ -4,8 +4,7 @@
 // and 0) runs beside a bare pass over the data; MeanBaselineNoiseIterate runs
 // over a linear calibrator. bench/peers/noise_peers.py times SciPy's
 // median_filter on the same kind of data.
-#include "objectmodel/ZopObject.h"
-#include "objectmodel/wun/ICalibrationTransformator.h"
+#include "tests/toolbox/filters/noise/NoiseTestSupport.h"
 #include "toolbox/calibration/Calibrator.h"
 #include "toolbox/calibration/LinearCalibrationConstants.h"
 #include "toolbox/filters/noise/IonNoiseEstimate.h"
@@ -16,7 +15,6 @@
 #include <cmath>
 #include <limits>
 #include <random>
-#include <string>
 #include <vector>
 
 using namespace KORU::QOR;
@@ -25,30 +23,6 @@ namespace
 {
 
 constexpr size_t kPoints = 1000000;
-
-class CTofLike final : public Koru::ZOP::CObjectBase, public Koru::WUN::ICalibrationTransformator
-{
-public:
-    Koru::ZOP::CZOPPtr<Koru::ZOP::IObject> Clone() const override { return Koru::ZOP::NewZOPObject<CTofLike>(); }
-    void GetText(std::string& text) const override { text = "tof-like"; }
-    double GetIndexOffset() const override { return 0.0; }
-    void GetFunctionalConstants(Koru::ZOP::CZOPPtr<Koru::WUN::ICalibrationConstantsFunctional>&) const override {}
-    void SetFunctionalConstants(const Koru::ZOP::CZOPPtr<Koru::WUN::ICalibrationConstantsFunctional>&) override {}
-    void GetPhysicalConstants(Koru::ZOP::CZOPPtr<Koru::WUN::ICalibrationConstantsPhysical>&) const override {}
-    void GetAdditionalParameter(Koru::ZOP::CZOPPtr<Koru::WUN::IAdditionalParameter>&) const override {}
-    int32_t GetCalibrationTypeCode() const override { return -1; }
-    int32_t GetCalibrationMode() const override { return 1; }
-    void SetIndexOffset(double) override {}
-    double IndexToMass(int32_t index) const override
-    {
-        const double r = 10.0 + 4.5e-5 * static_cast<double>(index);
-        return r * r;
-    }
-    int32_t MassToIndex(double mass) const override
-    {
-        return static_cast<int32_t>(std::round((std::sqrt(mass) - 10.0) / 4.5e-5));
-    }
-};
 
 const std::vector<double>& Spectrum()
 {
@@ -98,7 +72,7 @@ void IonNoise(benchmark::State& state)
     SIonNoiseSettings settings;
     settings.m_Variant = static_cast<uint32_t>(state.range(0));
     const CIonNoiseParameter parameter(CSingleIonProperties(), settings);
-    const IonNoiseTransformatorPtr transformator = Koru::ZOP::NewZOPObject<CTofLike>();
+    const IonNoiseTransformatorPtr transformator = Koru::ZOP::NewZOPObject<KORU::QOR::TEST::CPowerTransformator>(10.0, 4.5e-5, 2.0);
     state.counters["window"] = static_cast<double>(IonNoiseWindowLength(*transformator, Spectrum()));
     for (auto _ : state)
     {
