@@ -72,7 +72,8 @@ void IonNoise(benchmark::State& state)
     SIonNoiseSettings settings;
     settings.m_Variant = static_cast<uint32_t>(state.range(0));
     const CIonNoiseParameter parameter(CSingleIonProperties(), settings);
-    const IonNoiseTransformatorPtr transformator = Koru::ZOP::NewZOPObject<KORU::QOR::TEST::CPowerTransformator>(10.0, 4.5e-5, 2.0);
+    const IonNoiseTransformatorPtr transformator =
+        Koru::ZOP::NewZOPObject<KORU::QOR::TEST::CPowerTransformator>(10.0, 4.5e-5, 2.0);
     state.counters["window"] = static_cast<double>(IonNoiseWindowLength(*transformator, Spectrum()));
     for (auto _ : state)
     {
