@@ -6,6 +6,8 @@
 #include "toolbox/numerics/PeakProfiles.h"
 #include "toolbox/numerics/RandomDeviates.h"
 
+#include "tests/toolbox/numerics/GaussSumModel.h"
+
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -62,53 +64,6 @@ void BM_AddEMGProfilesMillion(benchmark::State& state)
     }
 }
 
-class CThreeGauss : public ILeastSquaresFunctor
-{
-public:
-    CThreeGauss(std::vector<double> p, bool analytic) : m_p(std::move(p)), m_bAnalytic(analytic) {}
-    uint32_t GetFreeParameters(std::vector<double>& out) override
-    {
-        out = m_p;
-        return static_cast<uint32_t>(out.size());
-    }
-    uint32_t SetFreeParameters(const std::vector<double>& in) override
-    {
-        m_p = in;
-        return static_cast<uint32_t>(in.size());
-    }
-    int32_t Residuals(const std::vector<double>& x, std::vector<double>& y, int32_t) override
-    {
-        for (size_t i = 0; i < x.size(); ++i) {
-            double v = 0.0;
-            for (size_t k = 0; k < m_p.size(); k += 3) {
-                const double z = (x[i] - m_p[k + 1]) / m_p[k + 2];
-                v += m_p[k] * std::exp(-0.5 * z * z);
-            }
-            y[i] = v - y[i];
-        }
-        return 0;
-    }
-    uint32_t Jacobian(const std::vector<double>& x, const std::vector<double>&, double* out) override
-    {
-        if (!m_bAnalytic)
-            return 0;
-        const size_t m = x.size();
-        for (size_t k = 0; k < m_p.size(); k += 3)
-            for (size_t i = 0; i < m; ++i) {
-                const double z = (x[i] - m_p[k + 1]) / m_p[k + 2];
-                const double e = std::exp(-0.5 * z * z);
-                out[k * m + i] = e;
-                out[(k + 1) * m + i] = m_p[k] * e * z / m_p[k + 2];
-                out[(k + 2) * m + i] = m_p[k] * e * z * z / m_p[k + 2];
-            }
-        return static_cast<uint32_t>(m * m_p.size());
-    }
-
-private:
-    std::vector<double> m_p;
-    bool m_bAnalytic;
-};
-
 void BM_LevenbergMarquardtThreeGauss(benchmark::State& state)
 {
     const bool analytic = state.range(0) != 0;
@@ -117,7 +72,7 @@ void BM_LevenbergMarquardtThreeGauss(benchmark::State& state)
     const std::vector<double> truth = {100.0, 6.0, 0.8, 60.0, 8.5, 1.1, 30.0, 14.0, 0.6};
     const std::vector<double> start = {90.0, 5.8, 1.0, 50.0, 8.8, 1.0, 35.0, 13.8, 0.8};
     CRandomDeviates noise;
-    CThreeGauss model(truth, true);
+    testsupport::CGaussSumModel model(truth, true);
     for (size_t i = 0; i < x.size(); ++i)
         x[i] = 0.1 * static_cast<double>(i);
     model.Residuals(x, y, -1);
@@ -127,7 +82,7 @@ void BM_LevenbergMarquardtThreeGauss(benchmark::State& state)
     uint32_t info = 0;
     uint32_t evaluations = 0;
     for (auto _ : state) {
-        CThreeGauss fit(start, analytic);
+        testsupport::CGaussSumModel fit(start, analytic);
         fitter.Fit(x, y, fit, 1e-10, 2000, 0, &info, &evaluations);
         benchmark::DoNotOptimize(info);
     }

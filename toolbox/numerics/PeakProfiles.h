@@ -42,8 +42,9 @@ void AddGaussProfiles(CRandomDeviates& source, const double* x, double* y, int32
 // An erfc outside the double range raises std::overflow_error.
 double GaussIntervalArea(double lower, double upper, double mean, double sigma);
 
-// The scaled complementary error function exp(u^2) erfc(u) for u >= 0,
-// accurate to a few units in the last place where erfc alone underflows.
+// The scaled complementary error function exp(u^2) erfc(u), accurate to a
+// few units in the last place where erfc alone underflows; infinite for u
+// below about -26.6, where it leaves the double range.
 double ScaledErfc(double u);
 
 // The EMG of the given area at x. For tau >= 1e-6 sigma:

@@ -2,6 +2,8 @@
 // three-Gaussian model, data and start (fixtures/make_profile_fixtures.py).
 #include "toolbox/numerics/LevenbergMarquardt.h"
 
+#include "tests/toolbox/numerics/GaussSumModel.h"
+
 #include "tests/toolbox/numerics/fixtures/profile_fit_fixtures.inc"
 
 #include <gtest/gtest.h>
@@ -15,66 +17,33 @@ using namespace KORU::QOR;
 namespace
 {
 
-// A sum of Gaussians h exp(-((x - c) / s)^2 / 2), parameters (h, c, s) per
-// peak. It can withhold its Jacobian, refuse a vector with a width at or
-// below a floor, and counts the calls the fitter makes.
-class CGaussSum : public ILeastSquaresFunctor
+// The Gauss sum that can refuse a vector with a width at or below a floor,
+// throw from its residuals, and counts the calls the fitter makes.
+class CGaussSum : public testsupport::CGaussSumModel
 {
 public:
-    explicit CGaussSum(std::vector<double> p, bool analytic) : m_p(std::move(p)), m_bAnalytic(analytic) {}
+    using CGaussSumModel::CGaussSumModel;
 
     uint32_t GetFreeParameters(std::vector<double>& out) override
     {
         ++m_nGets;
-        out = m_p;
-        return static_cast<uint32_t>(out.size());
+        return CGaussSumModel::GetFreeParameters(out);
     }
     uint32_t SetFreeParameters(const std::vector<double>& in) override
     {
         for (size_t k = 2; k < in.size(); k += 3)
             if (in[k] <= m_dWidthFloor)
                 return 0;
-        m_p = in;
-        return static_cast<uint32_t>(in.size());
+        return CGaussSumModel::SetFreeParameters(in);
     }
     int32_t Residuals(const std::vector<double>& x, std::vector<double>& y, int32_t mode) override
     {
         m_nLastMode = mode;
         if (m_bThrow)
             throw std::runtime_error("model failed");
-        for (size_t i = 0; i < x.size(); ++i)
-            y[i] = Value(x[i]) - y[i];
-        return 0;
-    }
-    uint32_t Jacobian(const std::vector<double>& x, const std::vector<double>&, double* out) override
-    {
-        if (!m_bAnalytic)
-            return 0;
-        const size_t m = x.size();
-        for (size_t k = 0; k + 2 < m_p.size(); k += 3) {
-            for (size_t i = 0; i < m; ++i) {
-                const double z = (x[i] - m_p[k + 1]) / m_p[k + 2];
-                const double e = std::exp(-0.5 * z * z);
-                out[k * m + i] = e;
-                out[(k + 1) * m + i] = m_p[k] * e * z / m_p[k + 2];
-                out[(k + 2) * m + i] = m_p[k] * e * z * z / m_p[k + 2];
-            }
-        }
-        return static_cast<uint32_t>(m * m_p.size());
+        return CGaussSumModel::Residuals(x, y, mode);
     }
 
-    double Value(double x) const
-    {
-        double v = 0.0;
-        for (size_t k = 0; k + 2 < m_p.size(); k += 3) {
-            const double z = (x - m_p[k + 1]) / m_p[k + 2];
-            v += m_p[k] * std::exp(-0.5 * z * z);
-        }
-        return v;
-    }
-
-    std::vector<double> m_p;
-    bool m_bAnalytic;
     double m_dWidthFloor = -1e300;
     bool m_bThrow = false;
     int m_nGets = 0;
