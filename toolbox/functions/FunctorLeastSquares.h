@@ -1,0 +1,43 @@
+// Minimum-norm least squares of the peak models over LAPACK's dgelss, with
+// the matrix reshaping they use. The matrices are the toolbox's column-major
+// DenseMatrix, addressed by (row, column); LDA and LDB are the row counts.
+// The peak models hand over a symmetric A and put their one right-hand side
+// in the first column of B (the first n doubles of its storage), where the
+// solution comes back.
+#pragma once
+
+#include "toolbox/numerics/DenseMatrix.h"
+
+#include <cstdint>
+#include <vector>
+
+namespace KORU::QOR
+{
+
+// INFO of a solve that found no workspace: dgelss is not called, since
+// reference LAPACK ends the process on an illegal LWORK of 0. The value is
+// the one dgelss gives for its twelfth argument.
+inline constexpr int kLeastSquaresNoWorkspace = -12;
+
+// scratch comes with the wanted shape; the block both shapes share is copied
+// from target, then the two exchange shape and storage.
+void ResizeKeepOverlap(DenseMatrix& target, DenseMatrix& scratch);
+// target(r, c) = source(c, r) over target's shape, which must be source's
+// transposed shape.
+void TransposeCopy(DenseMatrix& target, const DenseMatrix& source);
+// target becomes the transpose of source, whatever its shape before.
+void AssignTranspose(DenseMatrix& target, const DenseMatrix& source);
+
+// The smallest workspace dgelss accepts:
+// 3 min(M, N) + max(2 min(M, N), max(M, N), NRHS).
+int MinimalLeastSquaresWorkspace(int m, int n, int nrhs);
+
+// dgelss on A (M x N) and B (NRHS columns) with RCOND -1, after a workspace
+// query. S is enlarged to min(M, N) entries when shorter. Returns INFO.
+int SolveLeastSquaresQueried(DenseMatrix& a, DenseMatrix& b, std::vector<double>& s);
+// The same with the minimal workspace and no query.
+int SolveLeastSquaresMinimalWork(DenseMatrix& a, DenseMatrix& b, std::vector<double>& s);
+// SolveLeastSquaresMinimalWork with a singular-value array of its own.
+int SolveLeastSquares(DenseMatrix& a, DenseMatrix& b);
+
+} // namespace KORU::QOR

@@ -1,0 +1,218 @@
+#include "toolbox/functions/PatternSetFunctor.h"
+
+#include "toolbox/functions/FunctorLeastSquares.h"
+
+#include <algorithm>
+#include <cmath>
+#include <new>
+
+namespace KORU::QOR
+{
+
+namespace
+{
+
+constexpr double kProfileFloor = 1e-12;
+
+} // namespace
+
+CEMGaussPatternFunctorImp::CEMGaussPatternFunctorImp(const std::vector<CPatternFunctor*>& patterns, uint32_t mode)
+    : m_nPatterns(patterns.size()), m_nMode(mode), m_Products(m_nPatterns, m_nPatterns),
+      m_vRhs(m_nPatterns, 0.0), m_vPatterns(patterns)
+{
+    MarkAllPatternsDirty();
+}
+
+void CEMGaussPatternFunctorImp::MarkAllPatternsDirty()
+{
+    m_vDirty.clear();
+    for (size_t i = 0; i < m_nPatterns; ++i)
+        m_vDirty.push_back(static_cast<int32_t>(i));
+}
+
+void CEMGaussPatternFunctorImp::UpdateEffectiveParameters()
+{
+    m_vEffective.resize(m_vFactors.size());
+    for (size_t i = 0; i < m_nPatterns && 2 * i + 1 < m_vFactors.size(); ++i) {
+        m_vEffective[2 * i] = m_vReference[2 * i] + 0.1 * m_vFactors[2 * i];
+        m_vEffective[2 * i + 1] = m_vReference[2 * i + 1] * m_vFactors[2 * i + 1];
+        if (m_vPatterns[i])
+            m_vPatterns[i]->ShiftTo(m_vEffective[2 * i]);
+    }
+}
+
+uint32_t CEMGaussPatternFunctorImp::SetParameters(const std::vector<double>& in)
+{
+    if (in.size() < 2 * m_nPatterns)
+        return 0;
+    m_vReference = in;
+    m_vFactors.assign(in.size(), 0.0);
+    for (size_t i = 0; i < m_nPatterns; ++i)
+        m_vFactors[2 * i + 1] = 1.2;
+    UpdateEffectiveParameters();
+    return static_cast<uint32_t>(m_vFactors.size());
+}
+
+void CEMGaussPatternFunctorImp::GetFreeParameters(std::vector<double>& out)
+{
+    if (m_nMode == 1) {
+        out = m_vFactors;
+    } else if (m_nMode == 2 || m_nMode == 3) {
+        out.assign(m_nPatterns, 0.0);
+        for (size_t i = 0; i < m_nPatterns && 2 * i < m_vFactors.size(); ++i)
+            out[i] = m_vFactors[2 * i];
+    }
+}
+
+uint32_t CEMGaussPatternFunctorImp::SetFreeParameters(const std::vector<double>& in)
+{
+    if (m_vFactors.size() < 2 * m_nPatterns)
+        return 0;
+    if (m_nMode == 1) {
+        if (in.size() != m_vFactors.size())
+            return 0;
+        m_vFactors = in;
+    } else if (m_nMode == 2) {
+        if (in.size() < m_nPatterns)
+            return 0;
+        for (size_t i = 0; i < m_nPatterns; ++i)
+            m_vFactors[2 * i] = in[i];
+    }
+    UpdateEffectiveParameters();
+    return static_cast<uint32_t>(in.size());
+}
+
+double CEMGaussPatternFunctorImp::Value(double x)
+{
+    double v = 0.0;
+    for (size_t i = 0; i < m_nPatterns && 2 * i + 1 < m_vEffective.size(); ++i)
+        if (m_vPatterns[i])
+            v += m_vPatterns[i]->Value(x) * m_vEffective[2 * i + 1];
+    return v;
+}
+
+bool CEMGaussPatternFunctorImp::Window(const CPatternFunctor& pattern, size_t m, size_t& lo, size_t& hi)
+{
+    if (m == 0)
+        return false;
+    const double start = std::trunc(pattern.GetFirstParameter() + 0.5);
+    if (!(start < static_cast<double>(m)))
+        return false;
+    lo = start > 0.0 ? static_cast<size_t>(start) : 0;
+    const double end = std::trunc(pattern.GetSecondParameter() + 0.5);
+    hi = m - 1;
+    if (end >= 0.0 && end < static_cast<double>(m - 1))
+        hi = static_cast<size_t>(end);
+    hi = std::max(hi, lo);
+    return true;
+}
+
+int32_t CEMGaussPatternFunctorImp::Residuals(const std::vector<double>& x, std::vector<double>& y, int32_t mode)
+{
+    if (y.size() < x.size() || m_vEffective.size() < 2 * m_nPatterns)
+        return kNotFitted;
+    const uint32_t used = mode >= 1 ? static_cast<uint32_t>(mode) : m_nMode;
+    try {
+        if (used != 1)
+            return ResidualsOnWindows(x, y);
+        std::vector<double> profile;
+        for (size_t k = 0; k < x.size(); ++k)
+            y[k] = -y[k];
+        for (size_t i = 0; i < m_nPatterns; ++i) {
+            if (!m_vPatterns[i])
+                continue;
+            m_vPatterns[i]->Values(x, profile);
+            const double w = m_vEffective[2 * i + 1];
+            for (size_t k = 0; k < x.size() && k < profile.size(); ++k)
+                y[k] += profile[k] * w;
+        }
+        return kFitted;
+    } catch (const std::bad_alloc&) {
+        return kNotFitted;
+    }
+}
+
+int32_t CEMGaussPatternFunctorImp::ResidualsOnWindows(const std::vector<double>& x, std::vector<double>& y)
+{
+    const size_t m = x.size();
+    const size_t n = m_nPatterns;
+    m_vLo.resize(n);
+    m_vHi.resize(n);
+    m_vHasWindow.resize(n);
+    m_vWindowProfiles.resize(n);
+    std::vector<bool> listed(n, false);
+    for (const int32_t j : m_vDirty)
+        if (j >= 0 && static_cast<size_t>(j) < n)
+            listed[static_cast<size_t>(j)] = true;
+    std::vector<double> window;
+    for (size_t j = 0; j < n; ++j) {
+        if (!listed[j])
+            continue;
+        auto& w = m_vWindowProfiles[j];
+        w.clear();
+        m_vHasWindow[j] = m_vPatterns[j] && Window(*m_vPatterns[j], m, m_vLo[j], m_vHi[j]);
+        if (!m_vHasWindow[j])
+            continue;
+        const auto first = x.begin() + static_cast<std::ptrdiff_t>(m_vLo[j]);
+        window.assign(first, x.begin() + static_cast<std::ptrdiff_t>(m_vHi[j] + 1));
+        m_vPatterns[j]->Values(window, w);
+        w.resize(window.size(), 0.0);
+        for (double& v : w)
+            v *= m_vReference[2 * j + 1];
+    }
+
+    // Every product that involves a listed pattern, over the grid points both
+    // windows hold and where both profiles exceed the floor.
+    for (size_t r = 0; r < n; ++r) {
+        const auto& wr = m_vWindowProfiles[r];
+        if (listed[r]) {
+            double b = 0.0;
+            for (size_t k = 0; k < wr.size(); ++k)
+                if (wr[k] > kProfileFloor)
+                    b += y[m_vLo[r] + k] * wr[k];
+            m_vRhs[r] = b;
+        }
+        for (size_t c = r; c < n; ++c) {
+            if (!listed[r] && !listed[c])
+                continue;
+            const auto& wc = m_vWindowProfiles[c];
+            double s = 0.0;
+            if (!wr.empty() && !wc.empty()) {
+                const size_t from = std::max(m_vLo[r], m_vLo[c]);
+                const size_t to = std::min(m_vHi[r], m_vHi[c]);
+                for (size_t g = from; g <= to && from <= to; ++g) {
+                    const double a = wr[g - m_vLo[r]];
+                    const double b = wc[g - m_vLo[c]];
+                    if (a > kProfileFloor && b > kProfileFloor)
+                        s += a * b;
+                }
+            }
+            m_Products(r, c) = s;
+        }
+    }
+
+    DenseMatrix a(n, n);
+    DenseMatrix solution(n, n);
+    for (size_t r = 0; r < n; ++r) {
+        for (size_t c = 0; c < n; ++c)
+            a(r, c) = m_Products(std::min(r, c), std::max(r, c));
+        solution(r, 0) = m_vRhs[r];
+    }
+    const int info = n == 0 ? 0 : SolveLeastSquares(a, solution);
+    for (size_t i = 0; i < n; ++i) {
+        const double factor = info == 0 ? solution(i, 0) : 0.0;
+        m_vFactors[2 * i + 1] = factor;
+        m_vEffective[2 * i + 1] = m_vReference[2 * i + 1] * factor;
+    }
+    for (size_t k = 0; k < m; ++k)
+        y[k] = -y[k];
+    for (size_t i = 0; i < n; ++i) {
+        const auto& w = m_vWindowProfiles[i];
+        const double factor = m_vFactors[2 * i + 1];
+        for (size_t k = 0; k < w.size(); ++k)
+            y[m_vLo[i] + k] += w[k] * factor;
+    }
+    return info == 0 ? kFitted : kNotFitted;
+}
+
+} // namespace KORU::QOR

@@ -1,0 +1,72 @@
+// The pattern set as a parameter functor (type 3): a weighted sum of
+// borrowed pattern functors, pattern i moved so that its reference position
+// lies at reference_i + 0.1 offset_i and multiplied by reference weight_i
+// times its weight factor. Modes:
+//   1 all 2n factors are free; weights are fitter parameters
+//   2 the n position offsets are free; weights solved linearly
+//   3 the offsets are reported but held; weights solved linearly
+// Where the weights are solved, each pattern counts only on its window of
+// the x grid: from its first stored real to its second, rounded to indexes.
+#pragma once
+
+#include "toolbox/functions/ParameterFunctor.h"
+#include "toolbox/functions/PatternFunctors.h"
+#include "toolbox/numerics/DenseMatrix.h"
+
+#include <cstdint>
+#include <vector>
+
+namespace KORU::QOR
+{
+
+class CEMGaussPatternFunctorImp : public CParameterFunctorImp
+{
+public:
+    static constexpr int32_t kFitted = 1;
+    // A scratch list could not be sized, or the weight solve failed (the
+    // weights are then 0).
+    static constexpr int32_t kNotFitted = 2;
+
+    CEMGaussPatternFunctorImp(const std::vector<CPatternFunctor*>& patterns, uint32_t mode);
+
+    double Value(double x) override;
+    int32_t Residuals(const std::vector<double>& x, std::vector<double>& y, int32_t mode) override;
+    void GetParameters(std::vector<double>& out) override { out = m_vEffective; }
+    // Reference (position, weight) per pattern; the factors start at offset
+    // 0 and weight 1.2. A list shorter than 2n is refused (result 0).
+    uint32_t SetParameters(const std::vector<double>& in) override;
+    void GetFreeParameters(std::vector<double>& out) override;
+    uint32_t SetFreeParameters(const std::vector<double>& in) override;
+
+    void MarkAllPatternsDirty();
+    void MarkPatternDirty(int32_t pattern) { m_vDirty.push_back(pattern); }
+
+    // The window of a pattern on a grid of m points: start = first stored
+    // real rounded (0 when not positive), end = second stored real rounded,
+    // a negative end meaning the grid's end; the end is clipped to m - 1 and
+    // never lies before the start. false for a window starting beyond the
+    // grid, which is skipped.
+    static bool Window(const CPatternFunctor& pattern, size_t m, size_t& lo, size_t& hi);
+
+private:
+    void UpdateEffectiveParameters();
+    int32_t ResidualsOnWindows(const std::vector<double>& x, std::vector<double>& y);
+
+    size_t m_nPatterns;
+    uint32_t m_nMode;
+    std::vector<double> m_vFactors;
+    std::vector<double> m_vEffective;
+    std::vector<double> m_vReference;
+    std::vector<int32_t> m_vDirty;
+    DenseMatrix m_Products;
+    std::vector<double> m_vRhs;
+    std::vector<CPatternFunctor*> m_vPatterns;
+    // Per pattern: its window and its profile there, times its reference
+    // weight.
+    std::vector<size_t> m_vLo;
+    std::vector<size_t> m_vHi;
+    std::vector<bool> m_vHasWindow;
+    std::vector<std::vector<double>> m_vWindowProfiles;
+};
+
+} // namespace KORU::QOR

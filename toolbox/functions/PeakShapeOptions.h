@@ -1,0 +1,108 @@
+// The enhanced sum finder's peak-shape options and the Gaussian recurrence
+// that tabulates a Gaussian by multiplications only.
+#pragma once
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <numbers>
+
+namespace KORU::QOR
+{
+
+struct tagPeakShapeOptions
+{
+    int32_t dataPointCount = 0;
+    // P, the points summed per window (at least 1).
+    int32_t points = 1;
+    // The ring-buffer index mask, 2^k - 1 between 127 and 4095.
+    int32_t ringMask = 127;
+    // E, the margin.
+    int32_t margin = 5;
+    // W, the half width at half maximum in points.
+    double width = 2.5;
+    double thresholdFactor = 0.0;
+    // Kept within 0 to 1.
+    double secondWidth = 0.0;
+    // Never negative.
+    double lastValue = 0.0;
+
+    int32_t GetPoints() const { return points; }
+    double GetWidth() const { return width; }
+    int32_t GetFirstIntegerOption() const { return ringMask; }
+    int32_t GetSecondIntegerOption() const { return margin; }
+    double GetSecondWidth() const { return secondWidth; }
+    double GetThresholdFactor() const { return thresholdFactor; }
+    int32_t GetHalfPoints() const { return points / 2; }
+    int32_t GetUpperHalfPoints() const { return points - points / 2; }
+    int32_t GetExtendedPoints() const { return 2 * points - points / 2; }
+    double GetGaussExponent() const { return -std::numbers::ln2 / (width * width); }
+    int32_t GetFitPoints() const
+    {
+        const auto byWidth = static_cast<int32_t>(std::trunc(4.0 * width + 0.5)) + 1;
+        return std::min(dataPointCount - points - 1, byWidth);
+    }
+    int32_t GetLeftPairOffset0() const { return -(points / 2) - 1; }
+    int32_t GetLeftPairOffset1() const { return points / 2 - points - 1; }
+    int32_t GetRightPairOffset0() const { return 1 - points / 2; }
+    int32_t GetRightPairOffset1() const { return points / 2 - points + 1; }
+};
+
+// exp(k (x - centre)^2) with k = ln 0.5 / h^2, with the ratios to the next
+// and the previous sample: forward exp(k (2 (x - centre) + 1)), backward
+// exp(-k (2 (x - centre) - 1)), and q = exp(2k), by which the ratios change
+// from sample to sample.
+class GaussRecurrence
+{
+public:
+    GaussRecurrence() { Recompute(); }
+
+    void SetHalfWidth(double h)
+    {
+        m_dHalfWidth = std::fabs(h);
+        m_bHalfWidthSet = true;
+        Recompute();
+    }
+    void SetCentre(double centre)
+    {
+        m_dCentre = centre;
+        m_bCentreSet = true;
+        Recompute();
+    }
+    void SetPosition(double x)
+    {
+        m_dPosition = x;
+        Recompute();
+    }
+
+    double Value() const { return m_dValue; }
+    double ForwardRatio() const { return m_dForward; }
+    double BackwardRatio() const { return m_dBackward; }
+    double Q() const { return m_dQ; }
+    double InverseQ() const { return m_dInverseQ; }
+
+private:
+    void Recompute()
+    {
+        const double k = -std::numbers::ln2 / (m_dHalfWidth * m_dHalfWidth);
+        const double d = m_dPosition - m_dCentre;
+        m_dValue = std::exp(k * d * d);
+        m_dForward = std::exp(k * (2.0 * d + 1.0));
+        m_dBackward = std::exp(-k * (2.0 * d - 1.0));
+        m_dQ = std::exp(2.0 * k);
+        m_dInverseQ = 1.0 / m_dQ;
+    }
+
+    double m_dHalfWidth = 1.0;
+    double m_dCentre = 0.0;
+    double m_dPosition = 0.0;
+    double m_dValue = 1.0;
+    double m_dForward = 0.0;
+    double m_dBackward = 0.0;
+    double m_dQ = 0.0;
+    double m_dInverseQ = 0.0;
+    bool m_bHalfWidthSet = false;
+    bool m_bCentreSet = false;
+};
+
+} // namespace KORU::QOR
