@@ -115,4 +115,33 @@ int SolveLeastSquares(DenseMatrix& a, DenseMatrix& b)
     return SolveLeastSquaresMinimalWork(a, b, s);
 }
 
+void ListAll(std::vector<int32_t>& list, size_t n)
+{
+    list.clear();
+    for (size_t i = 0; i < n; ++i)
+        list.push_back(static_cast<int32_t>(i));
+}
+
+int SolveCachedNormalEquations(const DenseMatrix& products, const std::vector<double>& rhs, bool queried,
+                               std::vector<double>& solution)
+{
+    const size_t n = rhs.size();
+    solution.assign(n, 0.0);
+    if (n == 0)
+        return 0;
+    DenseMatrix a(n, n);
+    DenseMatrix b(n, n);
+    for (size_t r = 0; r < n; ++r) {
+        for (size_t c = 0; c < n; ++c)
+            a(r, c) = products(std::min(r, c), std::max(r, c));
+        b(r, 0) = rhs[r];
+    }
+    std::vector<double> s(n);
+    const int info = queried ? SolveLeastSquaresQueried(a, b, s) : SolveLeastSquares(a, b);
+    if (info == 0)
+        for (size_t i = 0; i < n; ++i)
+            solution[i] = b(i, 0);
+    return info;
+}
+
 } // namespace KORU::QOR

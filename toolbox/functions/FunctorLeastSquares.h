@@ -40,4 +40,13 @@ int SolveLeastSquaresMinimalWork(DenseMatrix& a, DenseMatrix& b, std::vector<dou
 // SolveLeastSquaresMinimalWork with a singular-value array of its own.
 int SolveLeastSquares(DenseMatrix& a, DenseMatrix& b);
 
+// The recompute list of the peak models: 0 .. n - 1.
+void ListAll(std::vector<int32_t>& list, size_t n);
+// The minimum-norm solution of the symmetric n x n system whose upper
+// triangle is cached in products, for the right-hand side rhs: by
+// SolveLeastSquaresQueried when queried is set, else SolveLeastSquares.
+// solution gets n values, all 0 when the solve fails. Returns INFO.
+int SolveCachedNormalEquations(const DenseMatrix& products, const std::vector<double>& rhs, bool queried,
+                               std::vector<double>& solution);
+
 } // namespace KORU::QOR

@@ -25,9 +25,7 @@ CMultipleGaussParameterFunctorImp::CMultipleGaussParameterFunctorImp(int32_t pea
 
 void CMultipleGaussParameterFunctorImp::MarkAllPeaksDirty()
 {
-    m_vDirty.clear();
-    for (size_t i = 0; i < m_nPeaks; ++i)
-        m_vDirty.push_back(static_cast<int32_t>(i));
+    ListAll(m_vDirty, m_nPeaks);
 }
 
 void CMultipleGaussParameterFunctorImp::UpdateEffectiveParameters()
@@ -240,19 +238,11 @@ int32_t CMultipleGaussParameterFunctorImp::ResidualsSolvingHeights(const std::ve
         }
     }
 
-    DenseMatrix a(n, n);
-    DenseMatrix solution(n, n);
-    for (size_t r = 0; r < n; ++r) {
-        for (size_t c = 0; c < n; ++c)
-            a(r, c) = m_Products(std::min(r, c), std::max(r, c));
-        solution(r, 0) = m_vRhs[r];
-    }
-    std::vector<double> s(std::max<size_t>(1, n));
-    const int info = n == 0 ? 0 : SolveLeastSquaresQueried(a, solution, s);
+    std::vector<double> heights;
+    const int info = SolveCachedNormalEquations(m_Products, m_vRhs, true, heights);
     for (size_t i = 0; i < n; ++i) {
-        const double factor = info == 0 ? solution(i, 0) : 0.0;
-        m_vFactors[3 * i + 2] = factor;
-        m_vEffective[3 * i + 2] = m_vReference[3 * i + 2] * factor;
+        m_vFactors[3 * i + 2] = heights[i];
+        m_vEffective[3 * i + 2] = m_vReference[3 * i + 2] * heights[i];
     }
     for (size_t k = 0; k < m; ++k)
         y[k] = -y[k];

@@ -25,9 +25,7 @@ CEMGaussPatternFunctorImp::CEMGaussPatternFunctorImp(const std::vector<CPatternF
 
 void CEMGaussPatternFunctorImp::MarkAllPatternsDirty()
 {
-    m_vDirty.clear();
-    for (size_t i = 0; i < m_nPatterns; ++i)
-        m_vDirty.push_back(static_cast<int32_t>(i));
+    ListAll(m_vDirty, m_nPatterns);
 }
 
 void CEMGaussPatternFunctorImp::UpdateEffectiveParameters()
@@ -191,18 +189,11 @@ int32_t CEMGaussPatternFunctorImp::ResidualsOnWindows(const std::vector<double>&
         }
     }
 
-    DenseMatrix a(n, n);
-    DenseMatrix solution(n, n);
-    for (size_t r = 0; r < n; ++r) {
-        for (size_t c = 0; c < n; ++c)
-            a(r, c) = m_Products(std::min(r, c), std::max(r, c));
-        solution(r, 0) = m_vRhs[r];
-    }
-    const int info = n == 0 ? 0 : SolveLeastSquares(a, solution);
+    std::vector<double> weights;
+    const int info = SolveCachedNormalEquations(m_Products, m_vRhs, false, weights);
     for (size_t i = 0; i < n; ++i) {
-        const double factor = info == 0 ? solution(i, 0) : 0.0;
-        m_vFactors[2 * i + 1] = factor;
-        m_vEffective[2 * i + 1] = m_vReference[2 * i + 1] * factor;
+        m_vFactors[2 * i + 1] = weights[i];
+        m_vEffective[2 * i + 1] = m_vReference[2 * i + 1] * weights[i];
     }
     for (size_t k = 0; k < m; ++k)
         y[k] = -y[k];
