@@ -4,7 +4,7 @@ on 1,000,000 points of the same kind of spectrum (Poisson noise around 50
 with 3,000 Gaussian peaks). The single-ion estimation's own window over the
 benchmark's TOF-like calibration is about 150,000 points, where the peer's
 cost per point grows with the window; the script times windows of 1,001 and
-10,001 points and states the cost per window point, so that the figure at
+2,001 points and states the cost per window point, so that the figure at
 the estimation's window can be read off:
 
     /usr/bin/python3 bench/peers/noise_peers.py
@@ -25,7 +25,7 @@ for p in range(3000):
     i = np.arange(first, min(POINTS, first + 30))
     y[i] += np.round((200.0 + 50.0 * (p % 40)) * np.exp(-0.5 * ((i - c) / 4.0) ** 2))
 
-for size in (1001, 10001):
+for size in (1001, 2001):
     start = time.perf_counter()
     median_filter(y, size=size, mode="nearest")
     seconds = time.perf_counter() - start

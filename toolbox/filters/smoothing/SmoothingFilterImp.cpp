@@ -2,6 +2,7 @@
 
 #include "toolbox/filters/FilterFactory.h"
 #include "toolbox/filters/FilterResults.h"
+#include "toolbox/filters/smoothing/ChemicalNoise.h"
 #include "toolbox/filters/smoothing/SavitzkyGolay.h"
 #include "toolbox/filters/smoothing/SlidingSumDerivative.h"
 #include "toolbox/filters/smoothing/WindowFilters.h"
@@ -48,6 +49,7 @@ void RegisterSmoothingFilters()
                        Row<CSavitskyGolaySmoothImp>(1);
                        Row<CGaussSmoothImp>(2);
                        Row<CSquareSmoothImp>(3);
+                       Row<CChemicalNoiseSmoothImp>(10);
                        Row<CLaplaceSmoothImp>(11);
                        Row<CHaarSmoothImp>(12);
                        Row<CLaplaceRoughImp>(13);
