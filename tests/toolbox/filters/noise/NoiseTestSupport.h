@@ -4,6 +4,7 @@
 
 #include "objectmodel/ZopObject.h"
 #include "objectmodel/wun/ICalibrationTransformator.h"
+#include "tests/wun/TransformatorStubs.h"
 
 #include <cmath>
 #include <cstdint>
@@ -13,7 +14,7 @@
 namespace KORU::QOR::TEST
 {
 
-class CPowerTransformator final : public Koru::ZOP::CObjectBase, public Koru::WUN::ICalibrationTransformator
+class CPowerTransformator final : public KORU::TEST::WUN::CTransformatorStubs
 {
 public:
     CPowerTransformator(double offset, double step, double power) : m_Offset(offset), m_Step(step), m_Power(power)
@@ -24,14 +25,6 @@ public:
         return Koru::ZOP::NewZOPObject<CPowerTransformator>(m_Offset, m_Step, m_Power);
     }
     void GetText(std::string& text) const override { text = "power"; }
-    double GetIndexOffset() const override { return 0.0; }
-    void GetFunctionalConstants(Koru::ZOP::CZOPPtr<Koru::WUN::ICalibrationConstantsFunctional>&) const override {}
-    void SetFunctionalConstants(const Koru::ZOP::CZOPPtr<Koru::WUN::ICalibrationConstantsFunctional>&) override {}
-    void GetPhysicalConstants(Koru::ZOP::CZOPPtr<Koru::WUN::ICalibrationConstantsPhysical>&) const override {}
-    void GetAdditionalParameter(Koru::ZOP::CZOPPtr<Koru::WUN::IAdditionalParameter>&) const override {}
-    int32_t GetCalibrationTypeCode() const override { return -1; }
-    int32_t GetCalibrationMode() const override { return 1; }
-    void SetIndexOffset(double) override {}
 
     double IndexToMass(int32_t index) const override
     {

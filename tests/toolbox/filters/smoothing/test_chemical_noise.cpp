@@ -1,6 +1,7 @@
 // Chemical-noise smoothing (filter type 10).
 #include "objectmodel/ZopObject.h"
 #include "objectmodel/wun/ICalibrationTransformator.h"
+#include "tests/wun/TransformatorStubs.h"
 #include "toolbox/filters/Filter.h"
 #include "toolbox/filters/FilterResults.h"
 #include "toolbox/filters/smoothing/ChemicalNoise.h"
@@ -18,7 +19,7 @@ namespace
 using namespace KORU::QOR;
 
 // mass = first + index / pointsPerUnit.
-class CUnitTransformator final : public Koru::ZOP::CObjectBase, public Koru::WUN::ICalibrationTransformator
+class CUnitTransformator final : public KORU::TEST::WUN::CTransformatorStubs
 {
 public:
     CUnitTransformator(double first, double pointsPerUnit) : m_First(first), m_PointsPerUnit(pointsPerUnit) {}
@@ -27,14 +28,6 @@ public:
         return Koru::ZOP::NewZOPObject<CUnitTransformator>(m_First, m_PointsPerUnit);
     }
     void GetText(std::string& text) const override { text = "unit"; }
-    double GetIndexOffset() const override { return 0.0; }
-    void GetFunctionalConstants(Koru::ZOP::CZOPPtr<Koru::WUN::ICalibrationConstantsFunctional>&) const override {}
-    void SetFunctionalConstants(const Koru::ZOP::CZOPPtr<Koru::WUN::ICalibrationConstantsFunctional>&) override {}
-    void GetPhysicalConstants(Koru::ZOP::CZOPPtr<Koru::WUN::ICalibrationConstantsPhysical>&) const override {}
-    void GetAdditionalParameter(Koru::ZOP::CZOPPtr<Koru::WUN::IAdditionalParameter>&) const override {}
-    int32_t GetCalibrationTypeCode() const override { return -1; }
-    int32_t GetCalibrationMode() const override { return 1; }
-    void SetIndexOffset(double) override {}
     double IndexToMass(int32_t index) const override { return m_First + static_cast<double>(index) / m_PointsPerUnit; }
     double MassWidthToIndexWidth(double, double width) const override { return width * m_PointsPerUnit; }
     void MassesToDIndices(const std::vector<double>& masses, std::vector<double>& indices) const override
