@@ -2,7 +2,11 @@
 // Savitzky-Golay with half-widths 2 and 5 and the Gaussian of 401 taps
 // (Sigma 20, WidthFactor 5), each beside a plain convolution loop with a
 // kernel of the same length. bench/peers/smoothing_peers.py times SciPy's
-// savgol_filter and correlate1d on the same kind of signal.
+// savgol_filter and correlate1d on the same kind of signal. The chemical-
+// noise smoothing (type 10) runs over 250 points per mass unit from mass 100,
+// one fitted window of two periods per nominal mass, beside the same plain
+// convolution loops.
+#include "tests/wun/TransformatorStubs.h"
 #include "toolbox/filters/Filter.h"
 #include "toolbox/filters/smoothing/SmoothingFilterImp.h"
 #include "toolbox/filters/smoothing/SmoothingParameters.h"
@@ -11,6 +15,7 @@
 
 #include <cmath>
 #include <random>
+#include <string>
 #include <vector>
 
 using namespace KORU::QOR;
@@ -67,6 +72,32 @@ void Gauss401(benchmark::State& state)
     RunFilter(state, 2, p);
 }
 BENCHMARK(Gauss401)->Unit(benchmark::kMillisecond);
+
+// mass = 100 + index / 250.
+class CUnitAxis final : public KORU::TEST::WUN::CTransformatorStubs
+{
+public:
+    Koru::ZOP::CZOPPtr<Koru::ZOP::IObject> Clone() const override { return Koru::ZOP::NewZOPObject<CUnitAxis>(); }
+    void GetText(std::string& text) const override { text = "unit axis"; }
+    double IndexToMass(int32_t index) const override { return 100.0 + static_cast<double>(index) / 250.0; }
+    double MassWidthToIndexWidth(double, double width) const override { return width * 250.0; }
+    void MassesToDIndices(const std::vector<double>& masses, std::vector<double>& indices) const override
+    {
+        indices.clear();
+        for (const double m : masses)
+        {
+            indices.push_back((m - 100.0) * 250.0);
+        }
+    }
+};
+
+void ChemicalNoise(benchmark::State& state)
+{
+    CChemNoiseParameter p;
+    p.SetCalibrationTransformator(Koru::ZOP::NewZOPObject<CUnitAxis>());
+    RunFilter(state, 10, p);
+}
+BENCHMARK(ChemicalNoise)->Unit(benchmark::kMillisecond);
 
 // Plain loop: the copy and one convolution of `taps` weights per interior
 // point, the floor of any such filter.
