@@ -82,7 +82,18 @@ bool CXmlDocument::Load(const std::string& path)
     {
         return false;
     }
-    const pugi::xml_parse_result result = m_pImpl->document.load_buffer(content.data(), content.size());
+    return SetDoc(std::string(content.begin(), content.end()));
+}
+
+bool CXmlDocument::SetDoc(const std::string& text)
+{
+    m_pImpl->document.reset();
+    const pugi::xml_parse_result result = m_pImpl->document.load_buffer(text.data(), text.size());
+    if (!result)
+    {
+        // No part of a text that is not well formed is offered.
+        m_pImpl->document.reset();
+    }
     ResetPos();
     return static_cast<bool>(result);
 }
@@ -136,6 +147,18 @@ bool CXmlDocument::IntoElem()
     m_pImpl->parent = m_pImpl->main;
     m_pImpl->main = m_pImpl->child;
     m_pImpl->child = pugi::xml_node();
+    return true;
+}
+
+bool CXmlDocument::OutOfElem()
+{
+    if (m_pImpl->parent == m_pImpl->document)
+    {
+        return false;
+    }
+    m_pImpl->child = m_pImpl->main;
+    m_pImpl->main = m_pImpl->parent;
+    m_pImpl->parent = m_pImpl->parent.parent();
     return true;
 }
 

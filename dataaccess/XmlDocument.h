@@ -23,6 +23,10 @@ public:
     // The position is reset either way.
     bool Load(const std::string& path);
 
+    // Parses a text; false, with an empty document, when it is not well
+    // formed. The position is reset either way.
+    bool SetDoc(const std::string& text);
+
     // Back to the document level, before its first element.
     void ResetPos();
     // The next element of that name at the main level, after the main
@@ -35,6 +39,10 @@ public:
     // Steps into the main element: it becomes the parent, the child position
     // becomes the main position. False without a main position.
     bool IntoElem();
+    // Steps back out of the parent: the parent becomes the main position and
+    // the former main position the child position. False at the document
+    // level.
+    bool OutOfElem();
     // The text of the child element at the child position; empty without one.
     std::string GetChildData() const;
 

@@ -7,6 +7,9 @@
 #include "toolbox/peaks/results/PeakRecord.h"
 
 #include <cstdint>
+#include <istream>
+#include <ostream>
+#include <string>
 #include <vector>
 
 namespace KORU::QOR
@@ -96,6 +99,10 @@ public:
     std::vector<tagPeakFinderResult>& GetPeaks() { return m_vPeaks; }
     // Appends a copy; a full vector first grows to count * 3 / 2 + 100.
     void AppendPeak(const tagPeakFinderResult& peak);
+
+    // The XML peak-list form (PeakListXml.h).
+    void WriteXml(std::ostream& os, bool widthAndNoise, uint32_t method, std::string creator) const;
+    uint32_t ReadXml(std::istream& is);
 
 private:
     std::vector<tagPeakFinderResult> m_vPeaks;

@@ -1,0 +1,40 @@
+// The XML document's cursor over a text: stepping into and out of elements.
+
+#include "dataaccess/XmlDocument.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+
+using KORU::OMRA::CXmlDocument;
+
+TEST(XmlDocument, OutOfElemReturnsToTheParentsLevelAfterTheElementLeft)
+{
+    CXmlDocument doc;
+    ASSERT_TRUE(doc.SetDoc("<root><a><x>1</x></a><a><x>2</x></a><b>3</b></root>"));
+    ASSERT_TRUE(doc.FindElem("root"));
+    ASSERT_TRUE(doc.IntoElem());
+    ASSERT_TRUE(doc.FindElem("a"));
+    ASSERT_TRUE(doc.IntoElem());
+    ASSERT_TRUE(doc.FindElem("x"));
+    ASSERT_TRUE(doc.OutOfElem()); // back at the level of the a elements, on the first
+    ASSERT_TRUE(doc.FindElem("a"));
+    ASSERT_TRUE(doc.FindChildElem("x"));
+    EXPECT_EQ(doc.GetChildData(), "2");
+    ASSERT_TRUE(doc.OutOfElem());
+    ASSERT_TRUE(doc.FindChildElem("b"));
+    EXPECT_EQ(doc.GetChildData(), "3");
+    EXPECT_FALSE(doc.OutOfElem());
+}
+
+TEST(XmlDocument, TextThatIsNoDocumentIsRefused)
+{
+    CXmlDocument doc;
+    EXPECT_FALSE(doc.SetDoc("<open>"));
+    EXPECT_FALSE(doc.FindElem("open"));
+    EXPECT_TRUE(doc.SetDoc("<open/>"));
+    EXPECT_TRUE(doc.FindElem("open"));
+}
+
+} // namespace
