@@ -3,6 +3,7 @@
 #include "toolbox/filters/FilterFactory.h"
 #include "toolbox/filters/FilterResults.h"
 #include "toolbox/filters/smoothing/ChemicalNoise.h"
+#include "toolbox/filters/smoothing/ChemicalNoiseFourier.h"
 #include "toolbox/filters/smoothing/SavitzkyGolay.h"
 #include "toolbox/filters/smoothing/SlidingSumDerivative.h"
 #include "toolbox/filters/smoothing/WindowFilters.h"
@@ -53,6 +54,7 @@ void RegisterSmoothingFilters()
                        Row<CLaplaceSmoothImp>(11);
                        Row<CHaarSmoothImp>(12);
                        Row<CLaplaceRoughImp>(13);
+                       Row<CChemicalNoiseSmoothV3Imp>(24);
                        Row<CSlidingSumDerivativeImp>(16);
                        Row<CSavitskyGolayDerivativeImp>(17);
                    });
