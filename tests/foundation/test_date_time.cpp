@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <ctime>
 #include <functional>
@@ -493,9 +494,15 @@ TEST(DateTimeFormat, LongResultGivesEmptyTextAndOutOfRangeThrows)
 
 TEST(DateTime, NowUtcFollowsTheSystemClock)
 {
-    const std::time_t before = std::time(nullptr);
+    // Bracketed by the same clock the library reads: std::time may come from a
+    // coarser clock that lags it by a few milliseconds across a second's edge.
+    const auto secondsNow = [] {
+        using namespace std::chrono;
+        return duration_cast<seconds>(system_clock::now().time_since_epoch()).count();
+    };
+    const auto before = secondsNow();
     const CDateTime now = CDateTime::NowUTC();
-    const std::time_t after = std::time(nullptr);
+    const auto after = secondsNow();
     EXPECT_GE(now.GetSecondsSince1970(), static_cast<int64_t>(before));
     EXPECT_LE(now.GetSecondsSince1970(), static_cast<int64_t>(after));
 }

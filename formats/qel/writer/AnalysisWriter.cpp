@@ -409,11 +409,7 @@ void CAnalysisWriteImpl::PrepareSpectrum(const SpectrumConditionPtr& condition, 
         line->Accept(m_SizeVisitor);
         blocks += static_cast<uint32_t>(m_SizeVisitor.GetSize());
     }
-    uint64_t records = 0;
-    for (const QuickInfoRecord& record : m_QuickInfoTable.m_Records)
-    {
-        records += record.StoredSize();
-    }
+    const uint64_t records = m_QuickInfoRecordBytes;
     uint64_t indexEntries = 0;
     for (const auto& list : m_FileIndex.m_Lists)
     {
@@ -551,6 +547,8 @@ void CAnalysisWriteImpl::AddQuickInfo()
     CBlockWriter body;
     entry.Encode(body);
     m_QuickInfoTable.m_Records.push_back(entry.Record);
+    const uint64_t recordBytes = entry.Record.StoredSize();
+    m_QuickInfoRecordBytes += recordBytes;
     try
     {
         m_QuickInfoFile.CheckDiskSpace(body.Size());
@@ -559,6 +557,7 @@ void CAnalysisWriteImpl::AddQuickInfo()
     catch (...)
     {
         m_QuickInfoTable.m_Records.pop_back();
+        m_QuickInfoRecordBytes -= recordBytes;
         throw;
     }
 }

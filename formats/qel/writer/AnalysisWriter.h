@@ -177,6 +177,10 @@ private:
     QInformation m_QInformation;
     CompressionDescriptionBlock m_Compression;
     QuickInfoTableBlock m_QuickInfoTable;
+    // Stored bytes of the records in m_QuickInfoTable, kept as records are
+    // added and taken back, so that the disk-space check before each spectrum
+    // costs the same at the 100,000th spectrum as at the first.
+    uint64_t m_QuickInfoRecordBytes = 0;
     FileIndexBlock m_FileIndex;
     std::shared_ptr<ICompressor> m_pCompressor;
     std::unique_ptr<CWriteVisitor<KORU::OMRA::CONTAINER::CFileAccessLOWSTDIO>> m_pWriteVisitor;
