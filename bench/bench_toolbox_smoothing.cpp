@@ -5,8 +5,12 @@
 // savgol_filter and correlate1d on the same kind of signal. The chemical-
 // noise smoothing (type 10) runs over 250 points per mass unit from mass 100,
 // one fitted window of two periods per nominal mass, beside the same plain
-// convolution loops.
+// convolution loops; the correlation (type 23) and Fourier (type 24)
+// chemical-noise filters run over masses 100 + 0.001 i with their x values.
 #include "tests/wun/TransformatorStubs.h"
+#include "wun/CalibrationServices.h"
+#include "toolbox/calibration/Calibrator.h"
+#include "toolbox/calibration/LinearCalibrationConstants.h"
 #include "toolbox/filters/Filter.h"
 #include "toolbox/filters/smoothing/SmoothingFilterImp.h"
 #include "toolbox/filters/smoothing/SmoothingParameters.h"
@@ -98,6 +102,43 @@ void ChemicalNoise(benchmark::State& state)
     RunFilter(state, 10, p);
 }
 BENCHMARK(ChemicalNoise)->Unit(benchmark::kMillisecond);
+
+// Types 23 and 24 take their calibration as a facade and read x.
+void RunOverMasses(benchmark::State& state, uint32_t type)
+{
+    RegisterSmoothingFilters();
+    Koru::WUN::RegisterCalibrationInterfaceClasses();
+    CCalibrator calibrator(CLinearCalibrationConstants(100.0, 0.001));
+    std::vector<double> x(kPoints);
+    for (size_t i = 0; i < kPoints; ++i)
+    {
+        x[i] = 100.0 + 0.001 * static_cast<double>(i);
+    }
+    CChemNoiseParameter p;
+    p.SetCalibrator(calibrator);
+    uint32_t status = 0;
+    CFilter filter(type, p, &status);
+    std::vector<double> y(kPoints);
+    for (auto _ : state)
+    {
+        y = Signal();
+        filter.Filter(&x, &y, &status);
+        benchmark::DoNotOptimize(y.data());
+    }
+    state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(kPoints));
+}
+
+void ChemicalNoiseCorrelation(benchmark::State& state)
+{
+    RunOverMasses(state, 23);
+}
+BENCHMARK(ChemicalNoiseCorrelation)->Unit(benchmark::kMillisecond);
+
+void ChemicalNoiseFourier(benchmark::State& state)
+{
+    RunOverMasses(state, 24);
+}
+BENCHMARK(ChemicalNoiseFourier)->Unit(benchmark::kMillisecond);
 
 // Plain loop: the copy and one convolution of `taps` weights per interior
 // point, the floor of any such filter.

@@ -3,6 +3,7 @@
 #include "toolbox/filters/FilterFactory.h"
 #include "toolbox/filters/FilterResults.h"
 #include "toolbox/filters/smoothing/ChemicalNoise.h"
+#include "toolbox/filters/smoothing/ChemicalNoiseCorrelation.h"
 #include "toolbox/filters/smoothing/ChemicalNoiseFourier.h"
 #include "toolbox/filters/smoothing/SavitzkyGolay.h"
 #include "toolbox/filters/smoothing/SlidingSumDerivative.h"
@@ -54,6 +55,7 @@ void RegisterSmoothingFilters()
                        Row<CLaplaceSmoothImp>(11);
                        Row<CHaarSmoothImp>(12);
                        Row<CLaplaceRoughImp>(13);
+                       Row<CChemicalNoiseSmoothV2Imp>(23);
                        Row<CChemicalNoiseSmoothV3Imp>(24);
                        Row<CSlidingSumDerivativeImp>(16);
                        Row<CSavitskyGolayDerivativeImp>(17);
