@@ -3,6 +3,7 @@
 #include "toolbox/calibration/Calibrator.h"
 #include "toolbox/calibration/WUN2QORConversion.h"
 #include "toolbox/core/CentralService.h"
+#include "toolbox/filters/smoothing/ChemicalNoiseSegments.h"
 #include "toolbox/filters/smoothing/SmoothingParameters.h"
 #include "toolbox/numerics/PeakProfiles.h"
 
@@ -29,16 +30,6 @@ struct SPadded
     size_t total = 0;
 };
 
-size_t PowerOfTwoAbove(size_t v)
-{
-    size_t n = 1;
-    while (n <= v)
-    {
-        n *= 2;
-    }
-    return n;
-}
-
 // The padded series: zeros, then the resampled intensities less sum / N.
 SPadded ResampleAndPad(const std::vector<double>& y, const TransformatorPtr& transformator)
 {
@@ -57,21 +48,10 @@ SPadded ResampleAndPad(const std::vector<double>& y, const TransformatorPtr& tra
     double sum = 0.0;
     for (size_t i = 0; i < n && i < idx.size(); ++i)
     {
-        size_t j = 0;
-        if (idx[i] >= static_cast<double>(n))
-        {
-            j = n - 1;
-        }
-        else if (idx[i] > 0.0)
-        {
-            j = static_cast<size_t>(idx[i]);
-        }
-        const size_t j1 = std::min(j + 1, n - 1);
-        const double frac = idx[i] - static_cast<double>(j);
-        r[i] = (1.0 - frac) * y[j] + frac * y[j1];
+        r[i] = CHEMNOISE::InterpolateAt(y.data(), n, idx[i]);
         sum += r[i];
     }
-    p.total = PowerOfTwoAbove(2 * n);
+    p.total = CHEMNOISE::PowerOfTwoAbove(2 * n);
     const size_t pad = p.total - n;
     p.series.assign(p.total, 0.0);
     for (size_t i = 0; i < n; ++i)
@@ -90,14 +70,6 @@ bool Usable(const std::vector<double>& y, const TransformatorPtr& transformator,
         return false;
     }
     return true;
-}
-
-void KeepFirstFailure(uint32_t& first, uint32_t status)
-{
-    if (first == 1 && status != 1)
-    {
-        first = status;
-    }
 }
 
 } // namespace
@@ -292,24 +264,14 @@ CChemicalNoiseSmoothV2Imp::CChemicalNoiseSmoothV2Imp()
 
 void CChemicalNoiseSmoothV2Imp::Filter(const std::vector<double>* x, std::vector<double>* y, uint32_t* status)
 {
-    WriteStatus(status, 1);
     const auto& parameter = dynamic_cast<const CChemNoiseParameter&>(*m_pParameter);
-    std::unique_ptr<CCalibrator> calibrator;
-    if (y == nullptr || y->empty() || x == nullptr || x->size() != y->size() ||
-        !parameter.GetCalibrator(calibrator) || !calibrator)
+    CHEMNOISE::SRange range;
+    if (!CHEMNOISE::Prepare(parameter, x, y, range, status))
     {
-        WriteStatus(status, kSmoothingBadInput);
         return;
     }
+    const CCalibrator& calibrator = *range.calibrator;
     const size_t n = y->size();
-    double start = x->front();
-    double end = x->back();
-    parameter.GetRangeStart(start);
-    parameter.GetRangeEnd(end);
-    if (!(end - start >= 12.0))
-    {
-        return;
-    }
     CFFT<double, double> fft(1);
     CCentralService service;
     uint32_t outcome = 1;
@@ -317,9 +279,9 @@ void CChemicalNoiseSmoothV2Imp::Filter(const std::vector<double>* x, std::vector
     std::vector<double> autoLags;
     std::vector<double> q;
     std::vector<double> qNorm;
-    ComputeMassAutocorrelation(fft, *y, Koru::WUN::Transformation::ToTransformator(*calibrator), &autoLags, &q,
+    ComputeMassAutocorrelation(fft, *y, Koru::WUN::Transformation::ToTransformator(calibrator), &autoLags, &q,
                                &qNorm, &step);
-    KeepFirstFailure(outcome, step);
+    CHEMNOISE::KeepFirstFailure(outcome, step);
     const double energy = q.empty() ? 0.0 : q[0];
 
     const double mid = (x->front() + x->back()) * 0.5;
@@ -344,11 +306,11 @@ void CChemicalNoiseSmoothV2Imp::Filter(const std::vector<double>* x, std::vector
     std::vector<double> raw;
     for (SModel& model : models)
     {
-        ComputeModelCrossCorrelation(fft, *y, Koru::WUN::Transformation::ToTransformator(*calibrator),
+        ComputeModelCrossCorrelation(fft, *y, Koru::WUN::Transformation::ToTransformator(calibrator),
                                      model.positions, model.heights,
                                      std::vector<double>(model.positions.size(), 0.1), energy, &lags, &raw,
                                      &model.correlation, &step);
-        KeepFirstFailure(outcome, step);
+        CHEMNOISE::KeepFirstFailure(outcome, step);
     }
     WriteStatus(status, outcome);
     if (lags.size() < 2)
@@ -362,15 +324,12 @@ void CChemicalNoiseSmoothV2Imp::Filter(const std::vector<double>* x, std::vector
     const std::vector<double>& w2 = models[1].correlation;
     const std::vector<double>& w3 = models[2].correlation;
     const size_t inside = std::min({w1.size(), w2.size(), w3.size()});
-    const auto segments = static_cast<size_t>((end - start) / 10.0);
     const std::vector<double> input = *y;
-    for (size_t s = 0; s < segments; ++s)
+    for (size_t s = 0; s < range.segments; ++s)
     {
-        const double lo = start + 10.0 * static_cast<double>(s);
-        const double hi = std::min(start + 10.0 * static_cast<double>(s + 1), end);
-        const size_t iLo = calibrator->MassToIndex(lo);
-        const size_t iHi = std::min<size_t>(n, calibrator->MassToIndex(hi));
-        if (iHi <= iLo + 4)
+        size_t iLo = 0;
+        size_t iHi = 0;
+        if (!CHEMNOISE::Segment(range, s, n, iLo, iHi))
         {
             continue;
         }

@@ -3,6 +3,7 @@
 #include "toolbox/calibration/Calibrator.h"
 #include "toolbox/calibration/WUN2QORConversion.h"
 #include "toolbox/filters/LinearCalibration.h"
+#include "toolbox/filters/smoothing/ChemicalNoiseSegments.h"
 #include "toolbox/filters/smoothing/SmoothingParameters.h"
 #include "toolbox/numerics/Fft.h"
 
@@ -18,25 +19,6 @@ namespace
 {
 
 constexpr double kPi = 3.141592653589793;
-
-// The smallest power of two above v (4v when 2v is one already, for v = 2m).
-size_t PowerOfTwoAbove(size_t v)
-{
-    size_t n = 1;
-    while (n <= v)
-    {
-        n *= 2;
-    }
-    return n;
-}
-
-void KeepFirstFailure(uint32_t& first, uint32_t status)
-{
-    if (first == 1 && status != 1)
-    {
-        first = status;
-    }
-}
 
 } // namespace
 
@@ -71,21 +53,10 @@ void ResampleSegmentToMassGrid(const double* begin, const double* end, Transform
     double sum = 0.0;
     for (size_t i = 0; i < m && i < idx.size(); ++i)
     {
-        size_t j = 0;
-        if (idx[i] >= static_cast<double>(n))
-        {
-            j = n - 1;
-        }
-        else if (idx[i] > 0.0)
-        {
-            j = static_cast<size_t>(idx[i]);
-        }
-        const size_t j1 = std::min(j + 1, n - 1);
-        const double frac = idx[i] - static_cast<double>(j);
-        r[i] = (1.0 - frac) * begin[j] + frac * begin[j1];
+        r[i] = CHEMNOISE::InterpolateAt(begin, n, idx[i]);
         sum += r[i];
     }
-    const size_t total = PowerOfTwoAbove(2 * m);
+    const size_t total = CHEMNOISE::PowerOfTwoAbove(2 * m);
     mean = sum / static_cast<double>(total);
     g.resize(total);
     for (size_t i = m; i < total; ++i)
@@ -108,35 +79,22 @@ CChemicalNoiseSmoothV3Imp::CChemicalNoiseSmoothV3Imp()
 
 void CChemicalNoiseSmoothV3Imp::Filter(const std::vector<double>* x, std::vector<double>* y, uint32_t* status)
 {
-    WriteStatus(status, 1);
     const auto& parameter = dynamic_cast<const CChemNoiseParameter&>(*m_pParameter);
-    std::unique_ptr<CCalibrator> calibrator;
-    if (y == nullptr || y->empty() || x == nullptr || x->size() != y->size() ||
-        !parameter.GetCalibrator(calibrator) || !calibrator)
+    CHEMNOISE::SRange range;
+    if (!CHEMNOISE::Prepare(parameter, x, y, range, status))
     {
-        WriteStatus(status, kSmoothingBadInput);
         return;
     }
+    CCalibrator* calibrator = range.calibrator.get();
     const size_t n = y->size();
-    double start = x->front();
-    double end = x->back();
-    parameter.GetRangeStart(start);
-    parameter.GetRangeEnd(end);
-    if (!(end - start >= 12.0))
-    {
-        return;
-    }
     uint32_t outcome = 1;
     const int32_t offset = calibrator->GetIndexOffset();
-    const auto segments = static_cast<size_t>((end - start) / 10.0);
-    for (size_t s = 0; s < segments; ++s)
+    for (size_t s = 0; s < range.segments; ++s)
     {
         calibrator->SetIndexOffset(offset);
-        const double lo = start + 10.0 * static_cast<double>(s);
-        const double hi = std::min(start + 10.0 * static_cast<double>(s + 1), end);
-        const size_t iLo = calibrator->MassToIndex(lo);
-        const size_t iHi = std::min<size_t>(n, calibrator->MassToIndex(hi));
-        if (iHi <= iLo + 4)
+        size_t iLo = 0;
+        size_t iHi = 0;
+        if (!CHEMNOISE::Segment(range, s, n, iLo, iHi))
         {
             continue;
         }
@@ -149,7 +107,7 @@ void CChemicalNoiseSmoothV3Imp::Filter(const std::vector<double>* x, std::vector
         uint32_t step = 1;
         ResampleSegmentToMassGrid(y->data() + iLo, y->data() + iHi, segment, true, 1, mean, &grid, &values,
                                   gridTransformator, &step);
-        KeepFirstFailure(outcome, step);
+        CHEMNOISE::KeepFirstFailure(outcome, step);
         if (step != 1 || !gridTransformator)
         {
             continue;
@@ -159,7 +117,7 @@ void CChemicalNoiseSmoothV3Imp::Filter(const std::vector<double>* x, std::vector
         std::vector<double> re;
         std::vector<double> im;
         fft.Forward(total, values, &re, &im, &step);
-        KeepFirstFailure(outcome, step);
+        CHEMNOISE::KeepFirstFailure(outcome, step);
         if (step != 1)
         {
             continue;
@@ -174,7 +132,7 @@ void CChemicalNoiseSmoothV3Imp::Filter(const std::vector<double>* x, std::vector
             im[k] *= weight;
         }
         fft.Backward(total, &re, &im, &values, &step);
-        KeepFirstFailure(outcome, step);
+        CHEMNOISE::KeepFirstFailure(outcome, step);
         if (step != 1 || values.size() < total)
         {
             continue;
