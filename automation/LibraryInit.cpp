@@ -4,6 +4,7 @@
 #include "automation/generic/PeloException.h"
 #include "dataaccess/CalibrationFactoryRegistry.h"
 #include "foundation/TaggedRecord.h"
+#include "toolbox/chemistry/PerioTab.h"
 #include "toolbox/filters/smoothing/SmoothingFilterImp.h"
 #include "toolbox/functions/FunctionRegistration.h"
 #include "wun/CalibrationServices.h"
@@ -59,6 +60,9 @@ void InitialiseToolbox()
     KORU::QOR::RegisterFunctionObjects();
     // The smoothing filters take their rows in the filter factory's table.
     KORU::QOR::RegisterSmoothingFilters();
+    // Every parameter block of the toolbox made from now on shares the
+    // process-wide built-in periodic table.
+    KORU::QOR::RegisterPerioTabSource();
 }
 
 void InitialiseLibrary()

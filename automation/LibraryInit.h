@@ -5,7 +5,9 @@
 // Order:
 //   0. the toolbox: the function objects fill the function handle's kind
 //      table (toolbox/functions/FunctionRegistration.h), the smoothing
-//      filters their rows of the filter factory;
+//      filters their rows of the filter factory, and the chemistry library
+//      fills the periodic-table slot of the parameter blocks
+//      (toolbox/core/PerioTabSource.h);
 //   1. the format libraries register their readers and writers (QEL, KEZ,
 //      TORVE; see automation/adapter/FormatLibraries.h);
 //   2. the data-access core: the calibration-serialisation factories are
@@ -22,8 +24,8 @@ namespace KORU::HALBERDACCESS
 // calls (from any thread) return at once, after the first run has finished.
 void InitialiseLibrary();
 
-// Step 0 on its own: the function objects' and smoothing filters'
-// registrations.
+// Step 0 on its own: the registrations of the function objects, the
+// smoothing filters and the periodic table.
 void InitialiseToolbox();
 
 // Step 2 on its own: factories, log handler, record tags.

@@ -5,6 +5,8 @@
 #include "dataaccess/CalibrationFactoryRegistry.h"
 #include "dataaccess/LogHandler.h"
 #include "foundation/TaggedRecord.h"
+#include "toolbox/chemistry/PerioTab.h"
+#include "toolbox/core/parameters/WispParameter.h"
 
 #include <gtest/gtest.h>
 
@@ -106,3 +108,23 @@ TEST_F(LibraryInitTest, RecordTagsAreNamed)
 }
 
 } // namespace
+
+TEST_F(LibraryInitTest, EveryParameterBlockSharesTheBuiltInPeriodicTable)
+{
+    const auto builtIn = KORU::QOR::CPerioTab::GetBuiltInTable();
+    ASSERT_NE(builtIn, nullptr);
+    const KORU::QOR::CWispParameter first;
+    const KORU::QOR::CWispParameter second;
+    EXPECT_EQ(first.GetPerioTab(), builtIn);
+    EXPECT_EQ(second.GetPerioTab(), builtIn);
+    EXPECT_TRUE(KORU::QOR::IsPerioTabLoaded(first.GetPerioTab()));
+
+    // A second registration keeps the one table; copies share it too.
+    KORU::QOR::RegisterPerioTabSource();
+    KORU::QOR::CWispParameter third;
+    EXPECT_EQ(third.GetPerioTab(), builtIn);
+    third.CopyFrom(first);
+    EXPECT_EQ(third.GetPerioTab(), builtIn);
+    const auto clone = first.Clone();
+    EXPECT_EQ(dynamic_cast<const KORU::QOR::CWispParameter&>(*clone).GetPerioTab(), builtIn);
+}

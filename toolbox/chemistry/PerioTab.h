@@ -140,6 +140,11 @@ private:
 void SetPerioTabPath(const std::string& path);
 bool IsPerioTabLoaded(const std::shared_ptr<const CPerioTab>& table);
 
+// Fills the toolbox's periodic-table slot (toolbox/core/PerioTabSource.h)
+// with GetBuiltInTable, so that every parameter block made from then on
+// shares the one built-in table. Calling it again changes nothing.
+void RegisterPerioTabSource();
+
 // A new atom defined by a user-defined atom text (an isotope list such as
 // C{13,0.99;12,0.01} or a mixture such as X<0.5C+0.5C{13,1}>) against the
 // table. NoSuchAtomException when the text names no element of the table;

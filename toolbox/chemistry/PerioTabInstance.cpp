@@ -1,6 +1,8 @@
 // The process-wide periodic table and its user table path.
 #include "toolbox/chemistry/PerioTab.h"
 
+#include "toolbox/core/PerioTabSource.h"
+
 #include <fstream>
 #include <mutex>
 
@@ -50,6 +52,11 @@ std::shared_ptr<CPerioTab> CPerioTab::GetInstance()
         }
     }
     return holder.table;
+}
+
+void RegisterPerioTabSource()
+{
+    SetPerioTabSource(&CPerioTab::GetBuiltInTable);
 }
 
 void SetPerioTabPath(const std::string& path)

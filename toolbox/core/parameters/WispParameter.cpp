@@ -1,9 +1,12 @@
 #include "toolbox/core/parameters/WispParameter.h"
 
+#include "toolbox/core/PerioTabSource.h"
+
 namespace KORU::QOR
 {
 
 CWispParameter::CWispParameter()
+    : m_pPerioTab(GetSourcedPerioTab())
 {
     CWispParameter::Reset();
 }

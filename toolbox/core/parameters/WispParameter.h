@@ -116,8 +116,9 @@ public:
     void SetRequest(IRequest* request) { m_Values.request.Set(request); }
     bool GetRequest(IRequest*& out) const { return m_Values.request.Get(out); }
 
-    // The periodic table the annotation uses. Empty until the chemistry
-    // library gives every parameter its built-in table.
+    // The periodic table the annotation uses: the process-wide built-in
+    // table, shared by every parameter block made after the chemistry
+    // library filled the table slot (RegisterPerioTabSource); empty before.
     const std::shared_ptr<const CPerioTab>& GetPerioTab() const { return m_pPerioTab; }
 
 private:

@@ -1,4 +1,5 @@
 #include "toolbox/core/parameters/WispParameter.h"
+#include "toolbox/core/PerioTabSource.h"
 
 #include <gtest/gtest.h>
 
@@ -109,4 +110,14 @@ TEST(WispParameter, CopyAssignmentAndReset)
     bool flag = false;
     EXPECT_TRUE(p.GetFlag4(flag));
     EXPECT_TRUE(flag);
+}
+
+// Nothing of this program fills the periodic-table slot: the parameters
+// library alone gives a block without a table, and a cleared slot stays
+// empty.
+TEST(WispParameter, PeriodicTableIsEmptyWhileNoLibraryFillsTheSlot)
+{
+    EXPECT_EQ(KORU::QOR::CWispParameter().GetPerioTab(), nullptr);
+    KORU::QOR::SetPerioTabSource(nullptr);
+    EXPECT_EQ(KORU::QOR::GetSourcedPerioTab(), nullptr);
 }
