@@ -1,0 +1,90 @@
+// Helpers shared by the isotope tests: compositions from formulas or from
+// (symbol, count) lists against the process-wide table, and the rows of the
+// IsoSpec fixture.
+#pragma once
+
+#include "toolbox/chemistry/AtomComposition.h"
+#include "toolbox/chemistry/isotopes/IsoDist.h"
+
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace KORU::TEST
+{
+
+inline QOR::AtomComposition_t Formula(const std::string& formula)
+{
+    return *QOR::MakeAtomComposition(formula);
+}
+
+inline std::shared_ptr<const QOR::CAtoms> Atom(const std::string& symbol)
+{
+    return QOR::CPerioTab::GetInstance()->FindConstAtom(symbol);
+}
+
+// Entries exactly as listed, fractional or zero counts included.
+inline QOR::AtomComposition_t Entries(const std::vector<std::pair<std::string, double>>& list)
+{
+    QOR::AtomComposition_t composition;
+    for (const auto& [symbol, count] : list)
+    {
+        composition.emplace_back(Atom(symbol), count);
+    }
+    return composition;
+}
+
+struct SPeaks
+{
+    std::vector<double> masses;
+    std::vector<double> intensities;
+};
+
+inline SPeaks PeaksOf(const QOR::CIsoDist& dist)
+{
+    SPeaks peaks;
+    dist.GetMasses(peaks.masses);
+    dist.GetIntensities(peaks.intensities);
+    return peaks;
+}
+
+// The rows of isospec_fixtures.txt whose first two fields are kind and name,
+// without those two fields, as numbers.
+inline std::vector<std::vector<double>> FixtureRows(const std::string& kind, const std::string& name)
+{
+    std::vector<std::vector<double>> rows;
+    std::ifstream in(std::string(KORU_ISOTOPE_FIXTURES) + "/isospec_fixtures.txt");
+    std::string line;
+    while (std::getline(in, line))
+    {
+        std::istringstream fields(line);
+        std::string k;
+        std::string n;
+        fields >> k >> n;
+        if (k != kind || n != name)
+        {
+            continue;
+        }
+        std::vector<double> row;
+        double v = 0.0;
+        while (fields >> v)
+        {
+            row.push_back(v);
+        }
+        rows.push_back(row);
+    }
+    return rows;
+}
+
+// The formulas of the IsoSpec comparison.
+inline const std::vector<std::string>& ReferenceFormulas()
+{
+    static const std::vector<std::string> formulas{"H2O",     "C6H12O6",        "C8H10N4O2",       "CCl4",
+                                                   "C4H12Sn", "C43H66N12O12S2", "C222H349N61O66S2"};
+    return formulas;
+}
+
+} // namespace KORU::TEST
