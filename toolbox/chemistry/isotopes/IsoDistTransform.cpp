@@ -111,6 +111,10 @@ int CIsoDist::GetTransformLength(double variance)
 
 size_t CIsoDist::TransformLengthFor(const AtomComposition_t& composition)
 {
+    if (HasMissingAtom(composition))
+    {
+        return 0;
+    }
     const double maxLength = static_cast<double>(kMaxTransformLength);
     // The spread rule: 25 standard deviations of the mass distribution.
     const double variance = std::max(ComputeMassVariance(composition), 0.0);
@@ -160,6 +164,11 @@ uint32_t CIsoDist::ElementTransform(const CAtoms& atom, size_t n, std::vector<do
     const int64_t base = BaseNominalMass(atom);
     for (uint64_t i = atom.GetLightestIndex(); i <= atom.GetLastPositiveIndex(); ++i)
     {
+        const double abundance = atom.GetIsotopeAbundance(i);
+        if (abundance == 0.0)
+        {
+            continue;
+        }
         const int64_t position = int64_t{atom.GetIsotopeNominalMass(i)} - base;
         // A position outside the vector (a user atom whose isotopes span n or
         // more nominal masses, or lie below the lightest) cannot be held.
@@ -167,7 +176,7 @@ uint32_t CIsoDist::ElementTransform(const CAtoms& atom, size_t n, std::vector<do
         {
             return 2002;
         }
-        input[static_cast<size_t>(position)] = atom.GetIsotopeAbundance(i);
+        input[static_cast<size_t>(position)] = abundance;
     }
     uint32_t status = 1;
     m_fft->Forward(n, input, &re, &im, &status);
