@@ -117,6 +117,12 @@ private:
     // base) and transforms it into re, im.
     uint32_t ElementTransform(const CAtoms& atom, size_t n, std::vector<double>& input, std::vector<double>& re,
                               std::vector<double>& im);
+    // Amplitude and phase of the product of the entries' transforms to their
+    // counts (reduced: only entries with a count above 0, each to count - 1);
+    // listed receives the entries used. Status as the transform step's.
+    uint32_t AccumulateTransforms(const AtomComposition_t& composition, size_t n, bool reduced,
+                                  std::vector<double>& amplitude, std::vector<double>& phase,
+                                  std::vector<const AtomCompositionEntry*>& listed);
     // Step 4 of methods 2 and 3: adds the expected mass defects of one
     // element's isotopes to D.
     void AddElementDefects(const CAtoms& atom, double count, const std::vector<double>& whole,

@@ -42,6 +42,26 @@ void ThrowOnNegativeShift(const AtomComposition_t& composition, const char* mess
     }
 }
 
+// The transform length of a composition that methods 2 and 3 can handle:
+// every entry has an atom (else the transform message), no isotope lies
+// below its element's lightest (else the shift message, checked before the
+// transforms, which cannot hold such an element), and the length is within
+// its bound (else the transform message).
+size_t CheckedLength(const AtomComposition_t& composition, const char* failed, const char* shift)
+{
+    if (std::any_of(composition.begin(), composition.end(), [](const auto& entry) { return !entry.first; }))
+    {
+        throw std::runtime_error(failed);
+    }
+    ThrowOnNegativeShift(composition, shift);
+    const size_t n = CIsoDist::TransformLengthFor(composition);
+    if (n == 0)
+    {
+        throw std::runtime_error(failed);
+    }
+    return n;
+}
+
 } // namespace
 
 void CIsoDist::AddElementDefects(const CAtoms& atom, double count, const std::vector<double>& whole,
@@ -91,17 +111,7 @@ void CIsoDist::CalcPeaksNewVersion(double threshold)
     m_method = 0;
     const double t = std::max(threshold, 0.0001);
     const AtomComposition_t& composition = *m_composition;
-    if (std::any_of(composition.begin(), composition.end(), [](const auto& entry) { return !entry.first; }))
-    {
-        throw std::runtime_error(kFailed);
-    }
-    // Checked before the transforms, which cannot hold such an element.
-    ThrowOnNegativeShift(composition, kShift);
-    const size_t n = TransformLengthFor(composition);
-    if (n == 0)
-    {
-        throw std::runtime_error(kFailed);
-    }
+    const size_t n = CheckedLength(composition, kFailed, kShift);
     std::vector<double> whole(n, 0.0);
     std::vector<std::vector<double>> reduced;
     if (CalcReducedDistributions(composition, whole, reduced) != 1)
@@ -148,16 +158,7 @@ void CIsoDist::CalcPeaksByElementRuns(double threshold, double resolution)
     static constexpr const char* kShift = "Isotope shift < 0. Aborting.";
     m_method = 0;
     AtomComposition_t copy = *m_composition;
-    if (std::any_of(copy.begin(), copy.end(), [](const auto& entry) { return !entry.first; }))
-    {
-        throw std::runtime_error(kFailed);
-    }
-    ThrowOnNegativeShift(copy, kShift);
-    const size_t n = TransformLengthFor(copy);
-    if (n == 0)
-    {
-        throw std::runtime_error(kFailed);
-    }
+    const size_t n = CheckedLength(copy, kFailed, kShift);
     std::vector<double> whole(n, 0.0);
     if (CalcDistribution(copy, whole, false) != 1)
     {

@@ -183,6 +183,38 @@ uint32_t CIsoDist::ElementTransform(const CAtoms& atom, size_t n, std::vector<do
     return status;
 }
 
+uint32_t CIsoDist::AccumulateTransforms(const AtomComposition_t& composition, size_t n, bool reduced,
+                                        std::vector<double>& amplitude, std::vector<double>& phase,
+                                        std::vector<const AtomCompositionEntry*>& listed)
+{
+    amplitude.assign(n, 1.0);
+    phase.assign(n, 0.0);
+    listed.clear();
+    std::vector<double> input;
+    std::vector<double> elementRe;
+    std::vector<double> elementIm;
+    for (const auto& entry : composition)
+    {
+        if (!entry.first)
+        {
+            return 0;
+        }
+        // The reduced form lists only the entries with a count above 0.
+        if (reduced && !(entry.second > 0.0))
+        {
+            continue;
+        }
+        listed.push_back(&entry);
+        const uint32_t status = ElementTransform(*entry.first, n, input, elementRe, elementIm);
+        if (status != 1)
+        {
+            return status;
+        }
+        AccumulatePower(elementRe, elementIm, reduced ? entry.second - 1.0 : entry.second, amplitude, phase);
+    }
+    return 1;
+}
+
 void CIsoDist::genMuDomainIntResolutionFFT(const AtomComposition_t& composition, std::vector<double>& re,
                                            std::vector<double>& im, uint32_t& status)
 {
@@ -192,28 +224,14 @@ void CIsoDist::genMuDomainIntResolutionFFT(const AtomComposition_t& composition,
         status = 2002;
         return;
     }
-    std::vector<double> amplitude(n, 1.0);
-    std::vector<double> phase(n, 0.0);
-    std::vector<double> input;
-    std::vector<double> elementRe;
-    std::vector<double> elementIm;
-    for (const auto& [atom, count] : composition)
+    std::vector<double> amplitude;
+    std::vector<double> phase;
+    std::vector<const AtomCompositionEntry*> listed;
+    status = AccumulateTransforms(composition, n, false, amplitude, phase, listed);
+    if (status == 1)
     {
-        if (!atom)
-        {
-            status = 0;
-            return;
-        }
-        const uint32_t st = ElementTransform(*atom, n, input, elementRe, elementIm);
-        if (st != 1)
-        {
-            status = st;
-            return;
-        }
-        AccumulatePower(elementRe, elementIm, count, amplitude, phase);
+        ToCartesian(amplitude, phase, re, im);
     }
-    ToCartesian(amplitude, phase, re, im);
-    status = 1;
 }
 
 void CIsoDist::genMuDomainIntResolutionFFT(const AtomComposition_t& composition, std::vector<double>& re,
@@ -226,32 +244,17 @@ void CIsoDist::genMuDomainIntResolutionFFT(const AtomComposition_t& composition,
         status = 2002;
         return;
     }
-    std::vector<double> amplitude(n, 1.0);
-    std::vector<double> phase(n, 0.0);
+    std::vector<double> amplitude;
+    std::vector<double> phase;
+    std::vector<const AtomCompositionEntry*> listed;
+    status = AccumulateTransforms(composition, n, true, amplitude, phase, listed);
+    if (status != 1)
+    {
+        return;
+    }
     std::vector<double> input;
     std::vector<double> elementRe;
     std::vector<double> elementIm;
-    std::vector<const AtomCompositionEntry*> listed;
-    for (const auto& entry : composition)
-    {
-        if (!entry.first)
-        {
-            status = 0;
-            return;
-        }
-        if (!(entry.second > 0.0))
-        {
-            continue;
-        }
-        listed.push_back(&entry);
-        const uint32_t st = ElementTransform(*entry.first, n, input, elementRe, elementIm);
-        if (st != 1)
-        {
-            status = st;
-            return;
-        }
-        AccumulatePower(elementRe, elementIm, entry.second - 1.0, amplitude, phase);
-    }
     // R, the product of every listed transform to count - 1, starts every
     // reduced transform.
     std::vector<double> productRe(n);
