@@ -208,18 +208,7 @@ double CCalibrationTransformator::MassToDIndex(double mass) const
 void CCalibrationTransformator::IndicesToMasses(const std::vector<uint32_t>& indices,
                                                 std::vector<double>& masses) const
 {
-    // The shifted indices are built in the output itself: the facade reads
-    // them completely into its raw-axis values before it writes a mass.
-    masses.resize(indices.size());
-    const double offset = m_dIndexOffset;
-    const size_t count = indices.size();
-    const uint32_t* source = indices.data();
-    double* shifted = masses.data();
-    for (size_t i = 0; i < count; ++i)
-    {
-        shifted[i] = static_cast<double>(source[i]) + offset;
-    }
-    m_Calibrator.DIndexToMass(masses, masses);
+    m_Calibrator.ShiftedIndicesToMasses(indices, m_dIndexOffset, masses);
 }
 
 void CCalibrationTransformator::DIndicesToMasses(const std::vector<double>& dindices,

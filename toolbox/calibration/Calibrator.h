@@ -89,6 +89,9 @@ public:
     double MassToDIndex(double mass) override;
     uint32_t DIndexToMass(const std::vector<double>& in, std::vector<double>& out) override;
     double DIndexToMass(double dindex) override;
+    // DIndexToMass of the indices shifted by shift, without building the
+    // shifted indices and the raw values as separate vectors.
+    uint32_t ShiftedIndicesToMasses(const std::vector<uint32_t>& indices, double shift, std::vector<double>& out);
     uint32_t DIndexWidthToMassWidth(double mass, double indexWidth, double& massWidth) override;
     uint32_t MassWidthToDIndexWidth(double mass, double massWidth, double& indexWidth) override;
 

@@ -333,6 +333,30 @@ uint32_t CCalibrator::DIndexToMass(const std::vector<double>& in, std::vector<do
     return status;
 }
 
+uint32_t CCalibrator::ShiftedIndicesToMasses(const std::vector<uint32_t>& indices, double shift,
+                                             std::vector<double>& out)
+{
+    if (m_nStatus != CalibrationStatus::kSuccess)
+    {
+        out.assign(indices.size(), m_dDefaultValue);
+        return m_nStatus;
+    }
+    if (m_pImp == nullptr)
+    {
+        // The refusal of the steps, as DIndexToMass gives it.
+        out.resize(indices.size());
+        for (size_t i = 0; i < indices.size(); ++i)
+        {
+            out[i] = static_cast<double>(indices[i]) + shift;
+        }
+        return DIndexToMass(out, out);
+    }
+    const uint32_t status =
+        Guarded([&] { return m_pImp->ShiftedIndicesToMasses(indices.data(), indices.size(), shift, out); });
+    m_nStatus = status;
+    return status;
+}
+
 double CCalibrator::DIndexToMass(double dindex)
 {
     return RawToMass(DIndexToRaw(dindex));

@@ -171,6 +171,25 @@ uint32_t CCalibratorImp::RawToIndex(const std::vector<double>& in, std::vector<i
     return GetStatus();
 }
 
+uint32_t CCalibratorImp::ShiftedIndicesToMasses(const uint32_t* indices, size_t count, double shift,
+                                                std::vector<double>& out)
+{
+    out.resize(count);
+    for (size_t i = 0; i < count; ++i)
+    {
+        out[i] = static_cast<double>(indices[i]) + shift;
+    }
+    // The raw values are a working vector of the thread, reused from call
+    // to call.
+    thread_local std::vector<double> raws;
+    uint32_t status = DIndexToRaw(out, raws);
+    if (status == 1)
+    {
+        status = RawToMass(raws, out);
+    }
+    return status;
+}
+
 uint32_t CCalibratorImp::DIndexToRaw(const std::vector<double>& in, std::vector<double>& out)
 {
     ConvertEach(in, out, [this](double v) { return DIndexToRaw(v); });

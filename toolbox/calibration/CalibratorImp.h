@@ -86,6 +86,12 @@ public:
     virtual double RawToDIndex(double raw) = 0;
     virtual uint32_t RawToMass(const std::vector<double>& in, std::vector<double>& out);
     virtual double RawToMass(double raw) = 0;
+    // The masses of count indices, each shifted by shift first: the shift,
+    // DIndexToRaw and RawToMass in one call with the same result and
+    // status. The base converts in those three steps; a calibration whose
+    // steps fuse into one pass over the points overrides it.
+    virtual uint32_t ShiftedIndicesToMasses(const uint32_t* indices, size_t count, double shift,
+                                            std::vector<double>& out);
     virtual uint32_t MassToRaw(const std::vector<double>& in, std::vector<double>& out);
     virtual double MassToRaw(double mass) = 0;
 

@@ -210,6 +210,36 @@ uint32_t CTOFCalibImp::RawToMass(const std::vector<double>& in, std::vector<doub
     return 1;
 }
 
+uint32_t CTOFCalibImp::ShiftedIndicesToMasses(const uint32_t* indices, size_t count, double shift,
+                                              std::vector<double>& out)
+{
+    const double c1 = m_cc.c1;
+    const double k = c1 * 1e-12;
+    // Only the common case without the quadratic term is fused; every other
+    // case, the refusals included, takes the steps one after the other.
+    if (!m_bValid || c1 == 0.0 || k == 0.0 || !(std::fabs(m_cc.c2) < 1e-32))
+    {
+        return CCalibratorImp::ShiftedIndicesToMasses(indices, count, shift, out);
+    }
+    // The same operations in the same order as DIndexToRaw and RawToMass,
+    // so every mass is the same to the last bit.
+    const double offset = m_nIndexOffset;
+    const double timebase = m_cc.m_timebase;
+    const double delay = m_cc.delay;
+    const double c0 = m_cc.c0;
+    out.resize(count);
+    double* masses = out.data();
+    for (size_t i = 0; i < count; ++i)
+    {
+        const double raw = (offset + (static_cast<double>(indices[i]) + shift)) * timebase + delay;
+        const double d = raw - c0;
+        const double s = d < 0.0 ? -1.0 : 1.0;
+        masses[i] = s * d * d * k;
+    }
+    HPCRawMassesToMassesInPlace(out);
+    return 1;
+}
+
 // --- Index conversions -----------------------------------------------------------
 
 double CTOFCalibImp::RawToDIndex(double t)

@@ -41,6 +41,8 @@ public:
     double RawToDIndex(double time) override;
     uint32_t RawToMass(const std::vector<double>& in, std::vector<double>& out) override;
     double RawToMass(double time) override;
+    uint32_t ShiftedIndicesToMasses(const uint32_t* indices, size_t count, double shift,
+                                    std::vector<double>& out) override;
     uint32_t MassToRaw(const std::vector<double>& in, std::vector<double>& out) override;
     double MassToRaw(double mass) override;
 

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <limits>
 
 using namespace KORU::QOR;
@@ -373,4 +374,109 @@ TEST(CalibratorBase, IndexFormsOfCalibrateConvertWithTheOwnCalibration)
     byIndex.SetMainCalibConstants(0.0, 1e6, 0.0);
     EXPECT_TRUE(byIndex.Calibrate(indices, atIndices));
     EXPECT_NEAR(byIndex.IndexToMass(20000u), atIndices[1], 1e-6);
+}
+
+namespace
+{
+
+struct FusedCase
+{
+    const char* name;
+    double c2;
+    bool hpc;
+    int32_t indexOffset;
+    double shift;
+    bool zeroC1;
+    bool fresh;
+};
+
+// The three steps the fused conversion stands for, on a copy of imp.
+uint32_t StepByStep(CTOFCalibImp imp, const std::vector<uint32_t>& indices, double shift,
+                    std::vector<double>& masses, uint32_t& finalStatus)
+{
+    masses.assign(indices.begin(), indices.end());
+    for (double& m : masses)
+    {
+        m += shift;
+    }
+    std::vector<double> raws;
+    uint32_t status = imp.DIndexToRaw(masses, raws);
+    if (status == 1)
+    {
+        status = imp.RawToMass(raws, masses);
+    }
+    finalStatus = imp.GetStatus();
+    return status;
+}
+
+class TOFFusedIndicesToMasses : public ::testing::TestWithParam<FusedCase>
+{
+};
+
+} // namespace
+
+// The one-pass conversion of shifted indices gives every mass and status
+// bit for bit as the shift, DIndexToRaw and RawToMass one after the other:
+// with and without the quadratic term and the HPC correction, with an
+// index offset, with raws below c0, and refused when uncalibrated.
+TEST_P(TOFFusedIndicesToMasses, EqualsTheStepsBitForBit)
+{
+    const FusedCase& c = GetParam();
+    CTOFCalibImp imp = c.fresh ? CTOFCalibImp() : CalibratedTOF(c.c2);
+    if (c.hpc)
+    {
+        imp.SetHPCData(CHPCData({0.01, 1e-5}, 0.0, 0.0, 100.0, 3000.0, true));
+    }
+    if (c.zeroC1)
+    {
+        imp.SetCoefficients(0.1, 0.0, 0.0, 2);
+    }
+    imp.SetIndexOffset(c.indexOffset);
+    const std::vector<uint32_t> indices{0, 1, 2, 7, 1000, 2001, 65535, 100000};
+    std::vector<double> expected;
+    uint32_t expectedFinal = 0;
+    const uint32_t expectedStatus = StepByStep(imp, indices, c.shift, expected, expectedFinal);
+    std::vector<double> fused{42.0};
+    EXPECT_EQ(imp.ShiftedIndicesToMasses(indices.data(), indices.size(), c.shift, fused), expectedStatus);
+    EXPECT_EQ(imp.GetStatus(), expectedFinal);
+    ASSERT_EQ(fused.size(), expected.size());
+    for (size_t i = 0; i < fused.size(); ++i)
+    {
+        EXPECT_EQ(std::memcmp(&fused[i], &expected[i], sizeof(double)), 0)
+            << indices[i] << ": " << fused[i] << " vs " << expected[i];
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, TOFFusedIndicesToMasses,
+    ::testing::Values(FusedCase{"plain", 0.0, false, 0, 0.0, false, false},
+                      FusedCase{"belowThreshold", 1e-40, false, 0, 0.0, false, false},
+                      FusedCase{"quadratic", 1e-3, false, 0, 0.0, false, false},
+                      FusedCase{"hpc", 0.0, true, 0, 0.0, false, false},
+                      FusedCase{"indexOffsetAndShift", 0.0, false, 3, 0.25, false, false},
+                      FusedCase{"rawsBelowC0", 0.0, false, 0, -2500.0, false, false},
+                      FusedCase{"zeroC1", 0.0, false, 0, 0.0, true, false},
+                      FusedCase{"uncalibrated", 0.0, false, 0, 0.0, false, true}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// The facade's form equals its DIndexToMass of the shifted indices, also
+// while it refuses.
+TEST(TOFCalibrator, FacadeShiftedIndicesToMassesEqualsDIndexToMass)
+{
+    for (const bool calibrated : {true, false})
+    {
+        CCalibrator facade = calibrated ? CalibratedFacade() : CCalibrator(2u);
+        CCalibrator reference = facade;
+        const std::vector<uint32_t> indices{0, 5, 99999};
+        std::vector<double> shifted(indices.begin(), indices.end());
+        for (double& v : shifted)
+        {
+            v += 1.5;
+        }
+        std::vector<double> expected;
+        const uint32_t expectedStatus = reference.DIndexToMass(shifted, expected);
+        std::vector<double> masses;
+        EXPECT_EQ(facade.ShiftedIndicesToMasses(indices, 1.5, masses), expectedStatus) << calibrated;
+        EXPECT_EQ(masses, expected) << calibrated;
+    }
 }
