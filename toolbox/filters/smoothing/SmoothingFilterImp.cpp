@@ -7,6 +7,7 @@
 #include "toolbox/filters/smoothing/ChemicalNoiseFourier.h"
 #include "toolbox/filters/smoothing/SavitzkyGolay.h"
 #include "toolbox/filters/smoothing/SlidingSumDerivative.h"
+#include "toolbox/filters/smoothing/WaveletDenoising.h"
 #include "toolbox/filters/smoothing/WindowFilters.h"
 
 #include <memory>
@@ -59,6 +60,7 @@ void RegisterSmoothingFilters()
                        Row<CChemicalNoiseSmoothV3Imp>(24);
                        Row<CSlidingSumDerivativeImp>(16);
                        Row<CSavitskyGolayDerivativeImp>(17);
+                       Row<CWaveletDenoisingImp>(26);
                    });
 }
 

@@ -2,6 +2,7 @@
 // reconstruction of every family, the worked examples, padding, the level
 // cap, the accessors and statuses, and PyWavelets' periodic decimated and
 // stationary transforms.
+#include "WaveletFixture.h"
 #include "toolbox/filters/smoothing/wavelets/Wavelet.h"
 
 #include <gtest/gtest.h>
@@ -13,19 +14,10 @@
 #include <vector>
 
 using namespace KORU::QOR;
+using namespace WaveletFixture;
 
 namespace
 {
-
-struct PywtCase
-{
-    int family;
-    const char* name;
-    double a3[8], d3[8], d2[16], d1[32];
-    double sa1[64], sd1[64], sa2[64], sd2[64], sa3[64], sd3[64];
-};
-
-#include "tests/toolbox/filters/smoothing/fixtures/wavelet_fixture.inc"
 
 const double kSqrt2 = std::sqrt(2.0);
 

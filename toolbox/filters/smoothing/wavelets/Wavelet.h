@@ -105,6 +105,29 @@ public:
     static int32_t GetApproximation(const CWaveletCoefficients& coefficients, int32_t levels, int64_t index,
                                     double& value);
 
+    // Denoising: pads x (and the guide, the noise profile, unless guidance
+    // is -1) to a power of two, decomposes over `levels`, thresholds every
+    // detail coefficient and reconstructs into x, which stays padded.
+    // 5 shrinkage not 0 (soft) or 1 (hard), 6 estimator above 7, 7 guidance
+    // outside -1..2, 8 padding mode, 9 guide and x of different lengths; x
+    // is unchanged on these.
+    int32_t Denoise(std::vector<double>& x, std::vector<double> guide, int32_t levels, uint32_t shrinkage,
+                    uint32_t estimator, int32_t guidance, int32_t mode, double factor) const;
+    static int32_t DenoiseCoefficients(CWaveletCoefficients& coefficients, const CWaveletCoefficients& guide,
+                                       uint32_t shrinkage, uint32_t estimator, int32_t guidance, double factor);
+    static void BuildGuidePyramid(const std::vector<double>& guide, CWaveletCoefficients& pyramid, int32_t levels);
+    static void PairwiseMeans(const std::vector<double>& v, std::vector<double>& out);
+    // The level estimate e of the estimator (0..7) over one level's details.
+    static double EstimateLevel(const std::vector<double>& detail, uint32_t estimator);
+    static double MeanAbsPlusDeviation(const std::vector<double>& v);
+    static double PercentileOfMagnitudes(const std::vector<double>& v, double percent);
+    static double MedianAbsoluteDeviation(const std::vector<double>& v, double centre);
+    static double SelectKth(uint64_t k, uint64_t n, std::vector<double>& values);
+    static void ShapeThresholds(const std::vector<double>& guide, std::vector<double>& out, double t);
+    static void FillMean(const std::vector<double>& guide, std::vector<double>& out);
+    static double SoftThreshold(double c, double t);
+    static double HardThreshold(double c, double t);
+
 protected:
     CWaveletFilter m_DecompositionLowPass;
     CWaveletFilter m_ReconstructionLowPass;
