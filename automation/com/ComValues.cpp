@@ -12,7 +12,12 @@ namespace
 
 template <typename T> SAFEARRAY* VectorOf(VARTYPE vt, const std::vector<T>& values)
 {
-    SAFEARRAY* array = NewVector(vt, values.size());
+    // Every element is written below, so the array is not zero-filled first.
+    if (values.size() > std::numeric_limits<ULONG>::max())
+        throw std::bad_alloc();
+    SAFEARRAY* array = SafeArrayCreateVectorForOverwrite(vt, 0, static_cast<ULONG>(values.size()));
+    if (array == nullptr)
+        throw std::bad_alloc();
     void* data = nullptr;
     if (FAILED(SafeArrayAccessData(array, &data)))
     {

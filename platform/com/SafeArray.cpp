@@ -200,73 +200,86 @@ HRESULT CopyElementInto(USHORT features, void* slot, const void* source, size_t 
     return S_OK;
 }
 
+// A new array; its elements are zeroed when zeroed is set or when they own
+// what they hold.
+SAFEARRAY* CreateArray(VARTYPE vt, UINT cDims, const SAFEARRAYBOUND* rgsabound, bool zeroed)
+{
+    size_t elementSize = ElementSize(vt);
+    if (elementSize == 0 || cDims == 0 || cDims > 0xFFFF || rgsabound == nullptr)
+        return nullptr;
+    size_t count = 0;
+    if (!ElementCount(cDims, rgsabound, count) || count > std::numeric_limits<size_t>::max() / elementSize)
+        return nullptr;
+
+    size_t descriptorSize = offsetof(SAFEARRAY, rgsabound) + cDims * sizeof(SAFEARRAYBOUND);
+    char* block =
+        static_cast<char*>(std::calloc(1, kHiddenBytes + std::max(descriptorSize, sizeof(SAFEARRAY))));
+    if (block == nullptr)
+        return nullptr;
+    auto* psa = reinterpret_cast<SAFEARRAY*>(block + kHiddenBytes);
+    psa->cDims = static_cast<USHORT>(cDims);
+    psa->cbElements = static_cast<ULONG>(elementSize);
+    SAFEARRAYBOUND* stored = Bounds(psa);
+    for (UINT d = 0; d < cDims; ++d)
+        stored[d] = rgsabound[cDims - 1 - d];
+
+    switch (vt)
+    {
+    case VT_BSTR:
+        psa->fFeatures = FADF_BSTR;
+        break;
+    case VT_VARIANT:
+        psa->fFeatures = FADF_VARIANT;
+        break;
+    case VT_UNKNOWN:
+        psa->fFeatures = FADF_UNKNOWN;
+        break;
+    case VT_DISPATCH:
+        psa->fFeatures = FADF_DISPATCH;
+        break;
+    default:
+        break;
+    }
+    if (vt == VT_UNKNOWN || vt == VT_DISPATCH)
+    {
+        psa->fFeatures |= FADF_HAVEIID;
+        const IID& iid = vt == VT_DISPATCH ? IID_IDispatch : IID_IUnknown;
+        std::memcpy(block, &iid, sizeof iid);
+    }
+    else
+    {
+        psa->fFeatures |= FADF_HAVEVARTYPE;
+        DWORD stored32 = vt;
+        std::memcpy(block + kHiddenBytes - sizeof stored32, &stored32, sizeof stored32);
+    }
+
+    if (count != 0)
+    {
+        const bool owning = (psa->fFeatures & (FADF_BSTR | FADF_VARIANT | FADF_UNKNOWN | FADF_DISPATCH)) != 0;
+        psa->pvData = zeroed || owning ? std::calloc(count, elementSize) : std::malloc(count * elementSize);
+        if (psa->pvData == nullptr)
+        {
+            std::free(block);
+            return nullptr;
+        }
+    }
+    return psa;
+}
+
 } // namespace
+
+SAFEARRAY* SafeArrayCreateVectorForOverwrite(VARTYPE vt, LONG lLbound, ULONG cElements)
+{
+    const SAFEARRAYBOUND bound{cElements, lLbound};
+    return CreateArray(vt, 1, &bound, false);
+}
 
 extern "C"
 {
 
     SAFEARRAY* SafeArrayCreate(VARTYPE vt, UINT cDims, const SAFEARRAYBOUND* rgsabound)
     {
-        size_t elementSize = ElementSize(vt);
-        if (elementSize == 0 || cDims == 0 || cDims > 0xFFFF || rgsabound == nullptr)
-            return nullptr;
-        size_t count = 0;
-        if (!ElementCount(cDims, rgsabound, count) ||
-            count > std::numeric_limits<size_t>::max() / elementSize)
-            return nullptr;
-
-        size_t descriptorSize = offsetof(SAFEARRAY, rgsabound) + cDims * sizeof(SAFEARRAYBOUND);
-        char* block =
-            static_cast<char*>(std::calloc(1, kHiddenBytes + std::max(descriptorSize, sizeof(SAFEARRAY))));
-        if (block == nullptr)
-            return nullptr;
-        auto* psa = reinterpret_cast<SAFEARRAY*>(block + kHiddenBytes);
-        psa->cDims = static_cast<USHORT>(cDims);
-        psa->cbElements = static_cast<ULONG>(elementSize);
-        SAFEARRAYBOUND* stored = Bounds(psa);
-        for (UINT d = 0; d < cDims; ++d)
-            stored[d] = rgsabound[cDims - 1 - d];
-
-        switch (vt)
-        {
-        case VT_BSTR:
-            psa->fFeatures = FADF_BSTR;
-            break;
-        case VT_VARIANT:
-            psa->fFeatures = FADF_VARIANT;
-            break;
-        case VT_UNKNOWN:
-            psa->fFeatures = FADF_UNKNOWN;
-            break;
-        case VT_DISPATCH:
-            psa->fFeatures = FADF_DISPATCH;
-            break;
-        default:
-            break;
-        }
-        if (vt == VT_UNKNOWN || vt == VT_DISPATCH)
-        {
-            psa->fFeatures |= FADF_HAVEIID;
-            const IID& iid = vt == VT_DISPATCH ? IID_IDispatch : IID_IUnknown;
-            std::memcpy(block, &iid, sizeof iid);
-        }
-        else
-        {
-            psa->fFeatures |= FADF_HAVEVARTYPE;
-            DWORD stored32 = vt;
-            std::memcpy(block + kHiddenBytes - sizeof stored32, &stored32, sizeof stored32);
-        }
-
-        if (count != 0)
-        {
-            psa->pvData = std::calloc(count, elementSize);
-            if (psa->pvData == nullptr)
-            {
-                std::free(block);
-                return nullptr;
-            }
-        }
-        return psa;
+        return CreateArray(vt, cDims, rgsabound, true);
     }
 
     SAFEARRAY* SafeArrayCreateVector(VARTYPE vt, LONG lLbound, ULONG cElements)

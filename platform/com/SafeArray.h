@@ -93,4 +93,11 @@ extern "C"
     HRESULT SafeArrayUnaccessData(SAFEARRAY* psa);
 }
 
+// A one-dimensional array like SafeArrayCreateVector whose elements are
+// left uninitialised, for a caller that writes every element before the
+// array is used: the zero fill of a large array is not paid for twice.
+// Element types that own what they hold (BSTR, VARIANT, interfaces) are
+// zeroed all the same.
+SAFEARRAY* SafeArrayCreateVectorForOverwrite(VARTYPE vt, LONG lLbound, ULONG cElements);
+
 } // namespace KORU::PLATFORM

@@ -158,3 +158,38 @@ TEST(SafeArray, LocksBalance)
 }
 
 } // namespace
+
+// An array made for overwriting has the layout of SafeArrayCreateVector's;
+// only its number elements are left unset: strings, variants and interfaces
+// are still null, so destroying such an array without writing it frees
+// nothing that was never made.
+TEST(SafeArray, ArrayForOverwriteZeroesOnlyOwningElements)
+{
+    SAFEARRAY* numbers = SafeArrayCreateVectorForOverwrite(VT_R8, 2, 3);
+    ASSERT_NE(numbers, nullptr);
+    VARTYPE vt = VT_EMPTY;
+    ASSERT_EQ(SafeArrayGetVartype(numbers, &vt), S_OK);
+    EXPECT_EQ(vt, VT_R8);
+    LONG lower = 0, upper = 0;
+    SafeArrayGetLBound(numbers, 1, &lower);
+    SafeArrayGetUBound(numbers, 1, &upper);
+    EXPECT_EQ(lower, 2);
+    EXPECT_EQ(upper, 4);
+    EXPECT_EQ(SafeArrayDestroy(numbers), S_OK);
+
+    for (const VARTYPE owning : {VARTYPE(VT_BSTR), VARTYPE(VT_VARIANT), VARTYPE(VT_DISPATCH)})
+    {
+        SAFEARRAY* psa = SafeArrayCreateVectorForOverwrite(owning, 0, 4);
+        ASSERT_NE(psa, nullptr) << owning;
+        const auto* bytes = static_cast<const unsigned char*>(psa->pvData);
+        for (size_t i = 0; i < 4u * psa->cbElements; ++i)
+        {
+            ASSERT_EQ(bytes[i], 0u) << owning;
+        }
+        EXPECT_EQ(SafeArrayDestroy(psa), S_OK);
+    }
+    EXPECT_EQ(SafeArrayCreateVectorForOverwrite(VT_EMPTY, 0, 1), nullptr);
+    SAFEARRAY* empty = SafeArrayCreateVectorForOverwrite(VT_R8, 0, 0);
+    ASSERT_NE(empty, nullptr);
+    EXPECT_EQ(SafeArrayDestroy(empty), S_OK);
+}
