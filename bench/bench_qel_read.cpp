@@ -220,7 +220,7 @@ void BM_BareReferenceLoop(benchmark::State& state)
             uint64_t done = 0;
             file.ReadAt(offset, head.data(), head.size(), done);
             uint32_t count = 0;
-            for (int b = 0; b < 4; ++b)
+            for (size_t b = 0; b < 4; ++b)
             {
                 count |= static_cast<uint32_t>(head[24 + b]) << (8 * b);
             }

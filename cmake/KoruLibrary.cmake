@@ -1,3 +1,13 @@
+# koru_warnings: the warnings every target of the tree is built with, as
+# errors when KORU_WERROR is on (the test build). Every library, test,
+# benchmark and tool links it; a target made outside the functions below
+# links it itself.
+add_library(koru_warnings INTERFACE)
+target_compile_options(koru_warnings INTERFACE
+  -Wall -Wextra -Wshadow -Wconversion -Wsign-conversion -Wpedantic
+  $<$<COMPILE_LANGUAGE:CXX>:-Wold-style-cast>
+  $<$<BOOL:${KORU_WERROR}>:-Werror>)
+
 # koru_library(<target> DIRS <folder>... [DEPS <target>...])
 # One library per folder of the tree. The sources are the .cpp files of the
 # listed folders; a folder that holds only headers so far gives an INTERFACE
@@ -12,7 +22,7 @@ function(koru_library target)
   if(sources)
     add_library(${target} STATIC ${sources})
     target_include_directories(${target} PUBLIC ${PROJECT_SOURCE_DIR})
-    target_link_libraries(${target} PUBLIC ${KL_DEPS})
+    target_link_libraries(${target} PUBLIC ${KL_DEPS} PRIVATE koru_warnings)
   else()
     add_library(${target} INTERFACE)
     target_include_directories(${target} INTERFACE ${PROJECT_SOURCE_DIR})
@@ -31,7 +41,7 @@ function(koru_tests folder)
     get_filename_component(stem "${src}" NAME_WE)
     set(exe "t_${prefix}_${stem}")
     add_executable(${exe} ${src})
-    target_link_libraries(${exe} PRIVATE ${KT_DEPS} GTest::gmock GTest::gtest_main Threads::Threads)
+    target_link_libraries(${exe} PRIVATE ${KT_DEPS} GTest::gmock GTest::gtest_main Threads::Threads koru_warnings)
     target_include_directories(${exe} PRIVATE ${PROJECT_SOURCE_DIR})
     # Each test program gets its own scratch root and its own registry store,
     # so that no test reads or writes the developer's own registry file.

@@ -28,7 +28,7 @@ template <typename T> bool ReadHex(const std::string& text, std::size_t pos, int
     uint32_t value = 0;
     for (int i = 0; i < digits; ++i)
     {
-        const int v = HexValue(text[pos + i]);
+        const int v = HexValue(text[pos + static_cast<size_t>(i)]);
         if (v < 0)
             return false;
         value = value << 4 | static_cast<uint32_t>(v);

@@ -41,8 +41,9 @@ bool NeedsEscape(unsigned char c)
 void AppendEscaped(std::string& out, std::string_view text)
 {
     static const char digits[] = "0123456789ABCDEF";
-    for (unsigned char c : text)
+    for (const char ch : text)
     {
+        const auto c = static_cast<unsigned char>(ch);
         if (NeedsEscape(c))
         {
             out += '%';

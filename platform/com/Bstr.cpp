@@ -141,7 +141,7 @@ extern "C"
 
     UINT SysStringLen(BSTR pbstr)
     {
-        return pbstr == nullptr ? 0 : StoredByteLength(pbstr) / sizeof(OLECHAR);
+        return pbstr == nullptr ? 0 : static_cast<UINT>(StoredByteLength(pbstr) / sizeof(OLECHAR));
     }
 
     UINT SysStringByteLen(BSTR bstr)

@@ -396,7 +396,8 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(IncompleteIndexCase{"NoIndex", 0, {}},
                       IncompleteIndexCase{"IndexShorterThanList", 2, {{5.0, 0}, {3.0, 1}}},
                       IncompleteIndexCase{"IndexNotComplete", 1, {{5.0, 0}, {3.0, 1}, {9.0, 2}}}),
-    [](const ::testing::TestParamInfo<IncompleteIndexCase>& info) { return std::string(info.param.label); });
+    [](const ::testing::TestParamInfo<IncompleteIndexCase>& caseInfo)
+    { return std::string(caseInfo.param.label); });
 
 TEST_F(AnalysisTest, IndexEntryOutsideTheListIsRejected)
 {

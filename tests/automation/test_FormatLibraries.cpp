@@ -140,7 +140,7 @@ INSTANTIATE_TEST_SUITE_P(
                                   "library initialisation QEL: unexpected error\n"
                                   "library initialisation KEZ: unexpected error\n"
                                   "library initialisation Torve: unexpected error\n"}),
-    [](const ::testing::TestParamInfo<FailureCase>& info) { return std::string(info.param.label); });
+    [](const ::testing::TestParamInfo<FailureCase>& caseInfo) { return std::string(caseInfo.param.label); });
 
 TEST_F(FormatLibrariesTest, UnregisteredFormatsAreSkippedSilently)
 {

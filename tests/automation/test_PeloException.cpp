@@ -94,7 +94,8 @@ INSTANTIATE_TEST_SUITE_P(
                       TranslationCase{"Xml", Raise<COMRAXMLException>(7), Family::Base, 2},
                       TranslationCase{"LayerExceptionKeepsItsCode",
                                       [] { throw PELO::PELOContentsException(23); }, Family::Contents, 23}),
-    [](const ::testing::TestParamInfo<TranslationCase>& info) { return std::string(info.param.label); });
+    [](const ::testing::TestParamInfo<TranslationCase>& caseInfo)
+    { return std::string(caseInfo.param.label); });
 
 TEST(Translation, ForeignExceptionsPassUnchanged)
 {

@@ -129,36 +129,37 @@ TEST_P(ProfileGateTest, DecidesWhetherProfileDataIsOffered)
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, ProfileGateTest,
-    ::testing::Values(
-        GateCase{"PositiveCoefficientBlocks", nullptr, nullptr, false},
-        GateCase{"VariableOneAllows", "1", nullptr, true},
-        GateCase{"VariableZeroBlocks", "0", nullptr, false},
-        GateCase{"VariableTrueBlocks", "true", nullptr, false},
-        GateCase{"VariableWithBlankBlocks", " 1", nullptr, false},
-        GateCase{"ZeroAndNegativeCoefficientsAllow", nullptr,
-                 [](SpectrumTest& t) {
-                     t.m_pSegment->m_DoubleLists = {{kCompensationKey, {0.0, -2.0}}};
-                 },
-                 true},
-        GateCase{"CoefficientsUnderAnotherKeyAllow", nullptr,
-                 [](SpectrumTest& t) {
-                     t.m_pSegment->m_DoubleLists = {{7, {1.5}}};
-                 },
-                 true},
-        GateCase{"ParameterNameUnknownAllows", nullptr, [](SpectrumTest& t) { t.m_pMeta->m_Keys.clear(); },
-                 true},
-        GateCase{"NoSegmentsAllow", nullptr, [](SpectrumTest& t) { t.m_WithSegments = false; }, true},
-        GateCase{"NoMetaInformationAllows", nullptr, [](SpectrumTest& t) { t.m_WithMeta = false; }, true},
-        GateCase{"InvalidSpectrumKeyAllows", nullptr,
-                 [](SpectrumTest& t) {
-                     t.m_pSpectrum->m_pParameter->m_Key = {0, 255, 0, 1};
-                 },
-                 true},
-        GateCase{"UnknownSegmentIndexAllows", nullptr,
-                 [](SpectrumTest& t) { t.m_pSpectrum->m_SegmentIndexStatus = 0; }, true},
-        GateCase{"SegmentIndexOutsideListAllows", nullptr,
-                 [](SpectrumTest& t) { t.m_pSpectrum->m_SegmentIndex = 5; }, true}),
-    [](const ::testing::TestParamInfo<GateCase>& info) { return std::string(info.param.label); });
+    ::testing::Values(GateCase{"PositiveCoefficientBlocks", nullptr, nullptr, false},
+                      GateCase{"VariableOneAllows", "1", nullptr, true},
+                      GateCase{"VariableZeroBlocks", "0", nullptr, false},
+                      GateCase{"VariableTrueBlocks", "true", nullptr, false},
+                      GateCase{"VariableWithBlankBlocks", " 1", nullptr, false},
+                      GateCase{"ZeroAndNegativeCoefficientsAllow", nullptr,
+                               [](SpectrumTest& test) {
+                                   test.m_pSegment->m_DoubleLists = {{kCompensationKey, {0.0, -2.0}}};
+                               },
+                               true},
+                      GateCase{"CoefficientsUnderAnotherKeyAllow", nullptr,
+                               [](SpectrumTest& test) {
+                                   test.m_pSegment->m_DoubleLists = {{7, {1.5}}};
+                               },
+                               true},
+                      GateCase{"ParameterNameUnknownAllows", nullptr,
+                               [](SpectrumTest& test) { test.m_pMeta->m_Keys.clear(); }, true},
+                      GateCase{"NoSegmentsAllow", nullptr,
+                               [](SpectrumTest& test) { test.m_WithSegments = false; }, true},
+                      GateCase{"NoMetaInformationAllows", nullptr,
+                               [](SpectrumTest& test) { test.m_WithMeta = false; }, true},
+                      GateCase{"InvalidSpectrumKeyAllows", nullptr,
+                               [](SpectrumTest& test) {
+                                   test.m_pSpectrum->m_pParameter->m_Key = {0, 255, 0, 1};
+                               },
+                               true},
+                      GateCase{"UnknownSegmentIndexAllows", nullptr,
+                               [](SpectrumTest& test) { test.m_pSpectrum->m_SegmentIndexStatus = 0; }, true},
+                      GateCase{"SegmentIndexOutsideListAllows", nullptr,
+                               [](SpectrumTest& test) { test.m_pSpectrum->m_SegmentIndex = 5; }, true}),
+    [](const ::testing::TestParamInfo<GateCase>& caseInfo) { return std::string(caseInfo.param.label); });
 
 TEST_F(SpectrumTest, GateAsksSegmentWithTheSpectrumsKeyOnceWhenProfileIsFirstAskedFor)
 {

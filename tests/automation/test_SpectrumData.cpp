@@ -70,7 +70,8 @@ INSTANTIATE_TEST_SUITE_P(
         RecalibrationCase{"NoIntensitiesGiveNothing", {}, {100, 200}, {1, 2}, true, {}},
         RecalibrationCase{
             "NoIntensitiesWithoutTransformatorGiveMasses", {}, {100, 200}, {1, 2}, false, {100, 200}}),
-    [](const ::testing::TestParamInfo<RecalibrationCase>& info) { return std::string(info.param.label); });
+    [](const ::testing::TestParamInfo<RecalibrationCase>& caseInfo)
+    { return std::string(caseInfo.param.label); });
 
 TEST(SpectrumData, IntensitiesAndMassesReplaceTheCallersValues)
 {

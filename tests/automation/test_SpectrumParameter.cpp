@@ -140,7 +140,8 @@ INSTANTIATE_TEST_SUITE_P(
              {0, {-1.0}, 3, {300.0}},
              {0, {-1.0}, 4, {400.0}},
              {1, {700.0}, 1, {700.0}}}}),
-    [](const ::testing::TestParamInfo<PrecursorCase>& info) { return std::string(info.param.label); });
+    [](const ::testing::TestParamInfo<PrecursorCase>& caseInfo)
+    { return std::string(caseInfo.param.label); });
 
 struct CombinedFailureCase
 {
@@ -177,7 +178,8 @@ INSTANTIATE_TEST_SUITE_P(
                       CombinedFailureCase{"ThreeIsolationMasses", {{1}, {{1.0f, 2.0f, 3.0f}}, {3}, {{1.0f}}}},
                       CombinedFailureCase{"AfterAGoodEntry",
                                           {{1, 1}, {{500.0f}, {}}, {1, 3}, {{500.0f}, {}}}}),
-    [](const ::testing::TestParamInfo<CombinedFailureCase>& info) { return std::string(info.param.label); });
+    [](const ::testing::TestParamInfo<CombinedFailureCase>& caseInfo)
+    { return std::string(caseInfo.param.label); });
 
 TEST_F(ParameterTest, FailedAssemblyLeavesNoPartialEntries)
 {

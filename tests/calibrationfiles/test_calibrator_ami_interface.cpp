@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <initializer_list>
+
 namespace
 {
 
@@ -272,7 +274,7 @@ TEST_F(CalibratorAmiInterfaceTest, OrganizerVersionsReadTheirManagerAndPreferenc
         EXPECT_EQ(file.GetOrganizer().m_pReferenceCalibrators->GetEntries().size(), 1u);
         EXPECT_TRUE(file.GetOrganizer().m_LockMassCalibrationMgr.HasCalibrationData());
     }
-    for (const uint16_t minor : {3, 9})
+    for (const uint16_t minor : std::initializer_list<uint16_t>{3, 9})
     {
         CRecordBytes r;
         r.Head("CDataFileCalibrationOrganizer", 1, minor);
@@ -436,7 +438,7 @@ INSTANTIATE_TEST_SUITE_P(
                       ModePair{"IonTrap_IonTrap", IonTrap, IonTrap, true, 2},
                       ModePair{"TOF2_TOF", TOF2, [] { return TOF(1.0); }, false, 0},
                       ModePair{"Linear_TOF", [] { return Linear(); }, [] { return TOF(1.0); }, false, 0}),
-    [](const ::testing::TestParamInfo<ModePair>& info) { return std::string(info.param.name); });
+    [](const ::testing::TestParamInfo<ModePair>& caseInfo) { return std::string(caseInfo.param.name); });
 
 } // namespace
 

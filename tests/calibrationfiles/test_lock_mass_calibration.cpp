@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <initializer_list>
+
 namespace
 {
 
@@ -51,7 +53,7 @@ CRecordBytes& Data(CRecordBytes& r, uint16_t minor, const CCalibrator* calibrato
 TEST_F(LockMassCalibrationTest, CalibrationDataOfEveryVersionHoldsItsTransformator)
 {
     const CCalibrator calibrator = TOF(3.0);
-    for (uint16_t minor : {0, 1, 2, 3})
+    for (uint16_t minor : std::initializer_list<uint16_t>{0, 1, 2, 3})
     {
         SCOPED_TRACE(minor);
         for (bool withStatus : {false, true})
@@ -91,7 +93,7 @@ TEST_F(LockMassCalibrationTest, CalibratorFlagZeroKeepsTheTransformatorAndUnknow
 TEST_F(LockMassCalibrationTest, ManagerReadsParametersPerSpectrumDataAndFromVersionOneOneTheStatusList)
 {
     const CCalibrator calibrator = TOF(2.0);
-    for (uint16_t minor : {0, 1})
+    for (uint16_t minor : std::initializer_list<uint16_t>{0, 1})
     {
         SCOPED_TRACE(minor);
         CRecordBytes r;

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <initializer_list>
+
 #include <typeinfo>
 
 namespace
@@ -141,7 +143,7 @@ CRecordBytes Collection(uint16_t minor, std::initializer_list<std::pair<int32_t,
 
 TEST_F(ReferenceCalibratorsTest, ReadKeepsEntriesOfOnePolarityInEveryVersion)
 {
-    for (uint16_t minor : {1, 2, 3})
+    for (uint16_t minor : std::initializer_list<uint16_t>{1, 2, 3})
     {
         SCOPED_TRACE(minor);
         CRecordReader in(Collection(minor, {{0, 1.0}, {2, 2.0}, {1, 3.0}}, minor != 1));
@@ -182,7 +184,7 @@ TEST_F(ReferenceCalibratorsTest, OldRecordsDropTemperatureCompensatedTOF2WithOne
     single.SetCompensation(KORU::TEST::WUN::TOF2Constants(), false, 1, {20.0}, {23.0}, {10.0});
     const CCalibrator oneSensor(single);
     const CCalibrator twoSensors(KORU::TEST::WUN::TCTOF2Constants(23.0));
-    for (uint16_t minor : {2, 3})
+    for (uint16_t minor : std::initializer_list<uint16_t>{2, 3})
     {
         SCOPED_TRACE(minor);
         CRecordBytes r;

@@ -150,10 +150,10 @@ TEST(TransformationUtilities, HPCExcludesQuadraticAndLinear)
 
 TEST(TransformationUtilities, EmptyTransformatorIsRefusedByTheOutermostTest)
 {
-    using Test = Koru::_Bool (*)(TransformatorPtr);
+    using TestFunction = Koru::_Bool (*)(TransformatorPtr);
     struct Case
     {
-        Test test;
+        TestFunction test;
         const char* name;
         int32_t line;
     };

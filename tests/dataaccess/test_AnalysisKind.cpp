@@ -86,7 +86,7 @@ INSTANTIATE_TEST_SUITE_P(
                       FolderCase{"MarkerNameAsFolderDoesNotCount", {}, {"analysis.qel", "run.ser"}, -1},
                       FolderCase{"NothingKnown", {"notes.txt", "acqus"}, {}, -1},
                       FolderCase{"Empty", {}, {}, -1}),
-    [](const ::testing::TestParamInfo<FolderCase>& info) { return std::string(info.param.label); });
+    [](const ::testing::TestParamInfo<FolderCase>& caseInfo) { return std::string(caseInfo.param.label); });
 
 TEST(AnalysisKind, FilePathGivesKindOfItsName)
 {

@@ -19,7 +19,7 @@ EnhancedMSMSDataNode MakeNode(int32_t base)
 {
     EnhancedMSMSDataNode node;
     node.m_IsolationMode = base;
-    node.m_IsolationMasses = {100.5f + base, 101.25f};
+    node.m_IsolationMasses = {100.5f + static_cast<float>(base), 101.25f};
     node.m_FragmentationMode = base + 1;
     node.m_FragmentationMasses = {200.0f};
     node.m_ThirdModeCode = base + 2;

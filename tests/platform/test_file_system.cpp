@@ -181,7 +181,7 @@ INSTANTIATE_TEST_SUITE_P(Holders, FileUseProbe,
                                            UseCase{"ExclusiveReader", 2, FileUse::NotWritableExclusively},
                                            UseCase{"ReadOnlyFile", 3, FileUse::NotWritableExclusively},
                                            UseCase{"PlainReader", 4, FileUse::Free}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& caseInfo) { return std::string(caseInfo.param.name); });
 
 TEST_F(FileSystemTest, ProbeOfMissingOrSpecialFilesIsUnknown)
 {

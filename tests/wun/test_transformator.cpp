@@ -94,7 +94,7 @@ TEST_P(TransformatorOfEveryKind, FunctionalAndPhysicalConstantsRebuildTheSameCal
 }
 
 INSTANTIATE_TEST_SUITE_P(Kinds, TransformatorOfEveryKind, ::testing::ValuesIn(AllCalibrators()),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& caseInfo) { return std::string(caseInfo.param.name); });
 
 TEST(TransformatorDeserialize, BytesThatAreNoCalibratedStateGiveNoObject)
 {

@@ -96,7 +96,7 @@ TEST_P(BridgeRoundTrip, CalibratorComesBackEqualWithOffsetAndBounds)
 }
 
 INSTANTIATE_TEST_SUITE_P(Kinds, BridgeRoundTrip, ::testing::ValuesIn(BridgeCases()),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& caseInfo) { return std::string(caseInfo.param.name); });
 
 TEST(BridgeToTransformator, IndexBoundsGiveACheckerWithTheOpenSideAtTheLimit)
 {

@@ -516,38 +516,38 @@ void CCalibrator::SetHPCUse(bool use)
 
 int32_t CCalibrator::Set_DeCALConstant(double value)
 {
-    return Ready() ? static_cast<int32_t>(m_pImp->Set_DeCALConstant(value))
-                   : CalibrationStatus::kNotCalibrated;
+    return static_cast<int32_t>(Ready() ? m_pImp->Set_DeCALConstant(value)
+                                        : CalibrationStatus::kNotCalibrated);
 }
 
 int32_t CCalibrator::Get_DeCALConstant(double& value)
 {
-    return Ready() ? static_cast<int32_t>(m_pImp->Get_DeCALConstant(value))
-                   : CalibrationStatus::kNotCalibrated;
+    return static_cast<int32_t>(Ready() ? m_pImp->Get_DeCALConstant(value)
+                                        : CalibrationStatus::kNotCalibrated);
 }
 
 int32_t CCalibrator::Get_DeCALConstantRange(double& low, double& high)
 {
-    return Ready() ? static_cast<int32_t>(m_pImp->Get_DeCALConstantRange(low, high))
-                   : CalibrationStatus::kNotCalibrated;
+    return static_cast<int32_t>(Ready() ? m_pImp->Get_DeCALConstantRange(low, high)
+                                        : CalibrationStatus::kNotCalibrated);
 }
 
 int32_t CCalibrator::Set_DistCALConstant(double value)
 {
-    return Ready() ? static_cast<int32_t>(m_pImp->Set_DistCALConstant(value))
-                   : CalibrationStatus::kNotCalibrated;
+    return static_cast<int32_t>(Ready() ? m_pImp->Set_DistCALConstant(value)
+                                        : CalibrationStatus::kNotCalibrated);
 }
 
 int32_t CCalibrator::Get_DistCALConstant(double& value)
 {
-    return Ready() ? static_cast<int32_t>(m_pImp->Get_DistCALConstant(value))
-                   : CalibrationStatus::kNotCalibrated;
+    return static_cast<int32_t>(Ready() ? m_pImp->Get_DistCALConstant(value)
+                                        : CalibrationStatus::kNotCalibrated);
 }
 
 int32_t CCalibrator::Get_DistCALConstantRange(double& low, double& high)
 {
-    return Ready() ? static_cast<int32_t>(m_pImp->Get_DistCALConstantRange(low, high))
-                   : CalibrationStatus::kNotCalibrated;
+    return static_cast<int32_t>(Ready() ? m_pImp->Get_DistCALConstantRange(low, high)
+                                        : CalibrationStatus::kNotCalibrated);
 }
 
 // --- Serialization -----------------------------------------------------------------------------

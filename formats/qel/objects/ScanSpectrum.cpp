@@ -122,7 +122,7 @@ uint32_t SetRange(ScanSpectrumBlock& record, ValueHolder<T>& holder, uint8_t typ
     }
     record.m_ElementWidth = sizeof(T);
     record.m_DataType = type;
-    record.m_NumberOfEntries = bytes / sizeof(T);
+    record.m_NumberOfEntries = static_cast<uint32_t>(bytes / sizeof(T));
     holder.m_Own.clear();
     holder.m_pFirst = first;
     holder.m_ByteSize = bytes;

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -61,7 +62,7 @@ TEST_F(Spectra, ItemServesEachSpectrumOnceByItsOneBasedNumber)
     ASSERT_EQ(m_Spectra->get_Count(&count), S_OK);
     EXPECT_EQ(count, 3);
 
-    for (const LONG outside : {0L, 4L, -1L})
+    for (const LONG outside : std::initializer_list<LONG>{0, 4, -1})
     {
         CComPtr<IMSSpectrum> none;
         EXPECT_EQ(m_Spectra->get_Item(outside, none.Receive()), E_INVALIDARG) << outside;
@@ -397,16 +398,16 @@ TEST_F(Spectra, NullOutputPointersArePointerErrors)
     CComVariant v;
     SAFEARRAY* a = nullptr;
     LONG n = 0;
-    IMSSpectrumCollection* c = m_Spectra.Get();
+    IMSSpectrumCollection* collection = m_Spectra.Get();
     const struct
     {
         const char* name;
         std::function<HRESULT()> call;
         IID iid;
     } cases[] = {
-        {"Count", [&] { return c->get_Count(nullptr); }, IID_IMSSpectrumCollection},
-        {"Item", [&] { return c->get_Item(1, nullptr); }, IID_IMSSpectrumCollection},
-        {"_NewEnum", [&] { return c->get__NewEnum(nullptr); }, IID_IMSSpectrumCollection},
+        {"Count", [&] { return collection->get_Count(nullptr); }, IID_IMSSpectrumCollection},
+        {"Item", [&] { return collection->get_Item(1, nullptr); }, IID_IMSSpectrumCollection},
+        {"_NewEnum", [&] { return collection->get__NewEnum(nullptr); }, IID_IMSSpectrumCollection},
         {"masses", [&] { return s->GetMassIntensityValues(SpectrumType_Line, nullptr, &v, &n); },
          IID_IMSSpectrum},
         {"intensities", [&] { return s->GetMassIntensityValues(SpectrumType_Line, &v, nullptr, &n); },

@@ -41,7 +41,7 @@ bool Pack(Compressor* c, const void* values, uint64_t byteCount, const uint8_t**
     }
     uLongf bound = compressBound(static_cast<uLong>(byteCount));
     c->packed.assign(8 + bound, 0);
-    for (int i = 0; i < 8; ++i)
+    for (size_t i = 0; i < 8; ++i)
     {
         c->packed[i] = static_cast<uint8_t>(byteCount >> (8 * i));
     }

@@ -181,7 +181,7 @@ private:
     static void Put(std::vector<uint8_t>& bytes, double value)
     {
         const auto bits = std::bit_cast<uint64_t>(value);
-        for (int i = 0; i < 8; ++i)
+        for (size_t i = 0; i < 8; ++i)
         {
             bytes.push_back(static_cast<uint8_t>(bits >> (8 * i)));
         }
@@ -189,7 +189,7 @@ private:
     static double Real(const std::vector<uint8_t>& bytes, size_t at)
     {
         uint64_t bits = 0;
-        for (int i = 0; i < 8; ++i)
+        for (size_t i = 0; i < 8; ++i)
         {
             bits |= static_cast<uint64_t>(bytes[at + i]) << (8 * i);
         }

@@ -31,7 +31,7 @@ inline Bytes GuidBytes(const KORU::DRL::GENERIC::CGuid& guid)
 inline Bytes Sized(Bytes bytes)
 {
     const auto size = static_cast<uint32_t>(bytes.size());
-    for (int i = 0; i < 4; ++i)
+    for (size_t i = 0; i < 4; ++i)
     {
         bytes[i] = static_cast<uint8_t>(size >> (8 * i));
     }

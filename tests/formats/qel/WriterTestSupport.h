@@ -152,7 +152,7 @@ public:
         size_t n = 0;
         for (const auto& line : m_Lines)
         {
-            n += line.second == level && line.first.find(part) != std::string::npos ? 1 : 0;
+            n += line.second == level && line.first.find(part) != std::string::npos ? 1u : 0u;
         }
         return n;
     }

@@ -54,7 +54,7 @@ std::vector<SpectrumFixture> Fixture()
     std::vector<float> longProfile(700);
     for (size_t i = 0; i < longProfile.size(); ++i)
     {
-        longProfile[i] = static_cast<float>(3.0 + (i * 37u) % 101u) + 0.25f;
+        longProfile[i] = static_cast<float>(3.0 + static_cast<double>((i * 37u) % 101u)) + 0.25f;
     }
     return {
         {1.5, {}, {10.0f, 20.5f, 30.0f, 25.0f, 12.0f}, {400.0, 950.25, 1500.0}, {1200.0, 5000.5, 800.0}},

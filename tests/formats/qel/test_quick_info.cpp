@@ -173,7 +173,7 @@ TEST_F(QuickInfo, BodiesWhoseOffsetsOrSizesDoNotFitAreIncomplete)
         std::vector<uint8_t> bytes = good;
         for (int i = 0; i < c.width; ++i)
         {
-            bytes[c.offset + i] = static_cast<uint8_t>(c.value >> (8 * i));
+            bytes[c.offset + static_cast<size_t>(i)] = static_cast<uint8_t>(c.value >> (8 * i));
         }
         std::string text;
         EXPECT_EQ(ContentCode([&] { Decoded(bytes); }, &text), 100u) << c.what;

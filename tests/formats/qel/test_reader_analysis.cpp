@@ -2,7 +2,6 @@
 #include "ReaderTestEnvironment.h"
 
 #include "dataaccess/DataAccessException.h"
-#include "formats/qel/reader/QuickInfoCollection.h"
 #include "formats/qel/objects/AnalysisCondition.h"
 #include "formats/qel/objects/ExtensionData.h"
 #include "formats/qel/objects/InstrumentInfo.h"
@@ -11,6 +10,7 @@
 #include "formats/qel/objects/SegmentCondition.h"
 #include "formats/qel/objects/SpectrumCondition.h"
 #include "formats/qel/reader/AnalysisReadImpl.h"
+#include "formats/qel/reader/QuickInfoCollection.h"
 
 #include <gtest/gtest.h>
 
@@ -343,7 +343,7 @@ INSTANTIATE_TEST_SUITE_P(
                             CAnalysisFixture::Write(f + "/calib.bin", Bytes(7, 0x55));
                         },
                         {"file", 98, ""}}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& caseInfo) { return std::string(caseInfo.param.name); });
 
 TEST_F(AnalysisReaderTest, UnreadableCalibrationFileNamesItsCause)
 {

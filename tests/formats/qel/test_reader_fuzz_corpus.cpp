@@ -89,7 +89,7 @@ TEST(ReaderFuzzCorpusTest, SingleBytesAndFieldsReplacedByEdgeValues)
         for (const uint32_t value : {0u, 0xFFFFFFFFu, static_cast<uint32_t>(seed.size())})
         {
             Bytes mutated = seed;
-            for (int i = 0; i < 4; ++i)
+            for (size_t i = 0; i < 4; ++i)
             {
                 mutated[at + i] = static_cast<uint8_t>(value >> (8 * i));
             }

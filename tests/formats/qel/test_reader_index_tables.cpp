@@ -135,7 +135,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, JoinTest,
                                                     {{2, 21}, {1, 11}},
                                                     {{10, 11, 0, 0}, {20, 21, 0, 0}}},
                                            JoinCase{"NoConditionsNoRows", {}, {{1, 11}}, {}}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& caseInfo) { return std::string(caseInfo.param.name); });
 
 TEST(IndexTablesTest, JoinTakesScansExtensionsAndSegmentsInNumberOrder)
 {

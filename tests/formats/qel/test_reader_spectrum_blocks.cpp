@@ -186,8 +186,8 @@ TEST_F(SpectrumBlockTest, LineLayoutDecidesTheElementTypesAndAbsentListsStayEmpt
     std::vector<double> intensities(10);
     for (size_t i = 0; i < 10; ++i)
     {
-        positions[i] = 1000.0 + 0.125 * i;
-        intensities[i] = 5.0 * i;
+        positions[i] = 1000.0 + 0.125 * static_cast<double>(i);
+        intensities[i] = 5.0 * static_cast<double>(i);
     }
     LineLists lists;
     lists.positions = positions;

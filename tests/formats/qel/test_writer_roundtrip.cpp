@@ -11,10 +11,10 @@
 #include "dataaccess/read/MetaInfo.h"
 #include "dataaccess/read/Spectrum.h"
 #include "formats/qel/adapters/QelLibrary.h"
-#include "formats/qel/reader/QuickInfoCollection.h"
-#include "formats/qel/reader/AnalysisReadImpl.h"
-#include "formats/qel/writer/AnalysisWriter.h"
 #include "formats/qel/adapters/QelWriteAcqData.h"
+#include "formats/qel/reader/AnalysisReadImpl.h"
+#include "formats/qel/reader/QuickInfoCollection.h"
+#include "formats/qel/writer/AnalysisWriter.h"
 #include "tests/support/ScratchDir.h"
 
 #include <gtest/gtest.h>
@@ -378,7 +378,7 @@ TEST_F(RoundTripTest, SpectraWrittenThroughTheWriteInterfacesReadBackThroughTheR
             DA::SpectrumParameterPtr parameter;
             writer->CreateSpectrumParameter(parameter);
             parameter->SetRetentionTime(2.0 + k);
-            parameter->SetPolarity(k);
+            parameter->SetPolarity(static_cast<uint32_t>(k));
             parameter->SetCalibrationTransformator(MakeTestTransformator(10.0, 2.0));
             parameter->SetPrecursorMasses(k == 0 ? std::vector<double>{} : std::vector<double>{512.5});
             DA::RawDataPtr raw;

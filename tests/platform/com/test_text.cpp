@@ -106,7 +106,7 @@ INSTANTIATE_TEST_SUITE_P(
                       Utf8Case{"truncated_at_end", "ab\xE2\x82", u"ab\uFFFD"},
                       Utf8Case{"truncated_before_ascii", "\xE2\x82z", u"\uFFFDz"},
                       Utf8Case{"embedded_zero", std::string("a\0b", 3), std::u16string(u"a\0b", 3)}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& caseInfo) { return std::string(caseInfo.param.name); });
 
 TEST(Utf16ToUtf8, PairsJoinAndLoneSurrogatesAreReplaced)
 {

@@ -294,7 +294,7 @@ INSTANTIATE_TEST_SUITE_P(
                        return v;
                    },
                    VT_I2, S_OK, 3, nullptr}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& caseInfo) { return std::string(caseInfo.param.name); });
 
 TEST(VariantChangeType, InPlaceConversionFreesTheOldText)
 {

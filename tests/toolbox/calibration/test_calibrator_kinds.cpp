@@ -132,9 +132,9 @@ TEST_P(CalibratorKind, CopyOfACalibrationFromAnUncalibratedSourceChangesNothing)
 }
 
 INSTANTIATE_TEST_SUITE_P(Kinds, CalibratorKind, ::testing::ValuesIn(kKinds),
-                         [](const auto& info)
+                         [](const auto& caseInfo)
                          {
-                             std::string n = info.param.name;
+                             std::string n = caseInfo.param.name;
                              for (char& ch : n)
                              {
                                  ch = std::isalnum(static_cast<unsigned char>(ch)) ? ch : '_';

@@ -360,7 +360,7 @@ INSTANTIATE_TEST_SUITE_P(
         EffectiveCase{"model33NoValue", 33, {2.0, 0.0, 3.0}, {}, false, 0.0, 1.0, 10.0, 20.0, 30.0},
         EffectiveCase{"zeroReference", 14, {2.0}, {}, true, 1.5, 0.0, 10.0, 20.0, 30.0},
         EffectiveCase{"zeroValue", 14, {2.0}, {}, true, 0.0, 1.0, 10.0, 18.0, 30.0}),
-    [](const ::testing::TestParamInfo<EffectiveCase>& info) { return std::string(info.param.name); });
+    [](const ::testing::TestParamInfo<EffectiveCase>& caseInfo) { return std::string(caseInfo.param.name); });
 
 TEST(SpaceChargeConstants, Model5WithZeroEffectiveASubtracts)
 {

@@ -405,7 +405,7 @@ std::vector<uint8_t> TwoTemperatureState()
 
 void PutU32(std::vector<uint8_t>& bytes, size_t at, uint32_t v)
 {
-    for (int i = 0; i < 4; ++i)
+    for (size_t i = 0; i < 4; ++i)
     {
         bytes[at + i] = static_cast<uint8_t>(v >> (8 * i));
     }

@@ -71,9 +71,9 @@ INSTANTIATE_TEST_SUITE_P(Models, Tof2RoundTrip,
                                            ModelCase{"quadratic", 0.8, 0.0, 0.0},
                                            ModelCase{"negative quadratic", -0.4, 0.0, 0.25},
                                            ModelCase{"cubic with offset", 0.8, 0.002, 0.4}),
-                         [](const auto& info)
+                         [](const auto& caseInfo)
                          {
-                             std::string n = info.param.name;
+                             std::string n = caseInfo.param.name;
                              for (char& ch : n)
                              {
                                  ch = std::isalnum(static_cast<unsigned char>(ch)) ? ch : '_';

@@ -52,7 +52,7 @@ TEST_P(TOFRoundTrip, RawToMassInvertsMassToRaw)
 INSTANTIATE_TEST_SUITE_P(C2Cases, TOFRoundTrip,
                          ::testing::Values(RoundTripCase{"zero", 0.0}, RoundTripCase{"belowThreshold", 1e-40},
                                            RoundTripCase{"positive", 1e-3}, RoundTripCase{"negative", -1e-3}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& caseInfo) { return std::string(caseInfo.param.name); });
 
 TEST(TOFCalibrator, FreshCalibratorRefusesMassConversions)
 {
