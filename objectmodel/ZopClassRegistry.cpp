@@ -2,7 +2,6 @@
 
 #include "objectmodel/ZopConstants.h"
 #include "objectmodel/ZopException.h"
-#include "objectmodel/wun/InterimTransformatorFactories.h"
 
 #include <algorithm>
 #include <charconv>
@@ -83,10 +82,6 @@ struct ClassTable
 void RegisterBuiltInClasses(ClassTable& table)
 {
     table.classes[ExceptionClassId][ZOPVersion] = &detail::CreateExceptionFromArguments;
-    for (const auto& [classId, creator] : Koru::WUN::detail::InterimTransformatorFactoryClasses())
-    {
-        table.classes[classId][ZOPVersion] = creator;
-    }
 }
 
 // Created on first use and deliberately never destroyed: objects held by

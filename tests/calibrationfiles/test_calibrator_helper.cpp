@@ -64,10 +64,7 @@ TEST(RecalibrateWithReference, PlainReferenceLendsItsCalibrationToTheSpectrumWin
 TEST(RecalibrateWithReference, CompensatedReferenceGoesThroughAFreshCloneEachTime)
 {
     const CalibrationTransformatorPtr reference = Direct(CCalibrator(TCTOFConstants(20.0)));
-    if (!reference)
-    {
-        GTEST_SKIP() << "temperature-compensated calibrator not available";
-    }
+    ASSERT_TRUE(reference) << "temperature-compensated calibrator did not calibrate";
     const TemperatureCompensatorPtr compensator = OrganizerCompensator();
     CalibrationTransformatorPtr spectrum = FromCalibrator(CCalibrator(TCTOFConstants(26.0)));
     ASSERT_TRUE(spectrum);
@@ -84,10 +81,7 @@ TEST(RecalibrateWithReference, CompensatedReferenceGoesThroughAFreshCloneEachTim
 TEST(RecalibrateWithReference, FailedCompensationRaisesCACExceptionWithTheHint)
 {
     const CalibrationTransformatorPtr reference = Direct(CCalibrator(TCTOFConstants(20.0)));
-    if (!reference)
-    {
-        GTEST_SKIP() << "temperature-compensated calibrator not available";
-    }
+    ASSERT_TRUE(reference) << "temperature-compensated calibrator did not calibrate";
     CalibrationTransformatorPtr spectrum = FromCalibrator(CCalibrator(TOFConstants()));
     const CalibrationTransformatorPtr before = spectrum;
     try
@@ -115,10 +109,7 @@ TEST(RecalibrateWithReference, FailedCompensationRaisesCACExceptionWithTheHint)
 TEST(RecalibrateWithReference, WithoutACompensatorTheTransformatorStays)
 {
     const CalibrationTransformatorPtr reference = Direct(CCalibrator(TCTOFConstants(20.0)));
-    if (!reference)
-    {
-        GTEST_SKIP() << "temperature-compensated calibrator not available";
-    }
+    ASSERT_TRUE(reference) << "temperature-compensated calibrator did not calibrate";
     CalibrationTransformatorPtr spectrum = FromCalibrator(CCalibrator(TCTOFConstants(26.0)));
     const CalibrationTransformatorPtr before = spectrum;
     EXPECT_FALSE(RecalibrateWithReference(spectrum, reference, TemperatureCompensatorPtr()));
@@ -130,10 +121,7 @@ TEST(RecalibrateWithReference, WithoutACompensatorTheTransformatorStays)
 TEST(ConvertToTemperatureCompensatedTOF, RebuildsTheTOF2CompensationAsFirstOrder)
 {
     CalibrationTransformatorPtr t = Direct(CCalibrator(TCTOF2Constants(23.0)));
-    if (!t)
-    {
-        GTEST_SKIP() << "temperature-compensated TOF2 calibrator not available";
-    }
+    ASSERT_TRUE(t) << "temperature-compensated TOF2 calibrator did not calibrate";
     PhysicalConstantsPtr physicalBefore;
     t->GetPhysicalConstants(physicalBefore);
     ASSERT_TRUE(ConvertToTemperatureCompensatedTOF(t));

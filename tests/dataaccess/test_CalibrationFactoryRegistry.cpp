@@ -5,7 +5,6 @@
 #include "objectmodel/ZopConstants.h"
 #include "objectmodel/ZopException.h"
 #include "objectmodel/ZopValues.h"
-#include "objectmodel/wun/InterimTransformatorFactories.h"
 #include "objectmodel/wun/WunClassIds.h"
 
 #include <gtest/gtest.h>
@@ -38,13 +37,34 @@ public:
     void Deserialize(CZOPPtr<IObject>&, const std::vector<uint8_t>&) override {}
 };
 
-// Puts the interim classes back under the factory class ids.
-void RestoreInterimClasses()
+class CStandInFactory final : public Koru::ZOP::CObjectBase,
+                              public Koru::WUN::ICalibrationTransformatorFactory
 {
-    for (const auto& [classId, creator] : Koru::WUN::detail::InterimTransformatorFactoryClasses())
+public:
+    CZOPPtr<IObject> Clone() const override { return NewZOPObject<CStandInFactory>(); }
+    void GetText(std::string& text) const override { text = "stand-in"; }
+    void CreateCompatibilityTransformator(CZOPPtr<Koru::WUN::ICalibrationTransformator>&, double,
+                                          double) override
     {
-        Koru::ZOP::RegisterZOPClass(classId, CalibrationFactoryVersion, creator);
     }
+    void CreateTransformator(CZOPPtr<Koru::WUN::ICalibrationTransformator>&,
+                             const CZOPPtr<Koru::WUN::ICalibrationConstantsFunctional>&,
+                             const CZOPPtr<Koru::WUN::ICalibrationConstantsPhysical>&) override
+    {
+    }
+};
+
+// Stand-ins of the calibration-interface library's two factory classes
+// (which this layer does not link) under their class ids.
+void RegisterStandInClasses()
+{
+    Koru::ZOP::RegisterZOPClass(Koru::WUN::CalibrationTransformatorFactorySerializationClassId,
+                                CalibrationFactoryVersion,
+                                [](const Koru::ZOP::ZOPArguments&) -> CZOPPtr<IObject>
+                                { return NewZOPObject<CCountedSerialization>(); });
+    Koru::ZOP::RegisterZOPClass(Koru::WUN::CalibrationTransformatorFactoryClassId, CalibrationFactoryVersion,
+                                [](const Koru::ZOP::ZOPArguments&) -> CZOPPtr<IObject>
+                                { return NewZOPObject<CStandInFactory>(); });
 }
 
 template <class F> void ExpectFactoryException(F call, uint32_t code, const std::string& text)
@@ -72,7 +92,7 @@ TEST(CalibrationFactoryRegistry, GettersBeforeAnyRegistrationThrowCode1)
 
 TEST(CalibrationFactoryRegistry, LoadTimeRoutineCreatesAndRegistersBothFactories)
 {
-    RestoreInterimClasses();
+    RegisterStandInClasses();
     RegisterInternalTransformatorFactories();
     const TransformatorFactorySerializationPtr first =
         InternalTransformatorRegistry::GetSerializationFactory();
@@ -84,25 +104,14 @@ TEST(CalibrationFactoryRegistry, LoadTimeRoutineCreatesAndRegistersBothFactories
     RegisterInternalTransformatorFactories();
     EXPECT_FALSE(InternalTransformatorRegistry::GetSerializationFactory() == first);
     EXPECT_FALSE(InternalTransformatorRegistry::GetCompatibilityFactory() == compatibility);
-
-    // Until the calibrators provide them, the factories refuse to convert
-    // with an object-model exception rather than giving a wrong result.
-    std::vector<uint8_t> bytes;
-    try
-    {
-        first->Serialize({}, bytes);
-        ADD_FAILURE() << "no exception";
-    }
-    catch (const CZOPPtr<Koru::ZOP::IException>& e)
-    {
-        EXPECT_EQ(Koru::ZOP::GetExceptionText(e),
-                  Koru::ZOP::GetZOPConstant("Koru.ZOP.Exception.NotAvailable"));
-    }
+    std::string text;
+    first->GetText(text);
+    EXPECT_EQ(text, "counted") << "the object of the class registered under the class id";
 }
 
 TEST(CalibrationFactoryRegistry, EmptyPointerIsRefusedAndKeepsTheRegisteredFactory)
 {
-    RestoreInterimClasses();
+    RegisterStandInClasses();
     RegisterInternalTransformatorFactories();
     const TransformatorFactorySerializationPtr serialization =
         InternalTransformatorRegistry::GetSerializationFactory();
@@ -151,18 +160,18 @@ TEST(CalibrationFactoryRegistry, CreationFailuresAreReportedOnStandardOutputAndL
     };
     for (const Case& c : cases)
     {
-        RestoreInterimClasses();
+        RegisterStandInClasses();
         Koru::ZOP::RegisterZOPClass(c.classId, CalibrationFactoryVersion, c.creator);
         testing::internal::CaptureStdout();
         EXPECT_NO_THROW(RegisterInternalTransformatorFactories()) << c.name;
         EXPECT_EQ(testing::internal::GetCapturedStdout(), c.expectedOutput) << c.name;
     }
-    RestoreInterimClasses();
+    RegisterStandInClasses();
 }
 
 TEST(CalibrationFactoryRegistry, CreateFunctionsGiveANewObjectPerCall)
 {
-    RestoreInterimClasses();
+    RegisterStandInClasses();
     const auto a = CreateCalibrationTransformatorFactorySerialization();
     const auto b = CreateCalibrationTransformatorFactorySerialization();
     ASSERT_TRUE(a);

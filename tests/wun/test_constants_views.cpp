@@ -218,10 +218,7 @@ TEST(SetFunctionalConstants, ReplacesTheCalibrationAndKeepsTheDataWindow)
 TEST(TemperatureCompensation, ViewGivesTheCompensationInputsAndChangesRecompute)
 {
     const TransformatorPtr t = Direct(CCalibrator(TCTOFConstants(25.0)));
-    if (!t)
-    {
-        GTEST_SKIP() << "temperature-compensated calibrator not available";
-    }
+    ASSERT_TRUE(t) << "temperature-compensated calibrator did not calibrate";
     const FunctionalPtr f = Functional(t);
     ZOP::CZOPDynPtr<ICalibrationConstantsFunctionalTemperatureCompensation> tc(f);
     ASSERT_TRUE(tc);
@@ -253,10 +250,7 @@ TEST(TemperatureCompensation, ViewGivesTheCompensationInputsAndChangesRecompute)
 TEST(TemperatureCompensator, CompensatesTheReferenceForTheSpectrumTemperatures)
 {
     const TransformatorPtr reference = Direct(CCalibrator(TCTOFConstants(20.0)));
-    if (!reference)
-    {
-        GTEST_SKIP() << "temperature-compensated calibrator not available";
-    }
+    ASSERT_TRUE(reference) << "temperature-compensated calibrator did not calibrate";
     auto spectrumConstants = TCTOFConstants(26.0);
     spectrumConstants.SetCompensation(TOFConstants(3000.0, 0.125), false, 1, {20.0}, {26.0}, {99.0});
     const TransformatorPtr spectrum = FromCalibrator(CCalibrator(spectrumConstants));
@@ -305,10 +299,7 @@ TEST(TemperatureCompensator, CompensatesTheReferenceForTheSpectrumTemperatures)
 TEST(TOFTemperatureCompensationConstants, CreatedFromValuesAndPlacedOnASpectrum)
 {
     const TransformatorPtr spectrum = FromCalibrator(CCalibrator(TCTOFConstants(30.0)));
-    if (!spectrum)
-    {
-        GTEST_SKIP() << "temperature-compensated calibrator not available";
-    }
+    ASSERT_TRUE(spectrum) << "temperature-compensated calibrator did not calibrate";
     RegisterClasses();
     const ZOP::CZOPPtr<ZOP::IObject> object = ZOP::CreateZOPObjectWithArgs(
         TOFTemperatureCompensationConstantsClassId, kVersion,

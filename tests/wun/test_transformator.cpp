@@ -19,10 +19,7 @@ protected:
     void SetUp() override
     {
         m_Calibrator = std::make_unique<CCalibrator>(GetParam().make());
-        if (!m_Calibrator->IsCalibrated())
-        {
-            GTEST_SKIP() << "calibrator not available";
-        }
+        ASSERT_TRUE(m_Calibrator->IsCalibrated()) << "calibrator did not calibrate";
     }
     std::unique_ptr<CCalibrator> m_Calibrator;
 };

@@ -80,10 +80,7 @@ TEST_P(BridgeRoundTrip, CalibratorComesBackEqualWithOffsetAndBounds)
 {
     ASSERT_TRUE(kRegistered);
     CCalibrator facade = GetParam().make();
-    if (!facade.IsCalibrated())
-    {
-        GTEST_SKIP() << "calibrator not available";
-    }
+    ASSERT_TRUE(facade.IsCalibrated()) << "calibrator did not calibrate";
     EXPECT_TRUE(ToCalibrator(ToTransformator(facade)) == facade);
 
     facade.SetIndexOffset(3);
@@ -158,10 +155,7 @@ TEST(BridgeNone, NoCalibrationGivesNoTransformatorAndBack)
 TEST(BridgeToTransformator, CarriesTheTemperatureCompensationFactors)
 {
     CCalibrator facade = MeasuredTCTOF();
-    if (!facade.IsCalibrated())
-    {
-        GTEST_SKIP() << "temperature-compensated calibrator not available";
-    }
+    ASSERT_TRUE(facade.IsCalibrated()) << "temperature-compensated calibrator did not calibrate";
     const TransformatorPtr t = ToTransformator(facade);
     ASSERT_TRUE(t);
     ZOP::CZOPPtr<ICalibrationConstantsFunctional> functional;
