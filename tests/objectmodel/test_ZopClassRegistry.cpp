@@ -172,14 +172,37 @@ TEST(ZopClassRegistry, UnknownConstantHasNoText)
     EXPECT_EQ(GetZOPConstant("Koru.ZOP.NoSuchConstant"), "");
 }
 
-TEST(ZopClassRegistry, SingletonIsCreatedOnceAndSharedByConcurrentCallers)
+// Counts its live objects, to see what becomes of the objects that callers
+// racing for a singleton created in vain.
+class CLiveRecord final : public CObjectBase, public IString
 {
-    std::atomic<int> created{0};
+public:
+    explicit CLiveRecord(std::atomic<int>& live) : m_Live(live) { ++m_Live; }
+    ~CLiveRecord() override { --m_Live; }
+    CZOPPtr<IObject> Clone() const override { return NewZOPObject<CLiveRecord>(m_Live); }
+    void GetText(std::string& text) const override { text = "single"; }
+    const std::string& GetValue() const override
+    {
+        static const std::string value = "single";
+        return value;
+    }
+
+private:
+    std::atomic<int>& m_Live;
+};
+
+// Callers that race may each create an object; all of them receive the one
+// stored first, and the others are released.
+TEST(ZopClassRegistry, ConcurrentCallersShareTheFirstStoredSingletonAndTheRestIsReleased)
+{
+    // Static: the stored singleton outlives the test.
+    static std::atomic<int> created{0};
+    static std::atomic<int> live{0};
     RegisterZOPClass(Id(6), "1.0",
-                     [&created](const ZOPArguments&) -> CZOPPtr<IObject>
+                     [](const ZOPArguments&) -> CZOPPtr<IObject>
                      {
                          ++created;
-                         return NewZOPObject<CRecord>("single");
+                         return NewZOPObject<CLiveRecord>(live);
                      });
     EXPECT_FALSE(GetZOPSingleton("Test.Singleton"));
 
@@ -199,6 +222,8 @@ TEST(ZopClassRegistry, SingletonIsCreatedOnceAndSharedByConcurrentCallers)
     }
     EXPECT_TRUE(GetZOPSingleton("Test.Singleton") == seen[0]);
     EXPECT_GE(created.load(), 1);
+    EXPECT_LE(created.load(), static_cast<int>(seen.size()));
+    EXPECT_EQ(live.load(), 1) << "objects created in vain are released, only the stored one lives";
     const int afterwards = created.load();
     EXPECT_TRUE(CreateZOPSingleton("Test.Singleton", Id(6)) == seen[0]);
     EXPECT_EQ(created.load(), afterwards) << "an existing singleton is not created again";

@@ -106,15 +106,42 @@ TEST_F(ObjectFactoryTest, LineSpectraOfTheThreeTypesAndNoOther)
               std::make_pair(256u, std::string("invalid line spectrum type")));
 }
 
+// Each creation gives a new object of the kind's own QEL class, which its
+// release destroys (the sanitizers see a release that leaks or frees
+// twice).
+template <class Impl, class Made>
+void ExpectNewObjectsOf(Made* (QELObjectFactory::*create)(), void (QELObjectFactory::*release)(Made*),
+                        QELObjectFactory& factory, const char* kind)
+{
+    Made* first = (factory.*create)();
+    Made* second = (factory.*create)();
+    EXPECT_NE(dynamic_cast<Impl*>(first), nullptr) << kind;
+    EXPECT_NE(dynamic_cast<Impl*>(second), nullptr) << kind;
+    EXPECT_NE(first, second) << kind;
+    (factory.*release)(first);
+    (factory.*release)(second);
+}
+
 TEST_F(ObjectFactoryTest, EveryObjectKindIsMadeAndReleasedAndNullReleasesDoNothing)
 {
-    m_Factory.ReleaseInstrumentInfo(m_Factory.CreateInstrumentInfo());
-    m_Factory.ReleaseAnalysisCondition(m_Factory.CreateAnalysisCondition());
-    m_Factory.ReleaseSegmentCondition(m_Factory.CreateSegmentCondition());
-    m_Factory.ReleaseScanSpectrum(m_Factory.CreateScanSpectrum());
-    m_Factory.ReleaseExtension(m_Factory.CreateExtension());
-    m_Factory.ReleaseExternalWriteHandler(m_Factory.CreateExternalWriteHandler());
-    m_Factory.ReleaseExternalSizeHandler(m_Factory.CreateExternalSizeHandler());
+    using F = QELObjectFactory;
+    ExpectNewObjectsOf<CInstrumentInfoImpl>(&F::CreateInstrumentInfo, &F::ReleaseInstrumentInfo, m_Factory,
+                                            "instrument information");
+    ExpectNewObjectsOf<CAnalysisConditionImpl>(&F::CreateAnalysisCondition, &F::ReleaseAnalysisCondition,
+                                               m_Factory, "analysis condition");
+    ExpectNewObjectsOf<CAnalysisMetaInfoImpl>(&F::CreateAnalysisMetaInfo, &F::ReleaseAnalysisMetaInfo,
+                                              m_Factory, "meta information");
+    ExpectNewObjectsOf<CSegmentConditionImpl>(&F::CreateSegmentCondition, &F::ReleaseSegmentCondition,
+                                              m_Factory, "segment condition");
+    ExpectNewObjectsOf<CSpectrumConditionImpl>(&F::CreateSpectrumCondition, &F::ReleaseSpectrumCondition,
+                                               m_Factory, "spectrum condition");
+    ExpectNewObjectsOf<CScanSpectrumImpl>(&F::CreateScanSpectrum, &F::ReleaseScanSpectrum, m_Factory,
+                                          "scan spectrum");
+    ExpectNewObjectsOf<CExtensionDataImpl>(&F::CreateExtension, &F::ReleaseExtension, m_Factory, "extension");
+    ExpectNewObjectsOf<WRITE::CExternalWriteHandler>(
+        &F::CreateExternalWriteHandler, &F::ReleaseExternalWriteHandler, m_Factory, "external write handler");
+    ExpectNewObjectsOf<WRITE::CExternalSizeHandler>(
+        &F::CreateExternalSizeHandler, &F::ReleaseExternalSizeHandler, m_Factory, "external size handler");
 
     m_Factory.ReleaseExternalSizeHandler(nullptr);
     m_Factory.ReleaseExternalWriteHandler(nullptr);

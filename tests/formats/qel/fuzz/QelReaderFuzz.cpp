@@ -14,7 +14,7 @@
 #include "../QelObjectTestSupport.h"
 
 #include "dataaccess/CompressorCatalogue.h"
-#include "formats/qel/reader/QuickInfoCollection.h"
+#include "dataaccess/DataAccessException.h"
 #include "formats/qel/objects/AnalysisCondition.h"
 #include "formats/qel/objects/ExtensionData.h"
 #include "formats/qel/objects/InstrumentInfo.h"
@@ -23,7 +23,10 @@
 #include "formats/qel/objects/SegmentCondition.h"
 #include "formats/qel/objects/SpectrumCondition.h"
 #include "formats/qel/reader/AnalysisReadImpl.h"
+#include "formats/qel/reader/QuickInfoCollection.h"
+#include "foundation/DrlException.h"
 #include "foundation/RegistryHelper.h"
+#include "foundation/StatsException.h"
 #include "objectmodel/ZopException.h"
 #include "platform/Clock.h"
 
@@ -34,7 +37,9 @@
 #include <fstream>
 #include <functional>
 #include <memory>
+#include <stdexcept>
 #include <string>
+#include <typeinfo>
 #include <vector>
 
 namespace
@@ -115,18 +120,41 @@ private:
     Koru::ZOP::CZOPPtr<KORU::OMRA::QEL::TEST::CTestSerializationFactory> m_Factory;
 };
 
-// Runs one step; a failure of the library's own kinds (its exception
-// families and the object model's exceptions) ends only that step.
+// Runs one step; a failure of the kinds a hostile file may cause ends only
+// that step: the library's own exception families, the object model's
+// exceptions, and the standard exceptions that the streams, the tagged
+// records, the compression plug-ins and the calibration record readers
+// raise on purpose. Anything else (std::out_of_range, std::logic_error, a bad
+// allocation from an unchecked count, ...) is a fault of the reader and
+// reaches the fuzzer.
 void Try(const std::function<void()>& step)
 {
     try
     {
         step();
     }
-    catch (const std::exception&)
+    catch (const KORU::OMRA::COMRABaseException&)
+    {
+    }
+    catch (const KORU::DRL::GENERIC::DRLBaseException&)
+    {
+    }
+    catch (const KORU::STATS::EXCEPTION::CBaseException&)
     {
     }
     catch (const Koru::ZOP::CZOPPtr<Koru::ZOP::IException>&)
+    {
+    }
+    catch (const std::runtime_error&)
+    {
+    }
+    catch (const std::invalid_argument&)
+    {
+    }
+    catch (const std::length_error&)
+    {
+    }
+    catch (const std::bad_cast&)
     {
     }
 }
