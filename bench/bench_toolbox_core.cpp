@@ -47,7 +47,7 @@ void BM_GetPercentile(benchmark::State& state)
         benchmark::DoNotOptimize(service.GetPercentile(v, static_cast<uint32_t>(v.size()), p, 0.5));
         benchmark::DoNotOptimize(p);
     }
-    state.SetItemsProcessed(static_cast<int64_t>(state.iterations() * kValues));
+    state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(kValues));
 }
 BENCHMARK(BM_GetPercentile)->Unit(benchmark::kMillisecond);
 
@@ -61,7 +61,7 @@ void BM_NthElementPeer(benchmark::State& state)
         std::nth_element(work.begin(), work.begin() + k, work.end());
         benchmark::DoNotOptimize(work[static_cast<size_t>(k)]);
     }
-    state.SetItemsProcessed(static_cast<int64_t>(state.iterations() * kValues));
+    state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(kValues));
 }
 BENCHMARK(BM_NthElementPeer)->Unit(benchmark::kMillisecond);
 
@@ -88,7 +88,7 @@ void BM_FunctionKind9GetValues(benchmark::State& state)
         f.GetValues(x, y);
         benchmark::DoNotOptimize(y.data());
     }
-    state.SetItemsProcessed(static_cast<int64_t>(state.iterations() * kValues));
+    state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(kValues));
 }
 BENCHMARK(BM_FunctionKind9GetValues)->Unit(benchmark::kMillisecond);
 
@@ -109,7 +109,7 @@ void BM_HornerBareLoop(benchmark::State& state)
         }
         benchmark::DoNotOptimize(y.data());
     }
-    state.SetItemsProcessed(static_cast<int64_t>(state.iterations() * kValues));
+    state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(kValues));
 }
 BENCHMARK(BM_HornerBareLoop)->Unit(benchmark::kMillisecond);
 
@@ -123,7 +123,7 @@ void BM_MeanAbsoluteDifference(benchmark::State& state)
         benchmark::DoNotOptimize(d.MeanAbsoluteDifference(v, 0, static_cast<uint32_t>(v.size()), 1, 20, 20, r));
         benchmark::DoNotOptimize(r);
     }
-    state.SetItemsProcessed(static_cast<int64_t>(state.iterations() * kValues));
+    state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(kValues));
 }
 BENCHMARK(BM_MeanAbsoluteDifference)->Unit(benchmark::kMillisecond);
 
@@ -139,7 +139,7 @@ void BM_AbsoluteDifferenceBareLoop(benchmark::State& state)
         }
         benchmark::DoNotOptimize(sum);
     }
-    state.SetItemsProcessed(static_cast<int64_t>(state.iterations() * kValues));
+    state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(kValues));
 }
 BENCHMARK(BM_AbsoluteDifferenceBareLoop)->Unit(benchmark::kMillisecond);
 

@@ -225,7 +225,7 @@ TEST_P(DamagedAnalysisThroughTheServer, OpensAndOnlyTheDamagedSpectrumFails)
 
 INSTANTIATE_TEST_SUITE_P(OneSpectrumOrRecord, DamagedAnalysisThroughTheServer,
                          ::testing::ValuesIn(DamageCases()),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& caseInfo) { return std::string(caseInfo.param.name); });
 
 // While an acquisition holds "analysis.qel", a quick-information table
 // behind the index is one still being written: nothing is listed yet.
@@ -358,7 +358,7 @@ TEST_F(AnalysisLevelDamageThroughTheServer, FailsTheOpen)
 }
 
 INSTANTIATE_TEST_SUITE_P(OneSpectrumOrRecord, DamagedAnalysis, ::testing::ValuesIn(DamageCases()),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& caseInfo) { return std::string(caseInfo.param.name); });
 
 } // namespace
 } // namespace KORU::OMRA::QEL::TEST

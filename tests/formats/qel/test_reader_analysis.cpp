@@ -599,7 +599,7 @@ TEST_F(AnalysisReaderTest, InFileIndexListsThatAreNotReadCannotFailTheOpen)
         Bytes& file = fixture.m_File.Get();
         uint64_t index = 0;
         std::memcpy(&index, file.data() + 28, sizeof index);
-        for (int i = 0; i < 4; ++i)
+        for (uint64_t i = 0; i < 4; ++i)
         {
             file[index + 8 + 8 * c.list + i] = 0xFF;
             file[index + 12 + 8 * c.list + i] = static_cast<uint8_t>(c.offset >> (8 * i));
