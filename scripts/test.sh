@@ -1,11 +1,15 @@
 #!/usr/bin/env bash
-# Builds the library and its tests with AddressSanitizer and
-# UndefinedBehaviorSanitizer (Debug, warnings as errors) and runs every test.
+# Checks the layering of the includes, builds the library and its tests with
+# AddressSanitizer and UndefinedBehaviorSanitizer (Debug, warnings as errors)
+# and runs every test and, once each, every benchmark.
 # Exits non-zero when anything fails.
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 build="${KORU_TEST_BUILD_DIR:-$root/build/test}"
 "$root/scripts/install-deps.sh"
+# No file may include a header of a layer above its own (scripts/layers.txt).
+"$root/scripts/check-layering.sh" --self-test
+"$root/scripts/check-layering.sh" "$root"
 jobs="$(nproc)"
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug \
   -DKORU_SANITIZE=ON -DKORU_WERROR=ON -DKORU_BUILD_TESTS=ON -DKORU_BUILD_BENCH=ON
