@@ -17,7 +17,7 @@
 #include "toolbox/calibration/RefCalibKey.h"
 #include "toolbox/core/CalibrationConstants.h"
 #include "toolbox/core/Function.h"
-#include "toolbox/peaks/results/PeakRecord.h"
+#include "toolbox/core/PeakRecord.h"
 
 #include <cstdint>
 #include <memory>

@@ -4,7 +4,7 @@
 #pragma once
 
 #include "toolbox/peaks/results/BasePeakFinderResult.h"
-#include "toolbox/peaks/results/PeakRecord.h"
+#include "toolbox/core/PeakRecord.h"
 
 #include <cstdint>
 #include <istream>

@@ -4,7 +4,7 @@
 // comparison is a strict weak ordering on what it sorts.
 #pragma once
 
-#include "toolbox/peaks/results/PeakRecord.h"
+#include "toolbox/core/PeakRecord.h"
 
 #include <algorithm>
 #include <cmath>

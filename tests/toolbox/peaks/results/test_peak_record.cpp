@@ -1,6 +1,6 @@
 // The peak record and its tolerant comparison.
 
-#include "toolbox/peaks/results/PeakRecord.h"
+#include "toolbox/core/PeakRecord.h"
 
 #include <gtest/gtest.h>
 
