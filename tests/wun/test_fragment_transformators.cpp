@@ -94,6 +94,6 @@ TEST_P(FragmentTransformators, TransformatorConvertsAsItsFacade)
 INSTANTIATE_TEST_SUITE_P(Kinds, FragmentTransformators,
                          ::testing::Values(CalibratorCase{"PSD", [] { return CCalibrator(PSDConstants()); }},
                                            CalibratorCase{"KITE", Kite}, CalibratorCase{"Kite2", Kite2}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& caseInfo) { return std::string(caseInfo.param.name); });
 
 } // namespace
