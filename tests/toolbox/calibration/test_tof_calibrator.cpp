@@ -457,7 +457,7 @@ INSTANTIATE_TEST_SUITE_P(
                       FusedCase{"rawsBelowC0", 0.0, false, 0, -2500.0, false, false},
                       FusedCase{"zeroC1", 0.0, false, 0, 0.0, true, false},
                       FusedCase{"uncalibrated", 0.0, false, 0, 0.0, false, true}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& caseInfo) { return std::string(caseInfo.param.name); });
 
 // The facade's form equals its DIndexToMass of the shifted indices, also
 // while it refuses.
