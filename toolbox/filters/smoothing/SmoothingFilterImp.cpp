@@ -5,6 +5,7 @@
 #include "toolbox/filters/smoothing/ChemicalNoise.h"
 #include "toolbox/filters/smoothing/ChemicalNoiseCorrelation.h"
 #include "toolbox/filters/smoothing/ChemicalNoiseFourier.h"
+#include "toolbox/filters/smoothing/FourierSmooth.h"
 #include "toolbox/filters/smoothing/SavitzkyGolay.h"
 #include "toolbox/filters/smoothing/SlidingSumDerivative.h"
 #include "toolbox/filters/smoothing/WaveletDenoising.h"
@@ -52,6 +53,7 @@ void RegisterSmoothingFilters()
                        Row<CSavitskyGolaySmoothImp>(1);
                        Row<CGaussSmoothImp>(2);
                        Row<CSquareSmoothImp>(3);
+                       Row<CFourierSmoothImp>(9);
                        Row<CChemicalNoiseSmoothImp>(10);
                        Row<CLaplaceSmoothImp>(11);
                        Row<CHaarSmoothImp>(12);

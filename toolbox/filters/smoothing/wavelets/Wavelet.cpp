@@ -177,6 +177,60 @@ int32_t LevelsFor(size_t n, int32_t levels)
     return levels < cap ? levels : cap;
 }
 
+// The dilation 2^level, reduced by the period so that deep levels cannot overflow.
+int64_t Dilation(size_t level, size_t n)
+{
+    if (n <= 1)
+        return 1;
+    int64_t d = 1;
+    for (size_t i = 0; i < level; ++i)
+        d = (d * 2) % Signed(n);
+    return d;
+}
+
+// L levels of a forward step (x, approximation, detail, level): the detail
+// of level l is kept, the approximation goes on; a failing level ends the
+// loop with its status.
+template <class Step>
+int32_t RunPyramid(const std::vector<double>& x, int32_t levels, CWaveletCoefficients& coefficients, Step step)
+{
+    try
+    {
+        coefficients.m_vDetails.assign(static_cast<size_t>(levels), {});
+        coefficients.m_vApproximation = x;
+    }
+    catch (const std::bad_alloc&)
+    {
+        return 2;
+    }
+    std::vector<double> work;
+    for (size_t level = 0; level < static_cast<size_t>(levels); ++level)
+    {
+        const int32_t status = step(coefficients.m_vApproximation, work, coefficients.m_vDetails[level], level);
+        if (status != 1)
+            return status;
+        coefficients.m_vApproximation.swap(work);
+    }
+    return 1;
+}
+
+// The inverse steps from the coarsest level down; x gets what was rebuilt.
+template <class Step> int32_t RunInverse(const CWaveletCoefficients& coefficients, std::vector<double>& x, Step step)
+{
+    std::vector<double> current = coefficients.m_vApproximation;
+    std::vector<double> work;
+    int32_t status = 1;
+    for (size_t level = coefficients.m_vDetails.size(); level-- > 0;)
+    {
+        status = step(current, coefficients.m_vDetails[level], work, level);
+        if (status != 1)
+            break;
+        current.swap(work);
+    }
+    x.swap(current);
+    return status;
+}
+
 } // namespace
 
 CWavelet::CWavelet()
@@ -303,41 +357,16 @@ int32_t CWavelet::SynthesisStep(const std::vector<double>& approximation, const 
 
 int32_t CWavelet::Decompose(const std::vector<double>& x, int32_t levels, CWaveletCoefficients& coefficients) const
 {
-    const int32_t l = std::max(LevelsFor(x.size(), levels), 0);
-    try
-    {
-        coefficients.m_vDetails.assign(static_cast<size_t>(l), {});
-        coefficients.m_vApproximation = x;
-    }
-    catch (const std::bad_alloc&)
-    {
-        return 2;
-    }
-    std::vector<double> work;
-    for (size_t level = 0; level < static_cast<size_t>(l); ++level)
-    {
-        const int32_t status = AnalysisStep(coefficients.m_vApproximation, work, coefficients.m_vDetails[level]);
-        if (status != 1)
-            return status;
-        coefficients.m_vApproximation.swap(work);
-    }
-    return 1;
+    return RunPyramid(x, std::max(LevelsFor(x.size(), levels), 0), coefficients,
+                      [this](const std::vector<double>& in, std::vector<double>& a, std::vector<double>& d, size_t)
+                      { return AnalysisStep(in, a, d); });
 }
 
 int32_t CWavelet::Reconstruct(const CWaveletCoefficients& coefficients, std::vector<double>& x) const
 {
-    std::vector<double> current = coefficients.m_vApproximation;
-    std::vector<double> work;
-    int32_t status = 1;
-    for (size_t level = coefficients.m_vDetails.size(); level-- > 0;)
-    {
-        status = SynthesisStep(current, coefficients.m_vDetails[level], work);
-        if (status != 1)
-            break;
-        current.swap(work);
-    }
-    x.swap(current);
-    return status;
+    return RunInverse(coefficients, x,
+                      [this](const std::vector<double>& a, const std::vector<double>& d, std::vector<double>& out,
+                             size_t) { return SynthesisStep(a, d, out); });
 }
 
 int32_t CWavelet::PadAndDecompose(std::vector<double>& x, CWaveletCoefficients& coefficients, int32_t levels,
@@ -457,43 +486,13 @@ int32_t CWavelet::StationaryInverseStep(const std::vector<double>& approximation
     return 1;
 }
 
-namespace
-{
-// The dilation 2^level, reduced by the period so that deep levels cannot overflow.
-int64_t Dilation(size_t level, size_t n)
-{
-    if (n <= 1)
-        return 1;
-    int64_t d = 1;
-    for (size_t i = 0; i < level; ++i)
-        d = (d * 2) % Signed(n);
-    return d;
-}
-} // namespace
-
 int32_t CWavelet::DecomposeStationary(const std::vector<double>& x, int32_t levels,
                                       CWaveletCoefficients& coefficients) const
 {
-    const size_t l = static_cast<size_t>(std::max(levels, 0));
-    try
-    {
-        coefficients.m_vDetails.assign(l, {});
-        coefficients.m_vApproximation = x;
-    }
-    catch (const std::bad_alloc&)
-    {
-        return 2;
-    }
-    std::vector<double> work;
-    for (size_t level = 0; level < l; ++level)
-    {
-        const int32_t status = StationaryStep(coefficients.m_vApproximation, work, coefficients.m_vDetails[level],
-                                              Dilation(level, x.size()));
-        if (status != 1)
-            return status;
-        coefficients.m_vApproximation.swap(work);
-    }
-    return 1;
+    return RunPyramid(x, std::max(levels, 0), coefficients,
+                      [this, n = x.size()](const std::vector<double>& in, std::vector<double>& a,
+                                           std::vector<double>& d, size_t level)
+                      { return StationaryStep(in, a, d, Dilation(level, n)); });
 }
 
 int32_t CWavelet::StationaryApproximations(const std::vector<double>& x, int32_t levels,
@@ -522,18 +521,9 @@ int32_t CWavelet::StationaryApproximations(const std::vector<double>& x, int32_t
 
 int32_t CWavelet::ReconstructStationary(const CWaveletCoefficients& coefficients, std::vector<double>& x) const
 {
-    std::vector<double> current = coefficients.m_vApproximation;
-    std::vector<double> work;
-    int32_t status = 1;
-    for (size_t level = coefficients.m_vDetails.size(); level-- > 0;)
-    {
-        status = StationaryInverseStep(current, coefficients.m_vDetails[level], work, Dilation(level, current.size()));
-        if (status != 1)
-            break;
-        current.swap(work);
-    }
-    x.swap(current);
-    return status;
+    return RunInverse(coefficients, x,
+                      [this](const std::vector<double>& a, const std::vector<double>& d, std::vector<double>& out,
+                             size_t level) { return StationaryInverseStep(a, d, out, Dilation(level, a.size())); });
 }
 
 namespace
