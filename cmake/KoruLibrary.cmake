@@ -46,7 +46,9 @@ function(koru_tests folder)
     # Each test program gets its own scratch root and its own registry store,
     # so that no test reads or writes the developer's own registry file.
     set(scratch "${CMAKE_CURRENT_BINARY_DIR}/tmp_${stem}")
-    gtest_discover_tests(${exe} DISCOVERY_MODE PRE_TEST TEST_PREFIX "${folder}/"
+    # Listing a sanitizer-built program on a busy machine can take longer than
+    # the default five seconds.
+    gtest_discover_tests(${exe} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60 TEST_PREFIX "${folder}/"
       PROPERTIES ENVIRONMENT "KORU_TEST_TMP=${scratch}"
                  ENVIRONMENT_MODIFICATION "KORU_REGISTRY_FILE=set:${scratch}/registry.txt")
   endforeach()
