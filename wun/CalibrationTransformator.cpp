@@ -2,6 +2,8 @@
 
 #include "objectmodel/ZopConstants.h"
 #include "objectmodel/ZopException.h"
+#include "toolbox/calibration/LinearCalibrationConstants.h"
+#include "toolbox/core/CalibrationCodes.h"
 #include "wun/CalibrationConstantsObjects.h"
 
 #include <algorithm>
@@ -150,9 +152,37 @@ bool CCalibrationTransformator::IsEqual(const ZOP::CZOPPtr<ICalibrationTransform
            m_ReferenceKey == own->m_ReferenceKey;
 }
 
+void CCalibrationTransformator::SetPhysicalConstants(const ZOP::CZOPPtr<ICalibrationConstantsPhysical>& constants)
+{
+    const auto* physical = dynamic_cast<const CPhysicalConstantsBase*>(constants.get());
+    const std::unique_ptr<KORU::QOR::CCalibrationConstants> current = m_Calibrator.GetCalibConstants();
+    if (physical == nullptr || !current)
+    {
+        ThrowArgument("Koru::WUN::ICalibrationTransformator::SetPhysicalConstants", "constants");
+    }
+    const std::unique_ptr<KORU::QOR::CHPCData> hpc = m_Calibrator.GetHPCData();
+    const ZOP::CZOPPtr<CFunctionalConstantsBase> functional =
+        MakeFunctionalConstants(GetCalibrationMode(), *current, hpc.get());
+    CCalibrationParts parts = CombineConstants(*functional, physical);
+    m_Calibrator = parts.calibrator;
+    m_dIndexOffset = parts.indexOffset;
+}
+
 void CCalibrationTransformator::SetRawRange(double first, double /*last*/)
 {
-    m_Calibrator.AlignDataWindow(first);
+    if (GetCalibrationMode() != KORU::QOR::CalibrationModes::kModeLinear)
+    {
+        m_Calibrator.AlignDataWindow(first);
+        return;
+    }
+    const std::unique_ptr<KORU::QOR::CCalibrationConstants> current = m_Calibrator.GetCalibConstants();
+    auto* linear = dynamic_cast<KORU::QOR::CLinearCalibrationConstants*>(current.get());
+    if (linear == nullptr || !std::isfinite(first))
+    {
+        ThrowArgument("Koru::WUN::ICalibrationTransformator::SetRawRange", "first");
+    }
+    linear->intercept += linear->slope * std::floor(first);
+    m_Calibrator.SetCalibConstants(*linear);
 }
 
 void CCalibrationTransformator::RawToMasses(const std::vector<double>& rawValues,

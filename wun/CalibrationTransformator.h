@@ -54,6 +54,12 @@ public:
     int32_t GetCalibrationMode() const override;
 
     bool IsEqual(const ZOP::CZOPPtr<ICalibrationTransformator>& other) const override;
+    void SetPhysicalConstants(const ZOP::CZOPPtr<ICalibrationConstantsPhysical>& constants) override;
+    // TOF axes: the data window starts at the time step at or below first.
+    // Linear axes (raw = index): the raw index at or below first becomes
+    // index 0 by moving the intercept along the line, rather than through
+    // the facade's alignment, which would overwrite the intercept with the
+    // index.
     void SetRawRange(double first, double last) override;
 
     void RawToMasses(const std::vector<double>& rawValues, std::vector<double>& masses) const override;

@@ -22,6 +22,11 @@ bool ICalibrationTransformator::IsEqual(const ZOP::CZOPPtr<ICalibrationTransform
     ThrowNotOffered("Koru::WUN::ICalibrationTransformator::IsEqual");
 }
 
+void ICalibrationTransformator::SetPhysicalConstants(const ZOP::CZOPPtr<ICalibrationConstantsPhysical>&)
+{
+    ThrowNotOffered("Koru::WUN::ICalibrationTransformator::SetPhysicalConstants");
+}
+
 void ICalibrationTransformator::SetRawRange(double, double)
 {
     ThrowNotOffered("Koru::WUN::ICalibrationTransformator::SetRawRange");

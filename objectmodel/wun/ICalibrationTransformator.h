@@ -33,7 +33,8 @@ public:
     virtual double GetIndexOffset() const = 0;
     virtual void GetFunctionalConstants(ZOP::CZOPPtr<ICalibrationConstantsFunctional>& constants) const = 0;
     virtual void SetFunctionalConstants(const ZOP::CZOPPtr<ICalibrationConstantsFunctional>& constants) = 0;
-    // Empty when the calibration has no physical constants.
+    // Empty when the calibration has no physical constants. The constants
+    // are a copy: changing them changes nothing until SetPhysicalConstants.
     virtual void GetPhysicalConstants(ZOP::CZOPPtr<ICalibrationConstantsPhysical>& constants) const = 0;
     // Empty when the transformator carries no additional parameter.
     virtual void GetAdditionalParameter(ZOP::CZOPPtr<IAdditionalParameter>& parameter) const = 0;
@@ -46,6 +47,10 @@ public:
     // True when both describe the same calibration (constants, HPC
     // correction, index offset, index window and reference key).
     virtual bool IsEqual(const ZOP::CZOPPtr<ICalibrationTransformator>& other) const;
+    // The mirror of SetFunctionalConstants: the calibration of the current
+    // functional constants placed on these physical ones (a time step, a data
+    // window), with their index offset.
+    virtual void SetPhysicalConstants(const ZOP::CZOPPtr<ICalibrationConstantsPhysical>& constants);
     // Moves the data window so that index 0 lies at the raw value first;
     // with index offset 0, index i then denotes the i-th data point from
     // there on. last is the end of the window.

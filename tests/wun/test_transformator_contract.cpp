@@ -1,0 +1,148 @@
+// The relations every caller of a transformator relies on, for the TOF,
+// TOF2 and linear transformators: the index offset, the integer and
+// fractional conversions in both directions and as vectors, the width in
+// points, the raw range that makes index i the i-th point from its start,
+// and the physical constants handed out as a copy and taken back.
+#include "WunTestSupport.h"
+
+#include "objectmodel/wun/ICalibrationConstants.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+using namespace KORU::TEST::WUN;
+using Koru::WUN::ICalibrationConstantsPhysical;
+using Koru::WUN::ICalibrationTransformator;
+using TransformatorPtr = ZOP::CZOPPtr<ICalibrationTransformator>;
+
+namespace
+{
+
+struct Case
+{
+    const char* name;
+    std::function<CCalibrator()> make;
+    double low, high; // a mass range inside the calibration
+};
+
+const Case kCases[] = {
+    {"TOF", [] { return CCalibrator(TOFConstants()); }, 1.2, 40.0},
+    {"TOF2", [] { return CCalibrator(TOF2Constants()); }, 1.2, 40.0},
+    {"Linear", [] { return CCalibrator(LinearConstants()); }, 150.0, 900.0},
+};
+
+TransformatorPtr Make(const Case& c)
+{
+    RegisterClasses();
+    TransformatorPtr t = Direct(c.make());
+    EXPECT_TRUE(t) << c.name;
+    return t;
+}
+
+} // namespace
+
+TEST(TransformatorContract, ConversionsAgreeOneByOneAndAsVectors)
+{
+    for (const Case& c : kCases)
+    {
+        SCOPED_TRACE(c.name);
+        const TransformatorPtr t = Make(c);
+        ASSERT_TRUE(t);
+        EXPECT_EQ(t->GetIndexOffset(), 0.0);
+        const std::vector<double> masses{c.low, (c.low + c.high) / 2.0, c.high};
+        std::vector<double> dindices;
+        t->MassesToDIndices(masses, dindices);
+        ASSERT_EQ(dindices.size(), masses.size());
+        std::vector<double> back;
+        t->DIndicesToMasses(dindices, back);
+        std::vector<uint32_t> whole;
+        for (size_t i = 0; i < masses.size(); ++i)
+        {
+            EXPECT_DOUBLE_EQ(dindices[i], t->MassToDIndex(masses[i]));
+            EXPECT_NEAR(back[i], masses[i], 1e-9 * masses[i]);
+            EXPECT_EQ(t->MassToIndex(masses[i]), static_cast<int32_t>(std::lround(dindices[i])));
+            whole.push_back(static_cast<uint32_t>(t->MassToIndex(masses[i])));
+        }
+        std::vector<double> wholeMasses;
+        t->IndicesToMasses(whole, wholeMasses);
+        ASSERT_EQ(wholeMasses.size(), whole.size());
+        for (size_t i = 0; i < whole.size(); ++i)
+        {
+            EXPECT_DOUBLE_EQ(wholeMasses[i], t->IndexToMass(static_cast<int32_t>(whole[i])));
+        }
+        // A small mass width in points: the change of the fractional index.
+        const double m = masses[1];
+        const double w = 1e-4 * m;
+        EXPECT_NEAR(t->MassWidthToIndexWidth(m, w), t->MassToDIndex(m + w / 2) - t->MassToDIndex(m - w / 2),
+                    1e-3 * t->MassWidthToIndexWidth(m, w));
+    }
+}
+
+TEST(TransformatorContract, OffsetShiftsIndicesAndRawRangeStartsIndexZeroAtTheRange)
+{
+    for (const Case& c : kCases)
+    {
+        SCOPED_TRACE(c.name);
+        const TransformatorPtr t = Make(c);
+        ASSERT_TRUE(t);
+        const double before = t->IndexToMass(25);
+        t->SetIndexOffset(5.0);
+        EXPECT_EQ(t->GetIndexOffset(), 5.0);
+        EXPECT_NEAR(t->IndexToMass(20), before, 1e-9 * before);
+        t->SetIndexOffset(0.0);
+
+        // The raw grid point at or below the range's first raw value becomes
+        // index 0, and index i the i-th point from there.
+        const TransformatorPtr reference = Make(c);
+        const double first = t->MassToRaw(c.low);
+        t->SetRawRange(first, t->MassToRaw(c.high));
+        EXPECT_EQ(t->GetIndexOffset(), 0.0);
+        const double start = reference->MassToDIndex(c.low);
+        const int32_t k = static_cast<int32_t>(std::floor(start + 1e-9));
+        for (int32_t i : {0, 1, 7})
+        {
+            const double expected = reference->DIndexToMass(static_cast<double>(k + i));
+            EXPECT_NEAR(t->DIndexToMass(static_cast<double>(i)), expected, 1e-9 * expected) << i;
+        }
+        EXPECT_LE(t->DIndexToMass(0.0), c.low * (1.0 + 1e-12));
+        EXPECT_GT(t->DIndexToMass(1.0), c.low);
+    }
+}
+
+TEST(TransformatorContract, PhysicalConstantsAreACopyUntilSetBack)
+{
+    for (const Case& c : kCases)
+    {
+        SCOPED_TRACE(c.name);
+        const TransformatorPtr t = Make(c);
+        ASSERT_TRUE(t);
+        const TransformatorPtr reference = Make(c);
+        ZOP::CZOPPtr<ICalibrationConstantsPhysical> physical;
+        t->GetPhysicalConstants(physical);
+        ASSERT_TRUE(physical);
+        t->SetPhysicalConstants(physical);
+        EXPECT_TRUE(t->IsEqual(reference));
+        EXPECT_NEAR(t->IndexToMass(30), reference->IndexToMass(30), 1e-12 * reference->IndexToMass(30));
+        EXPECT_ANY_THROW(t->SetPhysicalConstants(ZOP::CZOPPtr<ICalibrationConstantsPhysical>()));
+    }
+}
+
+TEST(TransformatorContract, AChangedTimeStepReachesTheTransformatorOnlyThroughSetPhysicalConstants)
+{
+    const TransformatorPtr t = Make(kCases[0]);
+    ASSERT_TRUE(t);
+    const double before = t->IndexToMass(40);
+    ZOP::CZOPPtr<ICalibrationConstantsPhysical> physical;
+    t->GetPhysicalConstants(physical);
+    auto tof = ZOP::CZOPDynPtr<Koru::WUN::ICalibrationConstantsPhysicalTOF>(physical);
+    ASSERT_TRUE(tof);
+    const double step = tof->GetTimeBase();
+    tof->SetTimeBase(2.0 * step);
+    EXPECT_EQ(t->IndexToMass(40), before); // the handed-out copy alone changes nothing
+    t->SetPhysicalConstants(physical);
+    // Index 40 now lies where index 80 lay.
+    const TransformatorPtr reference = Make(kCases[0]);
+    EXPECT_NEAR(t->IndexToMass(40), reference->IndexToMass(80), 1e-9 * reference->IndexToMass(80));
+}
