@@ -1,5 +1,6 @@
 // The smoothing parameters' setter rules, reset values, segment lists and
 // assignment across classes, and the smoothing filters' parameter check.
+#include "tests/toolbox/core/parameters/ParameterTestSupport.h"
 #include "toolbox/filters/Filter.h"
 #include "toolbox/filters/smoothing/SmoothingFilterImp.h"
 #include "toolbox/filters/smoothing/SmoothingParameters.h"
@@ -10,6 +11,7 @@
 #include <functional>
 #include <limits>
 #include <optional>
+#include <string>
 #include <vector>
 
 using namespace KORU::QOR;
@@ -183,4 +185,19 @@ TEST(SmoothingFilters, AParameterOfAnotherClassIsRefusedAndTheFilterKeepsItsOwn)
     filter.Filter(nullptr, &y, &status);
     EXPECT_EQ(status, 1u); // still m = 2: five points are enough
     EXPECT_NEAR(y[2], 3.0, 1e-12);
+}
+
+TEST(SmoothingParameters, ACalibrationThatCannotBeClonedIsReportedAndLeavesNone)
+{
+    for (bool objectModel : {false, true})
+    {
+        CGaussParameter p;
+        testing::internal::CaptureStderr();
+        EXPECT_FALSE(p.SetCalibrationTransformator(TEST::MakeFailingCloneTransformator(objectModel)));
+        const std::string text = testing::internal::GetCapturedStderr();
+        EXPECT_NE(text.find(objectModel ? "object model clone failed" : "standard clone failed"), std::string::npos)
+            << text;
+        TransformatorPtr held;
+        EXPECT_FALSE(p.GetCalibrationTransformator(held));
+    }
 }
