@@ -1,15 +1,20 @@
 // The relations every caller of a transformator relies on, for the TOF,
-// TOF2 and linear transformators: the index offset, the integer and
+// TOF2 and linear transformators (from a facade and from the linear
+// creators) and for the test doubles: the index offset, the integer and
 // fractional conversions in both directions and as vectors, the width in
 // points, the raw range that makes index i the i-th point from its start,
-// and the physical constants handed out as a copy and taken back.
+// equality, and the physical constants handed out as a copy and taken back.
 #include "WunTestSupport.h"
 
+#include "objectmodel/ZopValues.h"
 #include "objectmodel/wun/ICalibrationConstants.h"
+#include "tests/support/TransformatorDoubles.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <string>
 #include <vector>
 
 using namespace KORU::TEST::WUN;
@@ -23,20 +28,55 @@ namespace
 struct Case
 {
     const char* name;
-    std::function<CCalibrator()> make;
+    std::function<TransformatorPtr()> make;
     double low, high; // a mass range inside the calibration
+    bool physical;    // has physical constants to hand out and take back
 };
 
+TransformatorPtr FromFacade(const CCalibrator& calibrator)
+{
+    RegisterClasses();
+    return Direct(calibrator);
+}
+
+// mass = 100 + 0.25 index through the object model's linear creators.
+TransformatorPtr FromLinearCreators()
+{
+    RegisterClasses();
+    const ZOP::ZOPArguments values{ZOP::CZOPPtr<ZOP::IObject>(ZOP::MakeReal64(100.0)),
+                                   ZOP::CZOPPtr<ZOP::IObject>(ZOP::MakeReal64(0.25))};
+    const ZOP::ZOPArguments parts{
+        ZOP::CreateZOPObjectWithArgs(Koru::WUN::FunctionalLinearCalibrationConstantsClassId,
+                                     Koru::WUN::WunClassVersion, values),
+        ZOP::CreateZOPObject(Koru::WUN::PhysicalLinearCalibrationConstantsClassId,
+                             Koru::WUN::WunClassVersion)};
+    return ZOP::CZOPDynPtr<ICalibrationTransformator>(ZOP::CreateZOPObjectWithArgs(
+        Koru::WUN::LinearCalibrationTransformatorClassId, Koru::WUN::WunClassVersion, parts));
+}
+
 const Case kCases[] = {
-    {"TOF", [] { return CCalibrator(TOFConstants()); }, 1.2, 40.0},
-    {"TOF2", [] { return CCalibrator(TOF2Constants()); }, 1.2, 40.0},
-    {"Linear", [] { return CCalibrator(LinearConstants()); }, 150.0, 900.0},
+    {"TOF", [] { return FromFacade(CCalibrator(TOFConstants())); }, 1.2, 40.0, true},
+    {"TOF2", [] { return FromFacade(CCalibrator(TOF2Constants())); }, 1.2, 40.0, true},
+    {"Linear", [] { return FromFacade(CCalibrator(LinearConstants())); }, 150.0, 900.0, true},
+    {"LinearCreators", &FromLinearCreators, 150.0, 900.0, true},
+    {"LinearDouble",
+     [] { return TransformatorPtr(ZOP::NewZOPObject<KORU::TEST::CLinearTransformatorDouble>(100.0, 0.25)); },
+     150.0, 900.0, false},
+    {"TOFDouble",
+     []
+     {
+         return TransformatorPtr(
+             ZOP::NewZOPObject<KORU::TEST::CTOFTransformatorDouble>(1000.0, 0.5, 50.0, 1000.0));
+     },
+     1.2, 40.0, true},
+    {"SquareDouble",
+     [] { return TransformatorPtr(ZOP::NewZOPObject<KORU::TEST::CSquareTransformatorDouble>(1.0, 0.01)); },
+     4.0, 100.0, false},
 };
 
 TransformatorPtr Make(const Case& c)
 {
-    RegisterClasses();
-    TransformatorPtr t = Direct(c.make());
+    TransformatorPtr t = c.make();
     EXPECT_TRUE(t) << c.name;
     return t;
 }
@@ -121,6 +161,11 @@ TEST(TransformatorContract, PhysicalConstantsAreACopyUntilSetBack)
         const TransformatorPtr reference = Make(c);
         ZOP::CZOPPtr<ICalibrationConstantsPhysical> physical;
         t->GetPhysicalConstants(physical);
+        if (!c.physical)
+        {
+            EXPECT_FALSE(physical);
+            continue;
+        }
         ASSERT_TRUE(physical);
         t->SetPhysicalConstants(physical);
         EXPECT_TRUE(t->IsEqual(reference));
@@ -129,20 +174,43 @@ TEST(TransformatorContract, PhysicalConstantsAreACopyUntilSetBack)
     }
 }
 
+TEST(TransformatorContract, EqualCalibrationsCompareEqualUntilTheOffsetDiffers)
+{
+    for (const Case& c : kCases)
+    {
+        SCOPED_TRACE(c.name);
+        const TransformatorPtr t = Make(c);
+        const TransformatorPtr other = Make(c);
+        ASSERT_TRUE(t && other);
+        EXPECT_TRUE(t->IsEqual(other));
+        EXPECT_TRUE(t->IsEqual(TransformatorPtr(ZOP::CZOPDynPtr<ICalibrationTransformator>(t->Clone()))));
+        other->SetIndexOffset(1.0);
+        EXPECT_FALSE(t->IsEqual(other));
+        EXPECT_FALSE(t->IsEqual(TransformatorPtr()));
+    }
+}
+
 TEST(TransformatorContract, AChangedTimeStepReachesTheTransformatorOnlyThroughSetPhysicalConstants)
 {
-    const TransformatorPtr t = Make(kCases[0]);
-    ASSERT_TRUE(t);
-    const double before = t->IndexToMass(40);
-    ZOP::CZOPPtr<ICalibrationConstantsPhysical> physical;
-    t->GetPhysicalConstants(physical);
-    auto tof = ZOP::CZOPDynPtr<Koru::WUN::ICalibrationConstantsPhysicalTOF>(physical);
-    ASSERT_TRUE(tof);
-    const double step = tof->GetTimeBase();
-    tof->SetTimeBase(2.0 * step);
-    EXPECT_EQ(t->IndexToMass(40), before); // the handed-out copy alone changes nothing
-    t->SetPhysicalConstants(physical);
-    // Index 40 now lies where index 80 lay.
-    const TransformatorPtr reference = Make(kCases[0]);
-    EXPECT_NEAR(t->IndexToMass(40), reference->IndexToMass(80), 1e-9 * reference->IndexToMass(80));
+    // Every row whose data window is a time-of-flight one.
+    for (const char* name : {"TOF", "TOF2", "TOFDouble"})
+    {
+        SCOPED_TRACE(name);
+        const Case& c = *std::find_if(std::begin(kCases), std::end(kCases),
+                                      [&](const Case& row) { return std::string(row.name) == name; });
+        const TransformatorPtr t = Make(c);
+        ASSERT_TRUE(t);
+        const double before = t->IndexToMass(40);
+        ZOP::CZOPPtr<ICalibrationConstantsPhysical> physical;
+        t->GetPhysicalConstants(physical);
+        auto tof = ZOP::CZOPDynPtr<Koru::WUN::ICalibrationConstantsPhysicalTOF>(physical);
+        ASSERT_TRUE(tof);
+        const double step = tof->GetTimeBase();
+        tof->SetTimeBase(2.0 * step);
+        EXPECT_EQ(t->IndexToMass(40), before); // the handed-out copy alone changes nothing
+        t->SetPhysicalConstants(physical);
+        // Index 40 now lies where index 80 lay.
+        const TransformatorPtr reference = Make(c);
+        EXPECT_NEAR(t->IndexToMass(40), reference->IndexToMass(80), 1e-9 * reference->IndexToMass(80));
+    }
 }

@@ -1,6 +1,7 @@
 // Fixtures shared by the calibrator tests.
 #pragma once
 
+#include "objectmodel/ZopException.h"
 #include "toolbox/calibration/Calibrator.h"
 #include "toolbox/calibration/TOFCalibImp.h"
 #include "toolbox/calibration/TOFCalibrationConstants.h"
@@ -73,6 +74,41 @@ public:
     }
     bool armed = false;
 };
+
+// A TOF calibrator whose binary state cannot be written: writing it throws a
+// standard exception ("state cannot be written") or, with objectModel, the
+// object model's exception of the same text.
+class CUnwritableTOFCalibImp : public CTOFCalibImp
+{
+public:
+    explicit CUnwritableTOFCalibImp(bool objectModel) : m_bObjectModel(objectModel) {}
+    std::unique_ptr<CCalibratorImp> Clone() const override
+    {
+        return std::make_unique<CUnwritableTOFCalibImp>(*this);
+    }
+    bool WriteState(CByteBufferWriter&) const override
+    {
+        if (m_bObjectModel)
+        {
+            Koru::ZOP::ThrowZOPException(
+                {"test", "CalibratorTestSupport.h", 1, "WriteState", "state cannot be written", ""});
+        }
+        throw std::runtime_error("state cannot be written");
+    }
+
+private:
+    bool m_bObjectModel;
+};
+
+// A calibrated TOF facade whose state cannot be written.
+inline CCalibrator UnwritableFacade(bool objectModel)
+{
+    CCalibrator facade = CalibratedFacade();
+    auto imp = std::make_unique<CUnwritableTOFCalibImp>(objectModel);
+    imp->SetCalibConstants(TOFConstants());
+    CCalibratorTestAccess::Install(facade, std::move(imp));
+    return facade;
+}
 
 // A TOF calibrator that copies calibrations as the calibrator base does.
 class CBaseCopyTOFCalibImp : public CTOFCalibImp

@@ -1,5 +1,7 @@
 // Calibration setters and getters of the filter and finder parameters, with
 // the calibration-interface library's classes registered.
+#include "tests/dataaccess/FakeTransformator.h"
+#include "tests/toolbox/calibration/CalibratorTestSupport.h"
 #include "tests/toolbox/core/parameters/ParameterTestSupport.h"
 #include "tests/wun/WunTestSupport.h"
 #include "toolbox/calibration/Calibrator.h"
@@ -8,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 
 using namespace KORU::QOR;
@@ -89,13 +92,56 @@ TEST(ParameterCalibration, AFailedCloneIsReportedAndLeavesNoCalibration)
         finder.SetCalibrationTransformator(MakeFakeTransformator(1));
 
         testing::internal::CaptureStderr();
-        EXPECT_FALSE(filter.SetCalibrationTransformator(KORU::QOR::TEST::MakeFailingCloneTransformator(c.objectModel)));
-        EXPECT_FALSE(finder.SetCalibrationTransformator(KORU::QOR::TEST::MakeFailingCloneTransformator(c.objectModel)));
+        EXPECT_FALSE(filter.SetCalibrationTransformator(
+            KORU::QOR::TEST::MakeFailingCloneTransformator(c.objectModel)));
+        EXPECT_FALSE(finder.SetCalibrationTransformator(
+            KORU::QOR::TEST::MakeFailingCloneTransformator(c.objectModel)));
         const std::string err = testing::internal::GetCapturedStderr();
         EXPECT_NE(err.find(c.text), std::string::npos) << err;
         TransformatorPtr t;
         EXPECT_FALSE(filter.GetCalibrationTransformator(t));
         EXPECT_FALSE(finder.GetCalibrationTransformator(t));
+    }
+}
+
+TEST(ParameterCalibration, AFacadeThatGivesNoTransformatorIsReportedAndLeavesNoCalibration)
+{
+    KORU::TEST::WUN::RegisterClasses();
+    struct Case
+    {
+        const char* name;
+        std::function<CCalibrator()> make;
+        const char* text;
+    };
+    const Case cases[] = {
+        // Mode 1 without calibration converts to no transformator: unlike
+        // mode 5 this is a failed conversion, not "no calibration wanted".
+        {"uncalibrated TOF", [] { return CCalibrator(1u); }, "gives no calibration transformator"},
+        {"standard exception", [] { return CalibratorTest::UnwritableFacade(false); },
+         "state cannot be written"},
+        {"object-model exception", [] { return CalibratorTest::UnwritableFacade(true); },
+         "state cannot be written"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        CMedianBaseLineParameter filter;
+        ASSERT_TRUE(filter.SetCalibrator(TofFacade()));
+        CSumPeakFinderParameter finder;
+        ASSERT_TRUE(finder.SetCalibrator(TofFacade()));
+
+        const CCalibrator facade = c.make();
+        testing::internal::CaptureStderr();
+        EXPECT_FALSE(filter.SetCalibrator(facade));
+        EXPECT_FALSE(finder.SetCalibrator(facade));
+        const std::string err = testing::internal::GetCapturedStderr();
+        EXPECT_NE(err.find(c.text), std::string::npos) << err;
+        TransformatorPtr t;
+        EXPECT_FALSE(filter.GetCalibrationTransformator(t));
+        EXPECT_FALSE(finder.GetCalibrationTransformator(t));
+        std::unique_ptr<CCalibrator> out;
+        EXPECT_FALSE(filter.GetCalibrator(out));
+        EXPECT_FALSE(out);
     }
 }
 
