@@ -201,6 +201,13 @@ double CCalibrationTransformator::MassToRaw(double mass) const
     return m_Calibrator.MassToRaw(mass);
 }
 
+void CCalibrationTransformator::MassesToRaw(const std::vector<double>& masses,
+                                            std::vector<double>& rawValues) const
+{
+    rawValues.assign(masses.size(), 0.0);
+    m_Calibrator.MassToRaw(masses, rawValues);
+}
+
 void CCalibrationTransformator::RawToDIndices(const std::vector<double>& rawValues,
                                               std::vector<double>& dindices) const
 {
@@ -277,6 +284,28 @@ double CCalibrationTransformator::MassWidthToIndexWidth(double mass, double mass
     double indexWidth = 0.0;
     m_Calibrator.MassWidthToDIndexWidth(mass, massWidth, indexWidth);
     return indexWidth;
+}
+
+double CCalibrationTransformator::IndexWidthToMassWidth(double mass, double indexWidth) const
+{
+    // Widths do not depend on the index offset, so the facade's own indices
+    // serve. The facade centres the points on the mass's index, the forward
+    // conversion centres the width on the mass: the facade's width is the
+    // start, and a few rescalings make it the exact inverse of
+    // MassWidthToIndexWidth at this mass (the width in points grows almost
+    // in proportion to the mass width).
+    double massWidth = 0.0;
+    m_Calibrator.DIndexWidthToMassWidth(mass, indexWidth, massWidth);
+    for (int step = 0; step < 50 && std::isfinite(massWidth) && massWidth > 0.0; ++step)
+    {
+        const double points = MassWidthToIndexWidth(mass, massWidth);
+        if (!(points > 0.0) || !std::isfinite(points) || std::fabs(points - indexWidth) <= 1e-13 * indexWidth)
+        {
+            break;
+        }
+        massWidth *= indexWidth / points;
+    }
+    return massWidth;
 }
 
 void CCalibrationTransformator::SetIndexWindow(double lower, double upper)

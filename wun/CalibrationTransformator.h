@@ -65,6 +65,7 @@ public:
     void RawToMasses(const std::vector<double>& rawValues, std::vector<double>& masses) const override;
     double RawToMass(double raw) const override;
     double MassToRaw(double mass) const override;
+    void MassesToRaw(const std::vector<double>& masses, std::vector<double>& rawValues) const override;
     void RawToDIndices(const std::vector<double>& rawValues, std::vector<double>& dindices) const override;
     double RawWidthToMassWidth(double mass, double rawWidth) const override;
 
@@ -77,6 +78,7 @@ public:
     void MassesToDIndices(const std::vector<double>& masses, std::vector<double>& dindices) const override;
     void IndexRangeToMasses(int32_t first, int32_t last, std::vector<double>& masses) const override;
     double MassWidthToIndexWidth(double mass, double massWidth) const override;
+    double IndexWidthToMassWidth(double mass, double indexWidth) const override;
 
     // --- Own operations of the library.
     const KORU::QOR::CCalibrator& GetCalibrator() const { return m_Calibrator; }

@@ -47,6 +47,11 @@ double ICalibrationTransformator::MassToRaw(double) const
     ThrowNotOffered("Koru::WUN::ICalibrationTransformator::MassToRaw");
 }
 
+void ICalibrationTransformator::MassesToRaw(const std::vector<double>&, std::vector<double>&) const
+{
+    ThrowNotOffered("Koru::WUN::ICalibrationTransformator::MassesToRaw");
+}
+
 void ICalibrationTransformator::RawToDIndices(const std::vector<double>&, std::vector<double>&) const
 {
     ThrowNotOffered("Koru::WUN::ICalibrationTransformator::RawToDIndices");
@@ -100,6 +105,11 @@ void ICalibrationTransformator::IndexRangeToMasses(int32_t, int32_t, std::vector
 double ICalibrationTransformator::MassWidthToIndexWidth(double, double) const
 {
     ThrowNotOffered("Koru::WUN::ICalibrationTransformator::MassWidthToIndexWidth");
+}
+
+double ICalibrationTransformator::IndexWidthToMassWidth(double, double) const
+{
+    ThrowNotOffered("Koru::WUN::ICalibrationTransformator::IndexWidthToMassWidth");
 }
 
 } // namespace Koru::WUN

@@ -62,6 +62,9 @@ public:
     virtual void RawToMasses(const std::vector<double>& rawValues, std::vector<double>& masses) const;
     virtual double RawToMass(double raw) const;
     virtual double MassToRaw(double mass) const;
+    // Converts masses into raw axis values, element by element in the same
+    // order; rawValues gets the length of masses.
+    virtual void MassesToRaw(const std::vector<double>& masses, std::vector<double>& rawValues) const;
     // The fractional indices of raw axis values (the second conversion of
     // raw axis values, beside RawToMasses).
     virtual void RawToDIndices(const std::vector<double>& rawValues, std::vector<double>& dindices) const;
@@ -85,6 +88,9 @@ public:
     // The number of data points (fractional) that a mass width spans at the
     // mass.
     virtual double MassWidthToIndexWidth(double mass, double massWidth) const;
+    // The mass width that a number of data points (fractional) spans at the
+    // mass: the inverse of MassWidthToIndexWidth at the same mass.
+    virtual double IndexWidthToMassWidth(double mass, double indexWidth) const;
 };
 
 } // namespace Koru::WUN

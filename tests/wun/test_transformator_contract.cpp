@@ -120,6 +120,45 @@ TEST(TransformatorContract, ConversionsAgreeOneByOneAndAsVectors)
     }
 }
 
+TEST(TransformatorContract, MassesToRawAgreesWithTheSingleConversionAndIndexWidthInvertsMassWidth)
+{
+    for (const Case& c : kCases)
+    {
+        SCOPED_TRACE(c.name);
+        const TransformatorPtr t = Make(c);
+        ASSERT_TRUE(t);
+        const std::vector<double> masses{c.high, c.low, (c.low + c.high) / 2.0};
+        std::vector<double> raw{7.0}; // a stale entry the conversion must replace
+        t->MassesToRaw(masses, raw);
+        ASSERT_EQ(raw.size(), masses.size());
+        std::vector<double> back;
+        t->RawToMasses(raw, back);
+        for (size_t i = 0; i < masses.size(); ++i)
+        {
+            EXPECT_DOUBLE_EQ(raw[i], t->MassToRaw(masses[i]));
+            EXPECT_NEAR(back[i], masses[i], 1e-9 * masses[i]);
+        }
+        std::vector<double> none{1.0};
+        t->MassesToRaw({}, none);
+        EXPECT_TRUE(none.empty());
+
+        // Points to mass width and back at the same mass; the width does not
+        // follow the index offset.
+        for (const double m : masses)
+        {
+            for (const double points : {0.5, 3.0, 12.0})
+            {
+                const double width = t->IndexWidthToMassWidth(m, points);
+                EXPECT_GT(width, 0.0);
+                EXPECT_NEAR(t->MassWidthToIndexWidth(m, width), points, 1e-6 * points) << m << " " << points;
+            }
+        }
+        const double before = t->IndexWidthToMassWidth(masses[2], 4.0);
+        t->SetIndexOffset(3.0);
+        EXPECT_NEAR(t->IndexWidthToMassWidth(masses[2], 4.0), before, 1e-12 * before);
+    }
+}
+
 TEST(TransformatorContract, OffsetShiftsIndicesAndRawRangeStartsIndexZeroAtTheRange)
 {
     for (const Case& c : kCases)

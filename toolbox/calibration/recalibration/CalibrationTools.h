@@ -1,0 +1,128 @@
+// The calibration tools: stateless operations that move calibrated
+// quantities from one calibration of a spectrum to another (positions,
+// widths, spans such as areas), compare calibrations, and cut index ranges
+// into segments of equal peak width in points.
+//
+// A mass moves through the source calibration to the raw axis and comes
+// back through the target; a width keeps its size in data points; a value
+// that belongs to the stretch between two fractional indices is rescaled by
+// how much the mass span of that stretch changes.
+//
+// Every operation but the two comparisons comes in two forms: over
+// calibration transformators (taken by value, so the call holds its own
+// reference) and over calibrator facades, which are converted to
+// transformators in argument order and handed to the transformator form. A
+// facade without calibration converts to an empty transformator.
+#pragma once
+
+#include "objectmodel/ZopObject.h"
+#include "objectmodel/wun/ICalibrationTransformator.h"
+#include "toolbox/calibration/Calibrator.h"
+
+#include <cstdint>
+#include <vector>
+
+namespace KORU::QOR
+{
+
+using CalibrationTransformatorPtr = Koru::ZOP::CZOPPtr<Koru::WUN::ICalibrationTransformator>;
+
+namespace CALIBRATION_TOOLS
+{
+inline constexpr uint32_t kDone = 1;
+inline constexpr uint32_t kEmptyRange = 5;          // fixed-width segment: last <= first
+inline constexpr uint32_t kEmptyTransformator = 100; // nothing was changed
+inline constexpr uint32_t kRangeTooShort = 103;     // width segments: the range spans no mass
+inline constexpr uint32_t kExceptionCaught = 109;
+inline constexpr uint32_t kSizeMismatch = 3100; // a companion vector is shorter; nothing was changed
+} // namespace CALIBRATION_TOOLS
+
+class CCalibrationTools
+{
+public:
+    CCalibrationTools() = default;
+    CCalibrationTools(const CCalibrationTools&) = default;
+    CCalibrationTools& operator=(const CCalibrationTools&) = default;
+    virtual ~CCalibrationTools() = default;
+
+    // --- Elementary transfers; source and target are the last two arguments.
+    // The mass moves from the source to the target calibration. A failed
+    // conversion leaves it unchanged and gives 109, in both forms.
+    uint32_t TransferPosition(double& mass, CalibrationTransformatorPtr source,
+                              CalibrationTransformatorPtr target) const;
+    uint32_t TransferPosition(double& mass, const CCalibrator& source, const CCalibrator& target) const;
+
+    // The width at the mass keeps its size in points and is restated in mass
+    // at the moved position; the mass itself is not changed. A failed
+    // position step is handed back with the width unchanged; an exception of
+    // a width conversion passes to the caller.
+    uint32_t TransferWidth(double mass, double& width, CalibrationTransformatorPtr source,
+                           CalibrationTransformatorPtr target) const;
+    uint32_t TransferWidth(double mass, double& width, const CCalibrator& source, const CCalibrator& target) const;
+
+    // The value of the stretch between fractional indices a and b, scaled by
+    // the ratio of its target to its source mass span; unchanged when a = b
+    // or the source span is 1e-12 or less. A failed conversion gives 109.
+    uint32_t TransferSpan(double a, double b, double& value, CalibrationTransformatorPtr source,
+                          CalibrationTransformatorPtr target) const;
+    uint32_t TransferSpan(double a, double b, double& value, const CCalibrator& source,
+                          const CCalibrator& target) const;
+
+    // The vector forms. The masses are written only when both conversions
+    // succeeded (109 otherwise); an empty transformator gives 100.
+    uint32_t TransferPositions(std::vector<double>& masses, CalibrationTransformatorPtr source,
+                               CalibrationTransformatorPtr target) const;
+    uint32_t TransferPositions(std::vector<double>& masses, const CCalibrator& source,
+                               const CCalibrator& target) const;
+
+    // One width for each mass: fewer widths than masses give 3100 and
+    // nothing changes. Widths past the masses stay.
+    uint32_t TransferWidths(const std::vector<double>& masses, std::vector<double>& widths,
+                            CalibrationTransformatorPtr source, CalibrationTransformatorPtr target) const;
+    uint32_t TransferWidths(const std::vector<double>& masses, std::vector<double>& widths,
+                            const CCalibrator& source, const CCalibrator& target) const;
+
+    // One left and one right index for each value: shorter index vectors give
+    // 3100. Every index is converted before any value is rescaled, so a
+    // failed conversion (109) leaves the values as they were.
+    uint32_t TransferSpans(const std::vector<double>& left, const std::vector<double>& right,
+                           std::vector<double>& values, CalibrationTransformatorPtr source,
+                           CalibrationTransformatorPtr target) const;
+    uint32_t TransferSpans(const std::vector<double>& left, const std::vector<double>& right,
+                           std::vector<double>& values, const CCalibrator& source, const CCalibrator& target) const;
+
+    // --- Comparisons. False when either calibration gives no transformator
+    // (a facade without calibration, bytes the factory builds nothing of);
+    // exceptions of the conversions pass to the caller.
+    bool AreEqual(const CCalibrator& a, const CCalibrator& b) const;
+    bool AreSerializedEqual(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b) const;
+
+    // --- Index-range segments (CalibrationToolsSegments.cpp).
+    // Cuts first .. last into segments inside which one whole number of
+    // points serves as the width of a peak whose mass width is m / D at mass
+    // m: one segment for each value the rounded width takes from the first
+    // to the last index. boundaries gets count + 1 indices from first to
+    // last, widths count widths; segment j runs from boundaries[j] to
+    // boundaries[j + 1]. D below 1.0 counts as 1.0, a smallest width below 2
+    // as 2. Status 1, 103 when the range spans no mass (vectors untouched),
+    // 109 when a conversion throws (vectors possibly partly written).
+    uint32_t IndexRangeToWidthSegments(CalibrationTransformatorPtr transformator, uint32_t first, uint32_t last,
+                                       double resolution, uint32_t smallestWidth, std::vector<uint32_t>& boundaries,
+                                       std::vector<uint32_t>& widths) const;
+    uint32_t IndexRangeToWidthSegments(const CCalibrator& calibrator, uint32_t first, uint32_t last,
+                                       double resolution, uint32_t smallestWidth, std::vector<uint32_t>& boundaries,
+                                       std::vector<uint32_t>& widths) const;
+
+    // One segment {first, last} whose width is the number of points that
+    // the mass width spans at the range's mean point density, at least 2.
+    // Status 1, 100 for an empty transformator, 5 when last <= first, 109
+    // when a conversion throws; the vectors change only on success.
+    uint32_t IndexRangeToFixedWidthSegment(CalibrationTransformatorPtr transformator, uint32_t first, uint32_t last,
+                                           double massWidth, std::vector<uint32_t>& boundaries,
+                                           std::vector<uint32_t>& widths) const;
+    uint32_t IndexRangeToFixedWidthSegment(const CCalibrator& calibrator, uint32_t first, uint32_t last,
+                                           double massWidth, std::vector<uint32_t>& boundaries,
+                                           std::vector<uint32_t>& widths) const;
+};
+
+} // namespace KORU::QOR
