@@ -60,12 +60,10 @@ void BM_TransferPositions_BareLoop(benchmark::State& state)
     state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(kMasses));
 }
 
-void BM_TransferPositions_Transformators(benchmark::State& state)
+// The source and target are transformators or facades alike.
+template <class Calibration>
+void RunTransfer(benchmark::State& state, const Calibration& source, const Calibration& target)
 {
-    const KORU::QOR::CalibrationTransformatorPtr source =
-        Koru::WUN::Transformation::ToTransformator(Linear(kSourceA, kSourceB));
-    const KORU::QOR::CalibrationTransformatorPtr target =
-        Koru::WUN::Transformation::ToTransformator(Linear(kTargetA, kTargetB));
     const KORU::QOR::CCalibrationTools tools;
     std::vector<double> masses;
     for (auto _ : state)
@@ -81,23 +79,15 @@ void BM_TransferPositions_Transformators(benchmark::State& state)
     state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(kMasses));
 }
 
+void BM_TransferPositions_Transformators(benchmark::State& state)
+{
+    RunTransfer(state, Koru::WUN::Transformation::ToTransformator(Linear(kSourceA, kSourceB)),
+                Koru::WUN::Transformation::ToTransformator(Linear(kTargetA, kTargetB)));
+}
+
 void BM_TransferPositions_Facades(benchmark::State& state)
 {
-    const CCalibrator source = Linear(kSourceA, kSourceB);
-    const CCalibrator target = Linear(kTargetA, kTargetB);
-    const KORU::QOR::CCalibrationTools tools;
-    std::vector<double> masses;
-    for (auto _ : state)
-    {
-        masses = Masses();
-        if (tools.TransferPositions(masses, source, target) != 1)
-        {
-            state.SkipWithError("transfer failed");
-            break;
-        }
-        benchmark::DoNotOptimize(masses.data());
-    }
-    state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(kMasses));
+    RunTransfer(state, Linear(kSourceA, kSourceB), Linear(kTargetA, kTargetB));
 }
 
 } // namespace
