@@ -182,6 +182,31 @@ public:
     {
         return MassToDIndex(mass + massWidth / 2.0) - MassToDIndex(mass - massWidth / 2.0);
     }
+    void MassesToRaw(const std::vector<double>& masses, std::vector<double>& raw) const override
+    {
+        raw.clear();
+        for (const double m : masses)
+        {
+            raw.push_back(MassToRaw(m));
+        }
+    }
+    // The inverse of MassWidthToIndexWidth at the mass: the mass width of the
+    // points around the mass's index, rescaled until it spans them.
+    double IndexWidthToMassWidth(double mass, double indexWidth) const override
+    {
+        const double d = MassToDIndex(mass);
+        double width = std::fabs(DIndexToMass(d + indexWidth / 2.0) - DIndexToMass(d - indexWidth / 2.0));
+        for (int step = 0; step < 50 && width > 0.0; ++step)
+        {
+            const double points = MassWidthToIndexWidth(mass, width);
+            if (!(points > 0.0) || std::fabs(points - indexWidth) <= 1e-13 * indexWidth)
+            {
+                break;
+            }
+            width *= indexWidth / points;
+        }
+        return width;
+    }
 
 protected:
     explicit CAxisTransformatorDouble(const AxisDoubleValues& values) : m_Values(values) {}
