@@ -119,6 +119,8 @@ private:
                                  double& offset, bool searchOffset, std::vector<double>& a);
     // The finishing steps of the optioned fits.
     bool CommonEnd(bool ok);
+    // The references of one optioned fit and a handler per option.
+    class COptionFit;
 };
 
 } // namespace KORU::QOR

@@ -40,6 +40,35 @@ bool PutC1FromA(double& c1, double a)
     return std::fabs(a) > 1e-8 && Put(c1, 1e12 / (a * a));
 }
 
+// The option that `option` hands over to for n references, or `option`
+// itself when it runs with them.
+int32_t HandOverOption(int32_t option, size_t n)
+{
+    using namespace FitOptions;
+    switch (option)
+    {
+    case kFitQuadratic:
+        return n == 1 ? kFitOffset : (n == 2 ? kFitLine : option);
+    case kFitQuadraticOrLine:
+        return n <= 2 ? kFitLine : option;
+    case kFitSlopeAndQuadratic:
+        return n == 1 ? kFitLine : (n >= 3 ? kFitQuadratic : option);
+    case kFitQuadraticMassOffset:
+    case kFitCubicKeptMassOffset:
+        return n <= 3 ? kFitQuadraticOrLine : option;
+    case kFitCubicMassOffset:
+        return n <= 4 ? kFitQuadraticMassOffset : option;
+    case kFitLineWithoutMassOffset:
+        return kFitLine;
+    case kFitQuadraticWithoutMassOffset:
+        return kFitQuadraticOrLine;
+    case kFitOffsetAndSlopeOrCubic:
+        return n < 5 ? kFitOffsetAndSlope : kFitCubicMassOffset;
+    default:
+        return option;
+    }
+}
+
 } // namespace
 
 bool CTOF2CalibImp::CalibrateWithOption(CCalibrator& owner, int32_t option, const std::vector<double>& times,
@@ -54,18 +83,278 @@ bool CTOF2CalibImp::CommonEnd(bool ok)
     return ok;
 }
 
+// One optioned fit over at least one reference: the root masses, the
+// polynomial fit with a2 and a3 held (at 0 for option 11) and a handler per
+// option. A handler works on a copy of the constants, which replaces them
+// only when it succeeds; a fit without solution or a non-finite constant
+// fails it.
+class CTOF2CalibImp::COptionFit
+{
+public:
+    COptionFit(CTOF2CalibImp& imp, int32_t option, const std::vector<double>& times,
+               const std::vector<double>& masses, const std::vector<double>& weights)
+        : m_Imp(imp), m_Times(times), m_Masses(masses), m_Weights(weights), m_Next(imp.m_cc),
+          m_RawMasses(times.size()), m_U(times.size())
+    {
+        for (size_t i = 0; i < times.size(); ++i)
+        {
+            m_RawMasses[i] = imp.HPCMassToRawMass(masses[i]);
+            m_U[i] = std::sqrt(m_RawMasses[i] + imp.m_cc.dm);
+        }
+        const bool noHigher = option == FitOptions::kFitLine;
+        m_dA2Held = noHigher ? 0.0 : imp.m_cc.c2;
+        m_dA3Held = noHigher ? 0.0 : imp.m_cc.c3;
+        m_dM1 = m_RawMasses[0] + imp.m_cc.dm;
+        m_Fit.SetData(m_U, times, 3);
+        m_Fit.SetCoefficientMode(0, 2);
+        m_Fit.SetCoefficientValue(m_dA2Held, 2);
+        m_Fit.SetCoefficientMode(0, 3);
+        m_Fit.SetCoefficientValue(m_dA3Held, 3);
+    }
+
+    const CTOF2CalibrationConstants& Result() const { return m_Next; }
+
+    bool Run(CCalibrator& owner, int32_t option)
+    {
+        using namespace FitOptions;
+        switch (option)
+        {
+        case kFitOffset:
+            return Offset();
+        case kFitSlope:
+            return Slope();
+        case kFitOffsetAndSlope:
+        case kFitLine:
+            return OffsetAndSlope(option == kFitLine);
+        case kFitRobustQuadratic:
+            return Quadratic(true);
+        case kFitQuadratic:
+        case kFitQuadraticOrLine:
+            // Three or more references (fewer were handed over).
+            return Quadratic(false);
+        case kFitSlopeAndQuadratic:
+            return SlopeAndQuadratic();
+        case kFitShiftOffset:
+        case kFitRescale:
+            return ShiftOrRescale(owner, option == kFitShiftOffset);
+        case kFitQuadraticMassOffset:
+            return QuadraticMassOffset();
+        case kFitCubicMassOffset:
+        case kFitCubicKeptMassOffset:
+            return CubicMassOffset(option == kFitCubicMassOffset);
+        case kFitMoveMassOffset:
+            return MoveMassOffset();
+        default:
+            // 8, 9, 10 and every unknown option.
+            return false;
+        }
+    }
+
+private:
+    size_t Size() const { return m_Times.size(); }
+
+    bool RunFit(bool robust)
+    {
+        if ((robust ? m_Fit.FitRobust() : m_Fit.Fit()) != 1)
+        {
+            return false;
+        }
+        m_Fit.GetCoefficients(m_A);
+        return true;
+    }
+
+    // c0 alone with A held; one reference places c0 under the held terms.
+    bool Offset()
+    {
+        if (Size() == 1)
+        {
+            const double m1 = m_dM1;
+            if (!(m1 > 0.0))
+            {
+                return false;
+            }
+            const double higher = m_Next.c2 * m1 + m_Next.c3 * m1 * std::sqrt(m1);
+            if (m_Next.c1 > 1e-8)
+            {
+                return Put(m_Next.c0, m_Times[0] - (std::sqrt(m1 * 1e12 / m_Next.c1) + higher));
+            }
+            if (m_Next.c1 == 0.0)
+            {
+                return Put(m_Next.c0, m_Times[0] - higher);
+            }
+            return false;
+        }
+        double aHeld = 0.0;
+        if (std::fabs(m_Next.c1) > 1e-8)
+        {
+            aHeld = std::sqrt(1e12 / std::fabs(m_Next.c1));
+        }
+        else if (m_Next.c1 != 0.0)
+        {
+            return false;
+        }
+        m_Fit.SetCoefficientMode(0, 1);
+        m_Fit.SetCoefficientValue(aHeld, 1);
+        return RunFit(false) && Put(m_Next.c0, m_A[0]);
+    }
+
+    // A alone: the least-squares slope through the origin of the times
+    // less the held terms.
+    bool Slope()
+    {
+        double s = 0.0;
+        double r = 0.0;
+        for (size_t i = 0; i < Size(); ++i)
+        {
+            const double ui = m_U[i];
+            const double residual = m_Times[i] - (m_Next.c0 + m_Next.c2 * ui * ui + m_Next.c3 * ui * ui * ui);
+            s += ui * ui;
+            r += ui * residual;
+        }
+        return s > 1e-10 && PutC1FromA(m_Next.c1, r / s);
+    }
+
+    // c0 and A (one reference: A alone); the line also clears c2 and c3.
+    bool OffsetAndSlope(bool line)
+    {
+        bool ok = false;
+        if (Size() == 1)
+        {
+            const double m1 = m_dM1;
+            if (!(m1 > 0.0))
+            {
+                return false;
+            }
+            const double r = m_Times[0] - (m_Next.c0 + m_dA2Held * m1 + m_dA3Held * m1 * std::sqrt(m1));
+            ok = std::fabs(r) > 1e-8 && Put(m_Next.c1, m1 * 1e12 / (r * r));
+        }
+        else
+        {
+            ok = RunFit(false) && PutC1FromA(m_Next.c1, m_A[1]) && Put(m_Next.c0, m_A[0]);
+        }
+        if (ok && line)
+        {
+            m_Next.c2 = 0.0;
+            m_Next.c3 = 0.0;
+        }
+        return ok;
+    }
+
+    // c0, A and c2 (robust or plain), c3 cleared.
+    bool Quadratic(bool robust)
+    {
+        m_Fit.SetCoefficientMode(1, 2);
+        const bool ok = RunFit(robust) && PutC1FromA(m_Next.c1, m_A[1]) && Put(m_Next.c0, m_A[0]) &&
+                        Put(m_Next.c2, m_A[2]);
+        m_Next.c3 = 0.0;
+        return ok;
+    }
+
+    // Two references: A and c2 with c0 held, c3 cleared.
+    bool SlopeAndQuadratic()
+    {
+        m_Fit.SetCoefficientMode(0, 0);
+        m_Fit.SetCoefficientValue(m_Next.c0, 0);
+        m_Fit.SetCoefficientMode(1, 2);
+        const bool ok = RunFit(false) && PutC1FromA(m_Next.c1, m_A[1]) && Put(m_Next.c2, m_A[2]);
+        m_Next.c3 = 0.0;
+        return ok;
+    }
+
+    // Moves c0 by the mean time error (shift) or scales c1 by the squared
+    // ratio of the mean calculated to the mean measured time.
+    bool ShiftOrRescale(CCalibrator& owner, bool shift)
+    {
+        std::vector<double> calculated;
+        const uint32_t status = owner.MassToRaw(m_Masses, calculated);
+        m_Imp.m_nStatus = status;
+        if (status != 1 || calculated.empty())
+        {
+            return false;
+        }
+        const double tCalc = Mean(calculated);
+        const double tMeas = Mean(m_Times);
+        if (shift)
+        {
+            return Put(m_Next.c0, tMeas + m_Next.c0 - tCalc);
+        }
+        const double q = tCalc / tMeas;
+        return tMeas != 0.0 && Put(m_Next.c1, q * m_Next.c1 * q);
+    }
+
+    bool QuadraticMassOffset()
+    {
+        const bool ok = m_Imp.CalibrateQuadraticDM(m_Times, m_RawMasses, m_Weights, m_Next.c0, m_Next.c1,
+                                                   m_Next.c2, m_Next.dm, true) &&
+                        std::fabs(m_Next.c1) > 1e-8;
+        m_Next.c3 = 0.0;
+        return ok;
+    }
+
+    bool CubicMassOffset(bool searchOffset)
+    {
+        return m_Imp.CalibrateCubicDM(m_Times, m_RawMasses, m_Weights, m_Next.c0, m_Next.c1, m_Next.c2,
+                                      m_Next.c3, m_Next.dm, searchOffset) &&
+               std::fabs(m_Next.c1) > 1e-8;
+    }
+
+    // Moves the mass offset by the weighted mean mass error. Every time
+    // needs a weight and a mass, and the weights a non-zero sum.
+    bool MoveMassOffset()
+    {
+        const size_t n = Size();
+        if (m_Weights.size() < n)
+        {
+            return false;
+        }
+        if (!m_Imp.m_bValid)
+        {
+            m_Imp.m_nStatus = kNotCalibrated;
+            return false;
+        }
+        const double w = std::accumulate(m_Weights.begin(), m_Weights.end(), 0.0);
+        if (w == 0.0 || !std::isfinite(w))
+        {
+            return false;
+        }
+        double d = 0.0;
+        bool converted = true;
+        for (size_t i = 0; i < n && converted; ++i)
+        {
+            double m = 0.0;
+            converted = m_Imp.MassOfTime(m_Times[i], false, m);
+            d += m_Weights[i] * (m_RawMasses[i] - m_Imp.HPCRawMassToMass(m));
+        }
+        return converted && Put(m_Next.dm, m_Next.dm - d / w);
+    }
+
+    CTOF2CalibImp& m_Imp;
+    const std::vector<double>& m_Times;
+    const std::vector<double>& m_Masses;
+    const std::vector<double>& m_Weights;
+    CTOF2CalibrationConstants m_Next;
+    std::vector<double> m_RawMasses;
+    std::vector<double> m_U;
+    double m_dA2Held = 0.0;
+    double m_dA3Held = 0.0;
+    double m_dM1 = 0.0;
+    CPolynomialFit m_Fit;
+    std::vector<double> m_A;
+};
+
 bool CTOF2CalibImp::CalibrateWithOptionWeighted(CCalibrator& owner, int32_t option,
                                                 const std::vector<double>& times,
                                                 const std::vector<double>& masses,
                                                 const std::vector<double>& weights)
 {
+    using namespace FitOptions;
     switch (option)
     {
-    case 0:
+    case kFitStandard:
         return Calibrate(owner, times, masses);
-    case 14:
+    case kFitDefault:
         return CalibrateDefault(owner, times, masses, true);
-    case 19:
+    case kFitDefaultWithoutCubic:
         m_cc.c3 = 0.0;
         m_cc.dm = 0.0;
         return CalibrateDefault(owner, times, masses, false);
@@ -87,268 +376,31 @@ bool CTOF2CalibImp::CalibrateWithOptionWeighted(CCalibrator& owner, int32_t opti
             return false;
         }
     }
-    std::vector<double> u(n);
-    for (size_t i = 0; i < n; ++i)
-    {
-        u[i] = std::sqrt(HPCMassToRawMass(masses[i]) + m_cc.dm);
-    }
-    const bool noHigher = option == 11;
-    const double a2Held = noHigher ? 0.0 : m_cc.c2;
-    const double a3Held = noHigher ? 0.0 : m_cc.c3;
-    CPolynomialFit fit;
-    fit.SetData(u, times, 3);
-    fit.SetCoefficientMode(0, 2);
-    fit.SetCoefficientValue(a2Held, 2);
-    fit.SetCoefficientMode(0, 3);
-    fit.SetCoefficientValue(a3Held, 3);
     if (n == 0)
     {
         return false;
     }
 
-    auto handOver = [&](int32_t next)
-    { return CalibrateWithOptionWeighted(owner, next, times, masses, weights); };
-    switch (option)
+    if (option == kFitLineWithoutMassOffset || option == kFitQuadraticWithoutMassOffset)
     {
-    case 5:
-        if (n == 1)
-        {
-            return handOver(1);
-        }
-        if (n == 2)
-        {
-            return handOver(11);
-        }
-        break;
-    case 6:
-        if (n <= 2)
-        {
-            return handOver(11);
-        }
-        break;
-    case 7:
-        if (n == 1)
-        {
-            return handOver(11);
-        }
-        if (n >= 3)
-        {
-            return handOver(5);
-        }
-        break;
-    case 15:
-    case 17:
-        if (n <= 3)
-        {
-            return handOver(6);
-        }
-        break;
-    case 16:
-        if (n <= 4)
-        {
-            return handOver(15);
-        }
-        break;
-    case 20:
         m_cc.dm = 0.0;
-        return handOver(11);
-    case 21:
-        m_cc.dm = 0.0;
-        return handOver(6);
-    case 22:
-        return handOver(n < 5 ? 3 : 16);
-    default:
-        break;
+    }
+    const int32_t handedOver = HandOverOption(option, n);
+    if (handedOver != option)
+    {
+        return CalibrateWithOptionWeighted(owner, handedOver, times, masses, weights);
+    }
+    if (option == kFitRobustQuadratic && n < 10)
+    {
+        // Too few references for the robust fit: the plain one.
+        return CommonEnd(CalibrateWithOption(owner, kFitQuadraticOrLine, times, masses));
     }
 
-    // The option works on a copy that replaces the constants only when it
-    // succeeds; a fit without solution or a non-finite constant fails it.
-    CTOF2CalibrationConstants next = m_cc;
-    std::vector<double> a;
-    auto runFit = [&](bool robust)
-    {
-        if ((robust ? fit.FitRobust() : fit.Fit()) != 1)
-        {
-            return false;
-        }
-        fit.GetCoefficients(a);
-        return true;
-    };
-    const double m1 = HPCMassToRawMass(masses[0]) + m_cc.dm;
-    const double t1 = times[0];
-    std::vector<double> rawMasses(n);
-    for (size_t i = 0; i < n; ++i)
-    {
-        rawMasses[i] = HPCMassToRawMass(masses[i]);
-    }
-
-    bool ok = false;
-    switch (option)
-    {
-    case 1:
-        if (n == 1)
-        {
-            if (!(m1 > 0.0))
-            {
-                break;
-            }
-            const double higher = next.c2 * m1 + next.c3 * m1 * std::sqrt(m1);
-            if (next.c1 > 1e-8)
-            {
-                ok = Put(next.c0, t1 - (std::sqrt(m1 * 1e12 / next.c1) + higher));
-            }
-            else if (next.c1 == 0.0)
-            {
-                ok = Put(next.c0, t1 - higher);
-            }
-        }
-        else
-        {
-            double aHeld = 0.0;
-            if (std::fabs(next.c1) > 1e-8)
-            {
-                aHeld = std::sqrt(1e12 / std::fabs(next.c1));
-            }
-            else if (next.c1 != 0.0)
-            {
-                break;
-            }
-            fit.SetCoefficientMode(0, 1);
-            fit.SetCoefficientValue(aHeld, 1);
-            ok = runFit(false) && Put(next.c0, a[0]);
-        }
-        break;
-    case 2:
-    {
-        double s = 0.0;
-        double r = 0.0;
-        for (size_t i = 0; i < n; ++i)
-        {
-            const double ui = u[i];
-            const double residual = times[i] - (next.c0 + next.c2 * ui * ui + next.c3 * ui * ui * ui);
-            s += ui * ui;
-            r += ui * residual;
-        }
-        ok = s > 1e-10 && PutC1FromA(next.c1, r / s);
-        break;
-    }
-    case 3:
-    case 11:
-        if (n == 1)
-        {
-            if (!(m1 > 0.0))
-            {
-                break;
-            }
-            const double r = t1 - (next.c0 + a2Held * m1 + a3Held * m1 * std::sqrt(m1));
-            ok = std::fabs(r) > 1e-8 && Put(next.c1, m1 * 1e12 / (r * r));
-        }
-        else
-        {
-            ok = runFit(false) && PutC1FromA(next.c1, a[1]) && Put(next.c0, a[0]);
-        }
-        if (ok && option == 11)
-        {
-            next.c2 = 0.0;
-            next.c3 = 0.0;
-        }
-        break;
-    case 4:
-        if (n < 10)
-        {
-            ok = CalibrateWithOption(owner, 6, times, masses);
-            return CommonEnd(ok);
-        }
-        fit.SetCoefficientMode(1, 2);
-        ok = runFit(true) && PutC1FromA(next.c1, a[1]) && Put(next.c0, a[0]) && Put(next.c2, a[2]);
-        next.c3 = 0.0;
-        break;
-    case 5:
-    case 6:
-        // Three or more points (fewer were handed over above).
-        fit.SetCoefficientMode(1, 2);
-        ok = runFit(false) && PutC1FromA(next.c1, a[1]) && Put(next.c0, a[0]) && Put(next.c2, a[2]);
-        next.c3 = 0.0;
-        break;
-    case 7:
-        // Two points: c0 held.
-        fit.SetCoefficientMode(0, 0);
-        fit.SetCoefficientValue(next.c0, 0);
-        fit.SetCoefficientMode(1, 2);
-        ok = runFit(false) && PutC1FromA(next.c1, a[1]) && Put(next.c2, a[2]);
-        next.c3 = 0.0;
-        break;
-    case 12:
-    case 13:
-    {
-        std::vector<double> calculated;
-        const uint32_t status = owner.MassToRaw(masses, calculated);
-        m_nStatus = status;
-        if (status != 1 || calculated.empty())
-        {
-            break;
-        }
-        const double tCalc = Mean(calculated);
-        const double tMeas = Mean(times);
-        if (option == 12)
-        {
-            ok = Put(next.c0, tMeas + next.c0 - tCalc);
-        }
-        else
-        {
-            const double q = tCalc / tMeas;
-            ok = tMeas != 0.0 && Put(next.c1, q * next.c1 * q);
-        }
-        break;
-    }
-    case 15:
-        ok = CalibrateQuadraticDM(times, rawMasses, weights, next.c0, next.c1, next.c2, next.dm, true) &&
-             std::fabs(next.c1) > 1e-8;
-        next.c3 = 0.0;
-        break;
-    case 16:
-    case 17:
-        ok = CalibrateCubicDM(times, rawMasses, weights, next.c0, next.c1, next.c2, next.c3, next.dm,
-                              option == 16) &&
-             std::fabs(next.c1) > 1e-8;
-        break;
-    case 18:
-    {
-        // Moves the mass offset by the weighted mean mass error. Every time
-        // needs a weight and a mass, and the weights a non-zero sum.
-        if (weights.size() < n)
-        {
-            break;
-        }
-        if (!m_bValid)
-        {
-            m_nStatus = kNotCalibrated;
-            break;
-        }
-        const double w = std::accumulate(weights.begin(), weights.end(), 0.0);
-        if (w == 0.0 || !std::isfinite(w))
-        {
-            break;
-        }
-        double d = 0.0;
-        bool converted = true;
-        for (size_t i = 0; i < n && converted; ++i)
-        {
-            double m = 0.0;
-            converted = MassOfTime(times[i], false, m);
-            d += weights[i] * (rawMasses[i] - HPCRawMassToMass(m));
-        }
-        ok = converted && Put(next.dm, next.dm - d / w);
-        break;
-    }
-    default:
-        // 8, 9, 10 and every unknown option.
-        break;
-    }
-
+    COptionFit fit(*this, option, times, masses, weights);
+    const bool ok = fit.Run(owner, option);
     if (ok)
     {
-        m_cc = next;
+        m_cc = fit.Result();
     }
     return CommonEnd(ok);
 }

@@ -70,6 +70,8 @@ private:
     // One-point and one-parameter helpers of the optioned fit.
     bool OnePointC0(double t, double m, double c2h);
     bool OnePointC1(double t, double m, double c2h);
+    // The references of one optioned fit and a handler per option.
+    class COptionFit;
 };
 
 } // namespace KORU::QOR

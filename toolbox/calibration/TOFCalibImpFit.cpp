@@ -9,6 +9,7 @@
 
 #include <cmath>
 #include <numeric>
+#include <utility>
 
 namespace KORU::QOR
 {
@@ -161,11 +162,206 @@ bool CTOFCalibImp::OnePointC1(double t, double m, double c2h)
     return true;
 }
 
+// One optioned fit: the references in root mass, the polynomial fit with
+// c2 held (at 0 for option 11 and for a first-order calibration) and a
+// handler per option. A handler changes the calibrator's constants and
+// returns whether it succeeded; the caller restores them on failure.
+class CTOFCalibImp::COptionFit
+{
+public:
+    COptionFit(CTOFCalibImp& imp, int32_t option, const std::vector<double>& times,
+               const std::vector<double>& masses, std::vector<double> x)
+        : m_Imp(imp), m_Times(times), m_Masses(masses), m_X(std::move(x)),
+          m_bNoC2(option == FitOptions::kFitLine || imp.m_cc.option == 1),
+          m_dC2Held(m_bNoC2 ? 0.0 : imp.m_cc.c2), m_dM1(imp.HPCMassToRawMass(masses[0]))
+    {
+        m_Fit.SetData(m_X, times, 2);
+        m_Fit.SetCoefficientMode(0, 2);
+        m_Fit.SetCoefficientValue(m_dC2Held, 2);
+    }
+
+    bool NoC2() const { return m_bNoC2; }
+    bool C2Determined() const { return m_bC2Determined; }
+
+    bool Run(CCalibrator& owner, int32_t option)
+    {
+        using namespace FitOptions;
+        switch (option)
+        {
+        case kFitOffset:
+            return Offset();
+        case kFitSlope:
+            return Slope();
+        case kFitOffsetAndSlope:
+        case kFitLine:
+            return Size() == 1 ? OnePointC1() : TakeFit(false, true, true, false);
+        case kFitRobustQuadratic:
+            // Too few references for the robust fit: the plain one.
+            return Size() < 10 ? m_Imp.CalibrateWithOption(owner, kFitQuadraticOrLine, m_Times, m_Masses)
+                               : FullFit(true);
+        case kFitQuadratic:
+            return Size() == 1 ? OnePointC0() : LineOrFullFit();
+        case kFitQuadraticOrLine:
+        case kFitOffsetAndSlopeOrCubic:
+            return Size() == 1 ? OnePointC1() : LineOrFullFit();
+        case kFitSlopeAndQuadratic:
+            return SlopeAndQuadratic();
+        case kFitShiftOffset:
+        case kFitRescale:
+            return ShiftOrRescale(owner, option == kFitShiftOffset);
+        default:
+            return false;
+        }
+    }
+
+private:
+    size_t Size() const { return m_Times.size(); }
+    bool OnePointC0() { return m_Imp.OnePointC0(m_Times[0], m_dM1, m_dC2Held); }
+    bool OnePointC1() { return m_Imp.OnePointC1(m_Times[0], m_dM1, m_dC2Held); }
+
+    // Runs the polynomial fit and takes the coefficients that it
+    // determined; false when the fit or the c1 it gives fails.
+    bool TakeFit(bool robust, bool takeC0, bool takeC1, bool takeC2)
+    {
+        const uint32_t status = robust ? m_Fit.FitRobust() : m_Fit.Fit();
+        if (status != 1)
+        {
+            return false;
+        }
+        std::vector<double> p;
+        m_Fit.GetCoefficients(p);
+        CTOFCalibrationConstants& cc = m_Imp.m_cc;
+        double c1 = cc.c1;
+        if (takeC1 && !C1FromP1(p[1], c1))
+        {
+            return false;
+        }
+        if (takeC0)
+        {
+            cc.c0 = p[0];
+        }
+        if (takeC1)
+        {
+            cc.c1 = c1;
+        }
+        if (takeC2)
+        {
+            cc.c2 = p[2];
+            m_bC2Determined = true;
+        }
+        return true;
+    }
+
+    // All three coefficients, p2 free unless the fit order excludes c2.
+    bool FullFit(bool robust)
+    {
+        const bool withC2 = m_Imp.m_cc.option != 1;
+        if (withC2)
+        {
+            m_Fit.SetCoefficientMode(1, 2);
+        }
+        return TakeFit(robust, true, true, withC2);
+    }
+
+    // Two references give the line (c0 and c1), more the full fit.
+    bool LineOrFullFit() { return Size() == 2 ? TakeFit(false, true, true, false) : FullFit(false); }
+
+    // c0 alone, c1 held (a c1 of about 0 has no slope to hold).
+    bool Offset()
+    {
+        if (Size() == 1)
+        {
+            return OnePointC0();
+        }
+        const double c1 = m_Imp.m_cc.c1;
+        if (!(std::fabs(c1) > 1e-8))
+        {
+            return false;
+        }
+        m_Fit.SetCoefficientMode(0, 1);
+        m_Fit.SetCoefficientValue(std::sqrt(1e12 / std::fabs(c1)), 1);
+        return TakeFit(false, true, false, false);
+    }
+
+    // c1 alone: the least-squares slope through the origin of the times
+    // less c0 and the held c2 term.
+    bool Slope()
+    {
+        CTOFCalibrationConstants& cc = m_Imp.m_cc;
+        double s = 0.0, q = 0.0;
+        for (size_t i = 0; i < Size(); ++i)
+        {
+            s += (m_Times[i] - (m_dC2Held * m_X[i] * m_X[i] + cc.c0)) * m_X[i];
+            q += m_X[i] * m_X[i];
+        }
+        double c1 = 0.0;
+        if (q > 1e-10 && C1FromP1(s / q, c1))
+        {
+            cc.c1 = c1;
+            return true;
+        }
+        return false;
+    }
+
+    // One reference: c1; two: c1 and c2 with c0 held; more: the full fit.
+    bool SlopeAndQuadratic()
+    {
+        if (Size() == 1)
+        {
+            return OnePointC1();
+        }
+        if (Size() == 2)
+        {
+            m_Fit.SetCoefficientMode(0, 0);
+            m_Fit.SetCoefficientValue(m_Imp.m_cc.c0, 0);
+            m_Fit.SetCoefficientMode(1, 2);
+            return TakeFit(false, false, true, true);
+        }
+        return FullFit(false);
+    }
+
+    // Moves c0 by the mean time error (shift) or scales c1 by the squared
+    // ratio of the mean calculated to the mean measured time.
+    bool ShiftOrRescale(CCalibrator& owner, bool shift)
+    {
+        std::vector<double> calculated;
+        const uint32_t status = owner.MassToRaw(m_Masses, calculated);
+        m_Imp.m_nStatus = status;
+        if (status != 1)
+        {
+            return false;
+        }
+        CTOFCalibrationConstants& cc = m_Imp.m_cc;
+        const double tCalc = Mean(calculated);
+        const double tMeas = Mean(m_Times);
+        if (shift)
+        {
+            cc.c0 = cc.c0 - tCalc + tMeas;
+        }
+        else
+        {
+            const double r = tCalc / tMeas;
+            cc.c1 = r * cc.c1 * r;
+        }
+        return true;
+    }
+
+    CTOFCalibImp& m_Imp;
+    const std::vector<double>& m_Times;
+    const std::vector<double>& m_Masses;
+    std::vector<double> m_X;
+    bool m_bNoC2;
+    double m_dC2Held;
+    double m_dM1;
+    CPolynomialFit m_Fit;
+    bool m_bC2Determined = false;
+};
+
 bool CTOFCalibImp::CalibrateWithOptionWeighted(CCalibrator& owner, int32_t option,
                                                const std::vector<double>& times,
                                                const std::vector<double>& masses, const std::vector<double>&)
 {
-    if (option == 0)
+    if (option == FitOptions::kFitStandard)
     {
         return Calibrate(owner, times, masses);
     }
@@ -185,160 +381,14 @@ bool CTOFCalibImp::CalibrateWithOptionWeighted(CCalibrator& owner, int32_t optio
         }
         x[i] = std::sqrt(HPCMassToRawMass(masses[i]));
     }
-    const bool noC2 = option == 11 || m_cc.option == 1;
-    const double c2h = noC2 ? 0.0 : m_cc.c2;
-    CPolynomialFit fit;
-    fit.SetData(x, times, 2);
-    fit.SetCoefficientMode(0, 2);
-    fit.SetCoefficientValue(c2h, 2);
     if (n == 0)
     {
         return false;
     }
 
     const CTOFCalibrationConstants before = m_cc;
-    const double m1 = HPCMassToRawMass(masses[0]);
-    bool c2Determined = false;
-
-    // Runs the polynomial fit and takes the coefficients that it
-    // determined; false when the fit or the c1 it gives fails.
-    auto takeFit = [&](bool robust, bool takeC0, bool takeC1, bool takeC2)
-    {
-        const uint32_t status = robust ? fit.FitRobust() : fit.Fit();
-        if (status != 1)
-        {
-            return false;
-        }
-        std::vector<double> p;
-        fit.GetCoefficients(p);
-        double c1 = m_cc.c1;
-        if (takeC1 && !C1FromP1(p[1], c1))
-        {
-            return false;
-        }
-        if (takeC0)
-        {
-            m_cc.c0 = p[0];
-        }
-        if (takeC1)
-        {
-            m_cc.c1 = c1;
-        }
-        if (takeC2)
-        {
-            m_cc.c2 = p[2];
-            c2Determined = true;
-        }
-        return true;
-    };
-    // All three coefficients, p2 free unless the fit order excludes c2.
-    auto fullFit = [&](bool robust)
-    {
-        if (m_cc.option != 1)
-        {
-            fit.SetCoefficientMode(1, 2);
-        }
-        return takeFit(robust, true, true, m_cc.option != 1);
-    };
-
-    bool ok = false;
-    switch (option)
-    {
-    case 1:
-        if (n == 1)
-        {
-            ok = OnePointC0(times[0], m1, c2h);
-        }
-        else if (std::fabs(m_cc.c1) > 1e-8)
-        {
-            fit.SetCoefficientMode(0, 1);
-            fit.SetCoefficientValue(std::sqrt(1e12 / std::fabs(m_cc.c1)), 1);
-            ok = takeFit(false, true, false, false);
-        }
-        break;
-    case 2:
-    {
-        double s = 0.0, q = 0.0;
-        for (size_t i = 0; i < n; ++i)
-        {
-            s += (times[i] - (c2h * x[i] * x[i] + m_cc.c0)) * x[i];
-            q += x[i] * x[i];
-        }
-        double c1 = 0.0;
-        if (q > 1e-10 && C1FromP1(s / q, c1))
-        {
-            m_cc.c1 = c1;
-            ok = true;
-        }
-        break;
-    }
-    case 3:
-    case 11:
-        ok = n == 1 ? OnePointC1(times[0], m1, c2h) : takeFit(false, true, true, false);
-        break;
-    case 4:
-        if (n < 10)
-        {
-            ok = CalibrateWithOption(owner, 6, times, masses);
-        }
-        else
-        {
-            ok = fullFit(true);
-        }
-        break;
-    case 5:
-        ok = n == 1 ? OnePointC0(times[0], m1, c2h)
-                    : (n == 2 ? takeFit(false, true, true, false) : fullFit(false));
-        break;
-    case 6:
-    case 22:
-        ok = n == 1 ? OnePointC1(times[0], m1, c2h)
-                    : (n == 2 ? takeFit(false, true, true, false) : fullFit(false));
-        break;
-    case 7:
-        if (n == 1)
-        {
-            ok = OnePointC1(times[0], m1, c2h);
-        }
-        else if (n == 2)
-        {
-            fit.SetCoefficientMode(0, 0);
-            fit.SetCoefficientValue(m_cc.c0, 0);
-            fit.SetCoefficientMode(1, 2);
-            ok = takeFit(false, false, true, true);
-        }
-        else
-        {
-            ok = fullFit(false);
-        }
-        break;
-    case 12:
-    case 13:
-    {
-        std::vector<double> calculated;
-        const uint32_t status = owner.MassToRaw(masses, calculated);
-        m_nStatus = status;
-        if (status != 1)
-        {
-            break;
-        }
-        const double tCalc = Mean(calculated);
-        const double tMeas = Mean(times);
-        if (option == 12)
-        {
-            m_cc.c0 = m_cc.c0 - tCalc + tMeas;
-        }
-        else
-        {
-            const double r = tCalc / tMeas;
-            m_cc.c1 = r * m_cc.c1 * r;
-        }
-        ok = true;
-        break;
-    }
-    default:
-        break;
-    }
+    COptionFit fit(*this, option, times, masses, std::move(x));
+    bool ok = fit.Run(owner, option);
 
     // A result that is not finite (a mean time of 0 in option 13, references
     // whose root mass is not a number) fails the option as well.
@@ -351,7 +401,7 @@ bool CTOFCalibImp::CalibrateWithOptionWeighted(CCalibrator& owner, int32_t optio
     {
         m_cc = before;
     }
-    else if (!c2Determined && noC2)
+    else if (!fit.C2Determined() && fit.NoC2())
     {
         m_cc.c2 = 0.0;
     }
