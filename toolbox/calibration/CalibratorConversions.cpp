@@ -32,7 +32,8 @@ bool RefuseScalar(uint32_t& status, bool notCalibrated)
 
 // The refusal of a vector conversion: status 100 without calibration, and
 // with any status other than 1 the output holds size copies of value.
-bool RefuseVector(uint32_t& status, bool notCalibrated, std::vector<double>& out, size_t size, double value)
+template <class T>
+bool RefuseVector(uint32_t& status, bool notCalibrated, std::vector<T>& out, size_t size, T value)
 {
     if (notCalibrated)
     {
@@ -44,6 +45,28 @@ bool RefuseVector(uint32_t& status, bool notCalibrated, std::vector<double>& out
         return true;
     }
     return false;
+}
+
+// Two conversions in a row over a vector: refused with size copies of
+// `refused` in out unless the status is 1; the second step runs on the
+// first step's output only when the first gives 1. The status of the
+// chain is stored and returned.
+template <class Out, class Mid, class First, class Second>
+uint32_t ConvertInTwoSteps(uint32_t& status, size_t size, Out& out, typename Out::value_type refused,
+                           Mid& mid, First first, Second second)
+{
+    if (status != kSuccess)
+    {
+        out.assign(size, refused);
+        return status;
+    }
+    uint32_t result = first(mid);
+    if (result == kSuccess)
+    {
+        result = second(mid);
+    }
+    status = result;
+    return result;
 }
 
 } // namespace
@@ -132,16 +155,11 @@ double CCalibrator::MassToRaw(double mass)
 
 uint32_t CCalibrator::RawToIndex(const std::vector<double>& in, std::vector<uint32_t>& out)
 {
-    out.assign(in.size(), 0);
-    if (NotCalibrated())
+    if (RefuseVector(m_nStatus, NotCalibrated(), out, in.size(), m_nDefaultIndex))
     {
-        m_nStatus = kNotCalibrated;
-    }
-    if (m_nStatus != CalibrationStatus::kSuccess)
-    {
-        std::fill(out.begin(), out.end(), m_nDefaultIndex);
         return m_nStatus;
     }
+    out.assign(in.size(), 0);
     Guarded(
         [&]
         {
@@ -169,16 +187,11 @@ uint32_t CCalibrator::RawToIndex(double raw)
 
 uint32_t CCalibrator::RawToDIndex(const std::vector<double>& in, std::vector<double>& out)
 {
-    out.assign(in.size(), 0.0);
-    if (NotCalibrated())
+    if (RefuseVector(m_nStatus, NotCalibrated(), out, in.size(), m_dDefaultValue))
     {
-        m_nStatus = kNotCalibrated;
-    }
-    if (m_nStatus != CalibrationStatus::kSuccess)
-    {
-        std::fill(out.begin(), out.end(), m_dDefaultValue);
         return m_nStatus;
     }
+    out.assign(in.size(), 0.0);
     Guarded(
         [&]
         {
@@ -227,19 +240,11 @@ double CCalibrator::RawToMass(double raw)
 
 uint32_t CCalibrator::MassToIndex(const std::vector<double>& in, std::vector<uint32_t>& out)
 {
-    if (m_nStatus != CalibrationStatus::kSuccess)
-    {
-        out.assign(in.size(), m_nDefaultIndex);
-        return m_nStatus;
-    }
     std::vector<double> raws;
-    uint32_t status = MassToRaw(in, raws);
-    if (status == 1)
-    {
-        status = RawToIndex(raws, out);
-    }
-    m_nStatus = status;
-    return status;
+    return ConvertInTwoSteps(
+        m_nStatus, in.size(), out, m_nDefaultIndex, raws,
+        [&](std::vector<double>& r) { return MassToRaw(in, r); },
+        [&](std::vector<double>& r) { return RawToIndex(r, out); });
 }
 
 uint32_t CCalibrator::MassToIndex(double mass)
@@ -272,19 +277,11 @@ uint32_t CCalibrator::IndexRangeToMasses(int32_t a, int32_t b, std::vector<doubl
 
 uint32_t CCalibrator::IndexToMass(const std::vector<uint32_t>& in, std::vector<double>& out)
 {
-    if (m_nStatus != CalibrationStatus::kSuccess)
-    {
-        out.assign(in.size(), m_dDefaultValue);
-        return m_nStatus;
-    }
     std::vector<double> raws;
-    uint32_t status = IndexToRaw(in, raws);
-    if (status == 1)
-    {
-        status = RawToMass(raws, out);
-    }
-    m_nStatus = status;
-    return status;
+    return ConvertInTwoSteps(
+        m_nStatus, in.size(), out, m_dDefaultValue, raws,
+        [&](std::vector<double>& r) { return IndexToRaw(in, r); },
+        [&](std::vector<double>& r) { return RawToMass(r, out); });
 }
 
 double CCalibrator::IndexToMass(uint32_t index)
@@ -294,19 +291,11 @@ double CCalibrator::IndexToMass(uint32_t index)
 
 uint32_t CCalibrator::MassToDIndex(const std::vector<double>& in, std::vector<double>& out)
 {
-    if (m_nStatus != CalibrationStatus::kSuccess)
-    {
-        out.assign(in.size(), m_dDefaultValue);
-        return m_nStatus;
-    }
     std::vector<double> raws;
-    uint32_t status = MassToRaw(in, raws);
-    if (status == 1)
-    {
-        status = RawToDIndex(raws, out);
-    }
-    m_nStatus = status;
-    return status;
+    return ConvertInTwoSteps(
+        m_nStatus, in.size(), out, m_dDefaultValue, raws,
+        [&](std::vector<double>& r) { return MassToRaw(in, r); },
+        [&](std::vector<double>& r) { return RawToDIndex(r, out); });
 }
 
 double CCalibrator::MassToDIndex(double mass)
@@ -316,21 +305,13 @@ double CCalibrator::MassToDIndex(double mass)
 
 uint32_t CCalibrator::DIndexToMass(const std::vector<double>& in, std::vector<double>& out)
 {
-    if (m_nStatus != CalibrationStatus::kSuccess)
-    {
-        out.assign(in.size(), m_dDefaultValue);
-        return m_nStatus;
-    }
     // The raw values are a working vector of the thread: a whole spectrum
     // converted again and again reuses its memory instead of allocating it.
     thread_local std::vector<double> raws;
-    uint32_t status = DIndexToRaw(in, raws);
-    if (status == 1)
-    {
-        status = RawToMass(raws, out);
-    }
-    m_nStatus = status;
-    return status;
+    return ConvertInTwoSteps(
+        m_nStatus, in.size(), out, m_dDefaultValue, raws,
+        [&](std::vector<double>& r) { return DIndexToRaw(in, r); },
+        [&](std::vector<double>& r) { return RawToMass(r, out); });
 }
 
 uint32_t CCalibrator::ShiftedIndicesToMasses(const std::vector<uint32_t>& indices, double shift,
@@ -562,11 +543,7 @@ uint32_t CCalibrator::MassToPreciseMass(std::vector<double>& inOut)
 
 uint32_t CCalibrator::RecalibrateMass(double& mass)
 {
-    if (NotCalibrated())
-    {
-        m_nStatus = kNotCalibrated;
-    }
-    if (m_nStatus != CalibrationStatus::kSuccess)
+    if (RefuseScalar(m_nStatus, NotCalibrated()))
     {
         mass = m_dDefaultValue;
         return m_nStatus;
@@ -582,13 +559,8 @@ uint32_t CCalibrator::RecalibrateMass(double& mass)
 
 uint32_t CCalibrator::RecalibrateMasses(std::vector<double>& masses)
 {
-    if (NotCalibrated())
+    if (RefuseVector(m_nStatus, NotCalibrated(), masses, masses.size(), m_dDefaultValue))
     {
-        m_nStatus = kNotCalibrated;
-    }
-    if (m_nStatus != CalibrationStatus::kSuccess)
-    {
-        std::fill(masses.begin(), masses.end(), m_dDefaultValue);
         return m_nStatus;
     }
     return Guarded(
@@ -603,11 +575,7 @@ uint32_t CCalibrator::RecalibrateMasses(std::vector<double>& masses)
 
 uint32_t CCalibrator::RecalibrateMassWidth(double mass, double& width)
 {
-    if (NotCalibrated())
-    {
-        m_nStatus = kNotCalibrated;
-    }
-    if (m_nStatus != CalibrationStatus::kSuccess)
+    if (RefuseScalar(m_nStatus, NotCalibrated()))
     {
         width = m_dDefaultValue;
         return m_nStatus;
@@ -638,13 +606,8 @@ uint32_t CCalibrator::RecalibrateMassWidth(double mass, double& width)
 
 uint32_t CCalibrator::RecalibrateMassWidths(const std::vector<double>& masses, std::vector<double>& widths)
 {
-    if (NotCalibrated())
+    if (RefuseVector(m_nStatus, NotCalibrated(), widths, masses.size(), m_dDefaultValue))
     {
-        m_nStatus = kNotCalibrated;
-    }
-    if (m_nStatus != CalibrationStatus::kSuccess)
-    {
-        widths.assign(masses.size(), m_dDefaultValue);
         return m_nStatus;
     }
     return Guarded(
@@ -678,11 +641,7 @@ uint32_t CCalibrator::RecalibrateMassWidths(const std::vector<double>& masses, s
 
 uint32_t CCalibrator::RecalibrateArea(double leftDIndex, double rightDIndex, double& area)
 {
-    if (NotCalibrated())
-    {
-        m_nStatus = kNotCalibrated;
-    }
-    if (m_nStatus != CalibrationStatus::kSuccess)
+    if (RefuseScalar(m_nStatus, NotCalibrated()))
     {
         area = m_dDefaultValue;
         return m_nStatus;
@@ -721,13 +680,8 @@ uint32_t CCalibrator::RecalibrateArea(double leftDIndex, double rightDIndex, dou
 uint32_t CCalibrator::RecalibrateAreas(const std::vector<double>& left, const std::vector<double>& right,
                                        std::vector<double>& areas)
 {
-    if (NotCalibrated())
+    if (RefuseVector(m_nStatus, NotCalibrated(), areas, areas.size(), m_dDefaultValue))
     {
-        m_nStatus = kNotCalibrated;
-    }
-    if (m_nStatus != CalibrationStatus::kSuccess)
-    {
-        std::fill(areas.begin(), areas.end(), m_dDefaultValue);
         return m_nStatus;
     }
     return Guarded(
@@ -800,13 +754,8 @@ double CCalibrator::CalcErrorInPPM(int32_t index, double refMass)
 uint32_t CCalibrator::CalcErrorInPPM(const std::vector<double>& raws, const std::vector<double>& refMasses,
                                      std::vector<double>& errors)
 {
-    if (NotCalibrated())
+    if (RefuseVector(m_nStatus, NotCalibrated(), errors, refMasses.size(), m_dDefaultValue))
     {
-        m_nStatus = kNotCalibrated;
-    }
-    if (m_nStatus != CalibrationStatus::kSuccess)
-    {
-        errors.assign(refMasses.size(), m_dDefaultValue);
         return m_nStatus;
     }
     Guarded(
@@ -821,13 +770,8 @@ uint32_t CCalibrator::CalcErrorInPPM(const std::vector<double>& raws, const std:
 uint32_t CCalibrator::CalcErrorInPPM(const std::vector<uint32_t>& indices,
                                      const std::vector<double>& refMasses, std::vector<double>& errors)
 {
-    if (NotCalibrated())
+    if (RefuseVector(m_nStatus, NotCalibrated(), errors, refMasses.size(), m_dDefaultValue))
     {
-        m_nStatus = kNotCalibrated;
-    }
-    if (m_nStatus != CalibrationStatus::kSuccess)
-    {
-        errors.assign(refMasses.size(), m_dDefaultValue);
         return m_nStatus;
     }
     Guarded(
