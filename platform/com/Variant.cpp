@@ -318,203 +318,181 @@ BSTR RealText(double value, int precision)
     return BstrFromUtf8(text);
 }
 
-// Converts a dereferenced, valid source to the target type into result,
-// which the caller has initialised.
-HRESULT Convert(const VARIANT& src, USHORT flags, VARTYPE vt, VARIANT& result)
+// An array converts only to its own type, as a copy.
+HRESULT ConvertArray(const VARIANT& src, VARTYPE vt, VARIANT& result)
 {
-    if (src.vt & VT_ARRAY)
+    if (src.vt != vt)
+        return DISP_E_TYPEMISMATCH;
+    result.vt = vt;
+    return SafeArrayCopy(src.parray, &result.parray);
+}
+
+// An interface pointer to VT_UNKNOWN or VT_DISPATCH, through QueryInterface;
+// a null pointer stays null.
+HRESULT ConvertToInterface(const VARIANT& src, VARTYPE vt, VARIANT& result)
+{
+    if (src.vt != VT_UNKNOWN && src.vt != VT_DISPATCH)
+        return DISP_E_TYPEMISMATCH;
+    result.vt = vt;
+    if (src.punkVal == nullptr)
     {
-        if (src.vt != vt)
-            return DISP_E_TYPEMISMATCH;
-        result.vt = vt;
-        return SafeArrayCopy(src.parray, &result.parray);
-    }
-    if (src.vt == VT_NULL)
-    {
-        if (vt != VT_NULL)
-            return DISP_E_TYPEMISMATCH;
-        result.vt = VT_NULL;
+        result.punkVal = nullptr;
         return S_OK;
     }
+    void* out = nullptr;
+    HRESULT hr = src.punkVal->QueryInterface(vt == VT_DISPATCH ? IID_IDispatch : IID_IUnknown, &out);
+    if (FAILED(hr))
+    {
+        result.vt = VT_EMPTY;
+        return hr == E_NOINTERFACE ? DISP_E_TYPEMISMATCH : hr;
+    }
+    result.punkVal = static_cast<IUnknown*>(out);
+    return S_OK;
+}
 
-    switch (vt)
+// The text of a value: empty for VT_EMPTY, a copy of a text, "True"/"False"
+// (VARIANT_ALPHABOOL) or "-1"/"0" for a boolean, the reals with 7 or 15
+// digits, integers in full; dates have no text here.
+HRESULT ConvertToText(const VARIANT& src, USHORT flags, VARIANT& result)
+{
+    BSTR text = nullptr;
+    switch (src.vt)
     {
     case VT_EMPTY:
-        return S_OK;
-    case VT_NULL:
-        if (src.vt != VT_EMPTY)
-            return DISP_E_TYPEMISMATCH;
-        result.vt = VT_NULL;
-        return S_OK;
-    case VT_ERROR:
-        if (src.vt != VT_ERROR)
-            return DISP_E_TYPEMISMATCH;
-        result = src;
-        return S_OK;
-    case VT_UNKNOWN:
-    case VT_DISPATCH:
-    {
-        if (src.vt != VT_UNKNOWN && src.vt != VT_DISPATCH)
-            return DISP_E_TYPEMISMATCH;
-        result.vt = vt;
-        if (src.punkVal == nullptr)
-        {
-            result.punkVal = nullptr;
-            return S_OK;
-        }
-        void* out = nullptr;
-        HRESULT hr = src.punkVal->QueryInterface(vt == VT_DISPATCH ? IID_IDispatch : IID_IUnknown, &out);
-        if (FAILED(hr))
-        {
-            result.vt = VT_EMPTY;
-            return hr == E_NOINTERFACE ? DISP_E_TYPEMISMATCH : hr;
-        }
-        result.punkVal = static_cast<IUnknown*>(out);
-        return S_OK;
-    }
+        text = SysAllocStringLen(nullptr, 0);
+        break;
     case VT_BSTR:
-    {
-        BSTR text = nullptr;
-        switch (src.vt)
-        {
-        case VT_EMPTY:
-            text = SysAllocStringLen(nullptr, 0);
-            break;
-        case VT_BSTR:
-            text = src.bstrVal == nullptr ? SysAllocStringLen(nullptr, 0)
-                                          : SysAllocStringByteLen(reinterpret_cast<const char*>(src.bstrVal),
-                                                                  SysStringByteLen(src.bstrVal));
-            break;
-        case VT_BOOL:
-            text = BstrFromUtf8((flags & VARIANT_ALPHABOOL) ? (src.boolVal ? "True" : "False")
-                                                            : (src.boolVal ? "-1" : "0"));
-            break;
-        case VT_R4:
-            text = RealText(src.fltVal, 7);
-            break;
-        case VT_R8:
-            text = RealText(src.dblVal, 15);
-            break;
-        default:
-        {
-            Number n;
-            if (src.vt == VT_DATE || FAILED(ToNumber(src, n)))
-                return DISP_E_TYPEMISMATCH;
-            text = BstrFromUtf8(n.kind == Number::Unsigned ? std::to_string(n.u) : std::to_string(n.i));
-            break;
-        }
-        }
-        if (text == nullptr)
-            return E_OUTOFMEMORY;
-        result.vt = VT_BSTR;
-        result.bstrVal = text;
-        return S_OK;
-    }
+        text = src.bstrVal == nullptr ? SysAllocStringLen(nullptr, 0)
+                                      : SysAllocStringByteLen(reinterpret_cast<const char*>(src.bstrVal),
+                                                              SysStringByteLen(src.bstrVal));
+        break;
     case VT_BOOL:
-    {
-        if (src.vt == VT_BSTR && EqualsWord(src.bstrVal, u"true"))
-            result.boolVal = VARIANT_TRUE;
-        else if (src.vt == VT_BSTR && EqualsWord(src.bstrVal, u"false"))
-            result.boolVal = VARIANT_FALSE;
-        else
-        {
-            Number n;
-            HRESULT hr = ToNumber(src, n);
-            if (FAILED(hr))
-                return hr;
-            bool nonZero = n.kind == Number::Signed     ? n.i != 0
-                           : n.kind == Number::Unsigned ? n.u != 0
-                                                        : n.d != 0.0;
-            result.boolVal = nonZero ? VARIANT_TRUE : VARIANT_FALSE;
-        }
-        result.vt = VT_BOOL;
-        return S_OK;
-    }
+        text = BstrFromUtf8((flags & VARIANT_ALPHABOOL) ? (src.boolVal ? "True" : "False")
+                                                        : (src.boolVal ? "-1" : "0"));
+        break;
     case VT_R4:
+        text = RealText(src.fltVal, 7);
+        break;
     case VT_R8:
-    case VT_DATE:
+        text = RealText(src.dblVal, 15);
+        break;
+    default:
     {
-        if (vt == VT_DATE && src.vt == VT_BSTR)
+        Number n;
+        if (src.vt == VT_DATE || FAILED(ToNumber(src, n)))
             return DISP_E_TYPEMISMATCH;
+        text = BstrFromUtf8(n.kind == Number::Unsigned ? std::to_string(n.u) : std::to_string(n.i));
+        break;
+    }
+    }
+    if (text == nullptr)
+        return E_OUTOFMEMORY;
+    result.vt = VT_BSTR;
+    result.bstrVal = text;
+    return S_OK;
+}
+
+// "true"/"false" in any case, or a number: non-zero is true.
+HRESULT ConvertToBool(const VARIANT& src, VARIANT& result)
+{
+    if (src.vt == VT_BSTR && EqualsWord(src.bstrVal, u"true"))
+        result.boolVal = VARIANT_TRUE;
+    else if (src.vt == VT_BSTR && EqualsWord(src.bstrVal, u"false"))
+        result.boolVal = VARIANT_FALSE;
+    else
+    {
         Number n;
         HRESULT hr = ToNumber(src, n);
         if (FAILED(hr))
             return hr;
-        double value = ToReal(n);
-        if (vt == VT_R4)
-        {
-            if (std::isfinite(value) && std::fabs(value) > std::numeric_limits<float>::max())
-                return DISP_E_OVERFLOW;
-            result.fltVal = static_cast<float>(value);
-        }
-        else if (vt == VT_DATE)
-        {
-            // The span of OLE dates: 1 January 100 to 31 December 9999.
-            if (!(value >= -657434.0 && value < 2958466.0))
-                return DISP_E_OVERFLOW;
-            result.date = value;
-        }
-        else
-            result.dblVal = value;
-        result.vt = vt;
-        return S_OK;
+        bool nonZero = n.kind == Number::Signed     ? n.i != 0
+                       : n.kind == Number::Unsigned ? n.u != 0
+                                                    : n.d != 0.0;
+        result.boolVal = nonZero ? VARIANT_TRUE : VARIANT_FALSE;
     }
-    default:
-        break;
-    }
+    result.vt = VT_BOOL;
+    return S_OK;
+}
 
-    // The integer types.
-    long double low = 0;
-    long double high = 0;
-    bool isUnsigned = false;
+// VT_R4, VT_R8 and VT_DATE; a float or date out of its span overflows, and
+// a text is no date.
+HRESULT ConvertToReal(const VARIANT& src, VARTYPE vt, VARIANT& result)
+{
+    if (vt == VT_DATE && src.vt == VT_BSTR)
+        return DISP_E_TYPEMISMATCH;
+    Number n;
+    HRESULT hr = ToNumber(src, n);
+    if (FAILED(hr))
+        return hr;
+    double value = ToReal(n);
+    if (vt == VT_R4)
+    {
+        if (std::isfinite(value) && std::fabs(value) > std::numeric_limits<float>::max())
+            return DISP_E_OVERFLOW;
+        result.fltVal = static_cast<float>(value);
+    }
+    else if (vt == VT_DATE)
+    {
+        // The span of OLE dates: 1 January 100 to 31 December 9999.
+        if (!(value >= -657434.0 && value < 2958466.0))
+            return DISP_E_OVERFLOW;
+        result.date = value;
+    }
+    else
+        result.dblVal = value;
+    result.vt = vt;
+    return S_OK;
+}
+
+// The value span of an integer type; false for a type that is none.
+bool IntegerRange(VARTYPE vt, long double& low, long double& high, bool& isUnsigned)
+{
+    low = 0;
+    isUnsigned = false;
     switch (vt)
     {
     case VT_I1:
         low = -128;
         high = 127;
-        break;
+        return true;
     case VT_UI1:
         high = 255;
         isUnsigned = true;
-        break;
+        return true;
     case VT_I2:
         low = -32768;
         high = 32767;
-        break;
+        return true;
     case VT_UI2:
         high = 65535;
         isUnsigned = true;
-        break;
+        return true;
     case VT_I4:
     case VT_INT:
         low = -2147483648.0L;
         high = 2147483647.0L;
-        break;
+        return true;
     case VT_UI4:
     case VT_UINT:
         high = 4294967295.0L;
         isUnsigned = true;
-        break;
+        return true;
     case VT_I8:
         low = -9223372036854775808.0L;
         high = 9223372036854775807.0L;
-        break;
+        return true;
     case VT_UI8:
         high = 18446744073709551615.0L;
         isUnsigned = true;
-        break;
+        return true;
     default:
-        return DISP_E_BADVARTYPE;
+        return false;
     }
-    Number n;
-    HRESULT hr = ToNumber(src, n);
-    if (FAILED(hr))
-        return hr;
-    int64_t s = 0;
-    uint64_t u = 0;
-    hr = ToInteger(n, low, high, s, u, isUnsigned);
-    if (FAILED(hr))
-        return hr;
+}
+
+// Stores an integer that fits its type into the type's member.
+void StoreInteger(VARTYPE vt, int64_t s, uint64_t u, VARIANT& result)
+{
     result.vt = vt;
     switch (vt)
     {
@@ -545,7 +523,72 @@ HRESULT Convert(const VARIANT& src, USHORT flags, VARTYPE vt, VARIANT& result)
         result.ullVal = u;
         break;
     }
+}
+
+// The integer types: a number inside the type's span, reals rounded half to
+// even; any other target type is a bad type.
+HRESULT ConvertToInteger(const VARIANT& src, VARTYPE vt, VARIANT& result)
+{
+    long double low = 0;
+    long double high = 0;
+    bool isUnsigned = false;
+    if (!IntegerRange(vt, low, high, isUnsigned))
+        return DISP_E_BADVARTYPE;
+    Number n;
+    HRESULT hr = ToNumber(src, n);
+    if (FAILED(hr))
+        return hr;
+    int64_t s = 0;
+    uint64_t u = 0;
+    hr = ToInteger(n, low, high, s, u, isUnsigned);
+    if (FAILED(hr))
+        return hr;
+    StoreInteger(vt, s, u, result);
     return S_OK;
+}
+
+// Converts a dereferenced, valid source to the target type into result,
+// which the caller has initialised.
+HRESULT Convert(const VARIANT& src, USHORT flags, VARTYPE vt, VARIANT& result)
+{
+    if (src.vt & VT_ARRAY)
+        return ConvertArray(src, vt, result);
+    if (src.vt == VT_NULL)
+    {
+        if (vt != VT_NULL)
+            return DISP_E_TYPEMISMATCH;
+        result.vt = VT_NULL;
+        return S_OK;
+    }
+
+    switch (vt)
+    {
+    case VT_EMPTY:
+        return S_OK;
+    case VT_NULL:
+        if (src.vt != VT_EMPTY)
+            return DISP_E_TYPEMISMATCH;
+        result.vt = VT_NULL;
+        return S_OK;
+    case VT_ERROR:
+        if (src.vt != VT_ERROR)
+            return DISP_E_TYPEMISMATCH;
+        result = src;
+        return S_OK;
+    case VT_UNKNOWN:
+    case VT_DISPATCH:
+        return ConvertToInterface(src, vt, result);
+    case VT_BSTR:
+        return ConvertToText(src, flags, result);
+    case VT_BOOL:
+        return ConvertToBool(src, result);
+    case VT_R4:
+    case VT_R8:
+    case VT_DATE:
+        return ConvertToReal(src, vt, result);
+    default:
+        return ConvertToInteger(src, vt, result);
+    }
 }
 
 } // namespace
