@@ -1,6 +1,7 @@
 #include "toolbox/calibration/FragmentStateRecords.h"
 
 #include "toolbox/calibration/ByteBuffer.h"
+#include "toolbox/calibration/TOFStateFields.h"
 #include "toolbox/core/CalibrationCodes.h"
 #include "toolbox/core/QORException.h"
 
@@ -39,22 +40,14 @@ std::vector<uint32_t> Offsets(uint32_t start, const std::vector<uint16_t>& count
 
 void WriteTOF(CByteBufferWriter& writer, const CTOFCalibrationConstants& tof)
 {
-    writer.WriteDouble(tof.delay);
-    writer.WriteDouble(tof.m_timebase);
-    writer.WriteDouble(tof.c0);
-    writer.WriteDouble(tof.c1);
-    writer.WriteDouble(tof.c2);
+    WriteTOFStateFields(writer, tof);
 }
 
 // A fresh TOF part (option word -1) from five doubles.
 CTOFCalibrationConstants ReadTOF(CByteBufferReader& reader)
 {
     CTOFCalibrationConstants tof;
-    tof.delay = reader.ReadDouble();
-    tof.m_timebase = reader.ReadDouble();
-    tof.c0 = reader.ReadDouble();
-    tof.c1 = reader.ReadDouble();
-    tof.c2 = reader.ReadDouble();
+    ReadTOFStateFields(reader, tof);
     return tof;
 }
 

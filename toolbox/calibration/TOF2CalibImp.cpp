@@ -2,6 +2,7 @@
 
 #include "toolbox/calibration/ByteBuffer.h"
 #include "toolbox/calibration/Calibrator.h"
+#include "toolbox/calibration/TOFStateFields.h"
 #include "toolbox/core/CalibrationCodes.h"
 #include "toolbox/core/NumericCast.h"
 
@@ -396,31 +397,19 @@ uint32_t CTOF2CalibImp::CopyCalibration(CCalibrator& owner, const CCalibrator& s
 
 bool CTOF2CalibImp::WriteState(CByteBufferWriter& writer) const
 {
-    writer.WriteDouble(m_cc.delay);
-    writer.WriteDouble(m_cc.m_timebase);
-    writer.WriteDouble(m_cc.c0);
-    writer.WriteDouble(m_cc.c1);
-    writer.WriteDouble(m_cc.c2);
-    writer.WriteDouble(m_cc.c3);
-    writer.WriteDouble(m_cc.dm);
+    WriteTOFStateFields(writer, m_cc);
     return true;
 }
 
 void CTOF2CalibImp::ReadState(CByteBufferReader& reader)
 {
-    reader.Require(56);
-    m_cc.delay = reader.ReadDouble();
-    m_cc.m_timebase = reader.ReadDouble();
-    m_cc.c0 = reader.ReadDouble();
-    m_cc.c1 = reader.ReadDouble();
-    m_cc.c2 = reader.ReadDouble();
-    m_cc.c3 = reader.ReadDouble();
-    m_cc.dm = reader.ReadDouble();
+    reader.Require(kTOFStateBytes<CTOF2CalibrationConstants>);
+    ReadTOFStateFields(reader, m_cc);
 }
 
 void CTOF2CalibImp::ReadRefKeyState(CByteBufferReader& reader)
 {
-    reader.Require(60);
+    reader.Require(kTOFStateBytes<CTOF2CalibrationConstants> + 4);
     ReadState(reader);
     ReadKey(reader);
 }

@@ -2,6 +2,7 @@
 
 #include "toolbox/calibration/ByteBuffer.h"
 #include "toolbox/calibration/Calibrator.h"
+#include "toolbox/calibration/TOFStateFields.h"
 #include "toolbox/core/CalibrationCodes.h"
 #include "toolbox/core/NumericCast.h"
 
@@ -428,22 +429,14 @@ uint32_t CTOFCalibImp::CopyCalibration(CCalibrator& owner, const CCalibrator& so
 
 bool CTOFCalibImp::WriteState(CByteBufferWriter& writer) const
 {
-    writer.WriteDouble(m_cc.delay);
-    writer.WriteDouble(m_cc.m_timebase);
-    writer.WriteDouble(m_cc.c0);
-    writer.WriteDouble(m_cc.c1);
-    writer.WriteDouble(m_cc.c2);
+    WriteTOFStateFields(writer, m_cc);
     return true;
 }
 
 void CTOFCalibImp::ReadState(CByteBufferReader& reader)
 {
-    reader.Require(40);
-    m_cc.delay = reader.ReadDouble();
-    m_cc.m_timebase = reader.ReadDouble();
-    m_cc.c0 = reader.ReadDouble();
-    m_cc.c1 = reader.ReadDouble();
-    m_cc.c2 = reader.ReadDouble();
+    reader.Require(kTOFStateBytes<CTOFCalibrationConstants>);
+    ReadTOFStateFields(reader, m_cc);
 }
 
 void CTOFCalibImp::ReadRefKeyState(CByteBufferReader& reader)

@@ -1,6 +1,7 @@
 // Class records and extension blocks of the temperature-compensated
 // calibrators in the binary calibrator state.
 #include "toolbox/calibration/ByteBuffer.h"
+#include "toolbox/calibration/TOFStateFields.h"
 #include "toolbox/calibration/TemperatureCompensatedCalibImp.h"
 #include "toolbox/core/CalibrationCodes.h"
 #include "toolbox/core/QORException.h"
@@ -189,12 +190,7 @@ uint32_t CTOFTemperatureCompensatedCalibImp::ModeCode() const
 
 bool CTOFTemperatureCompensatedCalibImp::WriteState(CByteBufferWriter& writer) const
 {
-    const CTOFCalibrationConstants& e = m_cc.effective;
-    writer.WriteDouble(e.delay);
-    writer.WriteDouble(e.m_timebase);
-    writer.WriteDouble(e.c0);
-    writer.WriteDouble(e.c1);
-    writer.WriteDouble(e.c2);
+    WriteTOFStateFields(writer, m_cc.effective);
     writer.WriteU32(ModeCode());
     writer.WriteDouble(First(m_cc.Meas));
     return true;
