@@ -70,6 +70,9 @@ private:
     // One-point and one-parameter helpers of the optioned fit.
     bool OnePointC0(double t, double m, double c2h);
     bool OnePointC1(double t, double m, double c2h);
+    // The root masses x = sqrt(m') of the references; a negative mass sets
+    // status 100 and gives false.
+    bool RootMasses(const std::vector<double>& masses, std::vector<double>& x);
     // The references of one optioned fit and a handler per option.
     class COptionFit;
 };

@@ -43,6 +43,21 @@ double Mean(const std::vector<double>& v)
 
 } // namespace
 
+bool CTOFCalibImp::RootMasses(const std::vector<double>& masses, std::vector<double>& x)
+{
+    x.resize(masses.size());
+    for (size_t i = 0; i < masses.size(); ++i)
+    {
+        if (masses[i] < 0.0)
+        {
+            m_nStatus = kNotCalibrated;
+            return false;
+        }
+        x[i] = std::sqrt(HPCMassToRawMass(masses[i]));
+    }
+    return true;
+}
+
 bool CTOFCalibImp::Calibrate(CCalibrator&, const std::vector<double>& times,
                              const std::vector<double>& masses)
 {
@@ -84,15 +99,10 @@ bool CTOFCalibImp::Calibrate(CCalibrator&, const std::vector<double>& times,
     }
     else
     {
-        std::vector<double> x(n);
-        for (size_t i = 0; i < n; ++i)
+        std::vector<double> x;
+        if (!RootMasses(masses, x))
         {
-            if (masses[i] < 0.0)
-            {
-                m_nStatus = kNotCalibrated;
-                return false;
-            }
-            x[i] = std::sqrt(HPCMassToRawMass(masses[i]));
+            return false;
         }
         CCentralService service;
         double a = 0.0, b = 0.0, q = 0.0;
@@ -371,15 +381,10 @@ bool CTOFCalibImp::CalibrateWithOptionWeighted(CCalibrator& owner, int32_t optio
         return false;
     }
     const size_t n = times.size();
-    std::vector<double> x(n);
-    for (size_t i = 0; i < n; ++i)
+    std::vector<double> x;
+    if (!RootMasses(masses, x))
     {
-        if (masses[i] < 0.0)
-        {
-            m_nStatus = kNotCalibrated;
-            return false;
-        }
-        x[i] = std::sqrt(HPCMassToRawMass(masses[i]));
+        return false;
     }
     if (n == 0)
     {
