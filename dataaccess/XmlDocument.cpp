@@ -167,4 +167,70 @@ std::string CXmlDocument::GetChildData() const
     return m_pImpl->child ? std::string(m_pImpl->child.text().get()) : std::string();
 }
 
+std::string CXmlDocument::GetTagName() const
+{
+    return m_pImpl->main ? std::string(m_pImpl->main.name()) : std::string();
+}
+
+namespace
+{
+
+// A name the document can write back and read again: a letter, '_' or ':'
+// first, then letters, digits, '_', ':', '.' or '-'.
+bool IsXmlName(const std::string& name)
+{
+    if (name.empty())
+    {
+        return false;
+    }
+    const auto letter = [](char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_' || c == ':'; };
+    if (!letter(name.front()))
+    {
+        return false;
+    }
+    for (const char c : name)
+    {
+        if (!letter(c) && !(c >= '0' && c <= '9') && c != '.' && c != '-')
+        {
+            return false;
+        }
+    }
+    return true;
+}
+
+} // namespace
+
+bool CXmlDocument::AddElem(const std::string& name, const std::string& text)
+{
+    if (!IsXmlName(name))
+    {
+        return false;
+    }
+    pugi::xml_node added = m_pImpl->main ? m_pImpl->parent.insert_child_after(pugi::node_element, m_pImpl->main)
+                                         : m_pImpl->parent.append_child(pugi::node_element);
+    if (!added)
+    {
+        return false;
+    }
+    added.set_name(name.c_str());
+    if (!text.empty())
+    {
+        added.text().set(text.c_str());
+    }
+    m_pImpl->main = added;
+    m_pImpl->child = pugi::xml_node();
+    return true;
+}
+
+std::string CXmlDocument::GetDoc() const
+{
+    struct Writer : pugi::xml_writer
+    {
+        std::string text;
+        void write(const void* data, size_t size) override { text.append(static_cast<const char*>(data), size); }
+    } writer;
+    m_pImpl->document.save(writer, "", pugi::format_indent | pugi::format_no_declaration);
+    return writer.text;
+}
+
 } // namespace KORU::OMRA

@@ -45,6 +45,16 @@ public:
     bool OutOfElem();
     // The text of the child element at the child position; empty without one.
     std::string GetChildData() const;
+    // The name of the element at the main position; empty without one.
+    std::string GetTagName() const;
+
+    // Adds an element of that name, with the text unless it is empty, after
+    // the main position (at the end of the level without one); it becomes
+    // the main position and the child position is reset. False for a name
+    // that is no XML name.
+    bool AddElem(const std::string& name, const std::string& text = std::string());
+    // The document as text, without declaration, one element per line.
+    std::string GetDoc() const;
 
 private:
     struct Impl;

@@ -29,6 +29,7 @@ namespace KORU::QOR
 
 class CBaseCalibrateData;
 class CBasePeakFinderResult;
+struct tagWispFinderResult;
 
 class CCalibrator : public ICalibSerialization,
                     public ICalibSerializationCompatibility,
@@ -195,9 +196,15 @@ public:
     // width at the old mass, the area over the record's borders (or scaled
     // with the width). 108 for a record without mass.
     uint32_t RecalibrateMass(tagPeakFinderResult& peak);
-    // Every record of a peak list (type id 1) through the record form, the
-    // results of single records ignored; other results are left as they
-    // are. Defined beside the results (toolbox/peaks/results).
+    // The same for a WISP record, over every mass-, width- and area-valued
+    // field of its own that is set (listed in toolbox/core/WispRecord.h);
+    // its areas over its own borders. The inherited area and borders stay.
+    uint32_t RecalibrateMass(tagWispFinderResult& peak);
+    // Every record of a peak list (type id 1) or a WISP result (type id 2)
+    // through the record forms, the results of single records ignored; the
+    // columns of a sum result (type id 4: 108 without a mass column); other
+    // results are left as they are. Defined beside the results
+    // (toolbox/peaks/results).
     uint32_t RecalibrateMasses(CBasePeakFinderResult& result);
 
     // The fragment calibrators' reference-peak assignment, forwarded only at

@@ -2,6 +2,7 @@
 // record from the saved to the current constants and the forwarding of the
 // fragment calibrators' reference-peak assignment.
 #include "toolbox/calibration/Calibrator.h"
+#include "toolbox/core/WispRecord.h"
 
 #include <cmath>
 
@@ -75,8 +76,119 @@ uint32_t CCalibrator::RecalibrateMass(tagPeakFinderResult& peak)
     return GetCalibrationError();
 }
 
-uint32_t CCalibrator::AssignReferencePeaks(const std::vector<double>& peakMasses,
-                                           std::vector<double>& measuredMasses,
+uint32_t CCalibrator::RecalibrateMass(tagWispFinderResult& peak)
+{
+    if (!Ready() || m_nStatus != kSuccess)
+    {
+        return m_nStatus;
+    }
+    if (!peak.m_bHasMass)
+    {
+        return kPeakWithoutMass;
+    }
+    using R = tagWispFinderResult;
+    struct Value
+    {
+        double R::*value;
+        bool R::*flag;
+    };
+    static constexpr Value kMasses[] = {
+        {&R::m_dMIsoMass, &R::m_bHasMIsoMass},     {&R::m_dMassExtra1, &R::m_bHasMassExtra1},
+        {&R::m_dMassExtra2, &R::m_bHasMassExtra2}, {&R::m_dMassExtra3, &R::m_bHasMassExtra3},
+        {&R::m_dMassExtra4, &R::m_bHasMassExtra4}, {&R::m_dMassExtra5, &R::m_bHasMassExtra5},
+    };
+    static constexpr struct
+    {
+        std::vector<double> R::*value;
+        bool R::*flag;
+    } kMassVectors[] = {
+        {&R::m_vPatternMasses, &R::m_bHasPatternMasses},
+        {&R::m_vMassExtra1, &R::m_bHasVMassExtra1},
+        {&R::m_vMassExtra2, &R::m_bHasVMassExtra2},
+    };
+    static constexpr Value kWidths[] = {
+        {&R::m_dFwhm, &R::m_bHasFwhm},
+        {&R::m_dWidthExtra1, &R::m_bHasWidthExtra1},
+        {&R::m_dSigmaOfMassGauss, &R::m_bHasSigmaOfMassGauss},
+        {&R::m_dSigmaOfMassEmg, &R::m_bHasSigmaOfMassEmg},
+        {&R::m_dWidthExtra2, &R::m_bHasWidthExtra2},
+        {&R::m_dWidthExtra3, &R::m_bHasWidthExtra3},
+        {&R::m_dSigmaGauss, &R::m_bHasSigmaGauss},
+        {&R::m_dSigmaOfSigmaGauss, &R::m_bHasSigmaOfSigmaGauss},
+        {&R::m_dSigmaEmg, &R::m_bHasSigmaEmg},
+        {&R::m_dSigmaOfSigmaEmg, &R::m_bHasSigmaOfSigmaEmg},
+        {&R::m_dTauEmg, &R::m_bHasTauEmg},
+        {&R::m_dSigmaOfTauEmg, &R::m_bHasSigmaOfTauEmg},
+        {&R::m_dWidthExtra4, &R::m_bHasWidthExtra4},
+        {&R::m_dWidthExtra5, &R::m_bHasWidthExtra5},
+    };
+    static constexpr Value kAreas[] = {
+        {&R::m_dAreaExtra1, &R::m_bHasAreaExtra1},   {&R::m_dWispArea, &R::m_bHasWispArea},
+        {&R::m_dValueExtra1, &R::m_bHasValueExtra1}, {&R::m_dAreaExtra2, &R::m_bHasAreaExtra2},
+        {&R::m_dValueExtra2, &R::m_bHasValueExtra2},
+    };
+
+    const double oldMass = peak.m_dMass;
+    const double oldWidth = peak.m_dFwhm;
+    uint32_t status = RecalibrateMass(peak.m_dMass);
+    for (const Value& field : kMasses)
+    {
+        if (status == kSuccess && peak.*field.flag)
+        {
+            status = RecalibrateMass(peak.*field.value);
+        }
+    }
+    for (const auto& field : kMassVectors)
+    {
+        if (status == kSuccess && peak.*field.flag)
+        {
+            status = RecalibrateMasses(peak.*field.value);
+        }
+    }
+    for (const Value& field : kWidths)
+    {
+        if (status == kSuccess && peak.*field.flag)
+        {
+            status = RecalibrateMassWidth(oldMass, peak.*field.value);
+        }
+    }
+    if (status != kSuccess)
+    {
+        return status;
+    }
+    const bool borders = peak.m_bHasWispLeftIndex && peak.m_bHasWispRightIndex;
+    const bool byWidth = peak.m_bHasFwhm && std::fabs(oldWidth) > kSmallestWidth;
+    double probe = kProbeWidth;
+    bool probed = false;
+    for (const Value& field : kAreas)
+    {
+        if (!(peak.*field.flag))
+        {
+            continue;
+        }
+        double& area = peak.*field.value;
+        if (borders)
+        {
+            RecalibrateArea(peak.m_dWispLeftIndex, peak.m_dWispRightIndex, area);
+        }
+        else if (byWidth)
+        {
+            area = peak.m_dFwhm * area / oldWidth;
+        }
+        else
+        {
+            if (!probed)
+            {
+                RecalibrateMassWidth(oldMass, probe);
+                probed = true;
+            }
+            area = probe * area / kProbeWidth;
+        }
+    }
+    return GetCalibrationError();
+}
+
+uint32_t CCalibrator::AssignReferencePeaks(const std::vector<double>& peakMasses, std::vector<double>& measuredMasses,
                                            std::vector<double>& referenceMasses, std::vector<double>& further,
                                            std::vector<tagPeakFinderResult>& peaks,
                                            const std::vector<double>& references, uint32_t option, double tolerance)
@@ -84,14 +196,12 @@ uint32_t CCalibrator::AssignReferencePeaks(const std::vector<double>& peakMasses
     return ForwardAtSuccess(measuredMasses,
                             [&]
                             {
-                                return m_pImp->AssignReferencePeaks(*this, peakMasses, measuredMasses,
-                                                                    referenceMasses, further, peaks, references,
-                                                                    option, tolerance);
+                                return m_pImp->AssignReferencePeaks(*this, peakMasses, measuredMasses, referenceMasses,
+                                                                    further, peaks, references, option, tolerance);
                             });
 }
 
-uint32_t CCalibrator::AssignReferencePeaks(const std::vector<double>& peakMasses,
-                                           std::vector<double>& measuredMasses,
+uint32_t CCalibrator::AssignReferencePeaks(const std::vector<double>& peakMasses, std::vector<double>& measuredMasses,
                                            std::vector<double>& referenceMasses,
                                            std::vector<tagPeakFinderResult>& peaks,
                                            const std::vector<double>& references, uint32_t option, double tolerance)
@@ -99,28 +209,24 @@ uint32_t CCalibrator::AssignReferencePeaks(const std::vector<double>& peakMasses
     return ForwardAtSuccess(measuredMasses,
                             [&]
                             {
-                                return m_pImp->AssignReferencePeaks(*this, peakMasses, measuredMasses,
-                                                                    referenceMasses, peaks, references, option,
-                                                                    tolerance);
+                                return m_pImp->AssignReferencePeaks(*this, peakMasses, measuredMasses, referenceMasses,
+                                                                    peaks, references, option, tolerance);
                             });
 }
 
 // --- The implementation's base bodies.
 
 uint32_t CCalibratorImp::AssignReferencePeaks(CCalibrator& owner, const std::vector<double>& peakMasses,
-                                              std::vector<double>& measuredMasses,
-                                              std::vector<double>& referenceMasses, std::vector<double>&,
-                                              std::vector<tagPeakFinderResult>& peaks,
-                                              const std::vector<double>& references, uint32_t option,
-                                              double tolerance)
+                                              std::vector<double>& measuredMasses, std::vector<double>& referenceMasses,
+                                              std::vector<double>&, std::vector<tagPeakFinderResult>& peaks,
+                                              const std::vector<double>& references, uint32_t option, double tolerance)
 {
     return AssignReferencePeaks(owner, peakMasses, measuredMasses, referenceMasses, peaks, references, option,
                                 tolerance);
 }
 
 uint32_t CCalibratorImp::AssignReferencePeaks(CCalibrator&, const std::vector<double>&,
-                                              std::vector<double>& measuredMasses,
-                                              std::vector<double>& referenceMasses,
+                                              std::vector<double>& measuredMasses, std::vector<double>& referenceMasses,
                                               std::vector<tagPeakFinderResult>& peaks, const std::vector<double>&,
                                               uint32_t, double)
 {

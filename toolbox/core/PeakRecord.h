@@ -11,6 +11,17 @@
 namespace KORU::QOR
 {
 
+// The two tolerance tests of the record comparisons: absolute
+// (t > |a - b|, strict) and relative (|a + b| t >= |a - b|). Two NaNs pass.
+inline bool IsWithinAbsolute(double t, double a, double b)
+{
+    return (std::isnan(a) && std::isnan(b)) || t > std::fabs(a - b);
+}
+inline bool IsWithinRelative(double t, double a, double b)
+{
+    return (std::isnan(a) && std::isnan(b)) || std::fabs(a + b) * t >= std::fabs(a - b);
+}
+
 struct tagPeakFinderResult
 {
     tagPeakFinderResult() = default;
@@ -48,6 +59,11 @@ struct tagPeakFinderResult
         m_dArea = 0.0;
         m_bHasArea = false;
     }
+    // Names other parts of the toolbox use for the same setters.
+    void SetPeakPosition(uint32_t value) { SetIndex(value); }
+    void SetPeakIndex(uint32_t value) { SetIndex(value); }
+    void SetAbsoluteIntensity(double value) { SetAbsIntensity(value); }
+
     // Every value 0, every flag clear.
     virtual void Reset() { CopyPeakFields(tagPeakFinderResult()); }
 
@@ -65,10 +81,8 @@ struct tagPeakFinderResult
         {
             return false;
         }
-        const auto absolute = [](double t, double a, double b)
-        { return (std::isnan(a) && std::isnan(b)) || t > std::fabs(a - b); };
-        const auto relative = [](double t, double a, double b)
-        { return (std::isnan(a) && std::isnan(b)) || std::fabs(a + b) * t >= std::fabs(a - b); };
+        const auto absolute = IsWithinAbsolute;
+        const auto relative = IsWithinRelative;
         const auto test = [this, &other](double t, auto rule, auto... members)
         {
             if (!(t >= 0.0))

@@ -79,8 +79,8 @@ public:
     // FT-ICR side peaks (calibration modes 3 and 11; 103 otherwise).
     virtual uint32_t RemoveSidePeaks(PeakTransformatorPtr transformator, double window);
     // FT-ICR side peaks, close weak peaks and the third harmonic.
-    virtual uint32_t RemoveSidePeaksByMode(PeakTransformatorPtr transformator, double closeWindow,
-                                           uint32_t estimate, uint32_t mode);
+    virtual uint32_t RemoveSidePeaksByMode(PeakTransformatorPtr transformator, double closeWindow, uint32_t estimate,
+                                           uint32_t mode);
 
     // The shoulder test of a candidate j against a reference of mass m:
     // false when the scan in this direction ends; `removable` when j may go
@@ -127,6 +127,9 @@ public:
     bool KeepFirstByKey(uint32_t key, uint32_t count) { return SortAndTruncate(key, count); }
     bool PartialSortByKey(uint32_t key, uint32_t count) { return SortAndTruncate(key, count); }
     void SetBorderIntensities(const std::vector<double>* intensities) { FillBorderIntensities(intensities); }
+    bool Sort(uint32_t key) { return SortByKey(key); }
+    double GetAbsoluteIntensity(uint32_t position) const { return GetAbsIntensity(position); }
+    void SetAbsoluteIntensity(uint32_t position, double value) { SetAbsIntensity(position, value); }
 
 protected:
     CBasePeakFinderResult() = default;

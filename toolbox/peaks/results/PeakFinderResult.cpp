@@ -2,6 +2,8 @@
 
 #include "toolbox/core/NumericCast.h"
 #include "toolbox/peaks/results/PeakKeys.h"
+#include "toolbox/peaks/results/SumPeakFinderResult.h"
+#include "toolbox/peaks/results/WispResult.h"
 
 #include <algorithm>
 #include <array>
@@ -16,7 +18,6 @@ namespace
 
 using Record = tagPeakFinderResult;
 
-constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 // The width at half maximum over the standard deviation of a Gaussian, and
 // the square root of 2 pi.
 constexpr double kFwhmToSigma = 0.4246609001440095;
@@ -38,64 +39,11 @@ constexpr std::array<PeakProperty, 12> kDoubleProperties{{
     {&Record::m_dRightY, &Record::m_bHasRightY},
 }};
 
-constexpr PeakProperty kMass{&Record::m_dMass, &Record::m_bHasMass};
-constexpr PeakProperty kFwhm{&Record::m_dFwhm, &Record::m_bHasFwhm};
-constexpr PeakProperty kAbsIntensity{&Record::m_dAbsIntensity, &Record::m_bHasAbsIntensity};
-constexpr PeakProperty kArea{&Record::m_dArea, &Record::m_bHasArea};
-constexpr PeakProperty kSignalToNoise{&Record::m_dSignalToNoise, &Record::m_bHasSignalToNoise};
-
-double GetProperty(const std::vector<Record>& peaks, uint32_t position, const PeakProperty& property)
-{
-    if (position >= peaks.size() || !(peaks[position].*property.flag))
-    {
-        return kNaN;
-    }
-    return peaks[position].*property.value;
-}
-
-void SetProperty(std::vector<Record>& peaks, uint32_t position, const PeakProperty& property, double value)
-{
-    if (position < peaks.size())
-    {
-        peaks[position].*property.value = value;
-        peaks[position].*property.flag = true;
-    }
-}
-
-uint32_t GetColumn(const std::vector<Record>& peaks, const PeakProperty& property, std::vector<double>& out)
-{
-    if (peaks.empty() || !(peaks.front().*property.flag))
-    {
-        out.clear();
-        return 1;
-    }
-    out.resize(peaks.size());
-    std::transform(peaks.begin(), peaks.end(), out.begin(), [&property](const Record& r) { return r.*property.value; });
-    return 1;
-}
-
-void SetColumn(std::vector<Record>& peaks, const PeakProperty& property, const std::vector<double>& values)
-{
-    const size_t count = std::min(peaks.size(), values.size());
-    for (size_t i = 0; i < count; ++i)
-    {
-        peaks[i].*property.value = values[i];
-    }
-}
-
-// The data point at a fractional position + 0.5, truncated, when it lies
-// inside the vector (tested in double first, so that a NaN or huge
-// position never reaches an integer conversion).
-bool PointAt(double position, size_t length, size_t& point)
-{
-    const double shifted = position + 0.5;
-    if (!(shifted >= 0.0 && shifted < static_cast<double>(length)))
-    {
-        return false;
-    }
-    point = static_cast<size_t>(shifted);
-    return true;
-}
+constexpr PeakProperty kMass = kMassProperty;
+constexpr PeakProperty kFwhm = kFwhmProperty;
+constexpr PeakProperty kAbsIntensity = kAbsIntensityProperty;
+constexpr PeakProperty kArea = kAreaProperty;
+constexpr PeakProperty kSignalToNoise = kSignalToNoiseProperty;
 
 } // namespace
 
@@ -108,6 +56,55 @@ CPeakFinderResult& CPeakFinderResult::operator=(const CPeakFinderResult& other)
         m_vPeaks = other.m_vPeaks;
     }
     return *this;
+}
+
+CPeakFinderResult::CPeakFinderResult(const CWispResult& wisp)
+{
+    m_vPeaks.reserve(wisp.GetWispPeaks().size());
+    for (const tagWispFinderResult& peak : wisp.GetWispPeaks())
+    {
+        Record plain;
+        plain.SetIndex(peak.m_nWispIndex);
+        plain.SetMass(peak.m_dMass);
+        plain.SetFwhm(peak.m_dFwhm);
+        plain.SetAbsIntensity(peak.m_dAbsIntensity);
+        plain.SetSignalToNoise(peak.m_dSignalToNoise);
+        plain.SetArea(peak.m_dWispArea);
+        plain.SetGoodness(peak.m_dGoodness);
+        m_vPeaks.push_back(plain);
+    }
+}
+
+CPeakFinderResult::CPeakFinderResult(const CSumPeakFinderResult& sum)
+{
+    sum.WriteToPeakList(*this);
+}
+
+void CPeakFinderResult::AssignFromWispResult(const CWispResult& wisp)
+{
+    CPeakFinderResult converted(wisp);
+    *this = converted;
+}
+
+void CPeakFinderResult::AssignFromSumResult(const CSumPeakFinderResult& sum)
+{
+    Clear();
+    sum.WriteToPeakList(*this);
+}
+
+void CPeakFinderResult::WriteToSumResult(CSumPeakFinderResult& sum) const
+{
+    sum.Clear();
+    if (m_bSorted)
+    {
+        sum.SetSorted(true);
+        sum.SetSortKey(m_nSortKey);
+    }
+    sum.Reserve(static_cast<uint32_t>(m_vPeaks.size()));
+    for (const Record& peak : m_vPeaks)
+    {
+        sum.AppendPeakRecord(peak);
+    }
 }
 
 void CPeakFinderResult::Clear()
@@ -165,50 +162,86 @@ void CPeakFinderResult::CopyPeak(uint32_t from, uint32_t to)
     }
 }
 
-double CPeakFinderResult::GetMass(uint32_t position) const { return GetProperty(m_vPeaks, position, kMass); }
-void CPeakFinderResult::SetMass(uint32_t position, double value) { SetProperty(m_vPeaks, position, kMass, value); }
-double CPeakFinderResult::GetFwhm(uint32_t position) const { return GetProperty(m_vPeaks, position, kFwhm); }
-void CPeakFinderResult::SetFwhm(uint32_t position, double value) { SetProperty(m_vPeaks, position, kFwhm, value); }
+double CPeakFinderResult::GetMass(uint32_t position) const
+{
+    return GetRecordProperty(m_vPeaks, position, kMass);
+}
+void CPeakFinderResult::SetMass(uint32_t position, double value)
+{
+    SetRecordProperty(m_vPeaks, position, kMass, value);
+}
+double CPeakFinderResult::GetFwhm(uint32_t position) const
+{
+    return GetRecordProperty(m_vPeaks, position, kFwhm);
+}
+void CPeakFinderResult::SetFwhm(uint32_t position, double value)
+{
+    SetRecordProperty(m_vPeaks, position, kFwhm, value);
+}
 double CPeakFinderResult::GetAbsIntensity(uint32_t position) const
 {
-    return GetProperty(m_vPeaks, position, kAbsIntensity);
+    return GetRecordProperty(m_vPeaks, position, kAbsIntensity);
 }
 void CPeakFinderResult::SetAbsIntensity(uint32_t position, double value)
 {
-    SetProperty(m_vPeaks, position, kAbsIntensity, value);
+    SetRecordProperty(m_vPeaks, position, kAbsIntensity, value);
 }
-double CPeakFinderResult::GetArea(uint32_t position) const { return GetProperty(m_vPeaks, position, kArea); }
-void CPeakFinderResult::SetArea(uint32_t position, double value) { SetProperty(m_vPeaks, position, kArea, value); }
+double CPeakFinderResult::GetArea(uint32_t position) const
+{
+    return GetRecordProperty(m_vPeaks, position, kArea);
+}
+void CPeakFinderResult::SetArea(uint32_t position, double value)
+{
+    SetRecordProperty(m_vPeaks, position, kArea, value);
+}
 double CPeakFinderResult::GetSignalToNoise(uint32_t position) const
 {
-    return GetProperty(m_vPeaks, position, kSignalToNoise);
+    return GetRecordProperty(m_vPeaks, position, kSignalToNoise);
 }
 void CPeakFinderResult::SetSignalToNoise(uint32_t position, double value)
 {
-    SetProperty(m_vPeaks, position, kSignalToNoise, value);
+    SetRecordProperty(m_vPeaks, position, kSignalToNoise, value);
 }
 
-uint32_t CPeakFinderResult::GetMasses(std::vector<double>& out) const { return GetColumn(m_vPeaks, kMass, out); }
-uint32_t CPeakFinderResult::GetFwhms(std::vector<double>& out) const { return GetColumn(m_vPeaks, kFwhm, out); }
+uint32_t CPeakFinderResult::GetMasses(std::vector<double>& out) const
+{
+    return GetRecordColumn(m_vPeaks, kMass, out);
+}
+uint32_t CPeakFinderResult::GetFwhms(std::vector<double>& out) const
+{
+    return GetRecordColumn(m_vPeaks, kFwhm, out);
+}
 uint32_t CPeakFinderResult::GetAbsIntensities(std::vector<double>& out) const
 {
-    return GetColumn(m_vPeaks, kAbsIntensity, out);
+    return GetRecordColumn(m_vPeaks, kAbsIntensity, out);
 }
-uint32_t CPeakFinderResult::GetAreas(std::vector<double>& out) const { return GetColumn(m_vPeaks, kArea, out); }
+uint32_t CPeakFinderResult::GetAreas(std::vector<double>& out) const
+{
+    return GetRecordColumn(m_vPeaks, kArea, out);
+}
 uint32_t CPeakFinderResult::GetSignalToNoises(std::vector<double>& out) const
 {
-    return GetColumn(m_vPeaks, kSignalToNoise, out);
+    return GetRecordColumn(m_vPeaks, kSignalToNoise, out);
 }
-void CPeakFinderResult::SetMasses(const std::vector<double>& values) { SetColumn(m_vPeaks, kMass, values); }
-void CPeakFinderResult::SetFwhms(const std::vector<double>& values) { SetColumn(m_vPeaks, kFwhm, values); }
+void CPeakFinderResult::SetMasses(const std::vector<double>& values)
+{
+    SetRecordColumn(m_vPeaks, kMass, values);
+}
+void CPeakFinderResult::SetFwhms(const std::vector<double>& values)
+{
+    SetRecordColumn(m_vPeaks, kFwhm, values);
+}
 void CPeakFinderResult::SetAbsIntensities(const std::vector<double>& values)
 {
-    SetColumn(m_vPeaks, kAbsIntensity, values);
+    SetRecordColumn(m_vPeaks, kAbsIntensity, values);
 }
-void CPeakFinderResult::SetAreas(const std::vector<double>& values) { SetColumn(m_vPeaks, kArea, values); }
+void CPeakFinderResult::SetAreas(const std::vector<double>& values)
+{
+    SetRecordColumn(m_vPeaks, kArea, values);
+}
 void CPeakFinderResult::SetSignalToNoises(const std::vector<double>& values)
 {
-    SetColumn(m_vPeaks, kSignalToNoise, values);
+    SetRecordColumn(m_vPeaks, kSignalToNoise, values);
 }
 
 void CPeakFinderResult::FillBorderIntensities(const std::vector<double>* intensities)
@@ -348,9 +381,9 @@ tagPeakFinderResult CPeakFinderResult::CombineAllPeaks(const std::vector<double>
     return CombinePeaks(weights, 0, m_vPeaks.empty() ? 0 : GetNumPeaks() - 1);
 }
 
-bool CPeakFinderResult::IsEqual(const CPeakFinderResult& other, double absMass, double absPosition,
-                                double absIntensity, double relMass, double relPosition, double relIntensity,
-                                double relWidth, double relArea, double relQuality) const
+bool CPeakFinderResult::IsEqual(const CPeakFinderResult& other, double absMass, double absPosition, double absIntensity,
+                                double relMass, double relPosition, double relIntensity, double relWidth,
+                                double relArea, double relQuality) const
 {
     if (m_vPeaks.size() != other.m_vPeaks.size())
     {

@@ -3,8 +3,8 @@
 // for.
 #pragma once
 
-#include "toolbox/peaks/results/BasePeakFinderResult.h"
 #include "toolbox/core/PeakRecord.h"
+#include "toolbox/peaks/results/BasePeakFinderResult.h"
 
 #include <cstdint>
 #include <istream>
@@ -15,6 +15,9 @@
 namespace KORU::QOR
 {
 
+class CSumPeakFinderResult;
+class CWispResult;
+
 class CPeakFinderResult : public CBasePeakFinderResult
 {
 public:
@@ -22,6 +25,17 @@ public:
     CPeakFinderResult(const CPeakFinderResult& other) = default;
     CPeakFinderResult& operator=(const CPeakFinderResult& other);
     ~CPeakFinderResult() override = default;
+    // One plain record per WISP record: its WISP index, mass, width,
+    // absolute intensity, signal-to-noise ratio, WISP area and goodness,
+    // all seven set whatever the WISP record's flags say. Not sorted, key 8.
+    explicit CPeakFinderResult(const CWispResult& wisp);
+    // The sum result's peaks through its own conversion.
+    explicit CPeakFinderResult(const CSumPeakFinderResult& sum);
+    void AssignFromWispResult(const CWispResult& wisp);
+    void AssignFromSumResult(const CSumPeakFinderResult& sum);
+    // The records in the column-wise form (-1.0 for what a record lacks);
+    // the sorted state goes with them when the list is sorted.
+    void WriteToSumResult(CSumPeakFinderResult& sum) const;
 
     uint32_t GetType() const override { return kPeakListResultType; }
     uint32_t GetNumPeaks() const override { return static_cast<uint32_t>(m_vPeaks.size()); }

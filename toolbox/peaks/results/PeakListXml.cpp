@@ -13,7 +13,7 @@ namespace
 
 void Element(std::ostream& os, const char* name, double value)
 {
-    os << '<' << name << '>' << value << "</" << name << '>' << '\n' << std::flush;
+    WritePeakListElement(os, name, value);
 }
 
 void Line(std::ostream& os, const std::string& text)
@@ -22,6 +22,22 @@ void Line(std::ostream& os, const std::string& text)
 }
 
 } // namespace
+
+void WritePeakListElement(std::ostream& os, const char* name, double value)
+{
+    os << '<' << name << '>' << value << "</" << name << '>' << '\n' << std::flush;
+}
+
+// No resolution for a zero width: the quotient would not be a number.
+bool PeakResolution(const tagPeakFinderResult& peak, double& resolution)
+{
+    if (!peak.m_bHasMass || !peak.m_bHasFwhm || peak.m_dFwhm == 0.0 || !std::isfinite(peak.m_dMass / peak.m_dFwhm))
+    {
+        return false;
+    }
+    resolution = peak.m_dMass / peak.m_dFwhm;
+    return true;
+}
 
 std::string EscapeXmlAttribute(const std::string& text)
 {
@@ -47,9 +63,18 @@ std::string EscapeXmlAttribute(const std::string& text)
     return escaped;
 }
 
-std::string GetPeakListComponentTag() { return "QMT"; }
-std::string GetPeakListVersionTag() { return "0_0_0_127"; }
-std::string GetPeakListCompilerTag() { return "vc80"; }
+std::string GetPeakListComponentTag()
+{
+    return "QMT";
+}
+std::string GetPeakListVersionTag()
+{
+    return "0_0_0_127";
+}
+std::string GetPeakListCompilerTag()
+{
+    return "vc80";
+}
 std::string MakePeakListCreator()
 {
     return GetPeakListComponentTag() + GetPeakListVersionTag() + ", " + GetPeakListCompilerTag();
@@ -88,11 +113,10 @@ void WritePeakListXml(const CPeakFinderResult& list, std::ostream& os, bool widt
                 Element(os, field.name, field.value);
             }
         }
-        // No resolution for a zero width: the quotient would not be a number.
-        if (peak.m_bHasMass && peak.m_bHasFwhm && peak.m_dFwhm != 0.0 &&
-            std::isfinite(peak.m_dMass / peak.m_dFwhm))
+        double resolution = 0.0;
+        if (PeakResolution(peak, resolution))
         {
-            Element(os, "reso", peak.m_dMass / peak.m_dFwhm);
+            Element(os, "reso", resolution);
         }
         if (widthAndNoise && peak.m_bHasFwhm)
         {

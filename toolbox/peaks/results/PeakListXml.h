@@ -39,6 +39,12 @@ std::string GetPeakListVersionTag();
 std::string GetPeakListCompilerTag();
 std::string MakePeakListCreator();
 
+// One "<name>value</name>" line in the stream's current number format.
+void WritePeakListElement(std::ostream& os, const char* name, double value);
+// Mass over width for a record with both, a width other than 0 and a
+// finite quotient; false otherwise.
+bool PeakResolution(const tagPeakFinderResult& peak, double& resolution);
+
 // Text escaped for a double-quoted attribute value: '"', '<' and '&'.
 std::string EscapeXmlAttribute(const std::string& text);
 

@@ -3,6 +3,8 @@
 #include "toolbox/calibration/Calibrator.h"
 #include "toolbox/calibration/TOFCalibrationConstants.h"
 #include "toolbox/peaks/results/PeakFinderResult.h"
+#include "toolbox/peaks/results/SumPeakFinderResult.h"
+#include "toolbox/peaks/results/WispResult.h"
 
 #include <gtest/gtest.h>
 
@@ -140,6 +142,98 @@ TEST(AssignReferencePeaks, BaseBodyEmptiesTheOutputsAndAnotherStatusIsReturnedUn
     EXPECT_TRUE(measured.empty()); // emptied before the guard
     EXPECT_EQ(references, std::vector<double>{2.0});
     EXPECT_EQ(peaks.size(), 2u);
+}
+
+TEST(WispRecordRecalibration, EveryMassWidthAndAreaFieldFollowsTheRecordRules)
+{
+    CCalibrator calibrator = Recalibrating();
+    double mass = 800.0;
+    calibrator.RecalibrateMass(mass);
+    double iso = 1599.0;
+    calibrator.RecalibrateMass(iso);
+    std::vector<double> pattern{800.0, 800.5};
+    calibrator.RecalibrateMasses(pattern);
+    double width = 0.02;
+    calibrator.RecalibrateMassWidth(800.0, width);
+    double tau = 0.004;
+    calibrator.RecalibrateMassWidth(800.0, tau);
+    double borderArea = 60.0;
+    calibrator.RecalibrateArea(20000.0, 20040.0, borderArea);
+
+    tagWispFinderResult r;
+    r.SetMass(800.0);
+    r.SetFwhm(0.02);
+    r.SetArea(50.0);         // the inherited area stays
+    r.SetLeftIndex(1.0);     // the inherited borders are not used
+    r.m_dMIsoMass = 1599.0;
+    r.m_bHasMIsoMass = true;
+    r.m_dMassExtra5 = 3.0; // unset: untouched
+    r.m_vPatternMasses = {800.0, 800.5};
+    r.m_bHasPatternMasses = true;
+    r.m_dTauEmg = 0.004;
+    r.m_bHasTauEmg = true;
+    r.m_dWispArea = 60.0;
+    r.m_bHasWispArea = true;
+    r.m_dAreaExtra2 = 60.0;
+    r.m_bHasAreaExtra2 = true;
+    tagWispFinderResult byWidth = r;
+
+    r.m_dWispLeftIndex = 20000.0;
+    r.m_bHasWispLeftIndex = true;
+    r.m_dWispRightIndex = 20040.0;
+    r.m_bHasWispRightIndex = true;
+    ASSERT_EQ(calibrator.RecalibrateMass(r), 1u);
+    EXPECT_DOUBLE_EQ(r.m_dMass, mass);
+    EXPECT_DOUBLE_EQ(r.m_dMIsoMass, iso);
+    EXPECT_EQ(r.m_dMassExtra5, 3.0);
+    EXPECT_EQ(r.m_vPatternMasses, pattern);
+    EXPECT_DOUBLE_EQ(r.m_dFwhm, width);
+    EXPECT_DOUBLE_EQ(r.m_dTauEmg, tau);
+    EXPECT_DOUBLE_EQ(r.m_dWispArea, borderArea);
+    EXPECT_DOUBLE_EQ(r.m_dAreaExtra2, borderArea);
+    EXPECT_EQ(r.m_dArea, 50.0);
+
+    // Without its own borders the areas scale with the width.
+    ASSERT_EQ(calibrator.RecalibrateMass(byWidth), 1u);
+    EXPECT_DOUBLE_EQ(byWidth.m_dWispArea, 60.0 * width / 0.02);
+
+    tagWispFinderResult noMass;
+    noMass.m_dWispArea = 1.0;
+    noMass.m_bHasWispArea = true;
+    EXPECT_EQ(calibrator.RecalibrateMass(noMass), CalibrationStatus::kPeakWithoutMass);
+    EXPECT_EQ(noMass.m_dWispArea, 1.0);
+}
+
+TEST(ResultRecalibration, WispAndSumResults)
+{
+    CCalibrator calibrator = Recalibrating();
+    double mass = 800.0;
+    calibrator.RecalibrateMass(mass);
+    double width = 0.02;
+    calibrator.RecalibrateMassWidth(800.0, width);
+
+    CWispResult wisp;
+    tagWispFinderResult r;
+    r.SetMass(800.0);
+    wisp.AppendWispPeak(r);
+    wisp.AppendWispPeak(tagWispFinderResult());
+    EXPECT_EQ(calibrator.RecalibrateMasses(wisp), 1u);
+    EXPECT_DOUBLE_EQ(wisp.GetMass(0), mass);
+
+    CSumPeakFinderResult sum;
+    sum.SetFwhms({0.02});
+    EXPECT_EQ(calibrator.RecalibrateMasses(sum), CalibrationStatus::kPeakWithoutMass);
+    EXPECT_EQ(sum.GetFwhm(0), 0.02);
+    sum.SetMasses({800.0});
+    sum.SetAreas({50.0});
+    sum.SetColumn(SumColumn::LeftIndex, {20000.0});
+    sum.SetColumn(SumColumn::RightIndex, {20040.0});
+    double area = 50.0;
+    calibrator.RecalibrateArea(20000.0, 20040.0, area);
+    EXPECT_EQ(calibrator.RecalibrateMasses(sum), 1u);
+    EXPECT_DOUBLE_EQ(sum.GetMass(0), mass);
+    EXPECT_DOUBLE_EQ(sum.GetFwhm(0), width);
+    EXPECT_DOUBLE_EQ(sum.GetArea(0), area);
 }
 
 } // namespace

@@ -1,0 +1,294 @@
+#include "toolbox/peaks/results/ChromatogramPeak.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <iomanip>
+#include <limits>
+#include <string>
+
+namespace KORU::QOR
+{
+
+// The double values with their XML names, in the order the element holds
+// them (the tangent's end time before its start intensity).
+struct CPFDoubleField
+{
+    const char* name;
+    double CPFResult::*value;
+    bool CPFResult::*flag;
+};
+
+namespace
+{
+
+std::string FormatDouble(double value)
+{
+    char text[64];
+    std::snprintf(text, sizeof text, "%.25g", value);
+    return text;
+}
+
+uint32_t ParseIndex(const std::string& text)
+{
+    const unsigned long long value = std::strtoull(text.c_str(), nullptr, 10);
+    return value > std::numeric_limits<uint32_t>::max() ? std::numeric_limits<uint32_t>::max()
+                                                        : static_cast<uint32_t>(value);
+}
+
+} // namespace
+
+const CPFDoubleField* CPFResult::DoubleFields(size_t& count)
+{
+    static const CPFDoubleField kFields[] = {
+        {"RET_TIME", &CPFResult::m_dRetTime, &CPFResult::m_bHasRetTime},
+        {"INTENSITY", &CPFResult::m_dIntensity, &CPFResult::m_bHasIntensity},
+        {"SN_RATIO", &CPFResult::m_dSNRatio, &CPFResult::m_bHasSNRatio},
+        {"WIDTH", &CPFResult::m_dWidth, &CPFResult::m_bHasWidth},
+        {"AREA", &CPFResult::m_dArea, &CPFResult::m_bHasArea},
+        {"BASELINE", &CPFResult::m_dBaseline, &CPFResult::m_bHasBaseline},
+        {"SKEWNESS", &CPFResult::m_dSkewness, &CPFResult::m_bHasSkewness},
+        {"RET_TIME_START", &CPFResult::m_dRetTimeStart, &CPFResult::m_bHasRetTimeStart},
+        {"RET_TIME_END", &CPFResult::m_dRetTimeEnd, &CPFResult::m_bHasRetTimeEnd},
+        {"INT_START", &CPFResult::m_dIntStart, &CPFResult::m_bHasIntStart},
+        {"INT_END", &CPFResult::m_dIntEnd, &CPFResult::m_bHasIntEnd},
+        {"BASE_INT_START", &CPFResult::m_dBaseIntStart, &CPFResult::m_bHasBaseIntStart},
+        {"BASE_INT_END", &CPFResult::m_dBaseIntEnd, &CPFResult::m_bHasBaseIntEnd},
+        {"WIDTH_START", &CPFResult::m_dWidthStart, &CPFResult::m_bHasWidthStart},
+        {"WIDTH_END", &CPFResult::m_dWidthEnd, &CPFResult::m_bHasWidthEnd},
+        {"WIDTH_SIGNAL_START", &CPFResult::m_dWidthSignalStart, &CPFResult::m_bHasWidthSignalStart},
+        {"WIDTH_SIGNAL_END", &CPFResult::m_dWidthSignalEnd, &CPFResult::m_bHasWidthSignalEnd},
+        {"TANGENT_RET_TIME_START", &CPFResult::m_dTangentRetTimeStart, &CPFResult::m_bHasTangentRetTimeStart},
+        {"TANGENT_RET_TIME_END", &CPFResult::m_dTangentRetTimeEnd, &CPFResult::m_bHasTangentRetTimeEnd},
+        {"TANGENT_INT_START", &CPFResult::m_dTangentIntStart, &CPFResult::m_bHasTangentIntStart},
+        {"TANGENT_INT_END", &CPFResult::m_dTangentIntEnd, &CPFResult::m_bHasTangentIntEnd},
+    };
+    count = sizeof kFields / sizeof kFields[0];
+    return kFields;
+}
+
+void CPFResult::SetBaselineTypeChar(char c, int32_t which)
+{
+    m_cBaselineType[which != 0 ? 1 : 0] = c;
+}
+
+void CPFResult::GetBaselineType(char* out) const
+{
+    if (out != nullptr)
+    {
+        out[0] = m_cBaselineType[0];
+        out[1] = m_cBaselineType[1];
+    }
+}
+
+void CPFResult::ClearFlags()
+{
+    m_bHasIndex = false;
+    m_bHasRetTime = false;
+    m_bHasIntensity = false;
+    m_bHasSNRatio = false;
+    m_bHasWidth = false;
+    m_bHasArea = false;
+    m_bHasBaseline = false;
+    m_bHasSkewness = false;
+    m_bHasRetTimeStart = false;
+    m_bHasRetTimeEnd = false;
+    m_bHasIntStart = false;
+    m_bHasIntEnd = false;
+    m_bHasBaseIntStart = false;
+    m_bHasBaseIntEnd = false;
+    m_bHasWidthStart = false;
+    m_bHasWidthEnd = false;
+    m_bHasWidthSignalStart = false;
+    m_bHasWidthSignalEnd = false;
+    m_bHasTangentRetTimeStart = false;
+    m_bHasTangentIntStart = false;
+    m_bHasTangentRetTimeEnd = false;
+    m_bHasTangentIntEnd = false;
+}
+
+namespace
+{
+
+template <class Get> bool Before(const CPFResult& a, const CPFResult& b, Get get, bool descending)
+{
+    double x = 0.0;
+    double y = 0.0;
+    if (!get(a, x) || !get(b, y))
+    {
+        return false;
+    }
+    return descending ? x > y : x < y;
+}
+
+constexpr auto kRetTime = [](const CPFResult& r, double& v) { return r.GetRetTime(v); };
+constexpr auto kIntensity = [](const CPFResult& r, double& v) { return r.GetIntensity(v); };
+constexpr auto kSNRatio = [](const CPFResult& r, double& v) { return r.GetSNRatio(v); };
+constexpr auto kArea = [](const CPFResult& r, double& v) { return r.GetArea(v); };
+
+} // namespace
+
+bool CPFResult::ByRetTimeDescending(const CPFResult& a, const CPFResult& b)
+{
+    return Before(a, b, kRetTime, true);
+}
+bool CPFResult::ByRetTimeAscending(const CPFResult& a, const CPFResult& b)
+{
+    return Before(a, b, kRetTime, false);
+}
+bool CPFResult::ByIntensityDescending(const CPFResult& a, const CPFResult& b)
+{
+    return Before(a, b, kIntensity, true);
+}
+bool CPFResult::ByIntensityAscending(const CPFResult& a, const CPFResult& b)
+{
+    return Before(a, b, kIntensity, false);
+}
+bool CPFResult::BySNRatioDescending(const CPFResult& a, const CPFResult& b)
+{
+    return Before(a, b, kSNRatio, true);
+}
+bool CPFResult::BySNRatioAscending(const CPFResult& a, const CPFResult& b)
+{
+    return Before(a, b, kSNRatio, false);
+}
+bool CPFResult::ByAreaDescending(const CPFResult& a, const CPFResult& b)
+{
+    return Before(a, b, kArea, true);
+}
+bool CPFResult::ByAreaAscending(const CPFResult& a, const CPFResult& b)
+{
+    return Before(a, b, kArea, false);
+}
+
+void CPFResult::WriteXml(KORU::OMRA::CXmlDocument& document) const
+{
+    document.AddElem("CPFResult");
+    document.IntoElem();
+    if (m_bHasIndex)
+    {
+        document.AddElem("INDEX", std::to_string(m_nIndex));
+    }
+    size_t count = 0;
+    const CPFDoubleField* fields = DoubleFields(count);
+    for (size_t i = 0; i < count; ++i)
+    {
+        if (this->*fields[i].flag)
+        {
+            document.AddElem(fields[i].name, FormatDouble(this->*fields[i].value));
+        }
+    }
+    // "%c%c": a character 0 ends the text.
+    std::string type(m_cBaselineType, 2);
+    type.resize(type.find('\0') == std::string::npos ? 2 : type.find('\0'));
+    document.AddElem("BASELINE_TYPE", type);
+    document.OutOfElem();
+}
+
+void CPFResult::ReadXml(KORU::OMRA::CXmlDocument& document, const uint32_t* status)
+{
+    m_nIndex = 0;
+    m_dRetTime = 0;
+    m_dIntensity = 0;
+    m_dSNRatio = 0;
+    m_dWidth = 0;
+    m_dArea = 0;
+    m_dBaseline = 0;
+    m_dSkewness = 0;
+    m_dRetTimeStart = 0;
+    m_dRetTimeEnd = 0;
+    m_dIntStart = 0;
+    m_dIntEnd = 0;
+    m_dBaseIntStart = 0;
+    m_dBaseIntEnd = 0;
+    m_dWidthStart = 0;
+    m_dWidthEnd = 0;
+    m_dWidthSignalStart = 0;
+    m_dWidthSignalEnd = 0;
+    m_dTangentRetTimeStart = 0;
+    m_dTangentIntStart = 0;
+    m_dTangentRetTimeEnd = 0;
+    m_dTangentIntEnd = 0;
+    ClearFlags();
+    if (status == nullptr || *status != 1 || document.GetTagName() != "CPFResult")
+    {
+        return;
+    }
+    if (document.FindChildElem("INDEX"))
+    {
+        SetIndex(ParseIndex(document.GetChildData()));
+    }
+    size_t count = 0;
+    const CPFDoubleField* fields = DoubleFields(count);
+    for (size_t i = 0; i < count; ++i)
+    {
+        if (document.FindChildElem(fields[i].name))
+        {
+            this->*fields[i].value = std::strtod(document.GetChildData().c_str(), nullptr);
+            this->*fields[i].flag = true;
+        }
+    }
+    if (document.FindChildElem("BASELINE_TYPE"))
+    {
+        const std::string text = document.GetChildData();
+        m_cBaselineType[0] = text.size() > 0 ? text[0] : '\0';
+        m_cBaselineType[1] = text.size() > 1 ? text[1] : '\0';
+    }
+}
+
+void CPFResult::WriteTableHeader(std::ostream& os)
+{
+    os << "#Index\tRetTime\tIntensity\tSNRatio\tWidth\tArea\tBaseline\tSkewness\tRetTimeStart\tRetTimeEnd\tIn"
+          "tStart\tIntEnd\tBaseIntStart\tBaseIntEnd\tWidthStart\tWidthEnd\tWidthSignalStart\tWidthSignalEnd\t"
+          "TangentRetTimeStart\tTangentRetTimeEnd\tTangentIntStart\tTangentIntEnd\tBaselineType\t"
+       << std::endl;
+}
+
+void CPFResult::WriteTableRow(std::ostream& os) const
+{
+    os << m_nIndex << '\t';
+    os << m_dRetTime << '\t';
+    os << m_dIntensity << '\t';
+    os << m_dSNRatio << '\t';
+    os << m_dWidth << '\t';
+    os << m_dArea << '\t';
+    os << m_dBaseline << '\t';
+    os << m_dSkewness << '\t';
+    os << m_dRetTimeStart << '\t';
+    os << m_dRetTimeEnd << '\t';
+    os << m_dIntStart << '\t';
+    os << m_dIntEnd << '\t';
+    os << m_dBaseIntStart << '\t';
+    os << m_dBaseIntEnd << '\t';
+    os << m_dWidthStart << '\t';
+    os << m_dWidthEnd << '\t';
+    os << m_dWidthSignalStart << '\t';
+    os << m_dWidthSignalEnd << '\t';
+    os << m_dTangentRetTimeStart << '\t';
+    os << m_dTangentRetTimeEnd << '\t';
+    os << m_dTangentIntStart << '\t';
+    os << m_dTangentIntEnd << '\t';
+    os << m_cBaselineType[0] << m_cBaselineType[1] << std::endl;
+}
+
+bool CPFPoint::IsCodeInFirstSet() const
+{
+    return m_nCode == 0 || (m_nCode >= 3 && m_nCode <= 7);
+}
+
+bool CPFPoint::IsCodeInSecondSet() const
+{
+    return m_nCode == 2 || m_nCode == 3 || m_nCode == 4 || m_nCode == 6 || m_nCode == 7 || m_nCode == 8;
+}
+
+void CPFPoint::WriteTableHeader(std::ostream& os)
+{
+    os << "#RetTime\tIntensity\tBaseline\tIndex\tCode" << std::endl;
+}
+
+void CPFPoint::WriteTableRow(std::ostream& os) const
+{
+    os << m_dRetTime << '\t' << m_dIntensity << '\t' << m_dBaseline << '\t' << m_nIndex << '\t' << std::setw(2)
+       << static_cast<int32_t>(m_nCode) << std::endl;
+}
+
+} // namespace KORU::QOR
