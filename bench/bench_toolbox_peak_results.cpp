@@ -1,10 +1,13 @@
-// Sorting and trimming a peak list of 100,000 peaks: SortByKey by absolute
-// intensity and SortAndTruncate to the 100 strongest, beside a plain sort of
-// the same intensities as a bare reference; and the FT-ICR clean-up
+// Sorting and trimming 100,000 peaks of each result (peak list, WISP
+// result, column-wise sum result): SortByKey by absolute intensity and
+// SortAndTruncate to the 100 strongest, beside a plain sort of the same
+// intensities as a bare reference; and the FT-ICR clean-up
 // RemoveSidePeaksByMode on 20,000 peaks.
 #include "toolbox/calibration/ICRCalibrationConstants.h"
 #include "toolbox/calibration/WUN2QORConversion.h"
 #include "toolbox/peaks/results/PeakFinderResult.h"
+#include "toolbox/peaks/results/SumPeakFinderResult.h"
+#include "toolbox/peaks/results/WispResult.h"
 #include "wun/CalibrationServices.h"
 
 #include <benchmark/benchmark.h>
@@ -81,6 +84,53 @@ void BM_PeakListSortAndTruncate(benchmark::State& state)
     state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * kPeaks);
 }
 BENCHMARK(BM_PeakListSortAndTruncate)->Unit(benchmark::kMillisecond);
+
+const KORU::QOR::CWispResult& WispPeaks()
+{
+    static const KORU::QOR::CWispResult result = []
+    {
+        KORU::QOR::CWispResult made;
+        for (const KORU::QOR::tagPeakFinderResult& peak : Peaks().GetPeaks())
+        {
+            KORU::QOR::tagWispFinderResult wisp;
+            wisp = peak;
+            wisp.m_vPatternMasses = {peak.m_dMass, peak.m_dMass + 0.5};
+            wisp.m_bHasPatternMasses = true;
+            made.AppendWispPeak(wisp);
+        }
+        return made;
+    }();
+    return result;
+}
+
+// The sum result carries the mass, intensity and width columns and the
+// -1.0 columns of what the records lack, as a finder's conversion makes it.
+const KORU::QOR::CSumPeakFinderResult& SumPeaks()
+{
+    static const KORU::QOR::CSumPeakFinderResult result(Peaks());
+    return result;
+}
+
+template <class Result> void SortResult(benchmark::State& state, const Result& peaks, uint32_t count)
+{
+    for (auto _ : state)
+    {
+        state.PauseTiming();
+        Result result = peaks;
+        state.ResumeTiming();
+        benchmark::DoNotOptimize(count == 0 ? result.SortByKey(4) : result.SortAndTruncate(4, count));
+    }
+    state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * kPeaks);
+}
+
+void BM_WispResultSortByKey(benchmark::State& state) { SortResult(state, WispPeaks(), 0); }
+BENCHMARK(BM_WispResultSortByKey)->Unit(benchmark::kMillisecond);
+void BM_WispResultSortAndTruncate(benchmark::State& state) { SortResult(state, WispPeaks(), 100); }
+BENCHMARK(BM_WispResultSortAndTruncate)->Unit(benchmark::kMillisecond);
+void BM_SumResultSortByKey(benchmark::State& state) { SortResult(state, SumPeaks(), 0); }
+BENCHMARK(BM_SumResultSortByKey)->Unit(benchmark::kMillisecond);
+void BM_SumResultSortAndTruncate(benchmark::State& state) { SortResult(state, SumPeaks(), 100); }
+BENCHMARK(BM_SumResultSortAndTruncate)->Unit(benchmark::kMillisecond);
 
 void BM_RemoveSidePeaksByMode(benchmark::State& state)
 {

@@ -37,4 +37,29 @@ TEST(XmlDocument, TextThatIsNoDocumentIsRefused)
     EXPECT_TRUE(doc.FindElem("open"));
 }
 
+TEST(XmlDocument, AddedElementsAreWrittenOutAndReadBack)
+{
+    CXmlDocument doc;
+    ASSERT_TRUE(doc.AddElem("root"));
+    ASSERT_TRUE(doc.IntoElem());
+    ASSERT_TRUE(doc.AddElem("a", "1 < 2 & \"x\""));
+    ASSERT_TRUE(doc.AddElem("empty"));
+    ASSERT_TRUE(doc.OutOfElem());
+    EXPECT_EQ(doc.GetTagName(), "root");
+    EXPECT_FALSE(doc.AddElem("no name"));
+    EXPECT_FALSE(doc.AddElem(""));
+    ASSERT_TRUE(doc.AddElem("second")); // after root, at the document level
+
+    CXmlDocument back;
+    ASSERT_TRUE(back.SetDoc("<all>" + doc.GetDoc() + "</all>"));
+    ASSERT_TRUE(back.FindElem("all"));
+    ASSERT_TRUE(back.IntoElem());
+    ASSERT_TRUE(back.FindElem("root"));
+    ASSERT_TRUE(back.FindChildElem("a"));
+    EXPECT_EQ(back.GetChildData(), "1 < 2 & \"x\"");
+    ASSERT_TRUE(back.FindChildElem("empty"));
+    EXPECT_EQ(back.GetChildData(), "");
+    EXPECT_TRUE(back.FindElem("second"));
+}
+
 } // namespace
