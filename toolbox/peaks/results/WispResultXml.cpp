@@ -189,7 +189,9 @@ void CWispResult::WriteTable(std::ostream& os, uint32_t mode) const
     const bool shift = mode != 9 && mode != 10;
     const size_t dashes = mode == 9 ? 88 : (fuzzy ? 97 : 98);
     const std::string top(dashes, '-');
-    const std::string rule = "|" + std::string(dashes - 2, '-') + "|";
+    std::string rule(1, '|');
+    rule.append(dashes - 2, '-');
+    rule += '|';
     const std::string head = "|    m/z    | massMIso  |   Intensity   |       Area    |   z   |";
     os << top << std::endl
        << head << (fuzzy ? " zFuzzy |" : "") << "  Goodness  |  Width  |" << (shift ? " mzShift |" : "") << std::endl;
