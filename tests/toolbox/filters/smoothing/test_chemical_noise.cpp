@@ -1,6 +1,7 @@
 // Chemical-noise smoothing (filter type 10).
 #include "objectmodel/ZopObject.h"
 #include "objectmodel/wun/ICalibrationTransformator.h"
+#include "tests/support/TransformatorDoubles.h"
 #include "tests/wun/TransformatorStubs.h"
 #include "toolbox/filters/Filter.h"
 #include "toolbox/filters/FilterResults.h"
@@ -28,7 +29,10 @@ public:
         return Koru::ZOP::NewZOPObject<CUnitTransformator>(m_First, m_PointsPerUnit);
     }
     void GetText(std::string& text) const override { text = "unit"; }
-    double IndexToMass(int32_t index) const override { return m_First + static_cast<double>(index) / m_PointsPerUnit; }
+    double IndexToMass(int32_t index) const override
+    {
+        return m_First + static_cast<double>(index) / m_PointsPerUnit;
+    }
     double MassWidthToIndexWidth(double, double width) const override { return width * m_PointsPerUnit; }
     void MassesToDIndices(const std::vector<double>& masses, std::vector<double>& indices) const override
     {
@@ -58,7 +62,8 @@ SRun Smooth(std::vector<double> y, double first, double pointsPerUnit, double re
     CChemNoiseParameter parameter;
     if (calibrated)
     {
-        parameter.SetCalibrationTransformator(Koru::ZOP::NewZOPObject<CUnitTransformator>(first, pointsPerUnit));
+        parameter.SetCalibrationTransformator(
+            Koru::ZOP::NewZOPObject<CUnitTransformator>(first, pointsPerUnit));
     }
     parameter.SetReduction(reduction);
     parameter.SetHistoryLength(history);
@@ -179,6 +184,25 @@ TEST(ChemicalNoise, RefusalsLeaveTheIntensitiesUnchanged)
         EXPECT_EQ(run.status, c.status) << c.name;
         EXPECT_EQ(run.y, c.y) << c.name;
         EXPECT_TRUE(run.level.empty()) << c.name;
+    }
+}
+
+TEST(ChemicalNoise, ACalibrationWhoseConversionsThrowGivesTheExceptionStatusAndKeepsTheIntensities)
+{
+    using Kind = KORU::TEST::CThrowingTransformatorDouble::Kind;
+    const std::vector<double> u = Ripple(1200, 1000.0, 50.0, 20.0, 3.0);
+    for (Kind kind : {Kind::Standard, Kind::ObjectModel})
+    {
+        RegisterSmoothingFilters();
+        CChemNoiseParameter parameter;
+        ASSERT_TRUE(parameter.SetCalibrationTransformator(
+            KORU::TEST::MakeThrowingTransformator(kind, /*cloneThrows=*/false)));
+        uint32_t status = 0;
+        CFilter filter(10, parameter, &status);
+        std::vector<double> y = u;
+        filter.Filter(nullptr, &y, &status);
+        EXPECT_EQ(status, kFilterException);
+        EXPECT_EQ(y, u);
     }
 }
 
