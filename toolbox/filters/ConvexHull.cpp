@@ -1,0 +1,548 @@
+#include "toolbox/filters/ConvexHull.h"
+
+#include "toolbox/numerics/IndexSort.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstddef>
+#include <limits>
+#include <numeric>
+#include <utility>
+
+namespace KORU::QOR
+{
+
+namespace
+{
+
+constexpr int32_t kPadding = 100;
+// The slope a walk step must lie below to move.
+constexpr double kSlopeCeiling = 3.4028234663852886e38;
+// Start values of the search for the largest distance below the arch.
+constexpr double kSimpleSearchStart = -1.1754943508222875e-38;
+constexpr double kExtendedSearchStart = -1e100;
+// c of an edge between two zeros in the extended form.
+constexpr double kZeroEdgeCurvature = 100000.0;
+// The stacked thinning's factor: a pair must beat the closest so far by it.
+constexpr double kStackedThinningFactor = 0.99999999;
+
+size_t At(int32_t i)
+{
+    return static_cast<size_t>(i);
+}
+
+double Slope(const std::vector<double>& ye, int32_t from, int32_t to)
+{
+    return (ye[At(to)] - ye[At(from)]) / static_cast<double>(to - from);
+}
+
+// The arch over l..r with the middle m, curvature c and width w.
+struct SArch
+{
+    double slope;
+    double base;
+    double middle;
+    double bend; // c / (2w)
+
+    double At(int32_t k) const
+    {
+        const double d = static_cast<double>(k) - middle;
+        return static_cast<double>(k) * slope + base - d * d * bend;
+    }
+};
+
+SArch MakeArch(const std::vector<double>& ye, int32_t l, int32_t r, double middle, double divisor, int32_t w,
+               bool extended)
+{
+    double c = (ye[At(l)] + ye[At(r)]) / divisor;
+    if (extended && c == 0.0)
+    {
+        c = kZeroEdgeCurvature;
+    }
+    const double slope = Slope(ye, l, r);
+    const double bend = c / (2.0 * static_cast<double>(w));
+    const double dl = static_cast<double>(l) - middle;
+    return SArch{slope, ye[At(l)] - static_cast<double>(l) * slope + dl * dl * bend, middle, bend};
+}
+
+} // namespace
+
+int32_t HullArchWidth(double stiffness)
+{
+    return static_cast<int32_t>(1200.0 * std::pow(stiffness, 7.0) + 3.5);
+}
+
+void BuildExtendedSequence(const std::vector<double>& x, const std::vector<double>& y, int32_t first, int32_t last,
+                           EHullForm form, std::vector<double>& xe, std::vector<double>& ye)
+{
+    const int32_t count = last - first + 1;
+    const double dx = x[1] - x[0];
+    xe.assign(At(count + 2 * kPadding), 0.0);
+    ye.assign(At(count + 2 * kPadding), 0.0);
+    for (int32_t i = 0; i < kPadding; ++i)
+    {
+        xe[At(i)] = x[At(first)] - static_cast<double>(kPadding - i) * dx;
+        ye[At(i)] = y[At(first)];
+    }
+    std::copy(x.begin() + first, x.begin() + last + 1, xe.begin() + kPadding);
+    std::copy(y.begin() + first, y.begin() + last + 1, ye.begin() + kPadding);
+    // The extended forms continue from the point before the interval's last
+    // one; an interval of one point has none and continues from itself.
+    const int32_t from = form == EHullForm::Simple ? last : std::max(first, last - 1);
+    for (int32_t k = 1; k <= kPadding; ++k)
+    {
+        xe[At(count + kPadding - 1 + k)] = x[At(from)] + static_cast<double>(k) * dx;
+        ye[At(count + kPadding - 1 + k)] = y[At(from)];
+    }
+}
+
+int32_t SkipZeroRun(const std::vector<double>& ye, int32_t i, int32_t limit)
+{
+    if (i + 1 >= limit || ye[At(i)] != 0.0)
+    {
+        return i;
+    }
+    int32_t j = i;
+    while (j + 1 < limit && ye[At(j + 1)] == 0.0)
+    {
+        ++j;
+    }
+    return j;
+}
+
+std::vector<int32_t> LowerHullSuccessors(const std::vector<double>& ye)
+{
+    const auto n = static_cast<int32_t>(ye.size());
+    std::vector<int32_t> next(ye.size());
+    std::vector<int32_t> chain; // the lower hull of the positions after v, nearest last
+    chain.reserve(ye.size());
+    for (int32_t v = n - 1; v >= 0; --v)
+    {
+        next[At(v)] = v;
+        if (!std::isfinite(ye[At(v)]))
+        {
+            continue;
+        }
+        // The slopes from v along a lower hull fall to their least and rise
+        // again: drop the near vertices until the next one is not strictly
+        // better, so that of equal slopes the nearest stays.
+        while (chain.size() >= 2 && Slope(ye, v, chain[chain.size() - 2]) < Slope(ye, v, chain.back()))
+        {
+            chain.pop_back();
+        }
+        if (!chain.empty() && Slope(ye, v, chain.back()) < kSlopeCeiling)
+        {
+            next[At(v)] = chain.back();
+        }
+        chain.push_back(v);
+    }
+    return next;
+}
+
+void CConvexHullConstruction::Append(int32_t position)
+{
+    m_pHullX->push_back(m_vX[At(position)]);
+    m_pHullY->push_back(m_vY[At(position)]);
+}
+
+CConvexHullConstruction::SSegmentChoice CConvexHullConstruction::ChooseSplit(int32_t left, int32_t right,
+                                                                             int32_t archWidth,
+                                                                             EHullForm form) const
+{
+    const std::vector<double>& ye = m_vY;
+    SSegmentChoice choice;
+    const int32_t l = SkipZeroRun(ye, left, right);
+    choice.left = l;
+    const bool extended = form != EHullForm::Simple;
+    const double middle = static_cast<double>(l + right) * 0.5;
+    const SArch arch = MakeArch(ye, l, right, middle, m_dCurvatureDivisor, archWidth, extended);
+    int32_t best = l + 1;
+    double distance = extended ? kExtendedSearchStart : kSimpleSearchStart;
+    for (int32_t k = l + 1; k < right; ++k)
+    {
+        const double d = arch.At(k) - ye[At(k)];
+        if (d > distance)
+        {
+            distance = d;
+            best = k;
+        }
+    }
+    if (!extended)
+    {
+        choice.best = best;
+        choice.split = l + 1 < right && !(distance < 0.0);
+        return choice;
+    }
+    if (best == l + 1)
+    {
+        // A best point at the left edge moves on to the first point that is
+        // no farther below the arch than its left neighbour.
+        double previous = distance;
+        for (int32_t k = l + 2; k < right; ++k)
+        {
+            const double d = arch.At(k) - ye[At(k)];
+            if (d >= previous)
+            {
+                best = k;
+                distance = d;
+                break;
+            }
+            previous = d;
+        }
+    }
+    else if (best == right - 1)
+    {
+        // At the right edge each candidate is judged by the arch of an edge
+        // that ends at it.
+        double previous = distance;
+        for (int32_t k = right - 2; k > l; --k)
+        {
+            const SArch shorter = MakeArch(ye, l, k, middle, m_dCurvatureDivisor, archWidth, true);
+            const double v = shorter.At(k) - ye[At(k)];
+            if (v >= previous)
+            {
+                best = k;
+                distance = v;
+                break;
+            }
+            previous = v;
+        }
+    }
+    choice.best = best;
+    choice.split = !(distance < 0.0) || m_nLongSegmentLimit < right - l;
+    return choice;
+}
+
+void CConvexHullConstruction::RefineInOrder(int32_t left, int32_t right, int32_t archWidth, EHullForm form)
+{
+    // The recursion "left part, best point, right part" unrolled: a task is
+    // a segment to refine or (left = -1) a position to append.
+    std::vector<std::pair<int32_t, int32_t>> tasks;
+    tasks.emplace_back(left, right);
+    while (!tasks.empty())
+    {
+        const auto [l, r] = tasks.back();
+        tasks.pop_back();
+        if (l < 0)
+        {
+            Append(r);
+            continue;
+        }
+        const SSegmentChoice choice = ChooseSplit(l, r, archWidth, form);
+        if (!choice.split)
+        {
+            continue;
+        }
+        if (r - choice.best > 1)
+        {
+            tasks.emplace_back(choice.best, r);
+        }
+        tasks.emplace_back(-1, choice.best);
+        if (choice.best - choice.left > 1)
+        {
+            tasks.emplace_back(choice.left, choice.best);
+        }
+    }
+}
+
+void CConvexHullConstruction::RefineFromStack(int32_t left, int32_t right, int32_t archWidth)
+{
+    m_SegmentLeft.push_back(left);
+    m_SegmentRight.push_back(right);
+    m_SegmentWidth.push_back(archWidth);
+    while (!m_SegmentLeft.empty())
+    {
+        const int32_t l = m_SegmentLeft.back();
+        const int32_t r = m_SegmentRight.back();
+        const int32_t w = m_SegmentWidth.back();
+        m_SegmentLeft.pop_back();
+        m_SegmentRight.pop_back();
+        m_SegmentWidth.pop_back();
+        const SSegmentChoice choice = ChooseSplit(l, r, w, EHullForm::Stacked);
+        if (!choice.split)
+        {
+            continue;
+        }
+        if (r - choice.best > 1)
+        {
+            m_SegmentLeft.push_back(choice.best);
+            m_SegmentRight.push_back(r);
+            m_SegmentWidth.push_back(w);
+        }
+        if (choice.best - choice.left > 1)
+        {
+            m_SegmentLeft.push_back(choice.left);
+            m_SegmentRight.push_back(choice.best);
+            m_SegmentWidth.push_back(w);
+        }
+        Append(choice.best);
+    }
+}
+
+void CConvexHullConstruction::BuildHullPoints(const std::vector<double>& x, const std::vector<double>& y,
+                                              int32_t first, int32_t last, int32_t archWidth, EHullForm form,
+                                              std::vector<double>& hx, std::vector<double>& hy)
+{
+    BuildExtendedSequence(x, y, first, last, form, m_vX, m_vY);
+    m_pHullX = &hx;
+    m_pHullY = &hy;
+    const size_t before = hx.size();
+    const std::vector<int32_t> next = LowerHullSuccessors(m_vY);
+    const auto end = static_cast<int32_t>(m_vY.size()) - 1;
+    int32_t i = 0;
+    bool firstStep = true;
+    while (i < end)
+    {
+        const int32_t s = SkipZeroRun(m_vY, i, end);
+        const int32_t j = next[At(s)];
+        if (hx.size() == before && j > 10)
+        {
+            Append(0);
+        }
+        if (form == EHullForm::Stacked)
+        {
+            RefineFromStack(s, j, archWidth);
+        }
+        else
+        {
+            RefineInOrder(s, j, archWidth, form);
+        }
+        // The last padding point counts only at the end of a long edge that
+        // is not the walk's first.
+        if (j < end || (!firstStep && j - i > 10))
+        {
+            Append(j);
+        }
+        firstStep = false;
+        i = j == s ? j + 1 : j;
+    }
+    if (form == EHullForm::Stacked && hx.size() > before)
+    {
+        // The stack appends out of x order: a stable sort by x restores it.
+        std::vector<uint32_t> order(hx.size() - before);
+        std::iota(order.begin(), order.end(), static_cast<uint32_t>(before));
+        SortIndexSubsetByValue(order, hx, static_cast<uint32_t>(order.size()), 0, true);
+        std::vector<double> sx(order.size());
+        std::vector<double> sy(order.size());
+        for (size_t k = 0; k < order.size(); ++k)
+        {
+            sx[k] = hx[order[k]];
+            sy[k] = hy[order[k]];
+        }
+        std::copy(sx.begin(), sx.end(), hx.begin() + static_cast<std::ptrdiff_t>(before));
+        std::copy(sy.begin(), sy.end(), hy.begin() + static_cast<std::ptrdiff_t>(before));
+    }
+    m_pHullX = nullptr;
+    m_pHullY = nullptr;
+    m_vX.clear();
+    m_vY.clear();
+}
+
+void CConvexHullConstruction::BuildAnchors(const std::vector<double>& hx, const std::vector<double>& hy,
+                                           const SHullAnchorBounds& bounds, std::vector<double>& bx,
+                                           std::vector<double>& by)
+{
+    const size_t nh = hx.size();
+    if (nh != 1)
+    {
+        for (size_t k = 0; k + 1 < nh; ++k)
+        {
+            if (hx[k] >= bounds.first)
+            {
+                bx.push_back(bounds.first);
+                by.push_back(hy[k]);
+                break;
+            }
+        }
+        if (!bx.empty())
+        {
+            const double start = bx.front();
+            for (size_t k = 0; k + 1 < nh; ++k)
+            {
+                if (hx[k] <= bounds.high && hx[k] > start)
+                {
+                    bx.push_back(hx[k]);
+                    by.push_back(hy[k]);
+                }
+            }
+        }
+    }
+    for (size_t k = nh; k-- > 0;)
+    {
+        if (bounds.low <= hx[k] && hx[k] <= bounds.high)
+        {
+            if (!bx.empty())
+            {
+                const double lastY = by.back();
+                bx.push_back(bounds.end);
+                by.push_back(lastY);
+            }
+            break;
+        }
+    }
+}
+
+namespace
+{
+
+// The gaps between adjacent live anchors, by the position of the left one,
+// in a tree that answers the smallest gap (the leftmost of equal ones) and
+// the positions whose gap lies at or below a bound. A gap that can never
+// qualify (a removed pair, NaN) is stored as +inf.
+class CGapTree
+{
+public:
+    explicit CGapTree(size_t count) : m_nSize(1)
+    {
+        while (m_nSize < std::max<size_t>(count, 1))
+        {
+            m_nSize *= 2;
+        }
+        m_vNodes.assign(2 * m_nSize, {kNone, 0});
+        for (size_t i = 0; i < m_nSize; ++i)
+        {
+            m_vNodes[m_nSize + i].second = i;
+        }
+        for (size_t i = m_nSize; i-- > 1;)
+        {
+            m_vNodes[i] = Better(m_vNodes[2 * i], m_vNodes[2 * i + 1]);
+        }
+    }
+
+    void Set(size_t position, double gap)
+    {
+        size_t i = m_nSize + position;
+        m_vNodes[i].first = std::isnan(gap) ? kNone : gap;
+        for (i /= 2; i >= 1; i /= 2)
+        {
+            m_vNodes[i] = Better(m_vNodes[2 * i], m_vNodes[2 * i + 1]);
+        }
+    }
+
+    std::pair<double, size_t> Smallest() const { return m_vNodes[1]; }
+
+    // The positions up to `last` whose gap is at most `bound`, ascending.
+    void Collect(size_t last, double bound, std::vector<std::pair<size_t, double>>& out) const
+    {
+        Collect(1, 0, m_nSize, last, bound, out);
+    }
+
+private:
+    static constexpr double kNone = std::numeric_limits<double>::infinity();
+
+    static std::pair<double, size_t> Better(const std::pair<double, size_t>& a, const std::pair<double, size_t>& b)
+    {
+        return b.first < a.first ? b : a;
+    }
+
+    void Collect(size_t node, size_t from, size_t to, size_t last, double bound,
+                 std::vector<std::pair<size_t, double>>& out) const
+    {
+        if (from > last || !(m_vNodes[node].first <= bound))
+        {
+            return;
+        }
+        if (node >= m_nSize)
+        {
+            out.emplace_back(from, m_vNodes[node].first);
+            return;
+        }
+        const size_t mid = (from + to) / 2;
+        Collect(2 * node, from, mid, last, bound, out);
+        Collect(2 * node + 1, mid, to, last, bound, out);
+    }
+
+    size_t m_nSize;
+    std::vector<std::pair<double, size_t>> m_vNodes;
+};
+
+} // namespace
+
+void CConvexHullConstruction::ThinAnchors(std::vector<double>& bx, std::vector<double>& by, double minGap,
+                                          EHullForm form)
+{
+    const size_t count = bx.size();
+    if (count < 2)
+    {
+        return;
+    }
+    // A doubly linked list of the live anchors; a merge keeps the left one.
+    std::vector<size_t> next(count);
+    std::vector<size_t> prev(count);
+    std::vector<bool> alive(count, true);
+    for (size_t k = 0; k < count; ++k)
+    {
+        next[k] = k + 1;
+        prev[k] = k == 0 ? count : k - 1;
+    }
+    CGapTree gaps(count); // a slot per anchor: the last one never holds a pair
+    for (size_t k = 0; k + 1 < count; ++k)
+    {
+        gaps.Set(k, bx[k + 1] - bx[k]);
+    }
+    const bool stacked = form == EHullForm::Stacked;
+    const double factor = stacked ? kStackedThinningFactor : 1.0;
+    std::vector<std::pair<size_t, double>> band;
+    for (size_t live = count; live >= 2; --live)
+    {
+        const auto [smallest, position] = gaps.Smallest();
+        if (!(smallest < factor * minGap))
+        {
+            break;
+        }
+        size_t chosen = position;
+        if (stacked)
+        {
+            // The scan in x order keeps the last pair that beat the closest
+            // one before it by the factor. That pair lies within a hair of
+            // the smallest gap, and for a positive one at or before it (a
+            // negative gap is beaten by a later one a hair above it): replay
+            // the scan over the pairs of that band only.
+            band.clear();
+            const size_t last = smallest < 0.0 ? count : position;
+            gaps.Collect(last, smallest + std::abs(smallest) * 1e-6, band);
+            double running = minGap;
+            for (const auto& [k, gap] : band)
+            {
+                if (gap < factor * running)
+                {
+                    running = gap;
+                    chosen = k;
+                }
+            }
+        }
+        const size_t right = next[chosen];
+        bx[chosen] = (bx[chosen] + bx[right]) / 2.0;
+        by[chosen] = (by[chosen] + by[right]) / 2.0;
+        alive[right] = false;
+        gaps.Set(right, std::numeric_limits<double>::infinity());
+        next[chosen] = next[right];
+        if (next[right] < count)
+        {
+            prev[next[right]] = chosen;
+            gaps.Set(chosen, bx[next[right]] - bx[chosen]);
+        }
+        else
+        {
+            gaps.Set(chosen, std::numeric_limits<double>::infinity());
+        }
+        if (prev[chosen] < count)
+        {
+            gaps.Set(prev[chosen], bx[chosen] - bx[prev[chosen]]);
+        }
+    }
+    size_t out = 0;
+    for (size_t k = 0; k < count; ++k)
+    {
+        if (alive[k])
+        {
+            bx[out] = bx[k];
+            by[out] = by[k];
+            ++out;
+        }
+    }
+    bx.resize(out);
+    by.resize(out);
+}
+
+} // namespace KORU::QOR
