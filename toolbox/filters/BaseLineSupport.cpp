@@ -1,0 +1,36 @@
+#include "toolbox/filters/BaseLineSupport.h"
+
+#include <cmath>
+#include <limits>
+
+namespace KORU::QOR
+{
+
+TransformatorPtr RunTransformator(const CBaseFilterParameter& parameter, const std::vector<double>* x, size_t n)
+{
+    TransformatorPtr transformator;
+    if (parameter.GetCalibrationTransformator(transformator) && transformator)
+    {
+        return transformator;
+    }
+    return CreateLinearCalibrationFromAxis(x, n);
+}
+
+int32_t TruncToInt32(double value, int32_t nan)
+{
+    if (std::isnan(value))
+    {
+        return nan;
+    }
+    if (value >= static_cast<double>(std::numeric_limits<int32_t>::max()))
+    {
+        return std::numeric_limits<int32_t>::max();
+    }
+    if (value <= static_cast<double>(std::numeric_limits<int32_t>::min()))
+    {
+        return std::numeric_limits<int32_t>::min();
+    }
+    return static_cast<int32_t>(value);
+}
+
+} // namespace KORU::QOR
