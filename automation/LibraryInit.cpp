@@ -5,6 +5,7 @@
 #include "dataaccess/CalibrationFactoryRegistry.h"
 #include "foundation/TaggedRecord.h"
 #include "toolbox/chemistry/PerioTab.h"
+#include "toolbox/filters/baselines/BaseLineFilters.h"
 #include "toolbox/filters/smoothing/SmoothingFilterImp.h"
 #include "toolbox/functions/FunctionRegistration.h"
 #include "wun/CalibrationServices.h"
@@ -58,8 +59,10 @@ void InitialiseToolbox()
     // calibrators' HPC correction) moves from the handle's built-in stand-in
     // to the function-object library's element.
     KORU::QOR::RegisterFunctionObjects();
-    // The smoothing filters take their rows in the filter factory's table.
+    // The smoothing and baseline filters take their rows in the filter
+    // factory's table.
     KORU::QOR::RegisterSmoothingFilters();
+    KORU::QOR::RegisterBaseLineFilters();
     // Every parameter block of the toolbox made from now on shares the
     // process-wide built-in periodic table.
     KORU::QOR::RegisterPerioTabSource();

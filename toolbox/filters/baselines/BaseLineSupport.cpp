@@ -1,4 +1,4 @@
-#include "toolbox/filters/BaseLineSupport.h"
+#include "toolbox/filters/baselines/BaseLineSupport.h"
 
 #include <cmath>
 #include <limits>

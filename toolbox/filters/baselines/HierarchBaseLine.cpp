@@ -1,9 +1,9 @@
-#include "toolbox/filters/HierarchBaseLine.h"
+#include "toolbox/filters/baselines/HierarchBaseLine.h"
 
 #include "toolbox/core/Function.h"
 #include "toolbox/core/Routines.h"
 #include "toolbox/core/parameters/BaseLineParameters.h"
-#include "toolbox/filters/BaseLineSupport.h"
+#include "toolbox/filters/baselines/BaseLineSupport.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,4 +1,4 @@
-#include "toolbox/filters/ConvexHull.h"
+#include "toolbox/filters/baselines/ConvexHull.h"
 
 #include "toolbox/numerics/IndexSort.h"
 

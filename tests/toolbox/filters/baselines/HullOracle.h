@@ -3,7 +3,7 @@
 // least slope, and the refinement recurses.
 #pragma once
 
-#include "toolbox/filters/ConvexHull.h"
+#include "toolbox/filters/baselines/ConvexHull.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -1,10 +1,11 @@
 // The hierarchical baseline (type 18) and its support-point reduction: the
 // pyramid's plans and ends, the noise samples against their closed rows,
 // the window counts, the range rules and the results.
-#include "FilterTestSupport.h"
+#include "tests/toolbox/filters/FilterTestSupport.h"
 
 #include "toolbox/filters/Filter.h"
-#include "toolbox/filters/HierarchBaseLine.h"
+#include "toolbox/filters/baselines/BaseLineFilters.h"
+#include "toolbox/filters/baselines/HierarchBaseLine.h"
 #include "toolbox/functions/FunctionRegistration.h"
 
 #include <gtest/gtest.h>
@@ -44,6 +45,7 @@ protected:
     static uint32_t Run(const CHierarchBaseLineParameter& p, const std::vector<double>* x, std::vector<double>& y,
                         CBaseLineResult* result = nullptr)
     {
+        RegisterBaseLineFilters();
         CFilter filter(kHierarch, p, nullptr);
         uint32_t status = 0;
         filter.Filter(x, &y, &status);
@@ -344,6 +346,7 @@ TEST_F(HierarchBaseLine, WithoutXTheIndexesAreTheMassesAndTheWindowsComeFromTheC
 
 TEST_F(HierarchBaseLine, EmptyYAndAnotherParameterClassChangeNothing)
 {
+    RegisterBaseLineFilters();
     CFilter filter(kHierarch);
     uint32_t status = 0;
     std::vector<double> empty;

@@ -2,7 +2,7 @@
 // refinement against the plain scan and recursion on small inputs, the
 // zero-run and padding rules, the anchors and their thinning.
 #include "HullOracle.h"
-#include "toolbox/filters/ConvexHull.h"
+#include "toolbox/filters/baselines/ConvexHull.h"
 
 #include <gtest/gtest.h>
 

@@ -1,0 +1,34 @@
+#include "toolbox/filters/baselines/BaseLineFilters.h"
+
+#include "toolbox/filters/FilterFactory.h"
+#include "toolbox/filters/baselines/HierarchBaseLine.h"
+#include "toolbox/filters/smoothing/SmoothingFilterImp.h"
+
+#include <memory>
+#include <mutex>
+
+namespace KORU::QOR
+{
+
+namespace
+{
+
+template <class T> void Row(uint32_t typeId)
+{
+    RegisterFilterCreator(typeId, [] { return std::make_unique<T>(); });
+}
+
+} // namespace
+
+void RegisterBaseLineFilters()
+{
+    static std::once_flag once;
+    std::call_once(once,
+                   []
+                   {
+                       RegisterSmoothingFilters();
+                       Row<CHierarchBaseLineImp>(18);
+                   });
+}
+
+} // namespace KORU::QOR

@@ -1,0 +1,12 @@
+// RegisterBaseLineFilters puts the baseline filters of this folder in the
+// filter factory's table (type id 18, the hierarchical baseline), after
+// the smoothing filters that they run. One call does it; later calls change
+// nothing.
+#pragma once
+
+namespace KORU::QOR
+{
+
+void RegisterBaseLineFilters();
+
+} // namespace KORU::QOR
