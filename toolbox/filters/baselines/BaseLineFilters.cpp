@@ -1,7 +1,9 @@
 #include "toolbox/filters/baselines/BaseLineFilters.h"
 
 #include "toolbox/filters/FilterFactory.h"
+#include "toolbox/filters/baselines/HalberdHistBaseLine.h"
 #include "toolbox/filters/baselines/HierarchBaseLine.h"
+#include "toolbox/filters/baselines/TangentialBaseLine.h"
 #include "toolbox/filters/smoothing/SmoothingFilterImp.h"
 
 #include <memory>
@@ -27,6 +29,8 @@ void RegisterBaseLineFilters()
                    []
                    {
                        RegisterSmoothingFilters();
+                       Row<CTangentialBaseLineImp>(7);
+                       Row<CHalberdHistBaseLineImp>(8);
                        Row<CHierarchBaseLineImp>(18);
                    });
 }

@@ -110,7 +110,7 @@ int32_t SkipZeroRun(const std::vector<double>& ye, int32_t i, int32_t limit)
     return j;
 }
 
-std::vector<int32_t> LowerHullSuccessors(const std::vector<double>& ye)
+std::vector<int32_t> LowerHullSuccessors(const std::vector<double>& ye, bool farthestOfEqual)
 {
     const auto n = static_cast<int32_t>(ye.size());
     std::vector<int32_t> next(ye.size());
@@ -124,10 +124,16 @@ std::vector<int32_t> LowerHullSuccessors(const std::vector<double>& ye)
             continue;
         }
         // The slopes from v along a lower hull fall to their least and rise
-        // again: drop the near vertices until the next one is not strictly
-        // better, so that of equal slopes the nearest stays.
-        while (chain.size() >= 2 && Slope(ye, v, chain[chain.size() - 2]) < Slope(ye, v, chain.back()))
+        // again: drop the near vertices until the next one is not better
+        // (strictly better when the nearest of equal slopes is to stay).
+        while (chain.size() >= 2)
         {
+            const double farther = Slope(ye, v, chain[chain.size() - 2]);
+            const double nearer = Slope(ye, v, chain.back());
+            if (!(farther < nearer || (farthestOfEqual && farther == nearer)))
+            {
+                break;
+            }
             chain.pop_back();
         }
         if (!chain.empty() && Slope(ye, v, chain.back()) < kSlopeCeiling)

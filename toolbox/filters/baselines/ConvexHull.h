@@ -45,12 +45,13 @@ void BuildExtendedSequence(const std::vector<double>& x, const std::vector<doubl
 int32_t SkipZeroRun(const std::vector<double>& ye, int32_t i, int32_t limit);
 
 // For every position s: the position k > s of the smallest slope
-// (ye[k] - ye[s]) / (k - s), the nearest one of equal slopes; s itself when
-// no slope lies below 3.4028234663852886e38 (s is the last position, or
-// ye[s] is not finite). A point that is not finite is never chosen. The
-// answer comes from one right-to-left pass that keeps the lower hull of the
-// positions after s (collinear points kept), in linear time.
-std::vector<int32_t> LowerHullSuccessors(const std::vector<double>& ye);
+// (ye[k] - ye[s]) / (k - s), the nearest one of equal slopes (the farthest
+// with farthestOfEqual); s itself when no slope lies below
+// 3.4028234663852886e38 (s is the last position, or ye[s] is not finite).
+// A point that is not finite is never chosen. The answer comes from one
+// right-to-left pass that keeps the lower hull of the positions after s, in
+// linear time.
+std::vector<int32_t> LowerHullSuccessors(const std::vector<double>& ye, bool farthestOfEqual = false);
 
 // The x ranges that decide the anchors (see BuildAnchors).
 struct SHullAnchorBounds
