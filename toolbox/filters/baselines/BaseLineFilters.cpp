@@ -1,6 +1,7 @@
 #include "toolbox/filters/baselines/BaseLineFilters.h"
 
 #include "toolbox/filters/FilterFactory.h"
+#include "toolbox/filters/baselines/ConvexHullBaseLine.h"
 #include "toolbox/filters/baselines/HalberdHistBaseLine.h"
 #include "toolbox/filters/baselines/HierarchBaseLine.h"
 #include "toolbox/filters/baselines/TangentialBaseLine.h"
@@ -29,6 +30,7 @@ void RegisterBaseLineFilters()
                    []
                    {
                        RegisterSmoothingFilters();
+                       Row<CConvexHullBaseLineImp>(6);
                        Row<CTangentialBaseLineImp>(7);
                        Row<CHalberdHistBaseLineImp>(8);
                        Row<CHierarchBaseLineImp>(18);
