@@ -62,8 +62,10 @@ void CHierarchBaseLineImp::AdaptiveStep(const std::vector<double>& window, std::
     const double c = window[2];
     const bool hasPrevious = !output.empty();
     const double previous = hasPrevious ? output.back() : 0.0;
-    const double d0 = std::pow(std::abs(a - b), 4.0);
-    const double d1 = std::pow(std::abs(c - b), 4.0);
+    const double s0 = (a - b) * (a - b);
+    const double s1 = (c - b) * (c - b);
+    const double d0 = s0 * s0;
+    const double d1 = s1 * s1;
     double wc = 0.0;
     double wp = 1.0;
     if (d0 > 1e-12 && d1 > 1e-12)
