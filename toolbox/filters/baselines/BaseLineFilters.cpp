@@ -4,6 +4,7 @@
 #include "toolbox/filters/baselines/ConvexHullBaseLine.h"
 #include "toolbox/filters/baselines/HalberdHistBaseLine.h"
 #include "toolbox/filters/baselines/HierarchBaseLine.h"
+#include "toolbox/filters/baselines/LocalHistogramBaseLine.h"
 #include "toolbox/filters/baselines/TangentialBaseLine.h"
 #include "toolbox/filters/smoothing/SmoothingFilterImp.h"
 
@@ -34,6 +35,7 @@ void RegisterBaseLineFilters()
                        Row<CTangentialBaseLineImp>(7);
                        Row<CHalberdHistBaseLineImp>(8);
                        Row<CHierarchBaseLineImp>(18);
+                       Row<CLocalHistogramBaseLineImp>(28);
                    });
 }
 
