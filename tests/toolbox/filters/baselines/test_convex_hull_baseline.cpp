@@ -7,6 +7,8 @@
 #include "toolbox/filters/baselines/ConvexHullBaseLine.h"
 #include "toolbox/functions/FunctionRegistration.h"
 
+#include "BaseLineTestSupport.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -15,6 +17,7 @@
 #include <vector>
 
 using namespace KORU::QOR;
+using KORU::TEST::FILTERS::Axis;
 
 namespace
 {
@@ -34,15 +37,6 @@ std::unique_ptr<CBaseLineParameter> ParameterOf(uint32_t type)
     }
 }
 
-std::vector<double> Axis(size_t n, double first = 100.0, double step = 0.25)
-{
-    std::vector<double> x(n);
-    for (size_t i = 0; i < n; ++i)
-    {
-        x[i] = first + step * static_cast<double>(i);
-    }
-    return x;
-}
 
 double Ramp(double t)
 {
@@ -90,7 +84,7 @@ protected:
 
 TEST_F(ConvexHullBaseLine, RefusedInputAndRangesChangeNothing)
 {
-    const std::vector<double> x = Axis(50);
+    const std::vector<double> x = Axis(50, 100.0, 0.25);
     const std::vector<double> y50 = Peaked(50);
     struct SCase
     {
@@ -140,7 +134,7 @@ TEST_F(ConvexHullBaseLine, VersionOneOnTooFewPointsForItsSmoothingKeepsYAndRepor
     // 1902 and y stays as it was.
     for (size_t n = 3; n <= 7; ++n)
     {
-        const std::vector<double> x = Axis(n);
+        const std::vector<double> x = Axis(n, 100.0, 0.25);
         std::vector<double> y(n);
         for (size_t i = 0; i < n; ++i)
         {
@@ -154,7 +148,7 @@ TEST_F(ConvexHullBaseLine, VersionOneOnTooFewPointsForItsSmoothingKeepsYAndRepor
 
 TEST_F(ConvexHullBaseLine, FlatSpectrumBecomesZero)
 {
-    const std::vector<double> x = Axis(200);
+    const std::vector<double> x = Axis(200, 100.0, 0.25);
     for (const uint32_t type : {kHullV1})
     {
         std::vector<double> y(200, 55.0);
@@ -168,7 +162,7 @@ TEST_F(ConvexHullBaseLine, FlatSpectrumBecomesZero)
 
 TEST_F(ConvexHullBaseLine, PeaksStandOnAZeroBaselineAndVersionOneLeavesTheResultEmpty)
 {
-    const std::vector<double> x = Axis(1000);
+    const std::vector<double> x = Axis(1000, 100.0, 0.25);
     const std::vector<double> input = Peaked(1000);
     std::vector<double> y = input;
     CBaseLineResult result;

@@ -4,6 +4,8 @@
 #include "HullOracle.h"
 #include "toolbox/filters/baselines/ConvexHull.h"
 
+#include "BaseLineTestSupport.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -15,6 +17,7 @@
 #include <vector>
 
 using namespace KORU::QOR;
+using KORU::TEST::FILTERS::Axis;
 using std::size_t;
 using KORU::TEST::FILTERS::CHullOracle;
 using KORU::TEST::FILTERS::ThinAnchorsByScan;
@@ -53,15 +56,6 @@ std::vector<std::vector<double>> SmallSequences()
     return out;
 }
 
-std::vector<double> Axis(size_t n, double first = 100.0, double step = 0.5)
-{
-    std::vector<double> x(n);
-    for (size_t i = 0; i < n; ++i)
-    {
-        x[i] = first + step * static_cast<double>(i);
-    }
-    return x;
-}
 
 // Both vectors equal, NaN equal to NaN.
 void ExpectSameValues(const std::vector<double>& actual, const std::vector<double>& expected)
@@ -97,7 +91,8 @@ TEST(ConvexHullWalk, SuccessorsAreTheScansLeastSlopeWithTheFirstOfEqualSlopes)
     {
         std::vector<double> xe;
         std::vector<double> ye;
-        BuildExtendedSequence(Axis(y.size()), y, 0, static_cast<int32_t>(y.size()) - 1, EHullForm::Recursive, xe, ye);
+        const auto last = static_cast<int32_t>(y.size()) - 1;
+        BuildExtendedSequence(Axis(y.size(), 100.0, 0.5), y, 0, last, EHullForm::Recursive, xe, ye);
         const std::vector<int32_t> next = LowerHullSuccessors(ye);
         const auto end = static_cast<int32_t>(ye.size()) - 1;
         for (int32_t s = 0; s <= end; ++s)
@@ -125,7 +120,7 @@ TEST(ConvexHullConstruction, HullPointsEqualThePlainScanAndRecursionInEveryForm)
     {
         for (const auto& y : SmallSequences())
         {
-            const std::vector<double> x = Axis(y.size());
+            const std::vector<double> x = Axis(y.size(), 100.0, 0.5);
             const auto last = static_cast<int32_t>(y.size()) - 1;
             const int32_t first = y.size() > 6 ? 1 : 0;
             CConvexHullConstruction hull;
@@ -157,7 +152,7 @@ TEST(ConvexHullConstruction, HullPointsEqualThePlainScanAndRecursionInEveryForm)
 TEST(ConvexHullConstruction, FlatSpectrumMakesEveryIntervalPointAHullPointAndAnAnchor)
 {
     const std::vector<double> y(30, 7.5);
-    const std::vector<double> x = Axis(y.size());
+    const std::vector<double> x = Axis(y.size(), 100.0, 0.5);
     for (const EHullForm form : {EHullForm::Simple, EHullForm::Recursive, EHullForm::Stacked})
     {
         CConvexHullConstruction hull;
@@ -183,7 +178,7 @@ TEST(ConvexHullConstruction, LeadingZeroRunIsPassedOverAndZeroEdgesArchHighInThe
 {
     // Nine zeros, a bump between two zeros, then a rise.
     std::vector<double> y{0, 0, 0, 0, 0, 0, 0, 0, 0, 3, 0, 1, 2, 3, 4, 5};
-    const std::vector<double> x = Axis(y.size());
+    const std::vector<double> x = Axis(y.size(), 100.0, 0.5);
     const auto hullOf = [&](EHullForm form) {
         CConvexHullConstruction hull;
         hull.SetCurvatureDivisor(4000.0);
@@ -225,7 +220,7 @@ TEST(ConvexHullConstruction, RefinementOfAHundredThousandPointsRunsWithoutRecurs
     {
         y[i] = std::sqrt(static_cast<double>(i)) + 0.01 * std::sin(static_cast<double>(i));
     }
-    const std::vector<double> x = Axis(n);
+    const std::vector<double> x = Axis(n, 100.0, 0.5);
     for (const EHullForm form : {EHullForm::Simple, EHullForm::Recursive, EHullForm::Stacked})
     {
         CConvexHullConstruction hull;

@@ -8,6 +8,8 @@
 #include "toolbox/filters/baselines/HierarchBaseLine.h"
 #include "toolbox/functions/FunctionRegistration.h"
 
+#include "BaseLineTestSupport.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -16,21 +18,13 @@
 #include <vector>
 
 using namespace KORU::QOR;
+using KORU::TEST::FILTERS::Axis;
 
 namespace
 {
 
 constexpr uint32_t kHierarch = 18;
 
-std::vector<double> Positions(size_t n, double first = 0.0, double step = 1.0)
-{
-    std::vector<double> x(n);
-    for (size_t i = 0; i < n; ++i)
-    {
-        x[i] = first + step * static_cast<double>(i);
-    }
-    return x;
-}
 
 class HierarchBaseLine : public ::testing::Test
 {
@@ -80,7 +74,7 @@ TEST(HierarchReduction, PlansGiveTheSupportPointsAtTheExpectedPositions)
     for (const SReductionCase& c : cases)
     {
         SCOPED_TRACE(testing::Message() << c.count << " points, N = " << c.target);
-        std::vector<double> x = Positions(c.count);
+        std::vector<double> x = Axis(c.count);
         std::vector<double> y(c.count);
         for (size_t i = 0; i < c.count; ++i)
         {
@@ -105,7 +99,7 @@ TEST(HierarchReduction, ConstantStaysConstantAndTheEvenMiddleIsMerged)
 {
     for (const size_t n : {20u, 21u, 64u, 999u, 1000u})
     {
-        std::vector<double> x = Positions(n, 300.0, 0.25);
+        std::vector<double> x = Axis(n, 300.0, 0.25);
         std::vector<double> y(n, 42.5);
         CHierarchBaseLineImp::ReduceToSupportPoints(y, x, 5, nullptr);
         EXPECT_GE(y.size(), 2u);
@@ -235,7 +229,7 @@ TEST_F(HierarchBaseLine, DefaultWindowCountIsFifteen)
 TEST_F(HierarchBaseLine, WindowFractionZeroGivesAStraightLineAndTheOwnOption1ScalesTheNoise)
 {
     const size_t n = 400;
-    const std::vector<double> x = Positions(n, 500.0, 0.1);
+    const std::vector<double> x = Axis(n, 500.0, 0.1);
     std::vector<double> y(n);
     for (size_t i = 0; i < n; ++i)
     {
@@ -273,7 +267,7 @@ TEST_F(HierarchBaseLine, WindowFractionZeroGivesAStraightLineAndTheOwnOption1Sca
 TEST_F(HierarchBaseLine, RangeLimitsTheCorrectionAndTheFunctionsSpanIt)
 {
     const size_t n = 300;
-    const std::vector<double> x = Positions(n, 1000.0, 1.0);
+    const std::vector<double> x = Axis(n, 1000.0, 1.0);
     std::vector<double> y(n);
     for (size_t i = 0; i < n; ++i)
     {
@@ -308,7 +302,7 @@ TEST_F(HierarchBaseLine, RangeLimitsTheCorrectionAndTheFunctionsSpanIt)
 TEST_F(HierarchBaseLine, RangeStartOutsideTheDataIsClampedAndChangesNothingBeyondIt)
 {
     const size_t n = 100;
-    const std::vector<double> x = Positions(n, 1000.0, 1.0);
+    const std::vector<double> x = Axis(n, 1000.0, 1.0);
     std::vector<double> y(n, 3.0);
     y[50] = 9.0;
     struct SCase

@@ -8,6 +8,8 @@
 #include "toolbox/filters/baselines/LocalHistogramBaseLine.h"
 #include "toolbox/functions/FunctionRegistration.h"
 
+#include "BaseLineTestSupport.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -16,21 +18,13 @@
 #include <vector>
 
 using namespace KORU::QOR;
+using KORU::TEST::FILTERS::Axis;
 
 namespace
 {
 
 constexpr uint32_t kLocalHistogram = 28;
 
-std::vector<double> Axis(size_t n, double first = 0.0, double step = 1.0)
-{
-    std::vector<double> x(n);
-    for (size_t i = 0; i < n; ++i)
-    {
-        x[i] = first + step * static_cast<double>(i);
-    }
-    return x;
-}
 
 // A noisy level of 40 with a few tall peaks.
 std::vector<double> Noisy(size_t n)
