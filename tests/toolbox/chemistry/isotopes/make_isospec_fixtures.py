@@ -30,6 +30,11 @@ Rows (blank-separated):
   exactbin FORMULA SHIFT PROBABILITY
       an exact convolution of the nominal distributions (numpy), for the
       formulas whose distribution sits far above index 0.
+  relative FORMULA T MASS INTENSITY
+      IsoSpec's isotopologues whose probability relative to the most
+      probable one is above T (threshold generator, relative), merged within
+      1e-6 u, ascending mass: the fine structure at a resolution that merges
+      nothing.
 """
 import math
 import os
@@ -45,6 +50,8 @@ TABLE = os.path.join(HERE, "..", "..", "..", "..", "toolbox", "chemistry", "data
 FORMULAS = ["H2O", "C6H12O6", "C8H10N4O2", "CCl4", "C4H12Sn", "C43H66N12O12S2", "C222H349N61O66S2"]
 FINE_THRESHOLDS = {"C222H349N61O66S2": 0.01}
 EXACT = ["U8", "Ba16O16", "C100"]
+RELATIVE = ["H2O", "C6H12O6", "C8H10N4O2", "CCl4", "C4H12Sn", "C43H66N12O12S2"]
+RELATIVE_THRESHOLD = 0.001
 # Averagine-like building block (C 4.9384 H 7.7583 N 1.3577 O 1.4773 S
 # 0.0417 per 111.1254 u) scaled to about 5 kDa.
 BLOCKS = {"averagine5k": [("C", 222.228), ("H", 349.1235), ("N", 61.0965), ("O", 66.4785), ("S", 1.8765)]}
@@ -104,6 +111,24 @@ def fine(formula, elements, t):
         else:
             merged.append([mass, prob])
     return [(m, p) for m, p in merged if p > t * t]
+
+
+def relative(formula, elements, t):
+    parts = parse(formula)
+    counts = [c for _, c in parts]
+    masses = [[m for _, m, _ in elements[s]] for s, _ in parts]
+    probs = [[a for _, _, a in elements[s]] for s, _ in parts]
+    gen = IsoSpecPy.IsoThreshold(threshold=t / 2, absolute=False, atomCounts=counts, isotopeMasses=masses,
+                                 isotopeProbabilities=probs)
+    peaks = sorted(zip(gen.masses, gen.probs))
+    merged = []
+    for mass, prob in peaks:
+        if merged and abs(mass - merged[-1][0]) < 1e-6:
+            merged[-1][1] += prob
+        else:
+            merged.append([mass, prob])
+    top = max(p for _, p in merged)
+    return [(m, p / top) for m, p in merged if p / top > t]
 
 
 def phase(re_, im_):
@@ -205,6 +230,9 @@ def main():
     for formula in EXACT:
         for k, p in exact_bins(formula, elements):
             out.write("exactbin %s %d %.17g\n" % (formula, k, p))
+    for formula in RELATIVE:
+        for m, p in relative(formula, elements, RELATIVE_THRESHOLD):
+            out.write("relative %s %.17g %.17g %.17g\n" % (formula, RELATIVE_THRESHOLD, m, p))
 
 
 if __name__ == "__main__":

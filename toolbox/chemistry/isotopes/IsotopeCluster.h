@@ -1,0 +1,93 @@
+// The isotope cluster: the isotopic fine structure of a molecule from its
+// atom composition. Every element and atom count has its isotopomer list
+// (merged and pruned per element); every combination of one isotopomer per
+// element is a candidate (probability the product, mass the sum); the
+// improbable ones are pruned while each nominal mass keeps its probability;
+// the rest are merged within the resolution and normalised to the largest.
+//
+// Isotopomer lists are shared between clusters through one process-wide
+// cache keyed by symbol, atom count, resolution and threshold, guarded by a
+// mutex and holding entries that never change. Each cluster keeps its own
+// references, so emptying the cache never takes a list from a cluster that
+// uses it.
+#pragma once
+
+#include "toolbox/chemistry/AtomComposition.h"
+#include "toolbox/chemistry/isotopes/ElementalIsotopomer.h"
+
+#include <cstdint>
+#include <iosfwd>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace KORU::QOR
+{
+
+class CIsotopeCluster
+{
+public:
+    // Elements of more atoms than this are refused (the build status).
+    static constexpr uint64_t kMaxAtomCount = 1000;
+    // The most combinations (the product of the isotopomer list lengths) a
+    // calculation may form, 24 bytes each; a larger product is refused with
+    // std::length_error before anything is sized.
+    static constexpr double kMaxCombinationCount = 1.0e7;
+
+    explicit CIsotopeCluster(const AtomComposition_t& composition);
+    CIsotopeCluster(AtomComposition_t composition, double resolution, double threshold, bool keepCache);
+    CIsotopeCluster(const CIsotopeCluster&) = delete;
+    CIsotopeCluster& operator=(const CIsotopeCluster&) = delete;
+    virtual ~CIsotopeCluster();
+
+    // 0, or the largest atom count when it exceeds 1000. An entry without an
+    // element throws std::runtime_error.
+    uint64_t BuildElementalIsotopomers(const AtomComposition_t& composition);
+    // Only when the build status is 0.
+    void Calculate();
+    // The product of the isotopomer list lengths; 0 without keys.
+    double GetCombinationCount() const;
+
+    void BuildIndexTable();
+    void CalculateCombinations();
+    void PostProcess();
+    void SortCombinationsByProbability();
+    void PruneCombinations(double threshold);
+    void NormalizeCombinations();
+    void SortCombinationsByMass();
+    void NormalizePeaks();
+
+    // The isotopomer index of every key for combination i (walked from its
+    // row number by the strides; no row is stored).
+    std::vector<uint64_t> GetIndexRow(size_t combination) const;
+
+    std::ostream& WriteCombinations(std::ostream& out) const;
+    // Recomputes the peaks from the combinations in their current order
+    // (replacing the peak lists), then lists them.
+    std::ostream& WritePeaks(std::ostream& out);
+
+    static void ClearIsotopomerCache();
+    static size_t GetIsotopomerCacheSize();
+
+    std::vector<std::string> m_vElementKeys;
+    std::vector<double> m_vProbabilities;
+    std::vector<double> m_vRelativeProbabilities;
+    std::vector<double> m_vMasses;
+    // The row number of every combination, parallel to the lists above.
+    std::vector<uint64_t> m_vCombinationRows;
+    std::vector<double> m_vPeakMasses;
+    std::vector<double> m_vPeakProbabilities;
+    std::vector<double> m_vPeakIntensities;
+    double m_dResolution = 30000.0;
+    double m_dThreshold = 0.001;
+    uint64_t m_nMaxAtomCount = 0;
+    bool m_bKeepCache = false;
+
+private:
+    void ApplyOrder(const std::vector<size_t>& order);
+
+    std::vector<std::shared_ptr<const CElementalIsotopomer>> m_vIsotopomers;
+    std::vector<uint64_t> m_vStrides;
+};
+
+} // namespace KORU::QOR
