@@ -134,7 +134,10 @@ void MergeWithinResolution(double resolution, std::vector<double>& masses, std::
         const double m = masses[i];
         const double p = intensities[i];
         const double w = std::min(m / resolution, 0.25);
-        auto candidate = NearestWithin(byMass, m - resolution, m + resolution, m, w);
+        // Candidates lie within R of m (R read as a mass); only those closer
+        // than w can qualify, so the scan covers the narrower of the two.
+        const double reach = std::min(resolution, w);
+        auto candidate = NearestWithin(byMass, m - reach, m + reach, m, w);
         if (candidate != byMass.end())
         {
             const double pj = candidate->second;
