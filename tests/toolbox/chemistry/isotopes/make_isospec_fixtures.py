@@ -101,15 +101,19 @@ def binned(formula, elements):
     return [(k, bins[k][0] / top, bins[k][1] / bins[k][0]) for k in sorted(bins)]
 
 
-def fine(formula, elements, t):
-    gen = isospec(formula, elements, "threshold", t * t)
-    peaks = sorted(zip(gen.masses, gen.probs))
+def merged_peaks(gen):
+    """The generator's isotopologues in ascending mass, merged within 1e-6 u."""
     merged = []
-    for mass, prob in peaks:
+    for mass, prob in sorted(zip(gen.masses, gen.probs)):
         if merged and abs(mass - merged[-1][0]) < 1e-6:
             merged[-1][1] += prob
         else:
             merged.append([mass, prob])
+    return merged
+
+
+def fine(formula, elements, t):
+    merged = merged_peaks(isospec(formula, elements, "threshold", t * t))
     return [(m, p) for m, p in merged if p > t * t]
 
 
@@ -118,15 +122,8 @@ def relative(formula, elements, t):
     counts = [c for _, c in parts]
     masses = [[m for _, m, _ in elements[s]] for s, _ in parts]
     probs = [[a for _, _, a in elements[s]] for s, _ in parts]
-    gen = IsoSpecPy.IsoThreshold(threshold=t / 2, absolute=False, atomCounts=counts, isotopeMasses=masses,
-                                 isotopeProbabilities=probs)
-    peaks = sorted(zip(gen.masses, gen.probs))
-    merged = []
-    for mass, prob in peaks:
-        if merged and abs(mass - merged[-1][0]) < 1e-6:
-            merged[-1][1] += prob
-        else:
-            merged.append([mass, prob])
+    merged = merged_peaks(IsoSpecPy.IsoThreshold(threshold=t / 2, absolute=False, atomCounts=counts,
+                                                 isotopeMasses=masses, isotopeProbabilities=probs))
     top = max(p for _, p in merged)
     return [(m, p / top) for m, p in merged if p / top > t]
 
