@@ -50,6 +50,13 @@ public:
                                           std::vector<double>& positions, std::vector<double>& levels,
                                           uint64_t smallDivisor, uint64_t largeDivisor);
 
+    // Each failed segment, in the order given, takes the level of the
+    // nearest usable segment on its one side, or the interpolation by segment
+    // number between the nearest usable ones on both sides; without any
+    // usable segment the filling stops.
+    static void FillFailedSegments(std::vector<double>& levels, const std::vector<bool>& failed,
+                                   const std::vector<uint64_t>& order);
+
     // Peaks in [start, end] (no range test for an empty x): the first point
     // when above the second, rising points that fall after them or after a
     // plateau (at the plateau's middle), the last point when not below the
@@ -95,6 +102,9 @@ public:
     // neighbours) by the mean of the neighbours; the first level survives
     // only when above three times one of the next three.
     static void SmoothLevelOutliers(std::vector<double>& levels);
+
+    // Levels made non-increasing away from the first largest level.
+    static void UnimodalEnvelope(std::vector<double>& levels);
 
     // Levels before the first position above 200 that are less than a third
     // of the reference level are raised to it.

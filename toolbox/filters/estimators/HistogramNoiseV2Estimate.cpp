@@ -145,33 +145,9 @@ uint32_t CHistogramNoiseV2::Estimate(const std::vector<double>& x, const std::ve
         }
     }
 
-    if (!quantile && unimodal && !levels.empty())
+    if (!quantile && unimodal)
     {
-        const size_t k = static_cast<size_t>(std::max_element(levels.begin(), levels.end()) - levels.begin());
-        double running = levels[k];
-        for (size_t i = k; i-- > 0;)
-        {
-            if (levels[i] <= running)
-            {
-                running = levels[i];
-            }
-            else
-            {
-                levels[i] = running;
-            }
-        }
-        running = levels[k];
-        for (size_t i = k + 1; i < levels.size(); ++i)
-        {
-            if (levels[i] <= running)
-            {
-                running = levels[i];
-            }
-            else
-            {
-                levels[i] = running;
-            }
-        }
+        UnimodalEnvelope(levels);
     }
 
     if (flatten && !levels.empty())
@@ -240,6 +216,27 @@ uint32_t CHistogramNoiseV2::ResidualSegmentLevels(const std::vector<double>& x, 
         first = bound;
     }
     return 1;
+}
+
+void CHistogramNoiseV2::UnimodalEnvelope(std::vector<double>& levels)
+{
+    if (levels.empty())
+    {
+        return;
+    }
+    const size_t k = static_cast<size_t>(std::max_element(levels.begin(), levels.end()) - levels.begin());
+    double running = levels[k];
+    for (size_t i = k; i-- > 0;)
+    {
+        running = std::min(running, levels[i]);
+        levels[i] = running;
+    }
+    running = levels[k];
+    for (size_t i = k + 1; i < levels.size(); ++i)
+    {
+        running = std::min(running, levels[i]);
+        levels[i] = running;
+    }
 }
 
 void CHistogramNoiseV2::SmoothLevelOutliers(std::vector<double>& levels)

@@ -354,8 +354,20 @@ uint32_t CHistogramNoiseV2::EstimateSegmentLevels(const std::vector<double>& x, 
         }
     }
 
-    for (uint64_t f : failedOrder)
+    FillFailedSegments(levels, failed, failedOrder);
+    return 1;
+}
+
+void CHistogramNoiseV2::FillFailedSegments(std::vector<double>& levels, const std::vector<bool>& failed,
+                                           const std::vector<uint64_t>& order)
+{
+    const size_t s = std::min(levels.size(), failed.size());
+    for (uint64_t f : order)
     {
+        if (f >= s)
+        {
+            continue;
+        }
         int64_t left = -1;
         for (int64_t i = static_cast<int64_t>(f) - 1; i >= 0; --i)
         {
@@ -394,7 +406,6 @@ uint32_t CHistogramNoiseV2::EstimateSegmentLevels(const std::vector<double>& x, 
                                 static_cast<double>(right - left);
         }
     }
-    return 1;
 }
 
 void CHistogramNoiseV2::FindPeaks(const std::vector<double>& x, const std::vector<double>& y, bool withHeights,

@@ -196,6 +196,7 @@ TEST(HistogramNoiseV1, AnXShorterThanYIsRefusedWithNothingWritten)
     const std::vector<double> y = Noise(100, 1.0);
     const std::vector<double> x = Axis(99);
     double level = -7.0;
+    RegisterNoiseEstimatorServices();
     CFunction function(1, {0.0}, {42.0}, nullptr);
     EXPECT_EQ(CHistogramNoise().Estimate(x, y, 0.0, 1e9, false, 20, 0.0, level, function), kNoiseSegmentsFailed);
     EXPECT_DOUBLE_EQ(level, -7.0);
@@ -204,7 +205,9 @@ TEST(HistogramNoiseV1, AnXShorterThanYIsRefusedWithNothingWritten)
 
 TEST(HistogramNoiseV1, NoiseLevelOfPeaksOverNoiseFollowsTheNoise)
 {
-    // Doubling the noise doubles the level; the peaks do not reach it.
+    // Doubling the noise doubles the level; the peaks do not reach it. The
+    // line along the steep part needs a dense population of peaks: with a
+    // few large ones alone it meets the flat line below zero.
     const std::vector<double> x = Axis(60000);
     const std::vector<double> quiet = NoisyPeaks(60000, 1.0, 3000);
     std::vector<double> loud = quiet;
