@@ -32,6 +32,12 @@ uint32_t EstimateIonNoiseProfiles(const std::vector<double>& y, CCalibrator& cal
         masses[i] = calibrator.DIndexToMass(static_cast<double>(i));
     }
     uint32_t status = CODES::kFunctionConditionFailed;
+    if (y.empty())
+    {
+        // The profiles of a spectrum without points hold no points either:
+        // there is nothing to interpolate, as without a profile.
+        return status;
+    }
     if (!profiles.empty())
     {
         const std::vector<double>& noise = profiles.back();

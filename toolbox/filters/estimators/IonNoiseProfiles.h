@@ -19,7 +19,8 @@ namespace KORU::QOR
 // profiles gets the model's profiles, each as long as y (with withBaseline
 // the baseline profile, then the noise profile). The noise level is set to 0
 // first. Returns the status of building the last function, or 2101 when the
-// model gave no profile (both functions and the baseline level untouched).
+// model gave no profile or y holds no points (both functions and the
+// baseline level untouched).
 // The baseline outputs are written only when a baseline profile exists.
 uint32_t EstimateIonNoiseProfiles(const std::vector<double>& y, CCalibrator& calibrator, CFunction& noiseFunction,
                                   double& noiseLevel, bool withBaseline, CFunction& baselineFunction,
