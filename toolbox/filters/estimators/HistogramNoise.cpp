@@ -1,13 +1,17 @@
 #include "toolbox/filters/estimators/HistogramNoise.h"
 
+#include "toolbox/filters/Filter.h"
+
 #include "toolbox/filters/estimators/HistogramNoiseV1.h"
 #include "toolbox/filters/estimators/HistogramNoiseV2.h"
 #include "toolbox/filters/estimators/HistogramNoiseV3.h"
 #include "toolbox/filters/smoothing/SmoothingFilterImp.h"
+#include "toolbox/filters/smoothing/SmoothingParameters.h"
 #include "toolbox/functions/FunctionRegistration.h"
 #include "toolbox/numerics/Akima.h"
 
 #include <algorithm>
+#include <climits>
 
 namespace KORU::QOR
 {
@@ -127,6 +131,57 @@ void NoiseSingleNode(const std::vector<double>& x, size_t n, size_t entries, dou
         positions.assign(1, x.empty() ? 0.0 : x[0]);
         levels.assign(1, floor);
     }
+}
+
+void NoiseEntriesInRange(const std::vector<double>& x, size_t n, double start, double end,
+                         std::vector<uint64_t>& entries)
+{
+    entries.clear();
+    for (size_t i = 0; i < n; ++i)
+    {
+        if (start < x[i] && x[i] < end)
+        {
+            entries.push_back(i);
+        }
+    }
+}
+
+void NoiseSegmentLayout(const std::vector<double>& x, const std::vector<uint64_t>& entries, uint64_t s,
+                        uint64_t lastBound, double start, double end, std::vector<uint64_t>& bounds,
+                        std::vector<double>& positions)
+{
+    const uint64_t c = entries.size();
+    bounds.assign(s, 0);
+    for (uint64_t i = 0; i + 1 < s; ++i)
+    {
+        bounds[i] = (i + 1) * c / s;
+    }
+    bounds[s - 1] = lastBound;
+    positions.assign(s, 0.0);
+    double segmentStart = start;
+    for (uint64_t k = 0; k < s; ++k)
+    {
+        const double segmentEnd = k + 1 < s ? (x[entries[bounds[k]]] + x[entries[bounds[k] + 1]]) / 2.0 : end;
+        positions[k] = (segmentStart + segmentEnd) / 2.0;
+        segmentStart = segmentEnd;
+    }
+}
+
+uint32_t SlidingSumSlopes(std::vector<double>& values, size_t window)
+{
+    // The filter type of the sliding-sum derivative.
+    constexpr uint32_t kSlidingSumDerivative = 16;
+    RegisterNoiseEstimatorServices();
+    CSlidingSumParameter parameter;
+    parameter.SetWidth(static_cast<int32_t>(std::clamp<size_t>(window, 10, INT32_MAX)));
+    uint32_t status = 1;
+    CFilter filter(kSlidingSumDerivative, parameter, &status);
+    if (status != 1)
+    {
+        return status;
+    }
+    filter.Filter(nullptr, &values, &status);
+    return status;
 }
 
 SHistogramNoiseChoice ChooseHistogramNoise(const CHistogramNoiseParameter& parameter)

@@ -60,6 +60,23 @@ uint64_t NoiseSegmentCount(uint64_t count, uint64_t maxSegments, uint64_t smallD
 void NoiseSingleNode(const std::vector<double>& x, size_t n, size_t entries, double smallestStep, double floor,
                      std::vector<double>& positions, std::vector<double>& levels);
 
+// The indices of the first n points with start < x < end (both strict).
+void NoiseEntriesInRange(const std::vector<double>& x, size_t n, double start, double end,
+                         std::vector<uint64_t>& entries);
+
+// The segments of the c entries: bound i = (i + 1) c / s for i < s - 1 and
+// lastBound for the last; segment k holds the entries from bound k - 1 (0
+// for k = 0) up to, not including, bound k. Position of a segment: the middle
+// of its ends along x, which are start, end, and between segments the middle
+// of the x of the entries at and after the bound.
+void NoiseSegmentLayout(const std::vector<double>& x, const std::vector<uint64_t>& entries, uint64_t s,
+                        uint64_t lastBound, double start, double end, std::vector<uint64_t>& bounds,
+                        std::vector<double>& positions);
+
+// Replaces the values by their slopes from the sliding-sum derivative of the
+// window (at least 10); the filter's status.
+uint32_t SlidingSumSlopes(std::vector<double>& values, size_t window);
+
 // The estimator a filter runs and every argument it passes, as the standard
 // mapping reads them from the histogram-noise settings.
 struct SHistogramNoiseChoice

@@ -1,8 +1,6 @@
 #include "toolbox/filters/estimators/HistogramNoiseV1.h"
 
-#include "toolbox/filters/Filter.h"
 #include "toolbox/filters/estimators/HistogramNoise.h"
-#include "toolbox/filters/smoothing/SmoothingParameters.h"
 
 #include <algorithm>
 #include <cmath>
@@ -13,8 +11,6 @@ namespace KORU::QOR
 namespace
 {
 
-// The filter type of the sliding-sum derivative.
-constexpr uint32_t kSlidingSumDerivative = 16;
 // Fewer maxima, or points in range, than this end in a simpler analysis.
 constexpr size_t kLeastSegmentEntries = 30;
 
@@ -56,14 +52,7 @@ void CHistogramNoise::EstimateSegmentLevels(const std::vector<double>& x, const 
 
     if (entries.size() < kLeastSegmentEntries)
     {
-        entries.clear();
-        for (size_t i = 0; i < n; ++i)
-        {
-            if (start < x[i] && x[i] < end)
-            {
-                entries.push_back(i);
-            }
-        }
+        NoiseEntriesInRange(x, n, start, end, entries);
         maxSegments = 1;
     }
     if (entries.size() < kLeastSegmentEntries)
@@ -74,25 +63,13 @@ void CHistogramNoise::EstimateSegmentLevels(const std::vector<double>& x, const 
 
     const uint64_t c = entries.size();
     const uint64_t s = NoiseSegmentCount(c, maxSegments, 50, 150);
-    std::vector<uint64_t> bounds(s);
-    for (uint64_t i = 0; i + 1 < s; ++i)
-    {
-        bounds[i] = (i + 1) * c / s;
-    }
-    bounds[s - 1] = c - 1;
-
-    positions.assign(s, 0.0);
+    std::vector<uint64_t> bounds;
+    NoiseSegmentLayout(x, entries, s, c - 1, start, end, bounds, positions);
     levels.assign(s, floor);
-    double segmentStart = start;
     std::vector<double> values;
     std::vector<double> slopes;
     for (uint64_t k = 0; k < s; ++k)
     {
-        const double segmentEnd =
-            k + 1 < s ? (x[entries[bounds[k]]] + x[entries[bounds[k] + 1]]) / 2.0 : end;
-        positions[k] = (segmentStart + segmentEnd) / 2.0;
-        segmentStart = segmentEnd;
-
         const uint64_t first = k == 0 ? 0 : bounds[k - 1];
         values.clear();
         for (uint64_t j = first; j < bounds[k]; ++j)
@@ -145,19 +122,9 @@ void CHistogramNoise::FindLocalMaxima(const std::vector<double>& x, const std::v
 
 uint32_t CHistogramNoise::SortedValueSlopes(const std::vector<double>& values, std::vector<double>& slopes)
 {
-    RegisterNoiseEstimatorServices();
     slopes = values;
     std::sort(slopes.begin(), slopes.end());
-    CSlidingSumParameter parameter;
-    parameter.SetWidth(static_cast<int32_t>(std::max<size_t>(10, std::min<size_t>(values.size() / 10, INT32_MAX))));
-    uint32_t status = 1;
-    CFilter filter(kSlidingSumDerivative, parameter, &status);
-    if (status != 1)
-    {
-        return status;
-    }
-    filter.Filter(nullptr, &slopes, &status);
-    return status;
+    return SlidingSumSlopes(slopes, values.size() / 10);
 }
 
 uint32_t CHistogramNoise::TwoLineLevel(const std::vector<double>& values, const std::vector<double>& slopes,

@@ -1,13 +1,10 @@
 // The segment analysis of version 2: peaks, isotope neighbours, the slope
 // regions of one segment's curve, the quantile mode and the gap filling.
-#include "toolbox/filters/Filter.h"
 #include "toolbox/filters/estimators/HistogramNoise.h"
 #include "toolbox/filters/estimators/HistogramNoiseV2.h"
-#include "toolbox/filters/smoothing/SmoothingParameters.h"
 #include "toolbox/numerics/IndexSort.h"
 
 #include <algorithm>
-#include <climits>
 #include <cmath>
 #include <iterator>
 #include <map>
@@ -20,7 +17,6 @@ namespace KORU::QOR
 namespace
 {
 
-constexpr uint32_t kSlidingSumDerivative = 16;
 constexpr size_t kLeastSegmentEntries = 30;
 
 // The slope regions of one segment's slope curve and the slope maxima not yet
@@ -203,15 +199,8 @@ uint32_t CHistogramNoiseV2::EstimateSegmentLevels(const std::vector<double>& x, 
     {
         // The points of the fall-back have no peak heights: they count with
         // their intensities, as when heights are not asked for.
-        entries.clear();
         heights.clear();
-        for (size_t i = 0; i < n; ++i)
-        {
-            if (start < x[i] && x[i] < end)
-            {
-                entries.push_back(i);
-            }
-        }
+        NoiseEntriesInRange(x, n, start, end, entries);
         maxSegments = 1;
         if (entries.size() < kLeastSegmentEntries)
         {
@@ -223,14 +212,8 @@ uint32_t CHistogramNoiseV2::EstimateSegmentLevels(const std::vector<double>& x, 
 
     const uint64_t c = entries.size();
     const uint64_t s = NoiseSegmentCount(c, maxSegments, smallDivisor, largeDivisor);
-    std::vector<uint64_t> bounds(s);
-    for (uint64_t i = 0; i + 1 < s; ++i)
-    {
-        bounds[i] = (i + 1) * c / s;
-    }
-    bounds[s - 1] = c;
-
-    positions.assign(s, 0.0);
+    std::vector<uint64_t> bounds;
+    NoiseSegmentLayout(x, entries, s, c, start, end, bounds, positions);
     levels.assign(s, floor);
     std::vector<std::vector<double>> sortedValues(s);
     std::vector<std::vector<double>> sortedSlopes(s);
@@ -239,14 +222,8 @@ uint32_t CHistogramNoiseV2::EstimateSegmentLevels(const std::vector<double>& x, 
     std::vector<bool> failed(s, false);
     std::vector<uint64_t> failedOrder;
 
-    double segmentStart = start;
     for (uint64_t k = 0; k < s; ++k)
     {
-        const double segmentEnd =
-            k + 1 < s ? (x[entries[bounds[k]]] + x[entries[bounds[k] + 1]]) / 2.0 : end;
-        positions[k] = (segmentStart + segmentEnd) / 2.0;
-        segmentStart = segmentEnd;
-
         std::vector<double>& values = sortedValues[k];
         const uint64_t first = k == 0 ? 0 : bounds[k - 1];
         for (uint64_t j = first; j < bounds[k]; ++j)
@@ -568,18 +545,8 @@ void CHistogramNoiseV2::RemoveIsotopePeaks(const std::vector<double>& x, const s
 
 uint32_t CHistogramNoiseV2::SortedValueSlopes(const std::vector<double>& values, std::vector<double>& slopes)
 {
-    RegisterNoiseEstimatorServices();
     slopes = values;
-    CSlidingSumParameter parameter;
-    parameter.SetWidth(static_cast<int32_t>(std::max<size_t>(10, std::min<size_t>(values.size() / 20, INT32_MAX))));
-    uint32_t status = 1;
-    CFilter filter(kSlidingSumDerivative, parameter, &status);
-    if (status != 1)
-    {
-        return status;
-    }
-    filter.Filter(nullptr, &slopes, &status);
-    return status;
+    return SlidingSumSlopes(slopes, values.size() / 20);
 }
 
 uint32_t CHistogramNoiseV2::TwoLineLevel(const std::vector<double>& values, const std::vector<double>& slopes,
