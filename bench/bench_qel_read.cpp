@@ -9,7 +9,8 @@
 //     formula;
 //   - BM_AutomationPath: as a client does, "NUVO.MSAnalysis" created by its
 //     ProgID, every spectrum's masses and intensities fetched through
-//     IDispatch into safe arrays.
+//     IDispatch into safe arrays, each member's DISPID looked up once as an
+//     automation client does.
 //   Both report MB/s of stored intensity data (bytes_per_second) and minor
 //   page faults per spectrum ("faults_per_spectrum"); the automation path
 //   also its rate relative to the bare loop on the same analysis
@@ -273,16 +274,31 @@ void BM_BareOpen(benchmark::State& state)
 BENCHMARK(BM_BareOpen)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 #ifdef KORU_NUVO_SERVER
-// One IDispatch call by name; false when it fails.
-bool Call(IDispatch* object, const char* name, std::vector<VARIANT> arguments, VARIANT* result)
+// A member of an automation interface, called by name. As an automation
+// client does, its DISPID is looked up with GetIDsOfNames once, on the
+// first call, and reused for every object of the same interface.
+struct CMember
 {
-    const std::u16string wide = Utf8ToUtf16(name);
-    LPOLESTR names[1] = {const_cast<LPOLESTR>(wide.c_str())};
+    explicit CMember(const char* memberName) : name(memberName), wide(Utf8ToUtf16(memberName)) {}
+    const char* name;
+    std::u16string wide;
     DISPID id = DISPID_UNKNOWN;
-    if (FAILED(object->GetIDsOfNames(IID_NULL, names, 1, LOCALE_USER_DEFAULT, &id)))
+};
+
+// One IDispatch call of the member; false when it fails.
+bool Call(IDispatch* object, CMember& member, std::vector<VARIANT> arguments, VARIANT* result)
+{
+    const char* name = member.name;
+    if (member.id == DISPID_UNKNOWN)
     {
-        return false;
+        LPOLESTR names[1] = {const_cast<LPOLESTR>(member.wide.c_str())};
+        if (FAILED(object->GetIDsOfNames(IID_NULL, names, 1, LOCALE_USER_DEFAULT, &member.id)))
+        {
+            member.id = DISPID_UNKNOWN;
+            return false;
+        }
     }
+    const DISPID id = member.id;
     std::vector<VARIANT> reversed(arguments.rbegin(), arguments.rend());
     DISPPARAMS params{reversed.data(), nullptr, static_cast<UINT>(reversed.size()), 0};
     EXCEPINFO exception{};
@@ -374,13 +390,15 @@ bool OpenThroughTheServer(const std::string& folder, COpened& opened, std::strin
     VARIANT path{};
     path.vt = VT_BSTR;
     path.bstrVal = BstrFromUtf8(folder);
+    static CMember open("Open");
+    static CMember spectrumCollection("MSSpectrumCollection");
     CComVariant ignored;
-    if (!Call(opened.analysis.Get(), "Open", {path}, &ignored))
+    if (!Call(opened.analysis.Get(), open, {path}, &ignored))
     {
         error = "Open failed: " + g_LastError;
         return false;
     }
-    if (!Call(opened.analysis.Get(), "MSSpectrumCollection", {}, &opened.collection) ||
+    if (!Call(opened.analysis.Get(), spectrumCollection, {}, &opened.collection) ||
         opened.collection.vt != VT_DISPATCH)
     {
         error = "no spectrum collection";
@@ -402,6 +420,8 @@ void BM_AutomationPath(benchmark::State& state)
         return;
     }
     IDispatch* spectra = opened.collection.pdispVal;
+    CMember item("Item");
+    CMember getValues("GetMassIntensityValues");
     double checksum = 0.0;
     const long faults = MinorFaults();
     const auto start = std::chrono::steady_clock::now();
@@ -410,7 +430,7 @@ void BM_AutomationPath(benchmark::State& state)
         for (LONG number = 1; number <= static_cast<LONG>(spectrumCount); ++number)
         {
             CComVariant spectrum;
-            if (!Call(spectra, "Item", {Long(number)}, &spectrum) || spectrum.vt != VT_DISPATCH)
+            if (!Call(spectra, item, {Long(number)}, &spectrum) || spectrum.vt != VT_DISPATCH)
             {
                 state.SkipWithError("Item failed");
                 return;
@@ -418,7 +438,7 @@ void BM_AutomationPath(benchmark::State& state)
             CComVariant masses;
             CComVariant intensities;
             CComVariant count;
-            if (!Call(spectrum.pdispVal, "GetMassIntensityValues", {Long(1), Out(&masses), Out(&intensities)},
+            if (!Call(spectrum.pdispVal, getValues, {Long(1), Out(&masses), Out(&intensities)},
                       &count))
             {
                 state.SkipWithError("GetMassIntensityValues failed");
@@ -464,8 +484,9 @@ void BM_AutomationOpen(benchmark::State& state)
             state.SkipWithError(error.c_str());
             return;
         }
+        static CMember countMember("Count");
         CComVariant count;
-        if (!Call(opened.collection.pdispVal, "Count", {}, &count) || count.vt != VT_I4 ||
+        if (!Call(opened.collection.pdispVal, countMember, {}, &count) || count.vt != VT_I4 ||
             count.lVal != static_cast<LONG>(spectrumCount))
         {
             state.SkipWithError("wrong spectrum count");
