@@ -54,6 +54,14 @@ SAFEARRAY* VectorOfDoubles(const std::vector<double>& values)
     return VectorOf(VT_R8, values);
 }
 
+SAFEARRAY* ArrayOver(std::vector<double>&& values)
+{
+    SAFEARRAY* array = SafeArrayCreateVectorOver(std::move(values));
+    if (array == nullptr)
+        throw std::bad_alloc();
+    return array;
+}
+
 SAFEARRAY* VectorOfLongs(const std::vector<int32_t>& values)
 {
     return VectorOf(VT_I4, values);

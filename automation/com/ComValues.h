@@ -27,6 +27,8 @@ SAFEARRAY* NewVector(VARTYPE vt, size_t count);
 SAFEARRAY* VectorOfDoubles(const std::vector<double>& values);
 SAFEARRAY* VectorOfLongs(const std::vector<int32_t>& values);
 SAFEARRAY* VectorOfBytes(const std::vector<uint8_t>& values);
+// A VT_R8 array that takes over the memory of values (nothing is copied).
+SAFEARRAY* ArrayOver(std::vector<double>&& values);
 
 // Initialises target (without clearing it: it is an [out] value) and makes
 // it VT_ARRAY of the array's type holding the array.

@@ -12,6 +12,7 @@
 #include <memory>
 #include <new>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace KORU::NUVO
@@ -193,19 +194,17 @@ HRESULT CMSSpectrum::GetRecalibratedMassIntensityValues(SpectrumTypes spectrumTy
     return ReadSpectra(m_pSpectra,
                        [&](HA::ISpectra& spectra)
                        {
-                           // Working vectors of the thread, reused from call to
-                           // call: their memory is not allocated and faulted in
-                           // anew for every spectrum.
-                           thread_local std::vector<double> masses;
-                           thread_local std::vector<double> intensities;
-                           masses.clear();
-                           intensities.clear();
+                           // The arrays take over the vectors' memory: the values
+                           // are written once, by the reader, and never copied.
+                           std::vector<double> masses;
+                           std::vector<double> intensities;
                            spectra.GetXYValuesForSpectrum(kind, Index(), masses, intensities, recalibrated);
-                           ArrayGuard massArray(VectorOfDoubles(masses));
-                           ArrayGuard intensityArray(VectorOfDoubles(intensities));
+                           const LONG count = CountOf(intensities.size());
+                           ArrayGuard massArray(ArrayOver(std::move(masses)));
+                           ArrayGuard intensityArray(ArrayOver(std::move(intensities)));
                            StoreArray(pMasses, VT_R8, massArray.release());
                            StoreArray(pIntensities, VT_R8, intensityArray.release());
-                           *ElemCount = CountOf(intensities.size());
+                           *ElemCount = count;
                        });
 }
 

@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <limits>
+#include <new>
 #include <vector>
 
 namespace KORU::PLATFORM
@@ -63,6 +64,16 @@ SAFEARRAYBOUND* Bounds(SAFEARRAY* psa)
 char* HiddenBlock(SAFEARRAY* psa)
 {
     return reinterpret_cast<char*>(psa) - kHiddenBytes;
+}
+
+// An array made over a vector's memory keeps the vector in its hidden
+// block's first bytes (number arrays keep only their element type, in the
+// last four); it is deleted, with the memory, instead of freeing pvData.
+std::vector<double>* AdoptedValues(SAFEARRAY* psa)
+{
+    std::vector<double>* values = nullptr;
+    std::memcpy(&values, HiddenBlock(psa), sizeof values);
+    return values;
 }
 
 // The number of elements; false when the product overflows.
@@ -274,6 +285,26 @@ SAFEARRAY* SafeArrayCreateVectorForOverwrite(VARTYPE vt, LONG lLbound, ULONG cEl
     return CreateArray(vt, 1, &bound, false);
 }
 
+SAFEARRAY* SafeArrayCreateVectorOver(std::vector<double>&& values, LONG lLbound)
+{
+    if (values.size() > std::numeric_limits<ULONG>::max())
+        return nullptr;
+    const SAFEARRAYBOUND empty{0, lLbound};
+    SAFEARRAY* psa = CreateArray(VT_R8, 1, &empty, false);
+    if (psa == nullptr || values.empty())
+        return psa;
+    auto* owned = new (std::nothrow) std::vector<double>(std::move(values));
+    if (owned == nullptr)
+    {
+        SafeArrayDestroy(psa);
+        return nullptr;
+    }
+    std::memcpy(HiddenBlock(psa), &owned, sizeof owned);
+    Bounds(psa)[0].cElements = static_cast<ULONG>(owned->size());
+    psa->pvData = owned->data();
+    return psa;
+}
+
 extern "C"
 {
 
@@ -299,7 +330,10 @@ extern "C"
         ClearElements(psa, (psa->fFeatures & borrowed) != 0);
         if ((psa->fFeatures & borrowed) == 0)
         {
-            std::free(psa->pvData);
+            if ((psa->fFeatures & FADF_HAVEVARTYPE) != 0 && AdoptedValues(psa) != nullptr)
+                delete AdoptedValues(psa);
+            else
+                std::free(psa->pvData);
             std::free(HiddenBlock(psa));
         }
         return S_OK;

@@ -20,6 +20,8 @@
 
 #include "platform/com/ComTypes.h"
 
+#include <vector>
+
 namespace KORU::PLATFORM
 {
 
@@ -99,5 +101,11 @@ extern "C"
 // Element types that own what they hold (BSTR, VARIANT, interfaces) are
 // zeroed all the same.
 SAFEARRAY* SafeArrayCreateVectorForOverwrite(VARTYPE vt, LONG lLbound, ULONG cElements);
+
+// A one-dimensional VT_R8 array over the memory of values, which the array
+// takes over: nothing is copied or zeroed, and SafeArrayDestroy frees the
+// vector. Null (values left as they are) when the count does not fit the
+// bounds or memory runs out. A copy of the array is an ordinary array.
+SAFEARRAY* SafeArrayCreateVectorOver(std::vector<double>&& values, LONG lLbound = 0);
 
 } // namespace KORU::PLATFORM

@@ -6,6 +6,8 @@
 
 #include <cstddef>
 #include <cstring>
+#include <utility>
+#include <vector>
 
 using namespace KORU::PLATFORM;
 
@@ -191,5 +193,50 @@ TEST(SafeArray, ArrayForOverwriteZeroesOnlyOwningElements)
     EXPECT_EQ(SafeArrayCreateVectorForOverwrite(VT_EMPTY, 0, 1), nullptr);
     SAFEARRAY* empty = SafeArrayCreateVectorForOverwrite(VT_R8, 0, 0);
     ASSERT_NE(empty, nullptr);
+    EXPECT_EQ(SafeArrayDestroy(empty), S_OK);
+}
+
+// An array over a vector's memory hands out that very memory, with the
+// layout of SafeArrayCreateVector's; it frees the vector when destroyed
+// (the sanitizer build reports a leak or a mismatched free), refuses that
+// while locked, and a copy of it owns memory of its own.
+TEST(SafeArray, ArrayOverVectorTakesItsMemory)
+{
+    std::vector<double> values{1.5, -2.0, 4.25};
+    const double* memory = values.data();
+    SAFEARRAY* psa = SafeArrayCreateVectorOver(std::move(values), 1);
+    ASSERT_NE(psa, nullptr);
+    EXPECT_EQ(psa->pvData, memory);
+    VARTYPE vt = VT_EMPTY;
+    ASSERT_EQ(SafeArrayGetVartype(psa, &vt), S_OK);
+    EXPECT_EQ(vt, VT_R8);
+    EXPECT_EQ(SafeArrayGetDim(psa), 1u);
+    EXPECT_EQ(SafeArrayGetElemsize(psa), sizeof(double));
+    LONG lower = 0, upper = 0;
+    SafeArrayGetLBound(psa, 1, &lower);
+    SafeArrayGetUBound(psa, 1, &upper);
+    EXPECT_EQ(lower, 1);
+    EXPECT_EQ(upper, 3);
+    LONG index = 3;
+    double last = 0.0;
+    ASSERT_EQ(SafeArrayGetElement(psa, &index, &last), S_OK);
+    EXPECT_EQ(last, 4.25);
+
+    SAFEARRAY* copy = nullptr;
+    ASSERT_EQ(SafeArrayCopy(psa, &copy), S_OK);
+    EXPECT_NE(copy->pvData, memory);
+    ASSERT_EQ(SafeArrayLock(psa), S_OK);
+    EXPECT_EQ(SafeArrayDestroy(psa), DISP_E_ARRAYISLOCKED);
+    ASSERT_EQ(SafeArrayUnlock(psa), S_OK);
+    EXPECT_EQ(SafeArrayDestroy(psa), S_OK);
+    ASSERT_EQ(SafeArrayGetElement(copy, &index, &last), S_OK);
+    EXPECT_EQ(last, 4.25);
+    EXPECT_EQ(SafeArrayDestroy(copy), S_OK);
+
+    SAFEARRAY* empty = SafeArrayCreateVectorOver(std::vector<double>());
+    ASSERT_NE(empty, nullptr);
+    EXPECT_EQ(empty->pvData, nullptr);
+    ASSERT_EQ(SafeArrayGetUBound(empty, 1, &upper), S_OK);
+    EXPECT_EQ(upper, -1);
     EXPECT_EQ(SafeArrayDestroy(empty), S_OK);
 }
