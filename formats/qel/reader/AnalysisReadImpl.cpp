@@ -577,9 +577,20 @@ void CAnalysisReadImpl::ReadRowCondition(ConditionRead& read, uint32_t index)
         read.m_pCondition.reset();
         return;
     }
-    auto condition = std::make_shared<CSpectrumConditionImpl>(m_pMetaInfo->GetDefinitionTypeList(),
-                                                              m_SpectrumConditionParameter);
-    ReadSpectrumCondition(m_File, offset, *condition);
+    std::shared_ptr<CSpectrumConditionImpl> condition;
+    if (offset == m_LastConditionOffset && m_pLastCondition)
+    {
+        condition = m_pLastCondition;
+    }
+    else
+    {
+        condition = std::make_shared<CSpectrumConditionImpl>(m_pMetaInfo->GetDefinitionTypeList(),
+                                                             m_SpectrumConditionParameter);
+        // The scan that follows the condition comes with the same read.
+        ReadSpectrumCondition(m_File, offset, *condition, &m_Lookahead, m_Tables.m_Spectra[index].m_Scan);
+        m_LastConditionOffset = offset;
+        m_pLastCondition = condition;
+    }
     read.m_SegmentNumber = Reported(condition->ReadNumberField());
     read.m_SpectrumNumber = Reported(condition->GetNumberField());
     read.m_pCondition = condition;
@@ -619,7 +630,7 @@ CAnalysisReadImpl::ReadScan(uint32_t index, const CalibrationTransformatorPtr& t
     return ReadRowSpectrum<CScanSpectrumImpl>(
         m_Tables.m_Spectra[index].m_Scan, "scan", index, transformator, parentNumber, ownNumber,
         [this](uint64_t offset, CScanSpectrumImpl& scan)
-        { ReadScanSpectrumBlock(m_File, offset, scan, m_pScanCompressor); });
+        { ReadScanSpectrumBlock(m_File, offset, scan, m_pScanCompressor, &m_Lookahead); });
 }
 
 std::shared_ptr<CExtensionDataImpl> CAnalysisReadImpl::ReadExtension(uint32_t index, uint32_t& parentNumber,

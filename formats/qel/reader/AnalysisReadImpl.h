@@ -23,6 +23,7 @@
 #include "formats/qel/objects/AnalysisMetaInfo.h"
 #include "formats/qel/objects/SpectrumCondition.h"
 #include "formats/qel/reader/AnalysisRead.h"
+#include "formats/qel/reader/BlockFile.h"
 #include "formats/qel/reader/IndexTables.h"
 #include "foundation/Guid.h"
 
@@ -172,6 +173,15 @@ private:
     std::shared_ptr<CAnalysisMetaInfoImpl> m_pMetaInfo;
     uint32_t m_SpectrumConditionParameter = 0;
     uint32_t m_LegacyFlag = 0;
+    // The spectrum condition read last, by its block offset. The profile
+    // check and the data read of one spectrum ask for the same condition one
+    // after the other; a block of the file never changes once it is listed,
+    // and the condition is only read from (each transformator taken from it
+    // is a new object), so both share one read.
+    uint64_t m_LastConditionOffset = 0;
+    std::shared_ptr<CSpectrumConditionImpl> m_pLastCondition;
+    // The first bytes of the scan that follows the condition read last.
+    CBlockLookahead m_Lookahead;
     mutable std::recursive_mutex m_Mutex;
     std::shared_ptr<ICompressor> m_pScanCompressor;
 };

@@ -1,6 +1,7 @@
 #include "formats/qel/reader/BlockFile.h"
 
 #include <algorithm>
+#include <cstddef>
 
 namespace KORU::OMRA::QEL
 {
@@ -53,6 +54,9 @@ namespace
 // The first read of a block takes this many bytes (or what the file holds
 // from the offset), enough for every head and for most whole blocks.
 constexpr uint64_t kFirstRead = 4096;
+// A block that follows another at most this far behind it is reached by
+// the other's first read.
+constexpr uint64_t kLookaheadReach = uint64_t{64} << 10;
 // A larger block grows the buffer at most to twice what has arrived (and
 // at least by this), so a size field beyond the end of the file never
 // makes the reader allocate much more than the file holds.
@@ -82,15 +86,47 @@ std::vector<uint8_t> ReadBlockAt(const CFileAccessLOWSTDIO& file, uint64_t offse
 // the head is checked in the bytes of the first read, and a short read
 // tells that the file ends, so no file-status call is made.
 uint64_t ReadBlockInto(const CFileAccessLOWSTDIO& file, uint64_t offset, uint16_t expectedType,
-                       uint32_t minSize, std::vector<uint8_t>& buffer)
+                       uint32_t minSize, std::vector<uint8_t>& buffer, CBlockLookahead* lookahead,
+                       uint64_t next)
 {
-    const uint64_t first = std::max<uint64_t>(kFirstRead, minSize);
+    const bool keep = lookahead != nullptr && next > offset && next - offset <= kLookaheadReach;
+    uint64_t first = std::max<uint64_t>(kFirstRead, minSize);
+    if (keep)
+    {
+        first = std::max(first, next - offset + kFirstRead);
+    }
     if (buffer.size() < first)
     {
         buffer.resize(static_cast<size_t>(first));
     }
-    uint64_t have = ReadSome(file, offset, buffer.data(), first);
-    const bool fileEnded = have < first;
+    uint64_t have = 0;
+    bool fileEnded = false;
+    if (lookahead != nullptr && lookahead->m_Block == offset && offset != 0 &&
+        lookahead->m_Size >= BlockHead::kSize)
+    {
+        // Kept bytes are the file's up to where the earlier read stopped,
+        // not necessarily its end: the rest of the block is read below.
+        have = std::min(first, lookahead->m_Size);
+        std::copy_n(lookahead->m_Bytes.data(), have, buffer.data());
+    }
+    else
+    {
+        have = ReadSome(file, offset, buffer.data(), first);
+        fileEnded = have < first;
+    }
+    if (lookahead != nullptr)
+    {
+        lookahead->m_Block = 0;
+        lookahead->m_Size = 0;
+        if (keep && have > next - offset)
+        {
+            const uint64_t from = next - offset;
+            lookahead->m_Bytes.assign(buffer.begin() + static_cast<std::ptrdiff_t>(from),
+                                      buffer.begin() + static_cast<std::ptrdiff_t>(have));
+            lookahead->m_Block = next;
+            lookahead->m_Size = have - from;
+        }
+    }
     if (have < BlockHead::kSize)
     {
         ThrowReadingIncomplete();

@@ -32,12 +32,31 @@ void ReadCompleteAt(const CFileAccessLOWSTDIO& file, uint64_t offset, void* targ
 BlockHead ReadBlockHeadAt(const CFileAccessLOWSTDIO& file, uint64_t offset, uint16_t expectedType,
                           uint32_t minSize);
 
+// Bytes of the file kept from one block read for the read of the block that
+// follows it: a spectrum's condition and the start (or the whole) of its
+// scan, which the writer puts right after it, come with one positioned
+// read. The bytes serve only the block they were kept for, one that the
+// index already listed (so complete and never changed), and only once.
+struct CBlockLookahead
+{
+    // Offset of the block whose first bytes are kept; 0 for none.
+    uint64_t m_Block = 0;
+    uint64_t m_Size = 0;
+    std::vector<uint8_t> m_Bytes;
+};
+
 // The bytes of the whole block at offset, after the checks of
 // ReadBlockHeadAt, into the first bytes of buffer; returns the block's
 // size. The buffer only ever grows, so that memory already there is
 // neither allocated nor cleared again.
+//
+// With a lookahead, bytes kept there for this block are taken instead of
+// reading them again; and when next names a block a short way behind this
+// one, the first read reaches into it and keeps its first bytes for it
+// (whatever the lookahead held before is dropped either way).
 uint64_t ReadBlockInto(const CFileAccessLOWSTDIO& file, uint64_t offset, uint16_t expectedType,
-                       uint32_t minSize, std::vector<uint8_t>& buffer);
+                       uint32_t minSize, std::vector<uint8_t>& buffer, CBlockLookahead* lookahead = nullptr,
+                       uint64_t next = 0);
 std::vector<uint8_t> ReadBlockAt(const CFileAccessLOWSTDIO& file, uint64_t offset, uint16_t expectedType,
                                  uint32_t minSize);
 
@@ -72,22 +91,26 @@ private:
 // Reads the block at offset into the record through its layout: read(in,
 // record) gets a bounded reader over exactly the block's bytes, positioned
 // at its start, whose offsets count from the start of the file.
+// The lookahead and next as for ReadBlockInto.
 template <class Record, class ReadFn>
 void ReadRecordAt(const CFileAccessLOWSTDIO& file, uint64_t offset, uint16_t expectedType, uint32_t minSize,
-                  Record& record, ReadFn read)
+                  Record& record, ReadFn read, CBlockLookahead* lookahead = nullptr, uint64_t next = 0)
 {
     CBlockScratch scratch;
     std::vector<uint8_t>& bytes = scratch.Bytes();
-    const uint64_t size = ReadBlockInto(file, offset, expectedType, minSize, bytes);
+    const uint64_t size = ReadBlockInto(file, offset, expectedType, minSize, bytes, lookahead, next);
     CBlockReader in(bytes.data(), size, offset);
     read(in, record);
 }
 
 // A record with a Read(CBlockReader&) of its own.
-template <class Record> void ReadRecordAt(const CFileAccessLOWSTDIO& file, uint64_t offset, Record& record)
+template <class Record>
+void ReadRecordAt(const CFileAccessLOWSTDIO& file, uint64_t offset, Record& record,
+                  CBlockLookahead* lookahead = nullptr, uint64_t next = 0)
 {
-    ReadRecordAt(file, offset, Record::kType, Record::kHeadSize, record,
-                 [](CBlockReader& in, Record& target) { target.Read(in); });
+    ReadRecordAt(
+        file, offset, Record::kType, Record::kHeadSize, record,
+        [](CBlockReader& in, Record& target) { target.Read(in); }, lookahead, next);
 }
 
 // The type of the block head at offset; false when fewer than 8 bytes are

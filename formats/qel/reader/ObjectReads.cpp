@@ -35,9 +35,10 @@ void ReadAnalysisCondition(const CFileAccessLOWSTDIO& file, uint64_t offset,
 }
 
 void ReadSpectrumCondition(const CFileAccessLOWSTDIO& file, uint64_t offset,
-                           CSpectrumConditionImpl& condition)
+                           CSpectrumConditionImpl& condition, CBlockLookahead* lookahead, uint64_t next)
 {
-    ReadObjectAt(file, offset, condition);
+    std::lock_guard<std::recursive_mutex> lock(condition.GetMutex());
+    ReadRecordAt(file, offset, condition.GetRecord(), lookahead, next);
 }
 
 void ReadSegmentCondition(const CFileAccessLOWSTDIO& file, uint64_t offset, CSegmentConditionImpl& segment)

@@ -17,6 +17,7 @@
 #include "formats/qel/objects/InstrumentInfo.h"
 #include "formats/qel/objects/SegmentCondition.h"
 #include "formats/qel/objects/SpectrumCondition.h"
+#include "formats/qel/reader/BlockFile.h"
 
 #include <cstdint>
 
@@ -27,8 +28,11 @@ void ReadInstrumentInfo(const CFileAccessLOWSTDIO& file, uint64_t offset, CInstr
 void ReadAnalysisMetaInfo(const CFileAccessLOWSTDIO& file, uint64_t offset, CAnalysisMetaInfoImpl& metaInfo);
 void ReadAnalysisCondition(const CFileAccessLOWSTDIO& file, uint64_t offset,
                            CAnalysisConditionImpl& condition);
+// With a lookahead, the read of the condition keeps the first bytes of the
+// block at next for it (see ReadBlockInto).
 void ReadSpectrumCondition(const CFileAccessLOWSTDIO& file, uint64_t offset,
-                           CSpectrumConditionImpl& condition);
+                           CSpectrumConditionImpl& condition, CBlockLookahead* lookahead = nullptr,
+                           uint64_t next = 0);
 // Also builds the segment's key indexes over its keyed tables.
 void ReadSegmentCondition(const CFileAccessLOWSTDIO& file, uint64_t offset, CSegmentConditionImpl& segment);
 void ReadSpectrumExtension(const CFileAccessLOWSTDIO& file, uint64_t offset, CExtensionDataImpl& extension);

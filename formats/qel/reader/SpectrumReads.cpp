@@ -74,14 +74,15 @@ void Expand(ScanSpectrumBlock& record, ICompressor& compressor)
 } // namespace
 
 void ReadScanSpectrumBlock(const CFileAccessLOWSTDIO& file, uint64_t offset, CScanSpectrumImpl& scan,
-                           const std::shared_ptr<ICompressor>& compressor)
+                           const std::shared_ptr<ICompressor>& compressor, CBlockLookahead* lookahead)
 {
     std::lock_guard<std::recursive_mutex> lock(scan.GetMutex());
     ScanSpectrumBlock& record = scan.GetRecord();
     // The layout reads the stored bytes as they are: a count that does not
     // fit the block fails before anything is allocated.
-    ReadRecordAt(file, offset, ScanSpectrumBlock::kType, ScanSpectrumBlock::kHeadSize, record,
-                 [](CBlockReader& in, ScanSpectrumBlock& target) { ReadScanSpectrumBlock(in, target); });
+    ReadRecordAt(
+        file, offset, ScanSpectrumBlock::kType, ScanSpectrumBlock::kHeadSize, record,
+        [](CBlockReader& in, ScanSpectrumBlock& target) { ReadScanSpectrumBlock(in, target); }, lookahead);
     if (record.m_DataType != ScanDataCompressed)
     {
         return;

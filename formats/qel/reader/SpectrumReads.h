@@ -12,6 +12,7 @@
 #include "formats/qel/FileBlocks.h"
 #include "formats/qel/objects/LineSpectrum.h"
 #include "formats/qel/objects/ScanSpectrum.h"
+#include "formats/qel/reader/BlockFile.h"
 
 #include <cstdint>
 #include <memory>
@@ -27,8 +28,10 @@ namespace KORU::OMRA::QEL
 // cannot expand (or without a compressor), throws COMRAContentException
 // "reading scan: unknown data type for intensities" (code 5). The stored
 // count must fit the block ("reading incomplete", code 100, otherwise).
+// Bytes that a lookahead kept for the block are taken from it.
 void ReadScanSpectrumBlock(const CFileAccessLOWSTDIO& file, uint64_t offset, CScanSpectrumImpl& scan,
-                           const std::shared_ptr<ICompressor>& compressor);
+                           const std::shared_ptr<ICompressor>& compressor,
+                           CBlockLookahead* lookahead = nullptr);
 
 // Fills the line object from the line block at offset and records which list
 // layout it holds; an unknown layout code gives an object without lines.
