@@ -5,6 +5,7 @@
 
 #include "QelTestSupport.h"
 
+#include "dataaccess/DataAccessException.h"
 #include "formats/qel/BlockView.h"
 #include "foundation/Crc32.h"
 #include "foundation/Guid.h"
@@ -12,6 +13,7 @@
 #include <array>
 #include <bit>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <optional>
 #include <string>
@@ -21,6 +23,25 @@ namespace KORU::OMRA::QEL::TEST
 {
 
 using Bytes = std::vector<uint8_t>;
+
+// The code of the content exception that call throws, 0 when it throws
+// none; its text into text when given.
+inline uint32_t ContentCodeOf(const std::function<void()>& call, std::string* text = nullptr)
+{
+    try
+    {
+        call();
+    }
+    catch (const KORU::OMRA::COMRAContentException& e)
+    {
+        if (text != nullptr)
+        {
+            *text = e.what();
+        }
+        return e.GetCode();
+    }
+    return 0;
+}
 
 inline Bytes GuidBytes(const KORU::DRL::GENERIC::CGuid& guid)
 {

@@ -65,18 +65,7 @@ protected:
         scan.GetIntensities(values);
         return values;
     }
-    static uint32_t CodeOf(const std::function<void()>& call)
-    {
-        try
-        {
-            call();
-        }
-        catch (const COMRAContentException& e)
-        {
-            return e.GetCode();
-        }
-        return 0;
-    }
+    static uint32_t CodeOf(const std::function<void()>& call) { return ContentCodeOf(call); }
 
     CScratchDir m_Dir{"qellookahead"};
     CFileAccessLOWSTDIO m_File;

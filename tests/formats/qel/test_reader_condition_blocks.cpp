@@ -31,18 +31,7 @@ protected:
                                 CFileAccessLOWSTDIO::ModeReadShared));
         return m_File;
     }
-    static uint32_t CodeOf(const std::function<void()>& call)
-    {
-        try
-        {
-            call();
-        }
-        catch (const COMRAContentException& e)
-        {
-            return e.GetCode();
-        }
-        return 0;
-    }
+    static uint32_t CodeOf(const std::function<void()>& call) { return ContentCodeOf(call); }
 
     CScratchDir m_Dir{"qelconditions"};
     CFileAccessLOWSTDIO m_File;

@@ -35,19 +35,7 @@ protected:
     }
     static uint32_t CodeOf(const std::function<void()>& call, std::string* text = nullptr)
     {
-        try
-        {
-            call();
-        }
-        catch (const COMRAContentException& e)
-        {
-            if (text != nullptr)
-            {
-                *text = e.what();
-            }
-            return e.GetCode();
-        }
-        return 0;
+        return ContentCodeOf(call, text);
     }
 
     CScratchDir m_Dir{"qelspectra"};
