@@ -2,6 +2,7 @@
 
 #include "toolbox/filters/FilterFactory.h"
 #include "toolbox/filters/FilterResults.h"
+#include "toolbox/filters/smoothing/AutoCorrelation.h"
 #include "toolbox/filters/smoothing/ChemicalNoise.h"
 #include "toolbox/filters/smoothing/ChemicalNoiseCorrelation.h"
 #include "toolbox/filters/smoothing/ChemicalNoiseFourier.h"
@@ -58,6 +59,8 @@ void RegisterSmoothingFilters()
                        Row<CLaplaceSmoothImp>(11);
                        Row<CHaarSmoothImp>(12);
                        Row<CLaplaceRoughImp>(13);
+                       Row<CAutoCorrImp>(14);
+                       Row<CAutoCorrImpRev2>(15);
                        Row<CChemicalNoiseSmoothV2Imp>(23);
                        Row<CChemicalNoiseSmoothV3Imp>(24);
                        Row<CSlidingSumDerivativeImp>(16);

@@ -4,7 +4,7 @@
 // that runs after every accepted parameter.
 //
 // RegisterSmoothingFilters puts the smoothing filters in the filter
-// factory's table (type ids 1, 2, 3, 9, 10, 11, 12, 13, 16, 17, 23, 24, 26; the
+// factory's table (type ids 1, 2, 3, 9, 10, 11, 12, 13, 14, 15, 16, 17, 23, 24, 26; the
 // factory serves 0, 34 and ids above 35 with row 1). One call does it; later
 // calls change nothing.
 #pragma once
