@@ -90,8 +90,9 @@ class CFeatureExtractionParameter
 };
 
 // Six options of the wavelet feature extraction: Option1 the wavelet family
-// index, Option5 the largest number of decomposition levels, Option6 a real
-// above 0; what the filter takes for an unset option is its own.
+// index, Option2 the padding mode, Option5 the largest number of
+// decomposition levels, Option6 a real above 0; what the filter takes for an
+// unset option is its own.
 class CWaveletFeatureExtractionParameter
     : public CFilterParameterOf<CWaveletFeatureExtractionParameter, CFeatureExtractionParameter, 53>
 {
@@ -117,6 +118,7 @@ public:
 
     // The names the wavelet feature extraction reads them by.
     bool GetWaveletType(uint32_t& out) const { return GetOption1(out); }
+    bool GetPaddingMode(uint32_t& out) const { return GetOption2(out); }
     bool GetLevels(uint32_t& out) const { return GetOption5(out); }
 
 private:

@@ -10,6 +10,7 @@
 #include "toolbox/filters/smoothing/SavitzkyGolay.h"
 #include "toolbox/filters/smoothing/SlidingSumDerivative.h"
 #include "toolbox/filters/smoothing/WaveletDenoising.h"
+#include "toolbox/filters/smoothing/WaveletFeatureExtraction.h"
 #include "toolbox/filters/smoothing/WindowFilters.h"
 
 #include <memory>
@@ -66,6 +67,7 @@ void RegisterSmoothingFilters()
                        Row<CSlidingSumDerivativeImp>(16);
                        Row<CSavitskyGolayDerivativeImp>(17);
                        Row<CWaveletDenoisingImp>(26);
+                       Row<CWaveletFeatureExtractionImp>(27);
                    });
 }
 

@@ -3,10 +3,10 @@
 // place), parameters of another class refused with 1920, and a set-up step
 // that runs after every accepted parameter.
 //
-// RegisterSmoothingFilters puts the smoothing filters in the filter
-// factory's table (type ids 1, 2, 3, 9, 10, 11, 12, 13, 14, 15, 16, 17, 23, 24, 26; the
-// factory serves 0, 34 and ids above 35 with row 1). One call does it; later
-// calls change nothing.
+// RegisterSmoothingFilters puts the filters of this folder in the filter
+// factory's table (type ids 1, 2, 3, 9, 10, 11, 12, 13, 14, 15, 16, 17, 23,
+// 24, 26, 27; the factory serves 0, 34 and ids above 35 with row 1). One call
+// does it; later calls change nothing.
 #pragma once
 
 #include "toolbox/filters/FilterBaseImp.h"

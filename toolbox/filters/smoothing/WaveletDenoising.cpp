@@ -7,7 +7,6 @@
 #include "toolbox/filters/smoothing/SmoothingParameters.h"
 #include "toolbox/filters/smoothing/wavelets/Wavelet.h"
 
-#include <bit>
 #include <memory>
 
 namespace KORU::QOR
@@ -17,12 +16,6 @@ namespace
 {
 
 constexpr uint32_t kConvexHullV2BaseLine = 21;
-
-// ceil(log2 n) by the bit count, 0 for n <= 1.
-uint32_t LevelCap(size_t n)
-{
-    return n <= 1 ? 0 : static_cast<uint32_t>(std::bit_width(n - 1));
-}
 
 } // namespace
 
@@ -55,7 +48,7 @@ void CWaveletDenoisingImp::Filter(const std::vector<double>* x, std::vector<doub
         p.GetLevels(levels);
         p.GetThresholdFactor(factor);
         const size_t n = y->size();
-        levels = std::min(levels, LevelCap(n));
+        levels = std::min(levels, CWavelet::LevelCap(n));
 
         uint32_t s = 0;
         const CWaveletTransform wavelet(family, s);

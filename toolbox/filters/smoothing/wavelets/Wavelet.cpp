@@ -326,6 +326,11 @@ int32_t CWavelet::PadToPowerOfTwo(std::vector<double>& v, int32_t mode)
     return v.size() >= p ? 1 : 2;
 }
 
+uint32_t CWavelet::LevelCap(size_t n)
+{
+    return n <= 1 ? 0 : static_cast<uint32_t>(std::bit_width(n - 1));
+}
+
 int32_t CWavelet::MaxLevels(size_t n)
 {
     return n < 2 ? 0 : static_cast<int32_t>(std::bit_width(n)) - 1;

@@ -67,6 +67,9 @@ public:
     static int32_t PadToPowerOfTwo(std::vector<double>& v, int32_t mode);
     // The number of levels a vector of n values halves into: floor(log2 n), 0 for n < 2.
     static int32_t MaxLevels(size_t n);
+    // The filters' cap on their levels: ceil(log2 n) by the bit count (the
+    // levels of the power of two n pads to), 0 for n <= 1.
+    static uint32_t LevelCap(size_t n);
 
     int32_t AnalysisStep(const std::vector<double>& x, std::vector<double>& approximation,
                          std::vector<double>& detail) const;
