@@ -79,6 +79,12 @@ void CFilter::FilterWithData(const std::vector<double>* x, std::vector<double>* 
     Run(status, true, [&](CFilterBaseImp& imp, uint32_t* s) { imp.FilterWithData(x, y, spectrumData, s); });
 }
 
+void CFilter::FilterAxis(std::vector<double>* x, std::vector<double>* y, uint32_t* status,
+                         const CParameter* spectrumData)
+{
+    Run(status, true, [&](CFilterBaseImp& imp, uint32_t* s) { imp.FilterAxis(x, y, spectrumData, s); });
+}
+
 void CFilter::GetResult(CBaseFilterResult& result, uint32_t* status)
 {
     Run(status, false, [&](CFilterBaseImp& imp, uint32_t* s) { imp.GetResult(result, s); });

@@ -51,6 +51,11 @@ public:
     // Filter with a per-call spectrum data parameter (type id 43).
     void FilterWithData(const std::vector<double>* x, std::vector<double>* y, const CParameter& spectrumData,
                         uint32_t* status);
+    // A run that may change x too (the data reduction, which drops points of
+    // x and y); for every other filter Filter, or FilterWithData when
+    // spectrum data are given.
+    void FilterAxis(std::vector<double>* x, std::vector<double>* y, uint32_t* status,
+                    const CParameter* spectrumData = nullptr);
     // 1 when the result was copied into `result`; 0 (1961 for the
     // condensation result) when its class differs, `result` untouched.
     void GetResult(CBaseFilterResult& result, uint32_t* status);

@@ -29,6 +29,19 @@ void CFilterBaseImp::FilterWithData(const std::vector<double>* x, std::vector<do
     Filter(x, y, status);
 }
 
+void CFilterBaseImp::FilterAxis(std::vector<double>* x, std::vector<double>* y, const CParameter* data,
+                                uint32_t* status)
+{
+    if (data != nullptr)
+    {
+        FilterWithData(x, y, *data, status);
+    }
+    else
+    {
+        Filter(x, y, status);
+    }
+}
+
 void CFilterBaseImp::GetResult(CBaseFilterResult& result, uint32_t* status)
 {
     if (m_pResult)

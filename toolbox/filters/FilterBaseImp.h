@@ -48,6 +48,11 @@ public:
     virtual void FilterWithData(const std::vector<double>* x, std::vector<double>* y, const CParameter& data,
                                 uint32_t* status);
     virtual void Filter(const std::vector<double>* x, std::vector<double>* y, uint32_t* status) = 0;
+    // The run of a filter that changes x as well as y (the data reduction
+    // drops points of both). Every other filter reads x only: FilterWithData
+    // with `data`, or Filter without.
+    virtual void FilterAxis(std::vector<double>* x, std::vector<double>* y, const CParameter* data,
+                            uint32_t* status);
     virtual void SetParameter(const CParameter& parameter, uint32_t* status) = 0;
     // The held result's CopyTo into the caller's result; nothing without a
     // result.

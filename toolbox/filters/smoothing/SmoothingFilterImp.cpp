@@ -7,6 +7,7 @@
 #include "toolbox/filters/smoothing/ChemicalNoiseCorrelation.h"
 #include "toolbox/filters/smoothing/ChemicalNoiseFourier.h"
 #include "toolbox/filters/smoothing/FourierSmooth.h"
+#include "toolbox/filters/smoothing/ReduceData.h"
 #include "toolbox/filters/smoothing/SavitzkyGolay.h"
 #include "toolbox/filters/smoothing/SlidingSumDerivative.h"
 #include "toolbox/filters/smoothing/WaveletDenoising.h"
@@ -68,6 +69,7 @@ void RegisterSmoothingFilters()
                        Row<CSavitskyGolayDerivativeImp>(17);
                        Row<CWaveletDenoisingImp>(26);
                        Row<CWaveletFeatureExtractionImp>(27);
+                       Row<CReduceDataImp>(30);
                    });
 }
 

@@ -5,7 +5,7 @@
 //
 // RegisterSmoothingFilters puts the filters of this folder in the filter
 // factory's table (type ids 1, 2, 3, 9, 10, 11, 12, 13, 14, 15, 16, 17, 23,
-// 24, 26, 27; the factory serves 0, 34 and ids above 35 with row 1). One call
+// 24, 26, 27, 30; the factory serves 0, 34 and ids above 35 with row 1). One call
 // does it; later calls change nothing.
 #pragma once
 
