@@ -14,11 +14,7 @@ using namespace KORU::QOR;
 
 CFunction Constant(double value)
 {
-    RegisterConstantFunctionKind();
-    uint32_t status = 0;
-    CFunction f(1, {0.0}, {value}, &status);
-    EXPECT_EQ(status, 1u);
-    return f;
+    return ConstantFunction(value);
 }
 
 // A foreign class that answers the baseline result's type id.

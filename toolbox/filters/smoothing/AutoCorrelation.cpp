@@ -82,6 +82,27 @@ uint32_t Prepare(const CAutoCorrParameter& p, std::vector<double>& y, CAutoCorrS
     return 1;
 }
 
+// What both filters do first: status 1, then the set-up over a work copy of
+// y lowered by the offset. False with the status written and y untouched
+// when y is missing or refused (with `fullWindow`, also when it holds fewer
+// than 2 hw[0] + 1 points).
+bool Start(const CParameter& parameter, const std::vector<double>* y, std::vector<double>& work,
+           CAutoCorrSetUp& setUp, bool fullWindow, uint32_t* status)
+{
+    WriteStatus(status, 1);
+    if (y == nullptr)
+    {
+        WriteStatus(status, kSmoothingMissingVector);
+        return false;
+    }
+    work = *y;
+    uint32_t s = Prepare(dynamic_cast<const CAutoCorrParameter&>(parameter), work, setUp);
+    if (s == 1 && fullWindow && work.size() < 2 * setUp.hw[0] + 1)
+        s = kSmoothingBadInput;
+    WriteStatus(status, s);
+    return s == 1;
+}
+
 // One pass of type 14 over o into y.
 void AutoCorrPass(const std::vector<double>& o, std::vector<double>& y, const std::vector<size_t>& hw)
 {
@@ -140,25 +161,12 @@ CAutoCorrImp::CAutoCorrImp()
 
 void CAutoCorrImp::Filter(const std::vector<double>*, std::vector<double>* y, uint32_t* status)
 {
-    WriteStatus(status, 1);
-    if (y == nullptr)
-    {
-        WriteStatus(status, kSmoothingMissingVector);
-        return;
-    }
-    const auto& p = dynamic_cast<const CAutoCorrParameter&>(*m_pParameter);
-    std::vector<double> work = *y;
+    std::vector<double> work;
     CAutoCorrSetUp setUp;
-    uint32_t s = Prepare(p, work, setUp);
     // The leading sums need 2 hw[0] - 1 points and the trailing update
     // 2 hp + 1: shorter data would be read outside.
-    if (s == 1 && work.size() < 2 * setUp.hw[0] + 1)
-        s = kSmoothingBadInput;
-    if (s != 1)
-    {
-        WriteStatus(status, s);
+    if (!Start(*m_pParameter, y, work, setUp, true, status))
         return;
-    }
     double offset = setUp.offset;
     double sign = setUp.sign;
     std::vector<double> o(work.size());
@@ -194,21 +202,11 @@ CAutoCorrImpRev2::CAutoCorrImpRev2()
 
 void CAutoCorrImpRev2::Filter(const std::vector<double>*, std::vector<double>* y, uint32_t* status)
 {
-    WriteStatus(status, 1);
-    if (y == nullptr)
-    {
-        WriteStatus(status, kSmoothingMissingVector);
-        return;
-    }
-    const auto& p = dynamic_cast<const CAutoCorrParameter&>(*m_pParameter);
-    std::vector<double> work = *y;
+    std::vector<double> work;
     CAutoCorrSetUp setUp;
-    const uint32_t s = Prepare(p, work, setUp);
-    if (s != 1)
-    {
-        WriteStatus(status, s);
+    if (!Start(*m_pParameter, y, work, setUp, false, status))
         return;
-    }
+    const auto& p = dynamic_cast<const CAutoCorrParameter&>(*m_pParameter);
     const size_t n = work.size();
     const std::vector<size_t>& hw = setUp.hw;
     std::vector<double> o(n);

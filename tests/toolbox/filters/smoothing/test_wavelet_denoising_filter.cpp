@@ -25,11 +25,7 @@ namespace
 
 CFunction Constant(double value)
 {
-    KORU::TEST::RegisterConstantFunctionKind();
-    uint32_t status = 0;
-    CFunction f(1, {0.0}, {value}, &status);
-    EXPECT_EQ(status, 1u);
-    return f;
+    return KORU::TEST::ConstantFunction(value);
 }
 
 std::vector<double> Signal(size_t n)
