@@ -130,6 +130,30 @@ public:
     static void FillMean(const std::vector<double>& guide, std::vector<double>& out);
     static double SoftThreshold(double c, double t);
     static double HardThreshold(double c, double t);
+    // The packed forms: the same thresholding over one vector in the packed
+    // layout, level l (from 1) in [N / 2^l, N / 2^(l-1)). DenoisePacked runs
+    // the levels the packed transform runs (at least 1, at most log2 N).
+    int32_t DenoisePacked(std::vector<double>& x, std::vector<double> guide, int32_t levels, uint32_t shrinkage,
+                          uint32_t estimator, int32_t guidance, int32_t mode, double factor) const;
+    static int32_t DenoisePackedCoefficients(std::vector<double>& packed, const std::vector<double>& guide,
+                                             int32_t levels, uint32_t shrinkage, uint32_t estimator,
+                                             int32_t guidance, double factor);
+    // Level l's range holds the means of the guide over blocks of 2^l
+    // values; the approximation range is 0.
+    static void BuildPackedGuidePyramid(const std::vector<double>& guide, std::vector<double>& out, int32_t levels);
+    // The estimators and threshold shapes over level l's range of a packed
+    // vector of length n (an empty range estimates -1 or 0 as above).
+    static double LevelMeanAbsPlusDeviation(const std::vector<double>& packed, int32_t level, size_t n);
+    static double LevelPercentileOfMagnitudes(const std::vector<double>& packed, int32_t level, size_t n,
+                                              double percent);
+    static double LevelMedianAbsoluteDeviation(const std::vector<double>& packed, int32_t level, size_t n);
+    static void ShapeLevelThresholds(const std::vector<double>& guide, int32_t level, size_t n,
+                                     std::vector<double>& out, double t);
+    static void LevelMeanFill(const std::vector<double>& guide, int32_t level, size_t n, std::vector<double>& out);
+
+    // 7 guidance outside -1..2, 5 shrinkage not 0 or 1, 6 estimator above 7
+    // (checked in this order); else 1.
+    static int32_t ValidateDenoising(uint32_t shrinkage, uint32_t estimator, int32_t guidance);
 
 protected:
     CWaveletFilter m_DecompositionLowPass;

@@ -13,7 +13,14 @@ namespace KORU::QOR
 namespace
 {
 
-int32_t Validate(uint32_t shrinkage, uint32_t estimator, int32_t guidance)
+double Mean(const std::vector<double>& v)
+{
+    return v.empty() ? 0.0 : std::accumulate(v.begin(), v.end(), 0.0) / static_cast<double>(v.size());
+}
+
+} // namespace
+
+int32_t CWavelet::ValidateDenoising(uint32_t shrinkage, uint32_t estimator, int32_t guidance)
 {
     if (guidance < -1 || guidance > 2)
         return 7;
@@ -24,18 +31,11 @@ int32_t Validate(uint32_t shrinkage, uint32_t estimator, int32_t guidance)
     return 1;
 }
 
-double Mean(const std::vector<double>& v)
-{
-    return v.empty() ? 0.0 : std::accumulate(v.begin(), v.end(), 0.0) / static_cast<double>(v.size());
-}
-
-} // namespace
-
 int32_t CWavelet::Denoise(std::vector<double>& x, std::vector<double> guide, int32_t levels, uint32_t shrinkage,
                           uint32_t estimator, int32_t guidance, int32_t mode, double factor) const
 {
     // Refused settings are reported before anything is padded.
-    int32_t status = Validate(shrinkage, estimator, guidance);
+    int32_t status = ValidateDenoising(shrinkage, estimator, guidance);
     if (status != 1)
         return status;
     if (mode != 0 && mode != 1)
@@ -69,7 +69,7 @@ int32_t CWavelet::Denoise(std::vector<double>& x, std::vector<double> guide, int
 int32_t CWavelet::DenoiseCoefficients(CWaveletCoefficients& coefficients, const CWaveletCoefficients& guide,
                                       uint32_t shrinkage, uint32_t estimator, int32_t guidance, double factor)
 {
-    const int32_t status = Validate(shrinkage, estimator, guidance);
+    const int32_t status = ValidateDenoising(shrinkage, estimator, guidance);
     if (status != 1)
         return status;
     auto& details = coefficients.m_vDetails;
