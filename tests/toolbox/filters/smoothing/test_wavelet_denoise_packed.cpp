@@ -2,6 +2,7 @@
 // the coefficient-structure denoising thresholds (pinned against PyWavelets
 // there), for every guidance, estimator and shrinkage; the packed guide
 // pyramid holds block means; refused settings leave x as it was.
+#include "tests/toolbox/filters/smoothing/DenoisingSignal.h"
 #include "toolbox/filters/smoothing/wavelets/Wavelet.h"
 
 #include <gtest/gtest.h>
@@ -14,14 +15,7 @@ using namespace KORU::QOR;
 namespace
 {
 
-std::vector<double> Signal(size_t n)
-{
-    std::vector<double> y(n);
-    for (size_t i = 0; i < n; ++i)
-        y[i] = 10.0 * std::exp(-0.01 * std::pow(static_cast<double>(i) - 40.0, 2)) +
-               0.5 * std::sin(1.7 * static_cast<double>(i)) + 0.3 * std::cos(2.9 * static_cast<double>(i));
-    return y;
-}
+using DenoisingFixture::Signal;
 
 std::vector<double> Guide(size_t n)
 {

@@ -3,6 +3,7 @@
 // spectra, x completed from the calibration, and the noise function of the
 // convex-hull baseline (type 21, a recording double here) when the
 // parameter has none.
+#include "tests/toolbox/filters/smoothing/DenoisingSignal.h"
 #include "tests/support/ConstantFunctionImp.h"
 #include "tests/toolbox/filters/FilterTestSupport.h"
 #include "toolbox/filters/Filter.h"
@@ -28,14 +29,7 @@ CFunction Constant(double value)
     return KORU::TEST::ConstantFunction(value);
 }
 
-std::vector<double> Signal(size_t n)
-{
-    std::vector<double> y(n);
-    for (size_t i = 0; i < n; ++i)
-        y[i] = 10.0 * std::exp(-0.01 * std::pow(static_cast<double>(i) - 40.0, 2)) +
-               0.5 * std::sin(1.7 * static_cast<double>(i)) + 0.3 * std::cos(2.9 * static_cast<double>(i));
-    return y;
-}
+using DenoisingFixture::Signal;
 
 std::vector<double> Indices(size_t n)
 {

@@ -154,6 +154,11 @@ public:
     // 7 guidance outside -1..2, 5 shrinkage not 0 or 1, 6 estimator above 7
     // (checked in this order); else 1.
     static int32_t ValidateDenoising(uint32_t shrinkage, uint32_t estimator, int32_t guidance);
+    // ValidateDenoising, then 8 for a padding mode other than 0 or 1 and,
+    // unless guidance is -1, 9 for a guide not as long as x, else the guide
+    // padded to a power of two.
+    static int32_t PrepareDenoising(const std::vector<double>& x, std::vector<double>& guide, uint32_t shrinkage,
+                                    uint32_t estimator, int32_t guidance, int32_t mode);
 
 protected:
     CWaveletFilter m_DecompositionLowPass;

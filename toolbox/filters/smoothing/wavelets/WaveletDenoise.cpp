@@ -31,8 +31,8 @@ int32_t CWavelet::ValidateDenoising(uint32_t shrinkage, uint32_t estimator, int3
     return 1;
 }
 
-int32_t CWavelet::Denoise(std::vector<double>& x, std::vector<double> guide, int32_t levels, uint32_t shrinkage,
-                          uint32_t estimator, int32_t guidance, int32_t mode, double factor) const
+int32_t CWavelet::PrepareDenoising(const std::vector<double>& x, std::vector<double>& guide, uint32_t shrinkage,
+                                   uint32_t estimator, int32_t guidance, int32_t mode)
 {
     // Refused settings are reported before anything is padded.
     int32_t status = ValidateDenoising(shrinkage, estimator, guidance);
@@ -47,6 +47,15 @@ int32_t CWavelet::Denoise(std::vector<double>& x, std::vector<double> guide, int
         if ((status = PadToPowerOfTwo(guide, mode)) != 1)
             return status;
     }
+    return 1;
+}
+
+int32_t CWavelet::Denoise(std::vector<double>& x, std::vector<double> guide, int32_t levels, uint32_t shrinkage,
+                          uint32_t estimator, int32_t guidance, int32_t mode, double factor) const
+{
+    int32_t status = PrepareDenoising(x, guide, shrinkage, estimator, guidance, mode);
+    if (status != 1)
+        return status;
     if ((status = PadToPowerOfTwo(x, mode)) != 1)
         return status;
     CWaveletCoefficients c;

@@ -127,18 +127,9 @@ int32_t CWavelet::DenoisePacked(std::vector<double>& x, std::vector<double> guid
                                 uint32_t shrinkage, uint32_t estimator, int32_t guidance, int32_t mode,
                                 double factor) const
 {
-    int32_t status = ValidateDenoising(shrinkage, estimator, guidance);
+    int32_t status = PrepareDenoising(x, guide, shrinkage, estimator, guidance, mode);
     if (status != 1)
         return status;
-    if (mode != 0 && mode != 1)
-        return 8;
-    if (guidance != -1)
-    {
-        if (guide.size() != x.size())
-            return 9;
-        if ((status = PadToPowerOfTwo(guide, mode)) != 1)
-            return status;
-    }
     std::vector<double> packed;
     if ((status = PadAndTransformPacked(x, packed, levels, mode)) != 1)
         return status;
