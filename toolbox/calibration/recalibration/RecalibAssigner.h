@@ -1,0 +1,97 @@
+// The reference assignment worker: pairs each measured peak mass with the
+// mass that a rule expects near it, without a reference table of the
+// caller's. Kinds:
+//   0 the peptide mass lattice (multiples of the lattice spacing),
+//   1 the peptide statistics table, the deviation tracked from peak to peak,
+//   2 an explicit reference list (every entry within 0.2 of the mass),
+//   3 the polymer series 40.999786 + n x 58.04186481,
+//   4 the polymer series 40.999786 + n x 44.02621475,
+//   5 the peptide statistics table; AssignTracked looks each reference up at
+//     the mass corrected by an error model a + b sqrt(m) learned on the way.
+// Kinds 0, 1, 3 and 4 track the deviation from one peak to the next, so the
+// masses are passed sorted by ascending mass.
+#pragma once
+
+#include "toolbox/calibration/Calibrator.h"
+#include "toolbox/numerics/SwissStatData.h"
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+namespace KORU::QOR
+{
+
+class RecalibAssigner
+{
+public:
+    explicit RecalibAssigner(int32_t kind);
+    RecalibAssigner(const RecalibAssigner& other);
+    RecalibAssigner& operator=(const RecalibAssigner& other);
+    ~RecalibAssigner() = default;
+
+    void SetKind(int32_t value) { kind = value; }
+    void SetLatticeSpacing(double value) { latticeSpacing = value; }
+    void SetJumpTolerance(double value) { jumpTolerance = value; }
+    // Only 0 and 1 are stored.
+    void SetCorrection(int32_t value);
+    void SetLowerMassLimit(double value);
+    void SetStartDeviation(double value);
+    // Kind 2 only; other kinds ignore the list.
+    void SetReferenceList(const std::vector<double>& list);
+
+    // One reference per measured mass in input order (kinds 0, 1, 3, 4, 5;
+    // 0.0 for a peak off a polymer series), one per matching pair for kind
+    // 2; empty for another kind or no masses.
+    void Assign(const std::vector<double>& masses, std::vector<double>& references) const;
+
+    // Kind 5: the tracked assignment, started at the peak nearest to an
+    // anchor (a reference another assignment already matched) when anchors
+    // and flags are both given. Any other kind: Assign.
+    void AssignTracked(const std::vector<double>& masses, std::vector<double>& references,
+                       const CCalibrator& calibrator, const std::vector<double>& anchors,
+                       const std::vector<uint32_t>& anchorFlags) const;
+
+    // Recalibrates the calibrator to the references that a tracked
+    // assignment with the correction switch on gives the masses; the switch
+    // is 0 afterwards. Only matched pairs are fitted: a polymer peak off the
+    // series is left out, kind 2 pairs each reference with its mass, and
+    // without a pair the calibrator is not touched.
+    void RecalibrateCalibrator(const std::vector<double>& masses, CCalibrator& calibrator);
+    void RecalibrateCalibratorWithReferences(const std::vector<double>& masses,
+                                             const std::vector<double>& references, CCalibrator& calibrator);
+
+    // The statistical reference of a mass (kinds 1 and 5). Without a table
+    // (a kind changed to 1 or 5 after construction) the plain factor of the
+    // table base serves.
+    double StatisticalReference(double mass) const;
+    // The nearest member of the polymer series with the repeat unit.
+    static double PolymerReference(double mass, double unit);
+
+    int32_t GetKind() const { return kind; }
+    int32_t GetCorrection() const { return correction; }
+
+private:
+    void AssignLattice(const std::vector<double>& masses, std::vector<double>& references) const;
+    void AssignTable(const std::vector<double>& masses, std::vector<double>& references) const;
+    void AssignPolymer(const std::vector<double>& masses, double unit, std::vector<double>& references) const;
+    // Kind 2, with the measured mass of each pair.
+    void AssignList(const std::vector<double>& masses, std::vector<double>& references,
+                    std::vector<double>* pairedMasses) const;
+    void AssignWithModel(const std::vector<double>& masses, std::vector<double>& references,
+                         const std::vector<double>& anchors, const std::vector<uint32_t>& anchorFlags) const;
+    const SwissStatData& Table() const;
+
+    int32_t kind;
+    double latticeSpacing = 1.000482558983119;
+    std::vector<double> referenceList;
+    double jumpTolerance = -1.0;
+    std::unique_ptr<SwissStatData> table;
+    int32_t correction = 0;
+    double lowerMassLimit = 0.0;
+    bool lowerMassLimitSet = false;
+    double startDeviation = 0.0;
+    bool startDeviationSet = false;
+};
+
+} // namespace KORU::QOR
