@@ -12,9 +12,13 @@
 namespace KORU::TEST::RECALIBRATION
 {
 
+// The engine moves peaks through transformators, which need the
+// calibration-interface classes: the probe registers them.
 class CEngineProbe : public KORU::QOR::CReCalibration
 {
 public:
+    CEngineProbe() { RegisterClasses(); }
+
     using CReCalibration::m_bCalibratorValid;
     using CReCalibration::m_bFixCoefficient;
     using CReCalibration::m_bLinearToleranceStep;
@@ -60,6 +64,7 @@ inline std::vector<double> ReferenceMasses()
 // A TOF calibration over masses up to about 4000 (0.5 ns steps).
 inline KORU::QOR::CTOFCalibrationConstants SpectrumTOF(double c1Scale = 1.0)
 {
+    RegisterClasses();
     KORU::QOR::CTOFCalibrationConstants cc;
     cc.delay = 0.0;
     cc.m_timebase = 0.5;
