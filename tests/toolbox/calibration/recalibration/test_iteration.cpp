@@ -205,3 +205,22 @@ TEST(ReCalibIteration, TooFewMatchesAcceptNothingAndAHeldCoefficientStandsInForT
     EXPECT_EQ(held.IterateRecalibration(1, 320.0, 50, 0, 1, 30.0, 22, c, refs, peaks), 1U);
     EXPECT_EQ(held.m_nStatus, 0U);
 }
+
+TEST(ReCalibIteration, TheDominantListKeepsItsOrderLowHighMiddle)
+{
+    // The dominant assignment goes by list position: sorting the list would
+    // put the middle reference second and drop the high one instead.
+    const Spectrum s;
+    CEngineProbe e;
+    CCalibrator c = s.wrong;
+    ReCalibReferences refs = Refs({s.refs[0], s.refs[19], s.refs[10]});
+    Masses peaks = s.peaks;
+    peaks.erase(peaks.begin() + 19); // the high reference has no peak
+    EXPECT_EQ(e.IterateRecalibration(3, 320.0, 1, 1, 1, 0.0, 22, c, refs, peaks), 1U);
+    EXPECT_EQ(refs[0].refMass, s.refs[0]);
+    EXPECT_EQ(refs[1].refMass, s.refs[19]);
+    EXPECT_EQ(refs[2].refMass, s.refs[10]);
+    EXPECT_EQ(refs[0].state, 2U);
+    EXPECT_EQ(refs[1].state, 0U);
+    EXPECT_EQ(refs[2].state, 0U); // a lone middle is skipped
+}

@@ -305,3 +305,23 @@ TEST(ReCalibDriver, ExternalReferencesAreAssignedToTheFinalPeaksAndNeverFitted)
     EXPECT_LT(e.m_vExtRefs[0].deviationPpm, 1.0);
     EXPECT_EQ(e.m_vExtRefs[1].state, 0U);
 }
+
+TEST(ReCalibDriver, ACandidateSearchWithNothingToScoreKeepsTheUnchangedSlotAndItsFailedCheck)
+{
+    // Without internal references every slot scores 0.0: slot 0 stays, its
+    // check finds no reference (status 5), and the equal shift scores keep
+    // the lowest shift.
+    const Calibration& c = kCalibrations[0];
+    CEngineProbe e;
+    Masses peaks = Peaks(c, ReferenceMasses());
+    const Masses before = peaks;
+    const CCalibrator handed = c.make(1.0 + 80e-6);
+    CCalibrator calibrator = handed;
+    EXPECT_EQ(e.RecalibrateWithCalibrator(8, peaks, calibrator), 0U);
+    EXPECT_EQ(e.GetStatus(), 5U);
+    EXPECT_EQ(peaks, before);
+    EXPECT_NE(e.GetLog().find(" stat shift=-1\n"), std::string::npos);
+    CCalibrator probe = calibrator;
+    CCalibrator original = handed;
+    EXPECT_EQ(probe.MassToRaw(2000.0), original.MassToRaw(2000.0));
+}
