@@ -7,6 +7,7 @@
 #include "toolbox/calibration/WUN2QORConversion.h"
 
 #include <cmath>
+#include <functional>
 #include <stdexcept>
 
 namespace KORU::QOR
@@ -313,30 +314,32 @@ uint32_t CReCalibration::GetRmsError(uint32_t& count, double& rmsMeasured, doubl
 
 // --- Entry points ------------------------------------------------------------------------
 
-uint32_t CReCalibration::RecalibrateWithCalibrator(uint32_t method, std::vector<double>& peakMasses,
-                                                   CCalibrator& calibrator)
+uint32_t CReCalibration::RunInstalled(const std::function<void()>& install, const std::function<uint32_t()>& run,
+                                      const std::function<void()>& handBack)
 {
-    SetCalibrator(calibrator);
+    install();
     if (!BeginRun())
     {
         return 0;
     }
-    const uint32_t result = Recalibrate(method, peakMasses);
-    calibrator = m_Calibrator;
+    const uint32_t result = run();
+    handBack();
     return result;
+}
+
+uint32_t CReCalibration::RecalibrateWithCalibrator(uint32_t method, std::vector<double>& peakMasses,
+                                                   CCalibrator& calibrator)
+{
+    return RunInstalled([&] { SetCalibrator(calibrator); }, [&] { return Recalibrate(method, peakMasses); },
+                        [&] { calibrator = m_Calibrator; });
 }
 
 uint32_t CReCalibration::RecalibrateTransformator(uint32_t method, std::vector<double>& peakMasses,
                                                   CalibrationTransformatorPtr& transformator)
 {
-    SetCalibratorFromTransformator(transformator);
-    if (!BeginRun())
-    {
-        return 0;
-    }
-    const uint32_t result = Recalibrate(method, peakMasses);
-    transformator = Koru::WUN::Transformation::ToTransformator(m_Calibrator);
-    return result;
+    return RunInstalled([&] { SetCalibratorFromTransformator(transformator); },
+                        [&] { return Recalibrate(method, peakMasses); },
+                        [&] { transformator = Koru::WUN::Transformation::ToTransformator(m_Calibrator); });
 }
 
 uint32_t CReCalibration::RecalibratePeaks(uint32_t method, std::vector<tagReCalibPeak>& peaks)
@@ -367,29 +370,26 @@ uint32_t CReCalibration::RecalibratePeaks(uint32_t method, std::vector<tagReCali
 uint32_t CReCalibration::RecalibratePeaks(uint32_t method, std::vector<tagReCalibPeak>& peaks,
                                           CCalibrator& calibrator)
 {
-    m_vPeaks = peaks;
-    SetCalibrator(calibrator);
-    if (!BeginRun())
-    {
-        return 0;
-    }
-    const uint32_t result = RecalibratePeaks(method, peaks);
-    calibrator = m_Calibrator;
-    return result;
+    return RunInstalled(
+        [&]
+        {
+            m_vPeaks = peaks;
+            SetCalibrator(calibrator);
+        },
+        [&] { return RecalibratePeaks(method, peaks); }, [&] { calibrator = m_Calibrator; });
 }
 
 uint32_t CReCalibration::RecalibratePeaks(uint32_t method, std::vector<tagReCalibPeak>& peaks,
                                           CalibrationTransformatorPtr& transformator)
 {
-    m_vPeaks = peaks;
-    SetCalibratorFromTransformator(transformator);
-    if (!BeginRun())
-    {
-        return 0;
-    }
-    const uint32_t result = RecalibratePeaks(method, peaks);
-    transformator = Koru::WUN::Transformation::ToTransformator(m_Calibrator);
-    return result;
+    return RunInstalled(
+        [&]
+        {
+            m_vPeaks = peaks;
+            SetCalibratorFromTransformator(transformator);
+        },
+        [&] { return RecalibratePeaks(method, peaks); },
+        [&] { transformator = Koru::WUN::Transformation::ToTransformator(m_Calibrator); });
 }
 
 bool CReCalibration::BeginRun()

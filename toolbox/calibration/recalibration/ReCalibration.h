@@ -29,6 +29,7 @@
 #include "toolbox/calibration/recalibration/ReCalibRecords.h"
 
 #include <cstdint>
+#include <functional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -150,6 +151,10 @@ protected:
     std::vector<double>* MassesOf(uint32_t list);
     ReCalibReferences* RecordsOf(uint32_t list);
     bool BeginRun();
+    // Installs the calibration, runs when the engine is valid and hands the
+    // calibration back after the run.
+    uint32_t RunInstalled(const std::function<void()>& install, const std::function<uint32_t()>& run,
+                          const std::function<void()>& handBack);
     uint32_t RunFitOption();
     void LogNoCalibrator();
     void LogResult();

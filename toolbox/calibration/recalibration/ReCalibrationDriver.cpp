@@ -272,30 +272,21 @@ uint32_t CReCalibration::CandidateSearch(std::vector<double>& peakMasses)
         slot.score = ScoreCandidate(m_dTargetTolerance, slot.peaks);
         m_osLog << "internal: intScore=" << slot.score << " vRes=" << slot.result << '\n';
     }
-    // The dominant references.
+    // One pass over the dominant references, then over the statistical
+    // references of the best shift.
+    const auto onePass = [&](Slot& slot, int32_t kind, const ReCalibReferences& list, const char* label)
     {
-        Slot& slot = slots[2];
         slot.calibrator = m_Calibrator;
-        slot.references = m_vDomRefs;
+        slot.references = list;
         slot.peaks = peakMasses;
-        slot.result = IterateRecalibration(3, m_dTolerance, 1, 1, 1, 0.0, 22, slot.calibrator, slot.references,
-                                           slot.peaks);
+        slot.result =
+            IterateRecalibration(kind, m_dTolerance, 1, 1, 1, 0.0, 22, slot.calibrator, slot.references, slot.peaks);
         check(slot);
         slot.score = ScoreCandidate(m_dTargetTolerance, slot.peaks);
-        m_osLog << "dominant: domScore=" << slot.score << " vRes=" << slot.result << '\n';
-    }
-    // The statistical references of the best shift.
-    {
-        Slot& slot = slots[1];
-        slot.calibrator = m_Calibrator;
-        slot.references = m_vStatRefs;
-        slot.peaks = peakMasses;
-        slot.result = IterateRecalibration(2, m_dTolerance, 1, 1, 1, 0.0, 22, slot.calibrator, slot.references,
-                                           slot.peaks);
-        check(slot);
-        slot.score = ScoreCandidate(m_dTargetTolerance, slot.peaks);
-        m_osLog << "statistical: statScore=" << slot.score << " vRes=" << slot.result << '\n';
-    }
+        m_osLog << label << slot.score << " vRes=" << slot.result << '\n';
+    };
+    onePass(slots[2], 3, m_vDomRefs, "dominant: domScore=");
+    onePass(slots[1], 2, m_vStatRefs, "statistical: statScore=");
     // Iterative refinements of the unchanged, statistical and dominant
     // candidates on the internal references.
     for (size_t k = 4; k < 7; ++k)

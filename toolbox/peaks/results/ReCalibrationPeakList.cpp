@@ -3,6 +3,8 @@
 #include "toolbox/calibration/recalibration/ReCalibration.h"
 #include "toolbox/peaks/results/PeakFinderResult.h"
 
+#include <utility>
+
 namespace KORU::QOR
 {
 
@@ -51,15 +53,13 @@ uint32_t CReCalibration::RecalibratePeakList(int32_t method, const ReCalibRefere
 uint32_t CReCalibration::RecalibratePeakList(int32_t method, ReCalibReferences& references,
                                              CPeakFinderResult& peakList, CCalibrator& calibrator)
 {
-    SetCalibrator(calibrator);
-    if (!BeginRun())
-    {
-        return 0;
-    }
-    const uint32_t result = RecalibratePeakList(method, static_cast<const ReCalibReferences&>(references), peakList);
-    calibrator = m_Calibrator;
-    references = m_vIntRefs;
-    return result;
+    return RunInstalled([&] { SetCalibrator(calibrator); },
+                        [&] { return RecalibratePeakList(method, std::as_const(references), peakList); },
+                        [&]
+                        {
+                            calibrator = m_Calibrator;
+                            references = m_vIntRefs;
+                        });
 }
 
 } // namespace KORU::QOR

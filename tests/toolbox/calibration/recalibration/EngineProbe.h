@@ -50,6 +50,17 @@ public:
     using CReCalibration::m_nAssignMode;
 };
 
+// Reference records of weight 1 at the masses.
+inline KORU::QOR::ReCalibReferences Refs(const std::vector<double>& masses)
+{
+    KORU::QOR::ReCalibReferences out;
+    for (const double m : masses)
+    {
+        out.emplace_back(m, 1.0);
+    }
+    return out;
+}
+
 // Twenty reference masses from 850 to 3700.
 inline std::vector<double> ReferenceMasses()
 {

@@ -18,16 +18,6 @@ using Masses = std::vector<double>;
 namespace
 {
 
-ReCalibReferences Refs(const Masses& masses)
-{
-    ReCalibReferences out;
-    for (const double m : masses)
-    {
-        out.emplace_back(m, 1.0);
-    }
-    return out;
-}
-
 // The tolerances of the passes that ran, from the log.
 std::vector<double> PassTolerances(const std::string& log)
 {

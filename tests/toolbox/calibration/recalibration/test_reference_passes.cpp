@@ -17,16 +17,6 @@ using Masses = std::vector<double>;
 namespace
 {
 
-ReCalibReferences Refs(const Masses& masses)
-{
-    ReCalibReferences out;
-    for (const double m : masses)
-    {
-        out.emplace_back(m, 1.0);
-    }
-    return out;
-}
-
 int32_t Assign(CReCalibration& e, int32_t kind, double tolerance, ReCalibReferences& refs, const Masses& peaks,
                Masses* assignedPeaks = nullptr)
 {
