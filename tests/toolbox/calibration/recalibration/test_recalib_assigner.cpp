@@ -167,6 +167,15 @@ TEST(RecalibAssigner, RecalibrateCalibratorFitsMatchedPairsOnly)
     EXPECT_NEAR(polymerCal.RawToMass(polymerPeaks[0]), on1, 1e-6);
     EXPECT_NEAR(polymerCal.RawToMass(polymerPeaks[2]), on2, 1e-6);
 
+    // The list kind pairs each reference with the mass it matched: the peak
+    // without a reference (700.3) is not fitted.
+    CCalibrator listCal = LinearFacade(0.0, 1.0);
+    RecalibAssigner pairs(2);
+    pairs.RecalibrateCalibratorWithReferences({500.05, 700.3, 900.09}, {500.0, 900.0}, listCal);
+    ASSERT_EQ(listCal.GetCalibrationError(), 1U);
+    EXPECT_NEAR(listCal.RawToMass(500.05), 500.0, 1e-9);
+    EXPECT_NEAR(listCal.RawToMass(900.09), 900.0, 1e-9);
+
     // No pair at all: the calibrator is not touched.
     CCalibrator untouched = LinearFacade(0.0, 1.0);
     RecalibAssigner list(2);
