@@ -128,6 +128,12 @@ TEST(RecalibAssigner, TheTrackedAssignmentFollowsTheErrorOfTheMeasuredMasses)
     anchored.AssignTracked({1000.0, 1500.0, 2000.0}, out, CCalibrator(5), {1500.9}, {0});
     EXPECT_EQ(out, (Masses{Table(1000.9), Table(1500.9), Table(2000.9)}));
 
+    // With a lower mass limit above every anchor the last anchor starts.
+    RecalibAssigner limited(5);
+    limited.SetLowerMassLimit(5000.0);
+    limited.AssignTracked({1000.0, 1500.0, 2000.0}, out, CCalibrator(5), {1000.3, 2000.6}, {0, 0});
+    EXPECT_EQ(out, (Masses{Table(1000.6), Table(1500.6), Table(2000.6)}));
+
     // Any other kind assigns as Assign does.
     RecalibAssigner lattice(0);
     lattice.AssignTracked({1000.2}, out, CCalibrator(5), {1000.0}, {0});

@@ -2,6 +2,8 @@
 // validity of the calibrator handed in and the RMS error report.
 #include "EngineProbe.h"
 
+#include "toolbox/calibration/WUN2QORConversion.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -203,4 +205,25 @@ TEST(ReCalibEngine, TheRmsErrorCountsConfirmedAssignmentsWithAPeak)
     EXPECT_EQ(count, 1U);
     EXPECT_EQ(current, 0.0);
     EXPECT_EQ(measured, 0.0);
+}
+
+TEST(ReCalibEngine, AnEmptyTransformatorMakesTheEngineInvalidAndTheCallersPointerStays)
+{
+    CEngineProbe e;
+    KORU::QOR::CalibrationTransformatorPtr none;
+    std::vector<double> peaks{1000.0};
+    EXPECT_EQ(e.RecalibrateTransformator(2, peaks, none), 0U);
+    EXPECT_EQ(e.GetStatus(), 4U);
+    EXPECT_FALSE(none);
+    EXPECT_FALSE(e.m_bCalibratorValid);
+
+    // A good one converts both ways.
+    CEngineProbe good;
+    const CCalibrator linear = LinearFacade(0.0, 0.03);
+    good.SetCalibratorFromTransformator(Koru::WUN::Transformation::ToTransformator(linear));
+    EXPECT_TRUE(good.m_bCalibratorValid);
+    KORU::QOR::CalibrationTransformatorPtr out;
+    good.GetTransformator(out);
+    ASSERT_TRUE(out);
+    EXPECT_NEAR(out->IndexToMass(1000), 30.0, 1e-12);
 }
