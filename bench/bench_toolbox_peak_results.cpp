@@ -2,9 +2,13 @@
 // result, column-wise sum result): SortByKey by absolute intensity and
 // SortAndTruncate to the 100 strongest, beside a plain sort of the same
 // intensities as a bare reference; and the FT-ICR clean-up
-// RemoveSidePeaksByMode on 20,000 peaks.
+// RemoveSidePeaksByMode on 20,000 peaks; the deconvolution calibration in
+// mode 2 over 2,000 charged WISP records, beside one evaluation of its shift
+// objective on the same records (the unit a fit repeats).
 #include "toolbox/calibration/ICRCalibrationConstants.h"
 #include "toolbox/calibration/WUN2QORConversion.h"
+#include "toolbox/calibration/recalibration/CalibrationTools.h"
+#include "toolbox/calibration/recalibration/Deconvolution.h"
 #include "toolbox/peaks/results/PeakFinderResult.h"
 #include "toolbox/peaks/results/SumPeakFinderResult.h"
 #include "toolbox/peaks/results/WispResult.h"
@@ -164,5 +168,84 @@ void BM_RemoveSidePeaksByMode(benchmark::State& state)
     state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * 20000);
 }
 BENCHMARK(BM_RemoveSidePeaksByMode)->Unit(benchmark::kMillisecond);
+
+KORU::QOR::CICRCalibrationConstants IcrConstants(double bOffset, double cFactor)
+{
+    KORU::QOR::CICRCalibrationConstants cc;
+    cc.option = 4;
+    cc.pointCount = 1024;
+    cc.lowFrequency = 1000.0;
+    cc.bandwidth = 1e6;
+    cc.C = 1e8 * cFactor;
+    cc.B = -50.0 + bOffset;
+    return cc;
+}
+
+// 500 molecules at charges 1 to 4 as a calibrator with B off by 3 Hz and C
+// by 150 ppm shows them.
+const KORU::QOR::CWispResult& Charged()
+{
+    static const KORU::QOR::CWispResult result = []
+    {
+        Koru::WUN::RegisterCalibrationInterfaceClasses();
+        const KORU::QOR::CCalibrator truth(IcrConstants(0.0, 1.0));
+        const KORU::QOR::CCalibrator observed(IcrConstants(3.0, 1.0 + 1.5e-4));
+        const KORU::QOR::CCalibrationTools tools;
+        constexpr double kProton = 1.0072764521889999;
+        KORU::QOR::CWispResult made;
+        for (int k = 0; k < 500; ++k)
+        {
+            for (int32_t z = 1; z <= 4; ++z)
+            {
+                double mz = (1500.0 + 13.7 * k + z * kProton) / z;
+                tools.TransferPosition(mz, truth, observed);
+                KORU::QOR::tagWispFinderResult r;
+                r.SetMass(mz);
+                r.SetAbsIntensity(1000.0 / z);
+                r.SetSignalToNoise(20.0);
+                r.m_nCharge = z;
+                r.m_bHasCharge = true;
+                made.AppendWispPeak(r);
+            }
+        }
+        return made;
+    }();
+    return result;
+}
+
+void BM_DeconvolutionCalibrateMode2(benchmark::State& state)
+{
+    const KORU::QOR::CDeconvolution deconvolution;
+    for (auto _ : state)
+    {
+        state.PauseTiming();
+        KORU::QOR::CWispResult result = Charged();
+        KORU::QOR::CCalibrator calibrator(IcrConstants(3.0, 1.0 + 1.5e-4));
+        state.ResumeTiming();
+        benchmark::DoNotOptimize(
+            deconvolution.Calibrate(result, calibrator, 2, 1.0072764521889999, true, 0.0, 200.0));
+    }
+    state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * 2000);
+}
+BENCHMARK(BM_DeconvolutionCalibrateMode2)->Unit(benchmark::kMillisecond);
+
+void BM_DeconvolutionShiftObjective(benchmark::State& state)
+{
+    const KORU::QOR::CDeconvolution deconvolution;
+    KORU::QOR::CWispResult result = Charged();
+    KORU::QOR::CCalibrator calibrator(IcrConstants(3.0, 1.0 + 1.5e-4));
+    KORU::QOR::NeutralMassMap map;
+    deconvolution.BuildNeutralMassMap(result, map, 1.0072764521889999, true);
+    double f = 0.0;
+    double g = 0.0;
+    deconvolution.RunPass(result, map, calibrator, 0, 1.0072764521889999, true, 0.0, 200.0, f, g);
+    KORU::QOR::CDeCALFunctor objective(result, calibrator, 1.0072764521889999, true);
+    for (auto _ : state)
+    {
+        benchmark::DoNotOptimize(objective.Value(-49.0));
+    }
+    state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * 2000);
+}
+BENCHMARK(BM_DeconvolutionShiftObjective)->Unit(benchmark::kMillisecond);
 
 } // namespace

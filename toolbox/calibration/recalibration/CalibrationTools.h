@@ -25,6 +25,9 @@
 namespace KORU::QOR
 {
 
+class CBasePeakFinderResult;
+struct tagWispFinderResult;
+
 using CalibrationTransformatorPtr = Koru::ZOP::CZOPPtr<Koru::WUN::ICalibrationTransformator>;
 
 namespace CALIBRATION_TOOLS
@@ -90,6 +93,29 @@ public:
                            CalibrationTransformatorPtr target) const;
     uint32_t TransferSpans(const std::vector<double>& left, const std::vector<double>& right,
                            std::vector<double>& values, const CCalibrator& source, const CCalibrator& target) const;
+
+    // --- Peak records and results (CalibrationToolsPeaks.cpp). Every width
+    // is converted at the mass from before the transfer; an area follows
+    // the record's borders, else its width, else a nominal width of 0.001.
+    // 100 for an empty transformator, before anything changes; a failing
+    // step's status is returned, the fields before it moved.
+    uint32_t TransferPeak(tagPeakFinderResult& peak, CalibrationTransformatorPtr source,
+                          CalibrationTransformatorPtr target) const;
+    uint32_t TransferPeak(tagPeakFinderResult& peak, const CCalibrator& source, const CCalibrator& target) const;
+    // Every set position, position list, width and area of the WISP record
+    // (its own borders for the areas); its peak-record area stays.
+    uint32_t TransferWispPeak(tagWispFinderResult& peak, CalibrationTransformatorPtr source,
+                              CalibrationTransformatorPtr target) const;
+    uint32_t TransferWispPeak(tagWispFinderResult& peak, const CCalibrator& source,
+                              const CCalibrator& target) const;
+    // By result type: every record of a peak list or WISP result (all are
+    // transferred; the first status other than 1 is returned), the mass,
+    // width and area columns of a sum result (108 without a mass column).
+    // Defined beside the results (toolbox/peaks/results).
+    uint32_t TransferPeakResult(CBasePeakFinderResult& result, CalibrationTransformatorPtr source,
+                                CalibrationTransformatorPtr target) const;
+    uint32_t TransferPeakResult(CBasePeakFinderResult& result, const CCalibrator& source,
+                                const CCalibrator& target) const;
 
     // --- Comparisons. False when either calibration gives no transformator
     // (a facade without calibration, bytes the factory builds nothing of);

@@ -1,0 +1,122 @@
+// The calibration tools' transfer of a whole peak result, defined here
+// because it needs the result classes.
+#include "toolbox/calibration/WUN2QORConversion.h"
+#include "toolbox/calibration/recalibration/CalibrationTools.h"
+#include "toolbox/core/CalibrationCodes.h"
+#include "toolbox/peaks/results/SumPeakFinderResult.h"
+#include "toolbox/peaks/results/WispResult.h"
+
+namespace KORU::QOR
+{
+
+using namespace CALIBRATION_TOOLS;
+
+namespace
+{
+
+// Every record transferred; the first status other than 1 is kept, so that
+// a record that fails does not go unseen.
+template <class Records, class Transfer> uint32_t TransferAll(Records& records, Transfer transfer)
+{
+    uint32_t first = kDone;
+    for (auto& record : records)
+    {
+        const uint32_t status = transfer(record);
+        if (first == kDone)
+        {
+            first = status;
+        }
+    }
+    return first;
+}
+
+uint32_t TransferColumns(const CCalibrationTools& tools, CSumPeakFinderResult& sum,
+                         const CalibrationTransformatorPtr& source, const CalibrationTransformatorPtr& target)
+{
+    if (!sum.HoldsColumn(SumColumn::Mass))
+    {
+        return CalibrationStatus::kPeakWithoutMass;
+    }
+    std::vector<double> masses;
+    sum.GetMasses(masses);
+    const std::vector<double> oldMasses = masses;
+    uint32_t status = tools.TransferPositions(masses, source, target);
+    if (status != kDone)
+    {
+        return status;
+    }
+    sum.SetMasses(masses);
+    if (sum.HoldsColumn(SumColumn::Fwhm))
+    {
+        std::vector<double> widths;
+        sum.GetFwhms(widths);
+        if ((status = tools.TransferWidths(oldMasses, widths, source, target)) != kDone)
+        {
+            return status;
+        }
+        sum.SetFwhms(widths);
+    }
+    if (sum.HoldsColumn(SumColumn::Area) && sum.HoldsColumn(SumColumn::LeftIndex) &&
+        sum.HoldsColumn(SumColumn::RightIndex))
+    {
+        std::vector<double> left;
+        std::vector<double> right;
+        std::vector<double> areas;
+        sum.GetColumn(SumColumn::LeftIndex, left);
+        sum.GetColumn(SumColumn::RightIndex, right);
+        sum.GetAreas(areas);
+        status = tools.TransferSpans(left, right, areas, source, target);
+        if (status == kDone)
+        {
+            sum.SetAreas(areas);
+        }
+        return status;
+    }
+    return kDone;
+}
+
+} // namespace
+
+uint32_t CCalibrationTools::TransferPeakResult(CBasePeakFinderResult& result, CalibrationTransformatorPtr source,
+                                               CalibrationTransformatorPtr target) const
+{
+    if (!source || !target)
+    {
+        return kEmptyTransformator;
+    }
+    switch (result.GetType())
+    {
+    case kPeakListResultType:
+        if (auto* list = dynamic_cast<CPeakFinderResult*>(&result))
+        {
+            return TransferAll(list->GetPeaks(), [&](tagPeakFinderResult& r) { return TransferPeak(r, source, target); });
+        }
+        break;
+    case kWispResultType:
+        if (auto* wisp = dynamic_cast<CWispResult*>(&result))
+        {
+            return TransferAll(wisp->GetWispPeaks(),
+                               [&](tagWispFinderResult& r) { return TransferWispPeak(r, source, target); });
+        }
+        break;
+    case kSumPeakResultType:
+        if (auto* sum = dynamic_cast<CSumPeakFinderResult*>(&result))
+        {
+            return TransferColumns(*this, *sum, source, target);
+        }
+        break;
+    default:
+        break;
+    }
+    return kDone;
+}
+
+uint32_t CCalibrationTools::TransferPeakResult(CBasePeakFinderResult& result, const CCalibrator& source,
+                                               const CCalibrator& target) const
+{
+    const CalibrationTransformatorPtr s = Koru::WUN::Transformation::ToTransformator(source);
+    const CalibrationTransformatorPtr t = Koru::WUN::Transformation::ToTransformator(target);
+    return TransferPeakResult(result, s, t);
+}
+
+} // namespace KORU::QOR
