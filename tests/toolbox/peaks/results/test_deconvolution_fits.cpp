@@ -2,6 +2,7 @@
 // end, under FT-ICR calibrators whose offset B or constant C is off by a
 // known amount.
 
+#include "tests/support/TransformatorDoubles.h"
 #include "tests/wun/WunTestSupport.h"
 #include "toolbox/calibration/recalibration/CalibrationTools.h"
 #include "toolbox/calibration/recalibration/Deconvolution.h"
@@ -124,6 +125,24 @@ TEST(PeakTransfer, ResultsByTheirType)
     EXPECT_EQ(wisp.GetMass(0), 1000.0);
     ASSERT_EQ(tools.TransferPeakResult(wisp, from, to), 1u);
     EXPECT_DOUBLE_EQ(wisp.GetMass(0), Moved(1000.0, from, to));
+}
+
+TEST(PeakTransfer, AFailingRecordOfAListIsReported)
+{
+    using KORU::TEST::CThrowingTransformatorDouble;
+    const CCalibrationTools tools;
+    CPeakFinderResult list;
+    tagPeakFinderResult plain;
+    plain.SetFwhm(0.5); // no mass: the width alone needs no position step
+    tagPeakFinderResult placed;
+    placed.SetMass(100.0);
+    list.AppendPeak(placed);
+    list.AppendPeak(plain);
+    const auto failing = KORU::TEST::MakeThrowingTransformator(CThrowingTransformatorDouble::Kind::Standard, false);
+    const CalibrationTransformatorPtr linear =
+        Koru::ZOP::NewZOPObject<KORU::TEST::CLinearTransformatorDouble>(1.0, 2.0);
+    EXPECT_EQ(tools.TransferPeakResult(list, failing, linear), 109u);
+    EXPECT_EQ(list.GetMass(0), 100.0);
 }
 
 // Molecules seen at several charge states, their m/z as a calibrator that
