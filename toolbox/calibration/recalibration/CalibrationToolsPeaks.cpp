@@ -63,6 +63,45 @@ constexpr Field<double> kWispAreas[] = {
     {&W::m_dValueExtra2, &W::m_bHasValueExtra2},
 };
 
+// The widths that rescale an area without borders: the width at half
+// maximum before and after the transfer when the record has one above
+// 1e-12 (byFwhm), else the nominal width before and after, moved only when
+// asked for (a failed move of it leaves the area as it was).
+struct AreaWidths
+{
+    double oldWidth;
+    double newWidth;
+    bool byFwhm;
+};
+
+AreaWidths NominalWidths(const CCalibrationTools& tools, double mass, const CalibrationTransformatorPtr& source,
+                         const CalibrationTransformatorPtr& target)
+{
+    double width = kNominalWidth;
+    tools.TransferWidth(mass, width, source, target);
+    return {kNominalWidth, width, false};
+}
+
+AreaWidths MoveFwhm(const CCalibrationTools& tools, tagPeakFinderResult& peak, double mass,
+                    const CalibrationTransformatorPtr& source, const CalibrationTransformatorPtr& target,
+                    uint32_t& status)
+{
+    status = kDone;
+    if (peak.m_bHasFwhm)
+    {
+        const double oldWidth = peak.m_dFwhm;
+        if ((status = tools.TransferWidth(mass, peak.m_dFwhm, source, target)) != kDone)
+        {
+            return {1.0, 1.0, false};
+        }
+        if (std::fabs(oldWidth) > kSmallestWidth)
+        {
+            return {oldWidth, peak.m_dFwhm, true};
+        }
+    }
+    return {1.0, 1.0, false};
+}
+
 } // namespace
 
 uint32_t CCalibrationTools::TransferPeak(tagPeakFinderResult& peak, CalibrationTransformatorPtr source,
@@ -78,16 +117,10 @@ uint32_t CCalibrationTools::TransferPeak(tagPeakFinderResult& peak, CalibrationT
     {
         return status;
     }
-    double oldWidth = 1.0;
-    double newWidth = 1.0;
-    if (peak.m_bHasFwhm)
+    AreaWidths widths = MoveFwhm(*this, peak, mass, source, target, status);
+    if (status != kDone)
     {
-        oldWidth = peak.m_dFwhm;
-        if ((status = TransferWidth(mass, peak.m_dFwhm, source, target)) != kDone)
-        {
-            return status;
-        }
-        newWidth = peak.m_dFwhm;
+        return status;
     }
     if (!peak.m_bHasArea)
     {
@@ -97,15 +130,11 @@ uint32_t CCalibrationTools::TransferPeak(tagPeakFinderResult& peak, CalibrationT
     {
         return TransferSpan(peak.m_dLeftIndex, peak.m_dRightIndex, peak.m_dArea, source, target);
     }
-    if (peak.m_bHasFwhm && std::fabs(oldWidth) > kSmallestWidth)
+    if (!widths.byFwhm)
     {
-        peak.m_dArea = newWidth * peak.m_dArea / oldWidth;
-        return kDone;
+        widths = NominalWidths(*this, mass, source, target);
     }
-    // A failed move leaves the nominal width, and with it the area, as it was.
-    double width = kNominalWidth;
-    TransferWidth(mass, width, source, target);
-    peak.m_dArea = width * peak.m_dArea / kNominalWidth;
+    peak.m_dArea = widths.newWidth * peak.m_dArea / widths.oldWidth;
     return kDone;
 }
 
@@ -140,16 +169,10 @@ uint32_t CCalibrationTools::TransferWispPeak(tagWispFinderResult& peak, Calibrat
             return status;
         }
     }
-    double oldWidth = 1.0;
-    double newWidth = 1.0;
-    if (peak.m_bHasFwhm)
+    const AreaWidths widths = MoveFwhm(*this, peak, mass, source, target, status);
+    if (status != kDone)
     {
-        oldWidth = peak.m_dFwhm;
-        if ((status = TransferWidth(mass, peak.m_dFwhm, source, target)) != kDone)
-        {
-            return status;
-        }
-        newWidth = peak.m_dFwhm;
+        return status;
     }
     for (const Field<double>& field : kWispWidths)
     {
@@ -171,13 +194,8 @@ uint32_t CCalibrationTools::TransferWispPeak(tagWispFinderResult& peak, Calibrat
         }
         return kDone;
     }
-    double factor = newWidth / oldWidth;
-    if (!(peak.m_bHasFwhm && std::fabs(oldWidth) > kSmallestWidth))
-    {
-        double width = kNominalWidth;
-        TransferWidth(mass, width, source, target);
-        factor = width / kNominalWidth;
-    }
+    const AreaWidths by = widths.byFwhm ? widths : NominalWidths(*this, mass, source, target);
+    const double factor = by.newWidth / by.oldWidth;
     for (const Field<double>& field : kWispAreas)
     {
         if (peak.*field.flag)
