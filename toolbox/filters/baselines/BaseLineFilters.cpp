@@ -5,6 +5,8 @@
 #include "toolbox/filters/baselines/HalberdHistBaseLine.h"
 #include "toolbox/filters/baselines/HierarchBaseLine.h"
 #include "toolbox/filters/baselines/LocalHistogramBaseLine.h"
+#include "toolbox/filters/baselines/MedianBaseLine.h"
+#include "toolbox/filters/baselines/ProfileFilters.h"
 #include "toolbox/filters/baselines/TangentialBaseLine.h"
 #include "toolbox/filters/smoothing/SmoothingFilterImp.h"
 
@@ -36,6 +38,10 @@ void RegisterBaseLineFilters()
                        Row<CHalberdHistBaseLineImp>(8);
                        Row<CHierarchBaseLineImp>(18);
                        Row<CLocalHistogramBaseLineImp>(28);
+                       Row<CMedianBaseLineImp>(5);
+                       Row<CCalculateHistogramNoiseV2>(31);
+                       Row<CCalculateRunningMedian>(32);
+                       Row<CMeanBaseLineImp>(33);
                    });
 }
 
