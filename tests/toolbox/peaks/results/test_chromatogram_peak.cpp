@@ -2,6 +2,8 @@
 
 #include "toolbox/peaks/results/ChromatogramPeak.h"
 
+#include "tests/toolbox/peaks/results/fixtures/cpf_golden.inc"
+
 #include <gtest/gtest.h>
 
 #include <sstream>
@@ -31,6 +33,33 @@ TEST(ChromatogramPeak, DefaultRecordWritesOnlyTheBaselineType)
     Reposition(doc);
     EXPECT_FALSE(doc.FindChildElem("INDEX"));
     EXPECT_FALSE(doc.FindChildElem("RET_TIME"));
+}
+
+TEST(ChromatogramPeak, ElementMatchesTheGoldenText)
+{
+    CPFResult peak;
+    peak.SetIndex(4000000000u);
+    peak.SetRetTime(0.1);
+    peak.SetIntensity(1.0 / 3.0);
+    peak.SetArea(1e-300);
+    peak.SetBaseIntEnd(-2.5);
+    peak.SetTangentRetTimeEnd(6.5);
+    peak.SetTangentIntStart(12345.678901234567);
+    peak.SetWidth(3.0);
+    // Cleared flags are not written; the values are set again below.
+    peak.ClearFlags();
+    peak.SetIndex(4000000000u);
+    peak.SetRetTime(0.1);
+    peak.SetIntensity(1.0 / 3.0);
+    peak.SetArea(1e-300);
+    peak.SetBaseIntEnd(-2.5);
+    peak.SetTangentRetTimeEnd(6.5);
+    peak.SetTangentIntStart(12345.678901234567);
+    peak.SetBaselineTypeChar('B', 0);
+    peak.SetBaselineTypeChar('V', 7);
+    CXmlDocument doc;
+    peak.WriteXml(doc);
+    EXPECT_EQ(doc.GetDoc(), kChromatogramPeakGolden);
 }
 
 TEST(ChromatogramPeak, XmlRoundTripKeepsSetValuesAndTheirFlags)
