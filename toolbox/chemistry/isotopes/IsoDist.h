@@ -17,6 +17,7 @@
 #include <cstdint>
 #include <iosfwd>
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace KORU::QOR
@@ -55,6 +56,25 @@ public:
     size_t GetIndexOfMaxIntensity() const;
     uint64_t GetNumberOfPeaks() const { return m_numberOfPeaks; }
     std::shared_ptr<ISOCLUSTERTREE::CIsotopeClusterTree> GetClusterTree() const { return m_clusterTree; }
+
+    // The largest combination count of one element that method 6 hands to
+    // the cluster tree; above it method 6 falls back to method 8.
+    static constexpr uint64_t kClusterTreeSizeLimit = 200000;
+
+    // Runs method 1 to 8 (any other number sets the method to 0 and keeps
+    // the peaks); exceptions of the method pass on.
+    void CalcPeaks(int method, double threshold, double resolution, bool keepCache);
+    // Method 4: the isotope cluster; method 8 when an element occurs more
+    // than 1000 times.
+    void CalcPeaksIsotopeCluster(double threshold, double resolution, bool keepCache);
+    // Methods 5 and 6: a new cluster tree (it replaces the calculator's
+    // tree) computed when the composition is computable and its largest
+    // combination count is within sizeLimit (reported as 5); otherwise
+    // method 8, whose peaks the tree then takes (reported as 8).
+    void CalcPeaksClusterTree(double threshold, double resolution, bool keepCache, uint64_t sizeLimit);
+    // The tree's most probable formula per peak; std::runtime_error before
+    // any run of method 5 or 6.
+    void GetFormulaStrings(std::vector<std::string>& formulas) const;
 
     // Method 1: unit-mass clusters on a grid stretched so that their mean and
     // spread match the exact masses. Threshold raised to 0.001.
