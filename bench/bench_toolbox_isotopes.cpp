@@ -8,12 +8,16 @@
 #include "toolbox/chemistry/isotopes/IsoDistConvolution.h"
 #include "toolbox/chemistry/isotopes/IsotopeCluster.h"
 #include "toolbox/chemistry/isotopes/IsotopeClusterTree.h"
+#include "toolbox/chemistry/isotopes/IsotopePattern.h"
+#include "toolbox/chemistry/isotopes/SimulateIsotopePattern.h"
 
 #ifdef KORU_HAVE_ISOSPEC
 #include <IsoSpec++/isoSpec++.h>
 #endif
 
 #include <benchmark/benchmark.h>
+
+#include <random>
 
 #include <string>
 #include <vector>
@@ -178,3 +182,140 @@ void BM_IsoSpecThresholdPeer(benchmark::State& state)
 }
 BENCHMARK(BM_IsoSpecThresholdPeer)->Unit(benchmark::kMillisecond);
 #endif
+
+// Every method of the table on the 5 kDa formula (R = 30000, threshold
+// 0.001; methods 1, 3 and 7 raise it to their floors), beside the IsoSpec
+// threshold generator above.
+void BM_CalcPeaksMethod(benchmark::State& state)
+{
+    const AtomComposition_t composition = FormulaOf(1);
+    const int method = static_cast<int>(state.range(0));
+    CIsoDist dist(composition, 1);
+    for (auto _ : state)
+    {
+        dist.CalcPeaks(method, method == 7 ? 0.01 : 0.001, 30000.0, false);
+        benchmark::DoNotOptimize(dist.GetNumberOfPeaks());
+    }
+    state.counters["peaks"] = static_cast<double>(dist.GetNumberOfPeaks());
+}
+BENCHMARK(BM_CalcPeaksMethod)->DenseRange(1, 8)->Unit(benchmark::kMillisecond);
+
+// The deisotoping's set-up: the default series of 751 method-3 patterns.
+void BM_RepresentativePatternsDefaultSeries(benchmark::State& state)
+{
+    for (auto _ : state)
+    {
+        CRepresentativeIsotopePattern patterns;
+        patterns.m_pPerioTab = CPerioTab::GetInstance();
+        patterns.SetCompositions("", "C 4.96188 N 1.35703 O 1.58853 S 0.0394741 H 8.1741", 0.0, 250000.0, 100.0,
+                                 0.0025);
+        patterns.Calculate_Distributions();
+        patterns.BuildLookupTables(1.0);
+        benchmark::DoNotOptimize(patterns.GetPatterns().size());
+    }
+}
+BENCHMARK(BM_RepresentativePatternsDefaultSeries)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// 1,000,000 queries at random m/z (200 to 4000) and charges 1 to 5, into one
+// record, beside a bare loop that only draws the same queries.
+const CRepresentativeIsotopePattern& DefaultPatterns()
+{
+    static const CRepresentativeIsotopePattern patterns = [] {
+        CRepresentativeIsotopePattern p;
+        p.m_pPerioTab = CPerioTab::GetInstance();
+        p.SetCompositions("", "C 4.96188 N 1.35703 O 1.58853 S 0.0394741 H 8.1741", 0.0, 250000.0, 100.0, 0.0025);
+        p.Calculate_Distributions();
+        p.BuildLookupTables(1.0);
+        return p;
+    }();
+    return patterns;
+}
+
+void BM_IsotopePatternQueries(benchmark::State& state)
+{
+    const CRepresentativeIsotopePattern& patterns = DefaultPatterns();
+    CIsotopePatternAttributes record;
+    for (auto _ : state)
+    {
+        std::mt19937 random(7);
+        std::uniform_real_distribution<double> mz(200.0, 4000.0);
+        std::uniform_int_distribution<int> charge(1, 5);
+        uint32_t failures = 0;
+        for (int i = 0; i < 1000000; ++i)
+        {
+            const double x = mz(random);
+            failures += patterns.GetIsotopePattern(x, 3, charge(random), record) != 0 ? 1 : 0;
+        }
+        benchmark::DoNotOptimize(failures);
+    }
+}
+BENCHMARK(BM_IsotopePatternQueries)->Unit(benchmark::kMillisecond);
+
+void BM_IsotopePatternQueriesBareDraws(benchmark::State& state)
+{
+    for (auto _ : state)
+    {
+        std::mt19937 random(7);
+        std::uniform_real_distribution<double> mz(200.0, 4000.0);
+        std::uniform_int_distribution<int> charge(1, 5);
+        double sum = 0.0;
+        for (int i = 0; i < 1000000; ++i)
+        {
+            sum += mz(random) * charge(random);
+        }
+        benchmark::DoNotOptimize(sum);
+    }
+}
+BENCHMARK(BM_IsotopePatternQueriesBareDraws)->Unit(benchmark::kMillisecond);
+
+// A 5 kDa pattern on 1,000,000 grid points: each peak over its 39-sigma
+// window, beside the full loop over every point (the same profile bit for
+// bit).
+void ProfileInputs(std::vector<double>& masses, std::vector<double>& intensities, double& rate, double& start,
+                   double& end)
+{
+    CSimulateIsotopePatternBase::calculatePeaks(masses, intensities, FormulaOf(1), 1, 0.001, 30000.0, 5);
+    start = masses.front() - 1.0;
+    end = masses.back() + 1.0;
+    rate = 1000000.0 / (end - start);
+}
+
+void BM_SimulateProfileWindowed(benchmark::State& state)
+{
+    std::vector<double> masses;
+    std::vector<double> intensities;
+    double rate = 0.0;
+    double start = 0.0;
+    double end = 0.0;
+    ProfileInputs(masses, intensities, rate, start, end);
+    std::vector<double> x;
+    std::vector<double> y;
+    for (auto _ : state)
+    {
+        CSimulateIsotopePatternBase::simulateProfile(x, y, masses, intensities, masses.front() / 30000.0, 100.0, rate,
+                                                     start, end);
+        benchmark::DoNotOptimize(y.data());
+    }
+    state.counters["points"] = static_cast<double>(y.size());
+    state.counters["peaks"] = static_cast<double>(masses.size());
+}
+BENCHMARK(BM_SimulateProfileWindowed)->Unit(benchmark::kMillisecond);
+
+void BM_SimulateProfileFullLoop(benchmark::State& state)
+{
+    std::vector<double> masses;
+    std::vector<double> intensities;
+    double rate = 0.0;
+    double start = 0.0;
+    double end = 0.0;
+    ProfileInputs(masses, intensities, rate, start, end);
+    std::vector<double> x;
+    std::vector<double> y;
+    for (auto _ : state)
+    {
+        CSimulateIsotopePatternBase::simulateProfileFull(x, y, masses, intensities, masses.front() / 30000.0, 100.0,
+                                                         rate, start, end);
+        benchmark::DoNotOptimize(y.data());
+    }
+}
+BENCHMARK(BM_SimulateProfileFullLoop)->Unit(benchmark::kMillisecond);

@@ -308,24 +308,19 @@ uint32_t CRepresentativeIsotopePattern::GetIsotopePattern(double x, uint32_t kin
     const double mB = b.GetReferenceMass(kind);
     const double oA = mass - mA;
     const double oB = mass - mB;
-    std::vector<double> massA = a.MassesRef();
-    std::vector<double> massB = b.MassesRef();
+    const std::vector<double>& rawA = a.MassesRef();
+    const std::vector<double>& rawB = b.MassesRef();
     const std::vector<double>& hA = a.IntensitiesRef();
     const std::vector<double>& hB = b.IntensitiesRef();
-    const size_t nA = massA.size();
-    const size_t nB = massB.size();
+    const size_t nA = rawA.size();
+    const size_t nB = rawB.size();
     if (nA == 0 || nB == 0 || hA.size() != nA || hB.size() != nB)
     {
         return 6;
     }
-    for (double& m : massA)
-    {
-        m += oA;
-    }
-    for (double& m : massB)
-    {
-        m += oB;
-    }
+    // The aligned masses: both patterns with their reference mass at M.
+    auto massA = [&](size_t u) { return rawA[u] + oA; };
+    auto massB = [&](size_t u) { return rawB[u] + oB; };
     double wA = 1.0;
     double wB = 0.0;
     if (mB != mA)
@@ -357,14 +352,19 @@ uint32_t CRepresentativeIsotopePattern::GetIsotopePattern(double x, uint32_t kin
             }
         }
     }
-    std::vector<double> masses;
-    std::vector<double> intensities;
+    // Per-thread scratch lists: a query allocates nothing once they (and
+    // the caller's record) have grown to a pattern's length.
+    thread_local std::vector<double> masses;
+    thread_local std::vector<double> intensities;
+    masses.clear();
+    intensities.clear();
     if (d == 0 && nA == nB)
     {
-        masses = nearerA ? massA : massB;
+        masses.resize(nA);
         intensities.resize(nA);
         for (size_t u = 0; u < nA; ++u)
         {
+            masses[u] = nearerA ? massA(u) : massB(u);
             intensities[u] = wA * hA[u] + wB * hB[u];
         }
     }
@@ -375,22 +375,22 @@ uint32_t CRepresentativeIsotopePattern::GetIsotopePattern(double x, uint32_t kin
         intensities.assign(length, 0.0);
         for (size_t u = d; u < std::min(nB, nA + d); ++u)
         {
-            masses[u] = nearerA ? massA[u - d] : massB[u];
+            masses[u] = nearerA ? massA(u - d) : massB(u);
             intensities[u] = wA * hA[u - d] + wB * hB[u];
         }
         for (size_t u = 0; u < d && u < nB; ++u)
         {
-            masses[u] = massB[u];
+            masses[u] = massB(u);
             intensities[u] = wB * hB[u];
         }
         if (nA + d < nB)
         {
             const size_t e = nA + d;
-            if (massB[e] > masses[e - 1] + 0.5)
+            if (massB(e) > masses[e - 1] + 0.5)
             {
                 for (size_t u = e; u < length; ++u)
                 {
-                    masses[u] = massB[u];
+                    masses[u] = massB(u);
                     intensities[u] = wB * hB[u];
                 }
             }
@@ -403,11 +403,11 @@ uint32_t CRepresentativeIsotopePattern::GetIsotopePattern(double x, uint32_t kin
         else if (nB < nA + d && nB >= d && nB - d < nA)
         {
             const size_t e = nB;
-            if (massA[nB - d] > masses[nB - 1] + 0.5)
+            if (massA(nB - d) > masses[nB - 1] + 0.5)
             {
                 for (size_t u = nB; u < length; ++u)
                 {
-                    masses[u] = massA[u - d];
+                    masses[u] = massA(u - d);
                     intensities[u] = wA * hA[u - d];
                 }
             }
@@ -457,8 +457,8 @@ uint32_t CRepresentativeIsotopePattern::GetIsotopePattern(double x, uint32_t kin
             r += offset;
         }
     }
-    pattern.SetMasses(masses);
-    pattern.SetIntensities(intensities);
+    pattern.MassesRef().assign(masses.begin(), masses.end());
+    pattern.IntensitiesRef().assign(intensities.begin(), intensities.end());
     pattern.SetReferenceMass0(references[0]);
     pattern.SetReferenceMass1(references[1]);
     pattern.SetReferenceMass2(references[2]);
