@@ -244,7 +244,7 @@ void BM_IsotopePatternQueries(benchmark::State& state)
         for (int i = 0; i < 1000000; ++i)
         {
             const double x = mz(random);
-            failures += patterns.GetIsotopePattern(x, 3, charge(random), record) != 0 ? 1 : 0;
+            failures += patterns.GetIsotopePattern(x, 3, charge(random), record) != 0 ? 1U : 0U;
         }
         benchmark::DoNotOptimize(failures);
     }
@@ -280,7 +280,8 @@ void ProfileInputs(std::vector<double>& masses, std::vector<double>& intensities
     rate = 1000000.0 / (end - start);
 }
 
-void BM_SimulateProfileWindowed(benchmark::State& state)
+// Argument 0: the windowed loop of simulateProfile; 1: the full loop.
+void BM_SimulateProfile(benchmark::State& state)
 {
     std::vector<double> masses;
     std::vector<double> intensities;
@@ -288,34 +289,17 @@ void BM_SimulateProfileWindowed(benchmark::State& state)
     double start = 0.0;
     double end = 0.0;
     ProfileInputs(masses, intensities, rate, start, end);
+    const auto simulate = state.range(0) == 0 ? &CSimulateIsotopePatternBase::simulateProfile
+                                              : &CSimulateIsotopePatternBase::simulateProfileFull;
     std::vector<double> x;
     std::vector<double> y;
     for (auto _ : state)
     {
-        CSimulateIsotopePatternBase::simulateProfile(x, y, masses, intensities, masses.front() / 30000.0, 100.0, rate,
-                                                     start, end);
+        simulate(x, y, masses, intensities, masses.front() / 30000.0, 100.0, rate, start, end);
         benchmark::DoNotOptimize(y.data());
     }
+    state.SetLabel(state.range(0) == 0 ? "windowed" : "full loop");
     state.counters["points"] = static_cast<double>(y.size());
     state.counters["peaks"] = static_cast<double>(masses.size());
 }
-BENCHMARK(BM_SimulateProfileWindowed)->Unit(benchmark::kMillisecond);
-
-void BM_SimulateProfileFullLoop(benchmark::State& state)
-{
-    std::vector<double> masses;
-    std::vector<double> intensities;
-    double rate = 0.0;
-    double start = 0.0;
-    double end = 0.0;
-    ProfileInputs(masses, intensities, rate, start, end);
-    std::vector<double> x;
-    std::vector<double> y;
-    for (auto _ : state)
-    {
-        CSimulateIsotopePatternBase::simulateProfileFull(x, y, masses, intensities, masses.front() / 30000.0, 100.0,
-                                                         rate, start, end);
-        benchmark::DoNotOptimize(y.data());
-    }
-}
-BENCHMARK(BM_SimulateProfileFullLoop)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SimulateProfile)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
