@@ -134,6 +134,22 @@ void AddPeak(const std::vector<double>& profileMasses, std::vector<double>& prof
     }
 }
 
+// The profile of a simulation: empty without peaks, else one width for all
+// peaks, the first peak's mass over the resolution.
+void ProfileOfPeaks(std::vector<double>& profileMasses, std::vector<double>& profileIntensities,
+                    const std::vector<double>& masses, const std::vector<double>& intensities, double resolution,
+                    double maxIntensity, double samplingRate, double start, double end)
+{
+    profileMasses.clear();
+    profileIntensities.clear();
+    if (!masses.empty())
+    {
+        CSimulateIsotopePatternBase::simulateProfile(profileMasses, profileIntensities, masses, intensities,
+                                                     masses.front() / resolution, maxIntensity, samplingRate, start,
+                                                     end);
+    }
+}
+
 } // namespace
 
 CSimulateIsotopePatternBase::CSimulateIsotopePatternBase(const AtomComposition_t& composition)
@@ -324,13 +340,8 @@ void CSimulateIsotopePatternBase::simulatePattern(std::vector<double>& profileMa
     std::vector<double> masses;
     std::vector<double> intensities;
     calculatePeaks(masses, intensities, charge, threshold, resolution, method);
-    profileMasses.clear();
-    profileIntensities.clear();
-    if (!masses.empty())
-    {
-        simulateProfile(profileMasses, profileIntensities, masses, intensities, masses.front() / resolution,
-                        maxIntensity, samplingRate, start, end);
-    }
+    ProfileOfPeaks(profileMasses, profileIntensities, masses, intensities, resolution, maxIntensity, samplingRate, start,
+                   end);
 }
 
 void CSimulateIsotopePatternBase::simulatePatternWithFormulaStrings(
@@ -348,13 +359,8 @@ void CSimulateIsotopePatternBase::simulatePatternWithFormulaStrings(
     {
         tree->GetPeaks(peakMasses, intensities, formulas);
     }
-    profileMasses.clear();
-    profileIntensities.clear();
-    if (!peakMasses.empty())
-    {
-        simulateProfile(profileMasses, profileIntensities, peakMasses, intensities, peakMasses.front() / resolution,
-                        maxIntensity, samplingRate, start, end);
-    }
+    ProfileOfPeaks(profileMasses, profileIntensities, peakMasses, intensities, resolution, maxIntensity, samplingRate,
+                   start, end);
 }
 
 void CSimulateIsotopePatternBase::simulateFineStructure(std::vector<double>& profileMasses,
@@ -375,13 +381,8 @@ void CSimulateIsotopePatternBase::simulateFineStructure(std::vector<double>& pro
     {
         tree->GetPeaks(masses, intensities);
     }
-    profileMasses.clear();
-    profileIntensities.clear();
-    if (!masses.empty())
-    {
-        simulateProfile(profileMasses, profileIntensities, masses, intensities, masses.front() / resolution,
-                        maxIntensity, samplingRate, start, end);
-    }
+    ProfileOfPeaks(profileMasses, profileIntensities, masses, intensities, resolution, maxIntensity, samplingRate, start,
+                   end);
 }
 
 void CalculateIsotopePeaks(const std::string& formula, std::vector<double>& masses, std::vector<double>& intensities,
