@@ -150,6 +150,29 @@ TEST(RepresentativeIsotopePattern, QueriesAtOrBeyondThePatternsUseOnePatternAlon
     EXPECT_EQ(empty.GetIsotopePattern(1000.0, 0, 1, record), 3U);
 }
 
+TEST(RepresentativeIsotopePattern, EveryGridPointOutsideThePatternsUsesTheEndPatternAlone)
+{
+    const CRepresentativeIsotopePattern series = Series(1000.0, 4500.0, 1000.0);
+    const auto& patterns = series.GetPatterns();
+    const double first = patterns.front().GetReferenceMass0();
+    const double last = patterns.back().GetReferenceMass0();
+    auto expectAlone = [&](double x, const CIsotopePatternAttributes& p) {
+        CIsotopePatternAttributes record;
+        ASSERT_EQ(series.GetIsotopePattern(x, 0, 1, record), 0U) << x;
+        ASSERT_EQ(record.IntensitiesRef(), p.IntensitiesRef()) << x;
+        EXPECT_NEAR(record.MassesRef().front(), p.MassesRef().front() + (x - p.GetReferenceMass0()), 1e-9) << x;
+    };
+    for (double x = 0.0; x < first; x += 1.0)
+    {
+        expectAlone(x, patterns.front());
+    }
+    const double end = static_cast<double>(series.GetLookupTable(0).size()) + 50.0;
+    for (double x = std::ceil(last); x < end; x += 1.0)
+    {
+        expectAlone(x, patterns.back());
+    }
+}
+
 TEST(RepresentativeIsotopePattern, ChargesCountByMagnitudeAndKindThreePutsTheLargestPeakAtX)
 {
     const CRepresentativeIsotopePattern series = Series(1000.0, 4500.0, 1000.0);
