@@ -17,6 +17,23 @@ namespace
 
 using namespace CalibrationStatus;
 
+// The masses of the points at the given indices: shift, index to flight
+// time, flight time to mass. The loop is also built for AVX2, taken where
+// the processor has it; the operations and their order are the same (no
+// fused multiply-add), so are the masses, to the last bit.
+__attribute__((target_clones("avx2", "default"))) void
+IndicesToTofMasses(const uint32_t* indices, size_t count, double shift, double offset, double timebase,
+                   double delay, double c0, double k, double* masses)
+{
+    for (size_t i = 0; i < count; ++i)
+    {
+        const double raw = (offset + (static_cast<double>(indices[i]) + shift)) * timebase + delay;
+        const double d = raw - c0;
+        const double s = d < 0.0 ? -1.0 : 1.0;
+        masses[i] = s * d * d * k;
+    }
+}
+
 } // namespace
 
 CTOFCalibImp& CTOFCalibImp::operator=(const CTOFCalibImp& other)
@@ -224,19 +241,9 @@ uint32_t CTOFCalibImp::ShiftedIndicesToMasses(const uint32_t* indices, size_t co
     }
     // The same operations in the same order as DIndexToRaw and RawToMass,
     // so every mass is the same to the last bit.
-    const double offset = m_nIndexOffset;
-    const double timebase = m_cc.m_timebase;
-    const double delay = m_cc.delay;
-    const double c0 = m_cc.c0;
     out.resize(count);
-    double* masses = out.data();
-    for (size_t i = 0; i < count; ++i)
-    {
-        const double raw = (offset + (static_cast<double>(indices[i]) + shift)) * timebase + delay;
-        const double d = raw - c0;
-        const double s = d < 0.0 ? -1.0 : 1.0;
-        masses[i] = s * d * d * k;
-    }
+    IndicesToTofMasses(indices, count, shift, m_nIndexOffset, m_cc.m_timebase, m_cc.delay, m_cc.c0, k,
+                       out.data());
     HPCRawMassesToMassesInPlace(out);
     return 1;
 }

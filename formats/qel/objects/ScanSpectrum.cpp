@@ -71,8 +71,17 @@ template <typename Out, typename In> Out ConvertOne(In value)
 
 template <typename Out, typename In> void ConvertSpan(std::span<const In> values, std::vector<Out>& out)
 {
-    out.resize(values.size());
-    std::transform(values.begin(), values.end(), out.begin(), [](In v) { return ConvertOne<Out>(v); });
+    if constexpr (std::is_floating_point_v<Out>)
+    {
+        // Each value is made from its stored one in place: the vector is not
+        // zero-filled first only to be overwritten.
+        out.assign(values.begin(), values.end());
+    }
+    else
+    {
+        out.resize(values.size());
+        std::transform(values.begin(), values.end(), out.begin(), [](In v) { return ConvertOne<Out>(v); });
+    }
 }
 
 template <typename Out> void ConvertRecord(const ScanSpectrumBlock& record, std::vector<Out>& out)
