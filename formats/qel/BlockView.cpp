@@ -2,7 +2,10 @@
 
 #include "dataaccess/DataAccessException.h"
 #include "formats/qel/QELUtil.h"
+#include "foundation/DrlException.h"
 #include "foundation/TaggedRecord.h"
+
+#include <cstring>
 
 namespace KORU::OMRA::QEL
 {
@@ -31,8 +34,7 @@ const uint8_t* CheckedStart(const CBlockReader& parent, const uint8_t* data, uin
 } // namespace
 
 CBlockReader::CBlockReader(const uint8_t* data, uint64_t size, uint64_t base)
-    : m_pData(size != 0 ? data : nullptr), m_Size(data != nullptr ? size : 0), m_Base(base),
-      m_Stream(m_pData, m_Size)
+    : m_pData(size != 0 ? data : nullptr), m_Size(data != nullptr ? size : 0), m_Base(base)
 {
 }
 
@@ -46,24 +48,6 @@ CBlockReader::CBlockReader(const CBlockReader& parent, uint64_t offset, uint64_t
 void CBlockReader::ThrowIncomplete()
 {
     throw COMRAContentException(kReadingIncomplete, __FILE__, __LINE__, "reading incomplete");
-}
-
-uint64_t CBlockReader::Tell() const
-{
-    return static_cast<uint64_t>(m_Stream.Tell());
-}
-
-uint64_t CBlockReader::Remaining() const
-{
-    return m_Size - Tell();
-}
-
-void CBlockReader::Need(uint64_t count) const
-{
-    if (count > Remaining())
-    {
-        ThrowIncomplete();
-    }
 }
 
 void CBlockReader::CheckCount(uint64_t count, uint64_t elementSize) const
@@ -80,21 +64,13 @@ void CBlockReader::Seek(uint64_t position)
     {
         ThrowIncomplete();
     }
-    m_Stream.Seek(GEN::SeekOrigin::Begin, static_cast<int64_t>(position));
+    m_Position = position;
 }
 
 void CBlockReader::Skip(uint64_t count)
 {
     Need(count);
     Seek(Tell() + count);
-}
-
-template <typename T> T CBlockReader::Read()
-{
-    Need(sizeof(T));
-    T value{};
-    GEN::Read(m_Stream, value);
-    return value;
 }
 
 uint8_t CBlockReader::U8()
@@ -135,8 +111,10 @@ double CBlockReader::F64()
 GEN::CGuid CBlockReader::Guid()
 {
     Need(16);
+    GEN::IHeapBinary stream(m_pData + m_Position, 16);
     GEN::CGuid guid;
-    GEN::Read(m_Stream, guid);
+    GEN::Read(stream, guid);
+    m_Position += static_cast<uint64_t>(stream.Tell());
     return guid;
 }
 
@@ -154,7 +132,12 @@ void CBlockReader::Bytes(void* target, uint64_t count)
     Need(count);
     if (count != 0)
     {
-        m_Stream.Read(target, count);
+        if (target == nullptr)
+        {
+            throw GEN::CDrlSuppException(2);
+        }
+        std::memcpy(target, m_pData + m_Position, static_cast<size_t>(count));
+        m_Position += count;
     }
 }
 

@@ -13,6 +13,7 @@
 #include "foundation/Guid.h"
 
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <type_traits>
 #include <utility>
@@ -34,11 +35,11 @@ public:
     CBlockReader(const CBlockReader&) = delete;
     CBlockReader& operator=(const CBlockReader&) = delete;
 
-    uint64_t Tell() const;
+    uint64_t Tell() const { return m_Position; }
     // Tell() counted from the start of the file the bytes came from.
     uint64_t AbsoluteOffset() const { return m_Base + Tell(); }
     uint64_t Size() const { return m_Size; }
-    uint64_t Remaining() const;
+    uint64_t Remaining() const { return m_Size - m_Position; }
     // A position beyond the end fails; the end itself is allowed.
     void Seek(uint64_t position);
     void Skip(uint64_t count);
@@ -74,14 +75,29 @@ public:
     [[noreturn]] static void ThrowIncomplete();
 
 private:
-    void Need(uint64_t count) const;
-    // One little-endian value of the arithmetic type T, checked first.
-    template <typename T> T Read();
+    void Need(uint64_t count) const
+    {
+        if (count > Remaining())
+        {
+            ThrowIncomplete();
+        }
+    }
+    // One little-endian value of the arithmetic type T, checked first. The
+    // fields of a block are read from its bytes here, in place: every
+    // spectrum's blocks pass through this, field by field.
+    template <typename T> T Read()
+    {
+        Need(sizeof(T));
+        T value{};
+        std::memcpy(&value, m_pData + m_Position, sizeof(T));
+        m_Position += sizeof(T);
+        return value;
+    }
 
     const uint8_t* m_pData;
     uint64_t m_Size;
     uint64_t m_Base;
-    KORU::DRL::GENERIC::IHeapBinary m_Stream;
+    uint64_t m_Position = 0;
 };
 
 // Reads the block head at the reader's position and leaves the position
