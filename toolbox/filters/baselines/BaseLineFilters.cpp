@@ -8,6 +8,7 @@
 #include "toolbox/filters/baselines/MedianBaseLine.h"
 #include "toolbox/filters/baselines/ProfileFilters.h"
 #include "toolbox/filters/baselines/TangentialBaseLine.h"
+#include "toolbox/filters/baselines/TopHatBaseLine.h"
 #include "toolbox/filters/smoothing/SmoothingFilterImp.h"
 
 #include <memory>
@@ -38,6 +39,7 @@ void RegisterBaseLineFilters()
                        Row<CHalberdHistBaseLineImp>(8);
                        Row<CHierarchBaseLineImp>(18);
                        Row<CLocalHistogramBaseLineImp>(28);
+                       Row<CTopHatBaseLineImp>(29);
                        Row<CMedianBaseLineImp>(5);
                        Row<CCalculateHistogramNoiseV2>(31);
                        Row<CCalculateRunningMedian>(32);
