@@ -1,7 +1,7 @@
 // Baseline filters through the filter handle on 1,000,000 points, each
 // beside a bare loop over the same data (copy the spectrum in and subtract
 // a stored baseline):
-//   - the convex-hull baselines on a realistic spectrum (a decaying
+//   - the convex-hull baselines (versions 1 to 3) on a realistic spectrum (a decaying
 //     baseline, noise and 3,000 peaks) and on a monotone one (a pure
 //     decay), from 10,000 to 1,000,000 points, with the fitted complexity;
 //   - the tangential baseline with Option1 unset (the lower hull of the
@@ -150,6 +150,26 @@ void BM_ConvexHullV1Monotone(benchmark::State& state)
     RunBaseLine(state, 6, CConvexHullBaseLineParameter(), EShape::Monotone, static_cast<size_t>(state.range(0)));
 }
 
+void BM_ConvexHullV2Realistic(benchmark::State& state)
+{
+    RunBaseLine(state, 21, CConvexHullV2BaseLineParameter(), EShape::Realistic, static_cast<size_t>(state.range(0)));
+}
+
+void BM_ConvexHullV2Monotone(benchmark::State& state)
+{
+    RunBaseLine(state, 21, CConvexHullV2BaseLineParameter(), EShape::Monotone, static_cast<size_t>(state.range(0)));
+}
+
+void BM_ConvexHullV3Realistic(benchmark::State& state)
+{
+    RunBaseLine(state, 22, CConvexHullV3BaseLineParameter(), EShape::Realistic, static_cast<size_t>(state.range(0)));
+}
+
+void BM_ConvexHullV3Monotone(benchmark::State& state)
+{
+    RunBaseLine(state, 22, CConvexHullV3BaseLineParameter(), EShape::Monotone, static_cast<size_t>(state.range(0)));
+}
+
 void BM_TangentialWholeHull(benchmark::State& state)
 {
     RunBaseLine(state, 7, CTangentialBaseLineParameter(), EShape::Realistic, static_cast<size_t>(state.range(0)));
@@ -169,6 +189,26 @@ BENCHMARK(BM_ConvexHullV1Realistic)
     ->Complexity()
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ConvexHullV1Monotone)
+    ->RangeMultiplier(10)
+    ->Range(10000, kPoints)
+    ->Complexity()
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ConvexHullV2Realistic)
+    ->RangeMultiplier(10)
+    ->Range(10000, kPoints)
+    ->Complexity()
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ConvexHullV2Monotone)
+    ->RangeMultiplier(10)
+    ->Range(10000, kPoints)
+    ->Complexity()
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ConvexHullV3Realistic)
+    ->RangeMultiplier(10)
+    ->Range(10000, kPoints)
+    ->Complexity()
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ConvexHullV3Monotone)
     ->RangeMultiplier(10)
     ->Range(10000, kPoints)
     ->Complexity()

@@ -2,6 +2,7 @@
 
 #include "toolbox/filters/FilterFactory.h"
 #include "toolbox/filters/baselines/ConvexHullBaseLine.h"
+#include "toolbox/filters/baselines/ConvexHullVersions.h"
 #include "toolbox/filters/baselines/HalberdHistBaseLine.h"
 #include "toolbox/filters/baselines/HierarchBaseLine.h"
 #include "toolbox/filters/baselines/LocalHistogramBaseLine.h"
@@ -38,6 +39,8 @@ void RegisterBaseLineFilters()
                        Row<CTangentialBaseLineImp>(7);
                        Row<CHalberdHistBaseLineImp>(8);
                        Row<CHierarchBaseLineImp>(18);
+                       Row<CConvexHullBaseLineV2Imp>(21);
+                       Row<CConvexHullBaseLineV3Imp>(22);
                        Row<CLocalHistogramBaseLineImp>(28);
                        Row<CTopHatBaseLineImp>(29);
                        Row<CMedianBaseLineImp>(5);

@@ -421,16 +421,24 @@ public:
         m_vNodes[i].first = std::isnan(gap) ? kNone : gap;
         for (i /= 2; i >= 1; i /= 2)
         {
-            m_vNodes[i] = Better(m_vNodes[2 * i], m_vNodes[2 * i + 1]);
+            const std::pair<double, size_t> better = Better(m_vNodes[2 * i], m_vNodes[2 * i + 1]);
+            // Nothing above changes once a node keeps its value.
+            if (better.second == m_vNodes[i].second && (better.first == m_vNodes[i].first))
+            {
+                break;
+            }
+            m_vNodes[i] = better;
         }
     }
 
     std::pair<double, size_t> Smallest() const { return m_vNodes[1]; }
 
-    // The positions up to `last` whose gap is at most `bound`, ascending.
-    void Collect(size_t last, double bound, std::vector<std::pair<size_t, double>>& out) const
+    double Gap(size_t position) const { return m_vNodes[m_nSize + position].first; }
+
+    // The first position at or after `from` whose gap lies below `bound`.
+    bool FirstBelow(size_t from, double bound, size_t& position) const
     {
-        Collect(1, 0, m_nSize, last, bound, out);
+        return FirstBelow(1, 0, m_nSize, from, bound, position);
     }
 
 private:
@@ -441,21 +449,20 @@ private:
         return b.first < a.first ? b : a;
     }
 
-    void Collect(size_t node, size_t from, size_t to, size_t last, double bound,
-                 std::vector<std::pair<size_t, double>>& out) const
+    bool FirstBelow(size_t node, size_t lo, size_t hi, size_t from, double bound, size_t& position) const
     {
-        if (from > last || !(m_vNodes[node].first <= bound))
+        if (hi <= from || !(m_vNodes[node].first < bound))
         {
-            return;
+            return false;
         }
         if (node >= m_nSize)
         {
-            out.emplace_back(from, m_vNodes[node].first);
-            return;
+            position = lo;
+            return true;
         }
-        const size_t mid = (from + to) / 2;
-        Collect(2 * node, from, mid, last, bound, out);
-        Collect(2 * node + 1, mid, to, last, bound, out);
+        const size_t mid = (lo + hi) / 2;
+        return FirstBelow(2 * node, lo, mid, from, bound, position) ||
+               FirstBelow(2 * node + 1, mid, hi, from, bound, position);
     }
 
     size_t m_nSize;
@@ -488,7 +495,6 @@ void CConvexHullConstruction::ThinAnchors(std::vector<double>& bx, std::vector<d
     }
     const bool stacked = form == EHullForm::Stacked;
     const double factor = stacked ? kStackedThinningFactor : 1.0;
-    std::vector<std::pair<size_t, double>> band;
     for (size_t live = count; live >= 2; --live)
     {
         const auto [smallest, position] = gaps.Smallest();
@@ -500,20 +506,21 @@ void CConvexHullConstruction::ThinAnchors(std::vector<double>& bx, std::vector<d
         if (stacked)
         {
             // The scan in x order keeps the last pair that beat the closest
-            // one before it by the factor. That pair lies within a hair of
-            // the smallest gap, and for a positive one at or before it (a
-            // negative gap is beaten by a later one a hair above it): replay
-            // the scan over the pairs of that band only.
-            band.clear();
-            const size_t last = smallest < 0.0 ? count : position;
-            gaps.Collect(last, smallest + std::abs(smallest) * 1e-6, band);
+            // one before it by the factor: follow that chain of records from
+            // the left, each the first pair below the factor times the last.
+            // No record can follow once the smallest gap is not below the
+            // next bound.
             double running = minGap;
-            for (const auto& [k, gap] : band)
+            size_t from = 0;
+            size_t record = 0;
+            while (gaps.FirstBelow(from, factor * running, record))
             {
-                if (gap < factor * running)
+                chosen = record;
+                running = gaps.Gap(record);
+                from = record + 1;
+                if (!(smallest < factor * running))
                 {
-                    running = gap;
-                    chosen = k;
+                    break;
                 }
             }
         }

@@ -5,6 +5,7 @@
 #include "toolbox/filters/Filter.h"
 #include "toolbox/filters/baselines/BaseLineFilters.h"
 #include "toolbox/filters/baselines/ConvexHullBaseLine.h"
+#include "toolbox/filters/estimators/HistogramNoise.h"
 #include "toolbox/functions/FunctionRegistration.h"
 
 #include "BaseLineTestSupport.h"
@@ -14,6 +15,7 @@
 #include <algorithm>
 #include <cmath>
 #include <memory>
+#include <random>
 #include <vector>
 
 using namespace KORU::QOR;
@@ -23,6 +25,8 @@ namespace
 {
 
 constexpr uint32_t kHullV1 = 6;
+constexpr uint32_t kHullV2 = 21;
+constexpr uint32_t kHullV3 = 22;
 
 std::unique_ptr<CBaseLineParameter> ParameterOf(uint32_t type)
 {
@@ -101,7 +105,7 @@ TEST_F(ConvexHullBaseLine, RefusedInputAndRangesChangeNothing)
         {"range start after the range end", 50, 50, 108.0, 104.0, kHullBadRange},
         {"range start at the range end", 50, 50, 104.0, 104.0, kHullBadRange},
     };
-    for (const uint32_t type : {kHullV1})
+    for (const uint32_t type : {kHullV1, kHullV2, kHullV3})
     {
         for (const SCase& c : cases)
         {
@@ -149,7 +153,7 @@ TEST_F(ConvexHullBaseLine, VersionOneOnTooFewPointsForItsSmoothingKeepsYAndRepor
 TEST_F(ConvexHullBaseLine, FlatSpectrumBecomesZero)
 {
     const std::vector<double> x = Axis(200, 100.0, 0.25);
-    for (const uint32_t type : {kHullV1})
+    for (const uint32_t type : {kHullV1, kHullV2, kHullV3})
     {
         std::vector<double> y(200, 55.0);
         Run(type, *ParameterOf(type), &x, &y);
@@ -201,6 +205,142 @@ TEST_F(ConvexHullBaseLine, WithoutXOrCalibrationTheIndexesServeAndTheParameterKe
     EXPECT_EQ(filter.GetCurvatureDivisor(), 4000.0);
     filter.Filter(&indexes, &withX, &status);
     EXPECT_EQ(withoutX, withX);
+}
+
+TEST_F(ConvexHullBaseLine, LeadingZerosStayAndTheBaselineStartsAtTheFirstMaximum)
+{
+    const std::vector<double> x = Axis(1000, 100.0, 0.25);
+    std::vector<double> input = Peaked(1000);
+    std::fill(input.begin(), input.begin() + 50, 0.0);
+    for (const uint32_t type : {kHullV2, kHullV3})
+    {
+        std::vector<double> y = input;
+        CBaseLineResult result;
+        Run(type, *ParameterOf(type), &x, &y, &result);
+        // The interval starts where the rise after the zeros ends: the apex
+        // of the first peak. Up to there the baseline is 0 and y stays.
+        for (size_t i = 0; i < 300; ++i)
+        {
+            ASSERT_EQ(y[i], input[i]) << type << " at " << i;
+        }
+        CFunction baseline;
+        ASSERT_TRUE(result.GetBaselineFunction(baseline));
+        EXPECT_NEAR(y[500], 0.0, 1.0) << type;
+        EXPECT_NEAR(y[700], input[700] - Ramp(700.0), 5.0) << type;
+    }
+}
+
+TEST_F(ConvexHullBaseLine, ClipNegativeDecidesWhetherNegativeValuesStay)
+{
+    const std::vector<double> x = Axis(600, 100.0, 0.25);
+    std::vector<double> input = Peaked(600);
+    for (size_t i = 0; i < input.size(); i += 7)
+    {
+        input[i] -= 3.0; // dips below the hull's smoothed line
+    }
+    for (const uint32_t type : {kHullV2, kHullV3})
+    {
+        for (const bool clip : {true, false})
+        {
+            std::unique_ptr<CBaseLineParameter> p = ParameterOf(type);
+            if (type == kHullV2)
+            {
+                dynamic_cast<CConvexHullV2BaseLineParameter&>(*p).SetClipNegative(clip);
+            }
+            else
+            {
+                dynamic_cast<CConvexHullV3BaseLineParameter&>(*p).SetClipNegative(clip);
+            }
+            std::vector<double> y = input;
+            Run(type, *p, &x, &y);
+            const double lowest = *std::min_element(y.begin(), y.end());
+            if (clip)
+            {
+                EXPECT_EQ(lowest, 0.0) << type;
+            }
+            else
+            {
+                EXPECT_LT(lowest, 0.0) << type;
+            }
+        }
+    }
+}
+
+TEST_F(ConvexHullBaseLine, VersionThreeGivesVersionTwosBaselineAndBothFillTheResult)
+{
+    // No anchor distance and 399 points: the thinning merges nothing but
+    // the end anchor, so the two refinements must give the same baseline.
+    // (Where it merges, version 3's 0.99999999 rule may pick another of
+    // near-equal gaps.)
+    const std::vector<double> x = Axis(400, 300.0, 1.0);
+    std::vector<double> input = Peaked(400);
+    std::vector<double> y2 = input;
+    std::vector<double> y3 = input;
+    CBaseLineResult r2;
+    CBaseLineResult r3;
+    CConvexHullV2BaseLineParameter p2;
+    CConvexHullV3BaseLineParameter p3;
+    p2.SetMinAnchorDistance(0.0);
+    p3.SetMinAnchorDistance(0.0);
+    Run(kHullV2, p2, &x, &y2, &r2);
+    Run(kHullV3, p3, &x, &y3, &r3);
+    EXPECT_EQ(y2, y3);
+    CFunction b2;
+    CFunction b3;
+    CFunction noise;
+    double level = 0.0;
+    ASSERT_TRUE(r2.GetBaselineFunction(b2));
+    ASSERT_TRUE(r3.GetBaselineFunction(b3));
+    for (const double at : {300.0, 310.0, 340.0, 500.0, 699.0})
+    {
+        EXPECT_EQ(b2.GetValue(at, 0), b3.GetValue(at, 0)) << at;
+    }
+    for (const CBaseLineResult* r : {&r2, &r3})
+    {
+        EXPECT_TRUE(r->GetNoiseFunction(noise));
+        EXPECT_TRUE(r->GetLevel(level));
+    }
+}
+
+TEST_F(ConvexHullBaseLine, VersionThreeRunsTheEstimatorItsSettingsChoose)
+{
+    const std::vector<double> x = Axis(3000, 500.0, 0.01);
+    std::vector<double> input = Peaked(3000);
+    std::mt19937_64 rng(22);
+    std::normal_distribution<double> noise(0.0, 4.0);
+    for (double& v : input)
+    {
+        v += noise(rng);
+    }
+    struct SCase
+    {
+        bool option4;
+        bool option11;
+        uint32_t version;
+    } cases[] = {{true, false, 1}, {false, true, 3}, {false, false, 2}, {true, true, 1}};
+    for (const SCase& c : cases)
+    {
+        CConvexHullV3BaseLineParameter p;
+        if (c.option4)
+        {
+            p.CHistogramNoiseParameter::SetOption4(true);
+        }
+        if (c.option11)
+        {
+            p.SetOption11(true);
+        }
+        std::vector<double> y = input;
+        CBaseLineResult result;
+        const uint32_t status = Run(kHullV3, p, &x, &y, &result);
+        SHistogramNoiseChoice choice = ChooseHistogramNoise(p);
+        EXPECT_EQ(choice.version, c.version);
+        double expectedLevel = 0.0;
+        CFunction expectedFunction;
+        EXPECT_EQ(status, EstimateHistogramNoise(choice, x, y, x.front(), x.back(), expectedLevel, expectedFunction));
+        double level = 0.0;
+        ASSERT_TRUE(result.GetLevel(level));
+        EXPECT_EQ(level, expectedLevel) << c.version;
+    }
 }
 
 } // namespace

@@ -204,6 +204,37 @@ TEST(ConvexHullConstruction, LeadingZeroRunIsPassedOverAndZeroEdgesArchHighInThe
     }
 }
 
+TEST(ConvexHullConstruction, StackedFormGivesTheRecursiveFormsAnchors)
+{
+    std::mt19937 random(13);
+    std::normal_distribution<double> noise(0.0, 3.0);
+    std::vector<double> y(3000);
+    for (std::size_t i = 0; i < y.size(); ++i)
+    {
+        const double t = static_cast<double>(i);
+        const double peak = 900.0 * std::exp(-0.5 * std::pow((t - 1200.0) / 5.0, 2.0));
+        y[i] = 100.0 + 20.0 * std::cos(t / 400.0) + noise(random) + peak;
+    }
+    const std::vector<double> x = Axis(y.size(), 100.0, 0.5);
+    const auto anchorsOf = [&](EHullForm form) {
+        CConvexHullConstruction hull;
+        hull.SetCurvatureDivisor(4000.0);
+        hull.SetLongSegmentLimit(static_cast<int32_t>(y.size() / 8));
+        std::vector<double> hx;
+        std::vector<double> hy;
+        hull.BuildHullPoints(x, y, 10, 2980, 255, form, hx, hy);
+        std::vector<double> bx;
+        std::vector<double> by;
+        CConvexHullConstruction::BuildAnchors(hx, hy, {x[10], x[0], x[2999], x[2979]}, bx, by);
+        return std::make_pair(bx, by);
+    };
+    const auto recursive = anchorsOf(EHullForm::Recursive);
+    const auto stacked = anchorsOf(EHullForm::Stacked);
+    EXPECT_GT(recursive.first.size(), 20u);
+    EXPECT_EQ(stacked.first, recursive.first);
+    EXPECT_EQ(stacked.second, recursive.second);
+}
+
 TEST(ConvexHullConstruction, ArchWidthFollowsTheStiffness)
 {
     EXPECT_EQ(HullArchWidth(0.0), 3);
