@@ -5,8 +5,10 @@
 #include "dataaccess/LogHandler.h"
 #include "foundation/Environment.h"
 
+#include <algorithm>
 #include <string>
 #include <utility>
+#include <vector>
 
 namespace PELO
 {
@@ -138,25 +140,34 @@ bool COMRASpectrum::ProfileBlockedByIntensityCompensation(READ::IAcquiredDataMet
     {
         return false;
     }
+    KORU::OMRA::DoubleListValues lists;
+    segment->GetDoubleListValuesFor(lists, key);
+    const auto positive = [](const std::vector<double>& coefficients)
+    {
+        for (const double coefficient : coefficients)
+        {
+            if (coefficient > 0.0)
+            {
+                return true;
+            }
+        }
+        return false;
+    };
+    // Without a positive coefficient in any list nothing can block, and the
+    // parameter names need not be looked up.
+    if (std::none_of(lists.begin(), lists.end(), [&](const auto& list) { return positive(list.second); }))
+    {
+        return false;
+    }
     READ::ParameterKeyMap keys;
     metaInfo.GetParameterKeys(keys);
     const auto named = keys.find(kCompensationParameter);
     const int32_t parameterKey = named == keys.end() ? -1 : named->second;
-
-    KORU::OMRA::DoubleListValues lists;
-    segment->GetDoubleListValuesFor(lists, key);
     for (const auto& [listKey, coefficients] : lists)
     {
         if (listKey == parameterKey)
         {
-            for (const double coefficient : coefficients)
-            {
-                if (coefficient > 0.0)
-                {
-                    return true;
-                }
-            }
-            return false;
+            return positive(coefficients);
         }
     }
     return false;

@@ -5,6 +5,7 @@
 #include "formats/qel/objects/ValueStore.h"
 #include "objectmodel/wun/IAdditionalParameter.h"
 
+#include <algorithm>
 #include <vector>
 
 namespace KORU::OMRA::QEL
@@ -68,6 +69,28 @@ void SerializeTransformatorWithKey(CalibrationBlock& block, const CalibrationTra
 void CreateTransformatorFromBlock(const CalibrationBlock& block, CalibrationTransformatorPtr& out)
 {
     out = Deserialize(block);
+}
+
+void CCalibrationCopies::Create(const CalibrationBlock& block, CalibrationTransformatorPtr& out)
+{
+    const uint8_t* data = block.m_Payload.Data();
+    const size_t size = data == nullptr ? 0 : static_cast<size_t>(block.m_Payload.GetCount());
+    if (m_pKept && size != 0 && size == m_Bytes.size() && std::equal(data, data + size, m_Bytes.begin()))
+    {
+        out = Koru::ZOP::CZOPDynPtr<Koru::WUN::ICalibrationTransformator>(m_pKept->Clone());
+        if (out)
+        {
+            return;
+        }
+    }
+    m_pKept.reset();
+    m_Bytes.clear();
+    out = Deserialize(block);
+    if (out && size != 0)
+    {
+        m_pKept = out->Clone();
+        m_Bytes.assign(data, data + size);
+    }
 }
 
 bool ReadBlockReferenceKey(const CalibrationBlock& block, SpectrumTypeKey& key)

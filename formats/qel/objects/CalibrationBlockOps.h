@@ -9,6 +9,9 @@
 #include "dataaccess/SpectrumTypeKey.h"
 #include "formats/qel/VarTabBlocks.h"
 
+#include <cstdint>
+#include <vector>
+
 namespace KORU::OMRA::QEL
 {
 
@@ -28,6 +31,21 @@ void SerializeTransformatorWithKey(CalibrationBlock& block, const CalibrationTra
 // The transformator that the factory makes from the payload (empty when the
 // made object is no transformator).
 void CreateTransformatorFromBlock(const CalibrationBlock& block, CalibrationTransformatorPtr& out);
+// The transformators of a series of calibration blocks, as
+// CreateTransformatorFromBlock makes them. Spectra of one analysis mostly
+// carry the same calibration bytes: a block with the bytes of the block
+// before gets a copy of a transformator kept from then instead of
+// deserialising them again. Every transformator handed out is a new object
+// of its own; the kept one is never handed out.
+class CCalibrationCopies
+{
+public:
+    void Create(const CalibrationBlock& block, CalibrationTransformatorPtr& out);
+
+private:
+    std::vector<uint8_t> m_Bytes;
+    Koru::ZOP::CZOPPtr<Koru::ZOP::IObject> m_pKept;
+};
 // True, with the key's four fields from the serialised transformator's
 // reference information, when it carries one; false (key untouched) for an
 // empty payload or a transformator without reference information.

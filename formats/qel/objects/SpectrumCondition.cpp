@@ -151,6 +151,19 @@ bool CSpectrumConditionImpl::GetSpectrumGuid(KORU::DRL::GENERIC::CGuid&)
 
 void CSpectrumConditionImpl::GetCalibrationTransformator(CalibrationTransformatorPtr& out)
 {
+    CheckCalibration();
+    CreateTransformatorFromBlock(*m_Record.m_Calibration, out);
+}
+
+void CSpectrumConditionImpl::GetCalibrationTransformator(CalibrationTransformatorPtr& out,
+                                                         CCalibrationCopies& copies)
+{
+    CheckCalibration();
+    copies.Create(*m_Record.m_Calibration, out);
+}
+
+void CSpectrumConditionImpl::CheckCalibration() const
+{
     // A block without serialised calibration (made by setting an empty
     // transformator, or emptied by a reset) is no calibration either; its
     // empty bytes are not handed to the factory.
@@ -161,7 +174,6 @@ void CSpectrumConditionImpl::GetCalibrationTransformator(CalibrationTransformato
         COMRALogHandler::LogException(invalid, COMRALogHandler::LevelError);
         throw invalid;
     }
-    CreateTransformatorFromBlock(*m_Record.m_Calibration, out);
 }
 
 uint32_t CSpectrumConditionImpl::GetMsLevel(uint32_t& out)

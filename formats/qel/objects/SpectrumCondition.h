@@ -8,6 +8,7 @@
 
 #include "dataaccess/CalibrationInformation.h"
 #include "formats/qel/ConditionBlocks.h"
+#include "formats/qel/objects/CalibrationBlockOps.h"
 #include "formats/qel/objects/ValueStore.h"
 #include "formats/qel/objects/Visitor.h"
 #include "foundation/Guid.h"
@@ -119,6 +120,8 @@ public:
 
     bool GetSpectrumGuid(KORU::DRL::GENERIC::CGuid& guid) override;
     void GetCalibrationTransformator(CalibrationTransformatorPtr& out) override;
+    // The same, the transformator made by copies.
+    void GetCalibrationTransformator(CalibrationTransformatorPtr& out, CCalibrationCopies& copies);
     uint32_t GetMsLevel(uint32_t& out) override;
     void GetPrecursorMasses(std::vector<float>& out) override;
     int64_t GetTimeStampMicroseconds(int64_t& out) override;
@@ -160,6 +163,9 @@ public:
     std::recursive_mutex& GetMutex() { return m_Mutex; }
 
 private:
+    // The invalid-calibration exception (logged) without a calibration.
+    void CheckCalibration() const;
+
     uint32_t m_TimeStampBase;
     SpectrumConditionBlock m_Record;
     VarTabTypeListPtr m_pTypeList;

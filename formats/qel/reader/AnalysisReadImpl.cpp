@@ -603,7 +603,7 @@ CAnalysisReadImpl::ConditionRead CAnalysisReadImpl::GetSpectrumCondition(uint32_
     ReadRowCondition(read, index);
     if (read.m_pCondition)
     {
-        read.m_pCondition->GetCalibrationTransformator(read.m_Transformator);
+        read.m_pCondition->GetCalibrationTransformator(read.m_Transformator, m_CalibrationCopies);
     }
     else
     {

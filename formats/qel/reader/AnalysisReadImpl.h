@@ -182,6 +182,8 @@ private:
     std::shared_ptr<CSpectrumConditionImpl> m_pLastCondition;
     // The first bytes of the scan that follows the condition read last.
     CBlockLookahead m_Lookahead;
+    // The spectra's calibrations: the same bytes are deserialised once.
+    CCalibrationCopies m_CalibrationCopies;
     mutable std::recursive_mutex m_Mutex;
     std::shared_ptr<ICompressor> m_pScanCompressor;
 };

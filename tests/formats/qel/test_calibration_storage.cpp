@@ -16,11 +16,11 @@ namespace KORU::OMRA::QEL::TEST
 namespace
 {
 
-CalibrationTransformatorPtr TofCalibration(double indexOffset)
+CalibrationTransformatorPtr TofCalibration(double indexOffset, double c1 = 1.0e4)
 {
     Koru::WUN::CCalibrationTransformatorFactory factory;
     CalibrationTransformatorPtr transformator;
-    factory.CreateCompatibilityTransformator(transformator, indexOffset, 1.0e4);
+    factory.CreateCompatibilityTransformator(transformator, indexOffset, c1);
     return transformator;
 }
 
@@ -46,6 +46,46 @@ TEST_F(CalibrationStorage, TransformatorWithoutIndexOffsetReadsBackWithTheSameMa
     {
         EXPECT_DOUBLE_EQ(read->IndexToMass(index), written->IndexToMass(index)) << index;
     }
+}
+
+// Spectra that share calibration bytes share one deserialisation; each
+// still gets a transformator of its own, with the masses of its bytes, that
+// a caller may change without reaching the next one.
+TEST_F(CalibrationStorage, CopiesOfOneCalibrationAreTransformatorsOfTheirOwn)
+{
+    CalibrationBlock first;
+    CalibrationBlock same;
+    CalibrationBlock other;
+    SerializeTransformator(first, TofCalibration(0.0));
+    SerializeTransformator(same, TofCalibration(0.0));
+    SerializeTransformator(other, TofCalibration(0.0, 2.5e4));
+    CalibrationTransformatorPtr plain;
+    CreateTransformatorFromBlock(first, plain);
+    CalibrationTransformatorPtr plainOther;
+    CreateTransformatorFromBlock(other, plainOther);
+    ASSERT_TRUE(plain && plainOther);
+
+    CCalibrationCopies copies;
+    CalibrationTransformatorPtr a;
+    CalibrationTransformatorPtr b;
+    copies.Create(first, a);
+    copies.Create(same, b);
+    ASSERT_TRUE(a && b);
+    EXPECT_NE(a.get(), b.get());
+    b->SetIndexOffset(500.0);
+    CalibrationTransformatorPtr c;
+    copies.Create(same, c);
+    CalibrationTransformatorPtr d;
+    copies.Create(other, d);
+    ASSERT_TRUE(c && d);
+    EXPECT_EQ(c->GetIndexOffset(), 0.0);
+    for (const int32_t index : {0, 10, 5000})
+    {
+        EXPECT_EQ(a->IndexToMass(index), plain->IndexToMass(index)) << index;
+        EXPECT_EQ(c->IndexToMass(index), plain->IndexToMass(index)) << index;
+        EXPECT_EQ(d->IndexToMass(index), plainOther->IndexToMass(index)) << index;
+    }
+    EXPECT_NE(d->IndexToMass(5000), plain->IndexToMass(5000));
 }
 
 TEST_F(CalibrationStorage, TransformatorWithIndexOffsetIsRefusedAndNothingIsStored)
