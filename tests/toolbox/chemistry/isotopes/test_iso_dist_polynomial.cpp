@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <fstream>
 #include <map>
 #include <sstream>
@@ -40,7 +42,7 @@ std::map<int, std::vector<double>> ReferenceHeights()
 TEST(IsoDistPolynomial, HeightsFollowTheCoefficientTableAsALeadingRun)
 {
     const auto reference = ReferenceHeights();
-    ASSERT_EQ(reference.size(), 6U);
+    ASSERT_EQ(reference.size(), 7U);
     for (const auto& [mass, heights] : reference)
     {
         SCOPED_TRACE(mass);
@@ -68,6 +70,56 @@ TEST(IsoDistPolynomial, HeightsFollowTheCoefficientTableAsALeadingRun)
     EXPECT_NEAR(top.GetMassRange(), 6.001638, 1e-12);
 }
 
+TEST(IsoDistPolynomial, BelowEveryHeightAllSevenPeaksAreReportedClampedToZeroAndOne)
+{
+    // 1500 has a negative peak 6; 50 has peaks zeroed by their minimum mass.
+    for (const auto& [mass, heights] : ReferenceHeights())
+    {
+        SCOPED_TRACE(mass);
+        CIsoDistPolynomial model;
+        model.CalcPeaks(static_cast<double>(mass), 1, -1.0);
+        std::vector<double> intensities;
+        std::vector<double> masses;
+        model.GetIntensities(intensities);
+        model.GetMasses(masses);
+        ASSERT_EQ(intensities.size(), 7U);
+        ASSERT_EQ(masses.size(), 7U);
+        for (size_t j = 0; j < 7; ++j)
+        {
+            EXPECT_NEAR(intensities[j], std::clamp(heights[j], 0.0, 1.0), 1e-6) << j;
+            EXPECT_DOUBLE_EQ(masses[j], mass + static_cast<double>(j) * 1.000273) << j;
+        }
+    }
+}
+
+TEST(IsoDistPolynomial, OnlyTheLeadingRunAboveTheThresholdIsReported)
+{
+    struct SCase
+    {
+        double mass;
+        double threshold;
+        size_t peaks;
+    };
+    const SCase cases[] = {
+        {50.0, 0.0, 2},    // peaks 2 to 6 lie below their minimum masses
+        {50.0, -1.0, 7},   // zeroed peaks still pass a negative threshold
+        {1500.0, 0.0, 6},  // peak 6 is negative there
+        {2000.0, 0.03, 5}, // peak 5 (0.02997) ends the run
+        {4000.0, 0.5, 0},  // peak 0 (0.394) ends it; peaks 1 to 4, above 0.5, are not reported
+        {4000.0, 0.39, 5}, // just below peak 0: up to peak 5 (0.286)
+    };
+    for (const SCase& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << c.mass << " " << c.threshold);
+        CIsoDistPolynomial model;
+        model.CalcPeaks(c.mass, 1, c.threshold);
+        std::vector<double> masses;
+        model.GetMasses(masses);
+        EXPECT_EQ(masses.size(), c.peaks);
+        EXPECT_EQ(model.GetNumberOfPeaks(), c.peaks);
+    }
+}
+
 TEST(IsoDistPolynomial, ChargesDivideTheStepsByTheirMagnitude)
 {
     struct SCase
@@ -75,7 +127,8 @@ TEST(IsoDistPolynomial, ChargesDivideTheStepsByTheirMagnitude)
         int charge;
         double step;
     };
-    for (const SCase& c : {SCase{2, 0.5001365}, SCase{-2, 0.5001365}, SCase{0, 1.000273}, SCase{1, 1.000273}})
+    for (const SCase& c : {SCase{2, 0.5001365}, SCase{-2, 0.5001365}, SCase{0, 1.000273}, SCase{1, 1.000273},
+                           SCase{-3, 1.000273 / 3.0}})
     {
         SCOPED_TRACE(c.charge);
         CIsoDistPolynomial model;
@@ -86,6 +139,14 @@ TEST(IsoDistPolynomial, ChargesDivideTheStepsByTheirMagnitude)
         EXPECT_DOUBLE_EQ(masses[0], 500.0);
         EXPECT_NEAR(masses[1], 500.0 + c.step, 1e-12);
         EXPECT_NEAR(masses[2], 500.0 + 2 * c.step, 1e-12);
+        // The heights are those of the neutral mass |z| x mz.
+        CIsoDistPolynomial neutral;
+        neutral.CalcPeaks(500.0 * (c.charge == 0 ? 1.0 : std::abs(c.charge)), 1, 0.0);
+        std::vector<double> heights;
+        std::vector<double> neutralHeights;
+        model.GetIntensities(heights);
+        neutral.GetIntensities(neutralHeights);
+        EXPECT_EQ(heights, neutralHeights);
     }
 }
 
