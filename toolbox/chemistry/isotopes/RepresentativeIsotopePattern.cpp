@@ -27,13 +27,19 @@ size_t TableOf(uint32_t kind)
     return kind >= 1 && kind <= 3 ? kind : 0;
 }
 
-// A series never holds more compositions than this reserves at once; a
-// longer one still grows as it goes.
-constexpr double kMaxReserve = 1.0e6;
-
-size_t ReserveFor(size_t present, double lo, double hi, double step)
+// The number of entries of the series from lo with the step growing by the
+// factor 1 + growth after each entry, below hi; counting stops one past the
+// limit, so steps that shrink towards 0 (the series would never end) or a
+// series too long to hold cost at most that many rounds.
+size_t CountSeries(double lo, double hi, double step, double growth, size_t limit)
 {
-    return present + static_cast<size_t>(std::min(kMaxReserve, std::max(0.0, std::trunc((hi - lo) / step))));
+    size_t count = 0;
+    for (double m = lo; m < hi && count <= limit; ++count)
+    {
+        m = m + step;
+        step = step * (1.0 + growth);
+    }
+    return count;
 }
 
 } // namespace
@@ -52,74 +58,85 @@ AtomComposition_t CRepresentativeIsotopePattern::ParseFormula(const std::string&
 uint32_t CRepresentativeIsotopePattern::AddCompositions(std::string formula, double from, double to, double step,
                                                         double growth)
 {
-    const double lo = std::min(from, to);
-    const double hi = std::max(from, to);
-    step = std::fabs(step);
-    const AtomComposition_t block = ParseFormula(formula);
-    const double unit = ComputeMonoisotopicMass(block);
-    step = std::max(step, unit);
-    // A step that cannot advance (or a range without end) would never stop.
-    if (!(step > 0.0) || !std::isfinite(step) || !std::isfinite(lo) || !std::isfinite(hi))
-    {
-        return 0;
-    }
-    m_vCompositions.reserve(ReserveFor(m_vCompositions.size(), lo, hi, step));
-    for (double m = lo; m < hi;)
-    {
-        AtomComposition_t scaled = block;
-        ScaleAtomCounts(scaled, m / unit);
-        m_vCompositions.push_back(std::move(scaled));
-        m = m + step;
-        step = step * (1.0 + growth);
-    }
-    return 0;
+    return AppendSeries(nullptr, formula, from, to, step, growth, false);
 }
 
 uint32_t CRepresentativeIsotopePattern::AddCompositions(std::string fixedFormula, std::string formula, double from,
                                                         double to, double step, double growth)
 {
-    double lo = std::min(from, to);
-    const double hi = std::max(from, to);
-    step = std::fabs(step);
-    const AtomComposition_t block = ParseFormula(formula);
-    AtomComposition_t fixed;
-    if (!fixedFormula.empty())
-    {
-        fixed = ParseFormula(fixedFormula);
-    }
-    const double unit = ComputeMonoisotopicMass(block);
-    const double fixedMass = fixed.empty() ? 0.0 : ComputeMonoisotopicMass(fixed);
-    lo = std::max(lo, fixedMass);
-    step = std::max(step, unit);
-    if (!(step > 0.0) || !std::isfinite(step) || !std::isfinite(lo) || !std::isfinite(hi))
-    {
-        return 0;
-    }
-    m_vCompositions.reserve(ReserveFor(m_vCompositions.size(), lo, hi, step));
-    for (double m = lo; m < hi;)
-    {
-        const double n = fixedFormula.empty() ? m / unit : std::floor((m - fixedMass) / unit + 0.5);
-        AtomComposition_t combined;
-        CombineAtomCompositions(combined, GroupList{{fixed, 1.0}, {block, n}});
-        m_vCompositions.push_back(std::move(combined));
-        m = m + step;
-        step = step * (1.0 + growth);
-    }
-    return 0;
+    return AppendSeries(&fixedFormula, formula, from, to, step, growth, false);
 }
 
 uint32_t CRepresentativeIsotopePattern::SetCompositions(std::string formula, double from, double to, double step,
                                                         double growth)
 {
-    m_vCompositions.clear();
-    return AddCompositions(std::move(formula), from, to, step, growth);
+    return AppendSeries(nullptr, formula, from, to, step, growth, true);
 }
 
 uint32_t CRepresentativeIsotopePattern::SetCompositions(std::string fixedFormula, std::string formula, double from,
                                                         double to, double step, double growth)
 {
-    m_vCompositions.clear();
-    return AddCompositions(std::move(fixedFormula), std::move(formula), from, to, step, growth);
+    return AppendSeries(&fixedFormula, formula, from, to, step, growth, true);
+}
+
+uint32_t CRepresentativeIsotopePattern::AppendSeries(const std::string* fixedFormula, const std::string& formula,
+                                                     double from, double to, double step, double growth, bool replace)
+{
+    double lo = std::min(from, to);
+    const double hi = std::max(from, to);
+    step = std::fabs(step);
+    const AtomComposition_t block = ParseFormula(formula);
+    const bool withFixed = fixedFormula != nullptr && !fixedFormula->empty();
+    AtomComposition_t fixed;
+    if (withFixed)
+    {
+        fixed = ParseFormula(*fixedFormula);
+    }
+    const double unit = ComputeMonoisotopicMass(block);
+    const double fixedMass = withFixed ? ComputeMonoisotopicMass(fixed) : 0.0;
+    if (fixedFormula != nullptr)
+    {
+        // The series starts no lower than the fixed part alone.
+        lo = std::max(lo, fixedMass);
+    }
+    step = std::max(step, unit);
+    // Refused, with nothing changed: a block without mass (every count
+    // would be m / 0), a range or step that is not finite, and a series
+    // that never ends (steps shrinking towards 0) or runs beyond the bound.
+    if (!(unit > 0.0) || !std::isfinite(unit) || !std::isfinite(step) || !std::isfinite(lo) || !std::isfinite(hi))
+    {
+        return 3;
+    }
+    const size_t count = CountSeries(lo, hi, step, growth, kMaxSeriesCompositions);
+    if (count > kMaxSeriesCompositions)
+    {
+        return 3;
+    }
+    if (replace)
+    {
+        m_vCompositions.clear();
+    }
+    m_vCompositions.reserve(m_vCompositions.size() + count);
+    double m = lo;
+    for (size_t entry = 0; entry < count; ++entry)
+    {
+        if (fixedFormula == nullptr)
+        {
+            AtomComposition_t scaled = block;
+            ScaleAtomCounts(scaled, m / unit);
+            m_vCompositions.push_back(std::move(scaled));
+        }
+        else
+        {
+            const double n = withFixed ? std::floor((m - fixedMass) / unit + 0.5) : m / unit;
+            AtomComposition_t combined;
+            CombineAtomCompositions(combined, GroupList{{fixed, 1.0}, {block, n}});
+            m_vCompositions.push_back(std::move(combined));
+        }
+        m = m + step;
+        step = step * (1.0 + growth);
+    }
+    return 0;
 }
 
 uint32_t CRepresentativeIsotopePattern::Calculate_Distributions()
@@ -279,17 +296,20 @@ uint32_t CRepresentativeIsotopePattern::GetIsotopePattern(double x, uint32_t kin
     // Saturating: a huge m/z lands on the last grid point.
     const uint64_t g = std::min<uint64_t>(TruncateToUInt64(std::fabs(mass / m_dMassStep) + 0.5), table.size() - 1);
     const size_t p = std::min<size_t>(table[g], order.size() - 1);
-    const size_t i = std::min<size_t>(order[p], m_vPatterns.size() - 1);
+    // The pattern at a position of the mass order (patterns stored by a
+    // second series are not in mass order).
+    auto patternAt = [&](size_t position) { return std::min<size_t>(order[position], m_vPatterns.size() - 1); };
+    const size_t i = patternAt(p);
     size_t lo = i;
     size_t hi = i;
     const double reference = m_vPatterns[i].GetReferenceMass(kind);
-    if (reference < mass)
+    if (reference < mass && p + 1 < order.size())
     {
-        hi = std::min(i + 1, m_vPatterns.size() - 1);
+        hi = patternAt(p + 1);
     }
-    else if (reference > mass)
+    else if (reference > mass && p > 0)
     {
-        lo = i == 0 ? 0 : i - 1;
+        lo = patternAt(p - 1);
     }
     // Never extrapolate: when the mass lies beyond both patterns (the last
     // grid point can lie just below the largest reference mass, and a huge

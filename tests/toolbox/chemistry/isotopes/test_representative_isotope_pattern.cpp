@@ -39,6 +39,13 @@ CIsotopePatternAttributes Pattern(std::vector<double> masses, std::vector<double
     return p;
 }
 
+// Same atoms with the same counts, entry by entry (a NaN count never
+// matches); compared so that a failure does not print every atom.
+bool SameCompositions(const std::vector<AtomComposition_t>& a, const std::vector<AtomComposition_t>& b)
+{
+    return a == b;
+}
+
 CRepresentativeIsotopePattern Series(double from, double to, double step)
 {
     CRepresentativeIsotopePattern series;
@@ -76,6 +83,81 @@ TEST(RepresentativeIsotopePattern, TheDefaultSeriesStartsFromTheEmptyComposition
     const auto masses = first.GetPatterns()[2].MassesRef();
     first.Calculate_Distributions();
     EXPECT_EQ(first.GetPatterns()[2].MassesRef(), masses);
+}
+
+TEST(RepresentativeIsotopePattern, AFixedPartSeriesAddsWholeBlocksFromTheFixedPartsMass)
+{
+    CRepresentativeIsotopePattern series;
+    series.m_pPerioTab = CPerioTab::GetInstance();
+    // H2O (18.0106) raises the start from 0; the step is 100 (above the
+    // block's 57.02): n = round((m - 18.0106) / 57.02) = 0, 2, 4.
+    ASSERT_EQ(series.SetCompositions("H2O", "C2H3NO", 0.0, 300.0, 100.0, 0.0), 0U);
+    const auto& compositions = series.GetCompositions();
+    ASSERT_EQ(compositions.size(), 3U);
+    const double water = ComputeMonoisotopicMass(Formula("H2O"));
+    EXPECT_NEAR(ComputeMonoisotopicMass(compositions[0]), water, 1e-9);
+    const char* const expected[] = {"H2O", "C4H8N2O3", "C8H14N4O5"};
+    for (size_t i = 0; i < 3; ++i)
+    {
+        SCOPED_TRACE(i);
+        EXPECT_NEAR(ComputeMonoisotopicMass(compositions[i]), ComputeMonoisotopicMass(Formula(expected[i])), 1e-9);
+        EXPECT_NEAR(ComputeAverageMass(compositions[i]), ComputeAverageMass(Formula(expected[i])), 1e-9);
+    }
+}
+
+TEST(RepresentativeIsotopePattern, SeriesThatWouldNotEndOrWouldBeHugeOrHaveNoBlockMassAreRefused)
+{
+    const double bound = static_cast<double>(CRepresentativeIsotopePattern::kMaxSeriesCompositions);
+    struct SCase
+    {
+        const char* name;
+        const char* block;
+        double from;
+        double to;
+        double step;
+        double growth;
+        uint32_t status;
+        size_t added;
+    };
+    // "H" weighs 1.0078, so a step of 10 governs: [0, 10 x bound - 5) holds
+    // exactly the bound, one step further one more.
+    const SCase cases[] = {
+        {"a block without mass", "C0", 0.0, 1000.0, 100.0, 0.0, 3, 0},
+        {"an empty block", "", 0.0, 1000.0, 100.0, 0.0, 3, 0},
+        {"a range without end", kBlock, 0.0, std::numeric_limits<double>::infinity(), 100.0, 0.0, 3, 0},
+        {"a range not a number", kBlock, std::numeric_limits<double>::quiet_NaN(), 1000.0, 100.0, 0.0, 3, 0},
+        {"an empty range", kBlock, 500.0, 500.0, 100.0, 0.0, 0, 0},
+        {"at the bound", "H", 0.0, 10.0 * bound - 5.0, 10.0, 0.0, 0,
+         CRepresentativeIsotopePattern::kMaxSeriesCompositions},
+        {"one above the bound", "H", 0.0, 10.0 * bound + 5.0, 10.0, 0.0, 3, 0},
+        {"a billion entries", "H", 0.0, 1e9, 0.0, 0.0, 3, 0},
+        {"shrinking steps", kBlock, 0.0, 1e6, 100.0, -0.5, 3, 0},
+        {"steps turning negative", kBlock, 0.0, 1e6, 100.0, -2.0, 3, 0},
+    };
+    for (const SCase& c : cases)
+    {
+        for (const bool fixedPart : {false, true})
+        {
+            SCOPED_TRACE(testing::Message() << c.name << (fixedPart ? ", fixed part" : ""));
+            CRepresentativeIsotopePattern series;
+            series.m_pPerioTab = CPerioTab::GetInstance();
+            ASSERT_EQ(series.SetCompositions(kBlock, 0.0, 300.0, 100.0, 0.0), 0U);
+            const std::vector<AtomComposition_t> before = series.GetCompositions();
+            const uint32_t added = fixedPart ? series.AddCompositions("", c.block, c.from, c.to, c.step, c.growth)
+                                             : series.AddCompositions(c.block, c.from, c.to, c.step, c.growth);
+            EXPECT_EQ(added, c.status);
+            EXPECT_EQ(series.GetCompositions().size(), before.size() + c.added);
+            if (c.status != 0)
+            {
+                EXPECT_TRUE(SameCompositions(series.GetCompositions(), before));
+                // Setting a refused series keeps the compositions there were.
+                const uint32_t set = fixedPart ? series.SetCompositions("", c.block, c.from, c.to, c.step, c.growth)
+                                               : series.SetCompositions(c.block, c.from, c.to, c.step, c.growth);
+                EXPECT_EQ(set, c.status);
+                EXPECT_TRUE(SameCompositions(series.GetCompositions(), before));
+            }
+        }
+    }
 }
 
 TEST(RepresentativeIsotopePattern, TheLookupTableHoldsTheNearestPositionAndTheLastAboveIt)
@@ -173,6 +255,34 @@ TEST(RepresentativeIsotopePattern, EveryGridPointOutsideThePatternsUsesTheEndPat
     }
 }
 
+TEST(RepresentativeIsotopePattern, TheBracketingPatternsAreNeighboursInMassOrderNotInStorage)
+{
+    // A second series appended after the first: stored at 100, 200, 300,
+    // then 50, 150. Peak 1 is 0.5 in the first series and 0.2 in the second.
+    CGivenPatterns twoSeries;
+    twoSeries.Give({Pattern({100.0, 101.0}, {1.0, 0.5}), Pattern({200.0, 201.0}, {1.0, 0.5}),
+                    Pattern({300.0, 301.0}, {1.0, 0.5}), Pattern({50.0, 51.0}, {1.0, 0.2}),
+                    Pattern({150.0, 151.0}, {1.0, 0.2})});
+    ASSERT_EQ(twoSeries.BuildLookupTables(1.0), 0U);
+    struct SCase
+    {
+        double x;
+        double peak1;
+    };
+    // 120 and 140 lie between 100 and 150, 170 and 190 between 150 and 200.
+    for (const SCase& c : {SCase{120.0, 0.38}, SCase{140.0, 0.26}, SCase{170.0, 0.32}, SCase{190.0, 0.44},
+                           SCase{75.0, 0.35}, SCase{250.0, 0.5}, SCase{40.0, 0.2}, SCase{150.0, 0.2}})
+    {
+        SCOPED_TRACE(c.x);
+        CIsotopePatternAttributes record;
+        ASSERT_EQ(twoSeries.GetIsotopePattern(c.x, 0, 1, record), 0U);
+        ASSERT_EQ(record.IntensitiesRef().size(), 2U);
+        EXPECT_NEAR(record.IntensitiesRef()[0], 1.0, 1e-12);
+        EXPECT_NEAR(record.IntensitiesRef()[1], c.peak1, 1e-12);
+        EXPECT_NEAR(record.GetReferenceMass0(), c.x, 1e-9);
+    }
+}
+
 TEST(RepresentativeIsotopePattern, ChargesCountByMagnitudeAndKindThreePutsTheLargestPeakAtX)
 {
     const CRepresentativeIsotopePattern series = Series(1000.0, 4500.0, 1000.0);
@@ -193,6 +303,27 @@ TEST(RepresentativeIsotopePattern, ChargesCountByMagnitudeAndKindThreePutsTheLar
     EXPECT_EQ(two.MassesRef(), minusTwo.MassesRef());
     EXPECT_NEAR(two.GetReferenceMass0(), 1234.5, 1e-9);
     EXPECT_NEAR(two.MassesRef()[1] - two.MassesRef()[0], 0.5, 0.01);
+
+    // Every kind puts its own reference mass at x; the other two of kinds
+    // 0 to 2 keep their distances (0.1 apart here), divided by the charge.
+    CGivenPatterns distinct;
+    distinct.Give({Pattern({1000.0, 1001.0, 1002.0}, {1.0, 0.6, 0.2}), Pattern({2000.0, 2001.0, 2002.0}, {1.0, 0.7, 0.3})});
+    ASSERT_EQ(distinct.BuildLookupTables(1.0), 0U);
+    for (const int32_t charge : {1, 2})
+    {
+        for (const uint32_t kind : {0U, 1U, 2U})
+        {
+            SCOPED_TRACE(testing::Message() << "kind " << kind << " charge " << charge);
+            CIsotopePatternAttributes record;
+            ASSERT_EQ(distinct.GetIsotopePattern(734.5, kind, charge, record), 0U);
+            for (uint32_t other = 0; other < 3; ++other)
+            {
+                const double apart = 0.1 * (static_cast<double>(other) - static_cast<double>(kind)) / charge;
+                EXPECT_NEAR(record.GetReferenceMass(other), 734.5 + apart, 1e-9) << other;
+            }
+            EXPECT_NEAR(record.MassesRef()[0], record.GetReferenceMass0(), 1e-9);
+        }
+    }
 }
 
 TEST(RepresentativeIsotopePattern, InterpolationWeighsTheTwoBracketingPatterns)
@@ -215,25 +346,41 @@ TEST(RepresentativeIsotopePattern, InterpolationWeighsTheTwoBracketingPatterns)
 
     // Three against four peaks: the fourth is kept only more than 0.5 above
     // the third.
+    // At 1500 B is the nearer pattern (a tie), at 1200 A is (weights 0.8
+    // and 0.2): the overlap takes the nearer one's masses, the fourth peak
+    // B's.
     struct SCase
     {
+        double x;
         double fourth;
-        size_t peaks;
+        std::vector<double> masses;
+        double peak1;
+        double peak3;
     };
-    for (const SCase& c : {SCase{2003.0, 4}, SCase{2002.4, 3}})
+    const SCase uneven4[] = {
+        {1500.0, 2003.0, {1500.0, 1501.1, 1502.2, 1503.0}, 0.65, 0.15},
+        {1500.0, 2002.4, {1500.0, 1501.1, 1502.2}, 0.65, 0.0},
+        {1200.0, 2003.0, {1200.0, 1201.0, 1202.0, 1203.0}, 0.56, 0.06},
+        {1200.0, 2002.4, {1200.0, 1201.0, 1202.0}, 0.56, 0.0},
+    };
+    for (const SCase& c : uneven4)
     {
-        SCOPED_TRACE(c.fourth);
+        SCOPED_TRACE(testing::Message() << c.x << " " << c.fourth);
         CGivenPatterns uneven;
         uneven.Give({Pattern({1000.0, 1001.0, 1002.0}, {1.0, 0.5, 0.2}),
-                     Pattern({2000.0, 2001.0, 2002.0, c.fourth}, {1.0, 0.8, 0.5, 0.3})});
+                     Pattern({2000.0, 2001.1, 2002.2, c.fourth}, {1.0, 0.8, 0.5, 0.3})});
         ASSERT_EQ(uneven.BuildLookupTables(1.0), 0U);
         CIsotopePatternAttributes record;
-        ASSERT_EQ(uneven.GetIsotopePattern(1500.0, 0, 1, record), 0U);
-        ASSERT_EQ(record.MassesRef().size(), c.peaks);
-        EXPECT_NEAR(record.IntensitiesRef()[1], 0.65, 1e-12);
-        if (c.peaks == 4)
+        ASSERT_EQ(uneven.GetIsotopePattern(c.x, 0, 1, record), 0U);
+        ASSERT_EQ(record.MassesRef().size(), c.masses.size());
+        for (size_t i = 0; i < c.masses.size(); ++i)
         {
-            EXPECT_NEAR(record.IntensitiesRef()[3], 0.15, 1e-12);
+            EXPECT_NEAR(record.MassesRef()[i], c.masses[i], 1e-9) << i;
+        }
+        EXPECT_NEAR(record.IntensitiesRef()[1], c.peak1, 1e-12);
+        if (c.masses.size() == 4)
+        {
+            EXPECT_NEAR(record.IntensitiesRef()[3], c.peak3, 1e-12);
         }
     }
 
@@ -270,6 +417,22 @@ TEST(RepresentativeIsotopePattern, TablesAreListedAndAMissingFolderIsReported)
     given.WriteLookupTables(out);
     EXPECT_EQ(out.str().substr(0, 36), "10 1\n\n20 1\n\nRealMonoisotopicPeaks\n0 ");
     EXPECT_NE(out.str().find("LargestPeaks\n0 0 0 0 10\n"), std::string::npos);
+
+    // The whole text, with the largest peaks apart from the monoisotopic
+    // ones: a grid point passing a mass chooses by distance (the lower on a
+    // tie), from the largest mass on the last position holds.
+    CGivenPatterns apart;
+    CIsotopePatternAttributes low = Pattern({10.0, 11.0}, {0.4, 1.0});
+    CIsotopePatternAttributes high = Pattern({20.0, 21.0}, {0.4, 1.0});
+    low.SetReferenceMass3(11.0);
+    high.SetReferenceMass3(21.0);
+    apart.Give({low, high});
+    ASSERT_EQ(apart.BuildLookupTables(5.0), 0U);
+    std::ostringstream text;
+    apart.WriteLookupTables(text);
+    EXPECT_EQ(text.str(), "10 0.4\n11 1\n\n20 0.4\n21 1\n\n"
+                          "RealMonoisotopicPeaks\n0 0 0 0 10\n1 5 0 0 10\n2 10 0 0 10\n3 15 0 0 10\n4 20 1 1 20\n"
+                          "LargestPeaks\n0 0 0 0 11\n1 5 0 0 11\n2 10 0 0 11\n3 15 0 0 11\n4 20 0 0 11\n");
     const std::string path = std::string(KORU_ISOTOPE_FIXTURES) + "/no such folder/tables.txt";
     testing::internal::CaptureStderr();
     given.Dump_LookupTables(path.c_str());
