@@ -9,6 +9,7 @@
 #include "toolbox/filters/baselines/MedianBaseLine.h"
 #include "toolbox/filters/baselines/ProfileFilters.h"
 #include "toolbox/filters/baselines/TangentialBaseLine.h"
+#include "toolbox/filters/baselines/TopHat2BaseLine.h"
 #include "toolbox/filters/baselines/TopHatBaseLine.h"
 #include "toolbox/filters/smoothing/SmoothingFilterImp.h"
 
@@ -47,6 +48,7 @@ void RegisterBaseLineFilters()
                        Row<CCalculateHistogramNoiseV2>(31);
                        Row<CCalculateRunningMedian>(32);
                        Row<CMeanBaseLineImp>(33);
+                       Row<CTopHat2BaseLineImp>(35);
                    });
 }
 

@@ -169,6 +169,14 @@ uint32_t CTopHatBaseLineImp::EstimateBaselineUnclamped(const std::vector<double>
     return Estimate(x, data, start, count, segmentEnds, presetMode, minimumRelativeWidth, false, false);
 }
 
+uint32_t CTopHatBaseLineImp::RunBaselineEstimate(const std::vector<double>& x, std::vector<double>& data,
+                                                 int32_t start, int32_t count, uint32_t presetMode,
+                                                 double minimumRelativeWidth, bool preFilter)
+{
+    std::vector<int32_t> ends;
+    return EstimateBaseline(x, data, start, count, ends, presetMode, minimumRelativeWidth, preFilter);
+}
+
 uint32_t CTopHatBaseLineImp::OpenSegment(std::vector<double>& data, int32_t start, int32_t length)
 {
     if (start < 0 || length < 2 || static_cast<int64_t>(start) + length > static_cast<int64_t>(data.size()))
@@ -261,17 +269,19 @@ void CTopHatBaseLineImp::Filter(const std::vector<double>* x, std::vector<double
     auto& result = static_cast<CBaseLineResult&>(*m_pResult);
 
     bool skipBaseline = false;
-    baseOptions.GetOption4(skipBaseline);
+    if (MaySkipBaseline())
+    {
+        baseOptions.GetOption4(skipBaseline);
+    }
     if (!skipBaseline)
     {
         std::vector<double> baseline = *y;
-        std::vector<int32_t> ends;
         double minimumRelativeWidth = 0.0;
         parameter.GetMinimumRelativeWidth(minimumRelativeWidth);
         bool preFilter = true;
         parameter.GetPreFilter(preFilter);
-        const uint32_t estimated = EstimateBaseline(axis, baseline, startIndex, rangeCount, ends, presetMode,
-                                                    minimumRelativeWidth, preFilter);
+        const uint32_t estimated =
+            RunBaselineEstimate(axis, baseline, startIndex, rangeCount, presetMode, minimumRelativeWidth, preFilter);
         if (estimated != 1)
         {
             // A refused opening or pre-filter leaves no baseline to subtract.

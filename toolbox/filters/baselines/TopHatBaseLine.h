@@ -64,12 +64,21 @@ public:
     // below the length. 1; 1900 when refused or outside the data.
     static uint32_t OpenSegment(std::vector<double>& data, int32_t start, int32_t length);
 
+protected:
+    // The baseline estimate of a run: on entry the intensities, on return
+    // the baseline. The fixed-window form replaces it.
+    virtual uint32_t RunBaselineEstimate(const std::vector<double>& x, std::vector<double>& data, int32_t start,
+                                         int32_t count, uint32_t presetMode, double minimumRelativeWidth,
+                                         bool preFilter);
+    // Whether the skip-baseline option is honoured.
+    virtual bool MaySkipBaseline() const { return true; }
+
+    TransformatorPtr m_Transformator;
+
 private:
     uint32_t Estimate(const std::vector<double>& x, std::vector<double>& data, int32_t start, int32_t count,
                       std::vector<int32_t>& segmentEnds, uint32_t presetMode, double minimumRelativeWidth,
                       bool preFilter, bool clamped);
-
-    TransformatorPtr m_Transformator;
 };
 
 } // namespace KORU::QOR
