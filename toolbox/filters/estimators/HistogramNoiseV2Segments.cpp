@@ -184,7 +184,8 @@ uint32_t CHistogramNoiseV2::EstimateSegmentLevels(const std::vector<double>& x, 
         if (start < x[i] && x[i] < end)
         {
             const double step = std::fabs(y[i] - y[i - 1]);
-            if (step != 0.0 && (!stepFound || step < smallestStep))
+            // Steps to or from a value that is not finite measure nothing.
+            if (step != 0.0 && std::isfinite(step) && (!stepFound || step < smallestStep))
             {
                 smallestStep = step;
                 stepFound = true;
@@ -229,6 +230,12 @@ uint32_t CHistogramNoiseV2::EstimateSegmentLevels(const std::vector<double>& x, 
         for (uint64_t j = first; j < bounds[k]; ++j)
         {
             double v = byHeights ? heights[j] : y[entries[j]];
+            if (!std::isfinite(v))
+            {
+                // A value that is not finite is no measurement: it would
+                // break the ordering of the sort and make the level NaN.
+                continue;
+            }
             if (v <= smallestStep)
             {
                 v = smallestStep;

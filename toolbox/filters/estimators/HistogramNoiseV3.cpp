@@ -4,6 +4,7 @@
 #include "toolbox/numerics/OrderStatistics.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace KORU::QOR
 {
@@ -12,6 +13,24 @@ namespace
 {
 
 constexpr uint64_t kSegmentDivisor = 500;
+
+// Removes the points whose intensity is not finite, with their x: such a
+// value is no measurement, and a NaN would make a segment's median NaN.
+void DropNonFinitePoints(std::vector<double>& x, std::vector<double>& y)
+{
+    size_t kept = 0;
+    for (size_t i = 0; i < y.size(); ++i)
+    {
+        if (std::isfinite(y[i]))
+        {
+            x[kept] = x[i];
+            y[kept] = y[i];
+            ++kept;
+        }
+    }
+    x.resize(kept);
+    y.resize(kept);
+}
 
 } // namespace
 
@@ -29,6 +48,7 @@ uint32_t CHistogramNoiseV3::Estimate(const std::vector<double>& x, const std::ve
     // abscissae of those points.
     std::vector<double> xc(x.begin(), x.begin() + static_cast<std::ptrdiff_t>(y.size()));
     std::vector<double> yc = y;
+    DropNonFinitePoints(xc, yc);
     RemovePeakRuns(xc, yc, flankFactor, minRunLength);
 
     std::vector<double> edges;
