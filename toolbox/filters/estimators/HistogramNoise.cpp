@@ -121,6 +121,7 @@ uint64_t NoiseSegmentCount(uint64_t count, uint64_t maxSegments, uint64_t smallD
 void NoiseSingleNode(const std::vector<double>& x, size_t n, size_t entries, double smallestStep, double floor,
                      std::vector<double>& positions, std::vector<double>& levels)
 {
+    n = std::min(n, x.size());
     if (entries >= 2 && n >= 1)
     {
         positions.assign(1, (x[0] + x[n - 1]) / 2.0);
@@ -137,6 +138,7 @@ void NoiseEntriesInRange(const std::vector<double>& x, size_t n, double start, d
                          std::vector<uint64_t>& entries)
 {
     entries.clear();
+    n = std::min(n, x.size());
     for (size_t i = 0; i < n; ++i)
     {
         if (start < x[i] && x[i] < end)
@@ -151,6 +153,13 @@ void NoiseSegmentLayout(const std::vector<double>& x, const std::vector<uint64_t
                         std::vector<double>& positions)
 {
     const uint64_t c = entries.size();
+    if (s == 0 || (s > 1 && c < 2))
+    {
+        // No segment, or bounds between entries that do not exist.
+        bounds.clear();
+        positions.clear();
+        return;
+    }
     bounds.assign(s, 0);
     for (uint64_t i = 0; i + 1 < s; ++i)
     {
@@ -161,7 +170,10 @@ void NoiseSegmentLayout(const std::vector<double>& x, const std::vector<uint64_t
     double segmentStart = start;
     for (uint64_t k = 0; k < s; ++k)
     {
-        const double segmentEnd = k + 1 < s ? (x[entries[bounds[k]]] + x[entries[bounds[k] + 1]]) / 2.0 : end;
+        // More segments than entries (never from the segment counts) take
+        // the last entry as the one after a bound.
+        const double segmentEnd =
+            k + 1 < s ? (x[entries[bounds[k]]] + x[entries[std::min(bounds[k] + 1, c - 1)]]) / 2.0 : end;
         positions[k] = (segmentStart + segmentEnd) / 2.0;
         segmentStart = segmentEnd;
     }

@@ -204,7 +204,9 @@ uint32_t CHistogramNoiseV2::ResidualSegmentLevels(const std::vector<double>& x, 
     for (uint64_t k = 0; k < s; ++k)
     {
         const uint64_t bound = k + 1 < s ? (k + 1) * n / s : n;
-        const double segmentEnd = k + 1 < s ? (x[bound] + x[bound + 1]) / 2.0 : end;
+        // With fewer than two points per segment (only through divisors the
+        // estimators never pass) the point after the bound is the last one.
+        const double segmentEnd = k + 1 < s ? (x[bound] + x[std::min(bound + 1, n - 1)]) / 2.0 : end;
         positions[k] = (segmentStart + segmentEnd) / 2.0;
         segmentStart = segmentEnd;
         double sum = 0.0;

@@ -494,8 +494,28 @@ void CHistogramNoiseV2::RemoveIsotopePeaks(const std::vector<double>& x, const s
                                            std::vector<uint64_t>& indices, std::vector<double>& heights,
                                            double tolerance)
 {
+    const bool withHeights = heights.size() == indices.size();
+    // Indices outside the data name no peak: they are dropped first.
+    const size_t points = std::min(x.size(), y.size());
+    size_t inside = 0;
+    for (size_t i = 0; i < indices.size(); ++i)
+    {
+        if (indices[i] < points)
+        {
+            indices[inside] = indices[i];
+            if (withHeights)
+            {
+                heights[inside] = heights[i];
+            }
+            ++inside;
+        }
+    }
+    indices.resize(inside);
+    if (withHeights)
+    {
+        heights.resize(inside);
+    }
     const size_t m = indices.size();
-    const bool withHeights = heights.size() == m;
     std::vector<bool> keep(m, true);
     auto partnered = [&](size_t j, double dx)
     { return std::fabs(dx - kIsotopeSpacing) < tolerance && y[indices[j]] >= 0.0; };

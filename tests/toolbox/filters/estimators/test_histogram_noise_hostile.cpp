@@ -3,6 +3,7 @@
 // status and finite, bounded work, never a read outside the data.
 #include "tests/toolbox/filters/estimators/EstimatorTestSupport.h"
 #include "toolbox/filters/estimators/HistogramNoise.h"
+#include "toolbox/filters/estimators/HistogramNoiseV2.h"
 
 #include <gtest/gtest.h>
 
@@ -154,6 +155,50 @@ TEST(HostileSpectra, IntensitiesThatAreNotFiniteCountAsNoMeasurement)
         ASSERT_EQ(EstimateHistogramNoise(v2, xs, peaksWithBad, xs.front(), xs.back(), sprinkled, f2), 1u);
         EXPECT_NEAR(sprinkled, clean, 0.1 * clean) << quantile;
     }
+}
+
+// The segment helpers are public; handed counts and indices that do not fit
+// their vectors, they read only what the vectors hold.
+TEST(HostileSpectra, SegmentHelpersReadOnlyWhatTheirVectorsHold)
+{
+    const std::vector<double> x = Axis(10);
+
+    std::vector<uint64_t> entries;
+    NoiseEntriesInRange(x, 50, 0.0, 1e9, entries);
+    EXPECT_EQ(entries.size(), 10u);
+
+    std::vector<double> positions;
+    std::vector<double> levels;
+    NoiseSingleNode(x, 50, 5, 1.0, 0.0, positions, levels);
+    ASSERT_EQ(positions.size(), 1u);
+    EXPECT_DOUBLE_EQ(positions[0], (x.front() + x.back()) / 2.0);
+
+    std::vector<uint64_t> bounds;
+    NoiseSegmentLayout(x, {1, 2, 3}, 0, 3, 0.0, 1.0, bounds, positions);
+    EXPECT_TRUE(bounds.empty());
+    EXPECT_TRUE(positions.empty());
+    NoiseSegmentLayout(x, {1, 2, 3}, 3, 3, 0.0, 1.0, bounds, positions);
+    ASSERT_EQ(positions.size(), 3u);
+    // The bound after the second segment has no entry after it: that
+    // boundary is the last entry itself.
+    EXPECT_DOUBLE_EQ(positions[1], ((x[2] + x[3]) / 2.0 + x[3]) / 2.0);
+    EXPECT_DOUBLE_EQ(positions[2], (x[3] + 1.0) / 2.0);
+
+    // An x shorter than the residual and divisors of 0: one point per
+    // segment, the last boundary at the last point.
+    CHistogramNoiseV2::ResidualSegmentLevels(x, Noise(100, 1.0), 0.0, 1e9, 20, positions, levels, 0, 0);
+    ASSERT_EQ(positions.size(), 10u);
+    for (double p : positions)
+    {
+        EXPECT_TRUE(std::isfinite(p));
+    }
+
+    // Peak indices beyond the data are dropped with their heights.
+    std::vector<uint64_t> peaks{1, 5, 500};
+    std::vector<double> heights{1.0, 2.0, 3.0};
+    CHistogramNoiseV2::RemoveIsotopePeaks(x, Noise(10, 1.0), peaks, heights, 0.01);
+    EXPECT_EQ(peaks, (std::vector<uint64_t>{1, 5}));
+    EXPECT_EQ(heights, (std::vector<double>{1.0, 2.0}));
 }
 
 } // namespace
