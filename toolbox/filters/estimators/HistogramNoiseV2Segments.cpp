@@ -167,6 +167,31 @@ size_t QuantileIndex(double position, size_t last)
     return cut >= static_cast<double>(last) ? last : static_cast<size_t>(cut);
 }
 
+// Keeps the peaks (with their heights, when they have them) for which
+// keep(i) holds, in their order; keep sees the original position i.
+template <class Keep>
+void KeepPeaks(std::vector<uint64_t>& indices, std::vector<double>& heights, bool withHeights, Keep keep)
+{
+    size_t kept = 0;
+    for (size_t i = 0; i < indices.size(); ++i)
+    {
+        if (keep(i))
+        {
+            indices[kept] = indices[i];
+            if (withHeights)
+            {
+                heights[kept] = heights[i];
+            }
+            ++kept;
+        }
+    }
+    indices.resize(kept);
+    if (withHeights)
+    {
+        heights.resize(kept);
+    }
+}
+
 } // namespace
 
 uint32_t CHistogramNoiseV2::EstimateSegmentLevels(const std::vector<double>& x, const std::vector<double>& y,
@@ -497,24 +522,7 @@ void CHistogramNoiseV2::RemoveIsotopePeaks(const std::vector<double>& x, const s
     const bool withHeights = heights.size() == indices.size();
     // Indices outside the data name no peak: they are dropped first.
     const size_t points = std::min(x.size(), y.size());
-    size_t inside = 0;
-    for (size_t i = 0; i < indices.size(); ++i)
-    {
-        if (indices[i] < points)
-        {
-            indices[inside] = indices[i];
-            if (withHeights)
-            {
-                heights[inside] = heights[i];
-            }
-            ++inside;
-        }
-    }
-    indices.resize(inside);
-    if (withHeights)
-    {
-        heights.resize(inside);
-    }
+    KeepPeaks(indices, heights, withHeights, [&](size_t i) { return indices[i] < points; });
     const size_t m = indices.size();
     std::vector<bool> keep(m, true);
     auto partnered = [&](size_t j, double dx)
@@ -550,24 +558,7 @@ void CHistogramNoiseV2::RemoveIsotopePeaks(const std::vector<double>& x, const s
         }
         keep[i] = !drop;
     }
-    size_t kept = 0;
-    for (size_t i = 0; i < m; ++i)
-    {
-        if (keep[i])
-        {
-            indices[kept] = indices[i];
-            if (withHeights)
-            {
-                heights[kept] = heights[i];
-            }
-            ++kept;
-        }
-    }
-    indices.resize(kept);
-    if (withHeights)
-    {
-        heights.resize(kept);
-    }
+    KeepPeaks(indices, heights, withHeights, [&](size_t i) { return keep[i]; });
 }
 
 uint32_t CHistogramNoiseV2::SortedValueSlopes(const std::vector<double>& values, std::vector<double>& slopes)
