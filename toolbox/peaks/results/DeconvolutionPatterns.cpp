@@ -320,6 +320,12 @@ void CDeconvolution::BuildDeconvolutedPeaks(CWispResult& result, double carrier,
                 isotopes(index,
                          [&bins](double mass, double intensity)
                          {
+                             // A mass that is no number has no bin, and as a
+                             // key it would break the order of the bins.
+                             if (!std::isfinite(mass))
+                             {
+                                 return;
+                             }
                              auto& bin = bins[std::trunc(mass + 0.5)];
                              bin.first += intensity;
                              bin.second += intensity * mass;

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 
 namespace KORU::TEST::PEAKS
 {
@@ -308,8 +309,9 @@ TEST(DeconvolutionIsotopes, DeconvolutedPeaksBinMultiMemberPatterns)
     a.m_vMassExtra2 = {1000.2, 1001.2, 1002.2};
     a.m_vIntensityExtra3 = {1.0, 0.5}; // shorter: read to its length
     tagWispFinderResult b = Neutral(1000.0, 2);
-    b.m_vMassExtra2 = {500.2};
-    b.m_vIntensityExtra3 = {3.0};
+    // An isotope m/z that is no number joins no bin.
+    b.m_vMassExtra2 = {500.2, std::numeric_limits<double>::quiet_NaN()};
+    b.m_vIntensityExtra3 = {3.0, 9.0};
     result.AppendWispPeak(a);
     result.AppendWispPeak(b);
     result.AppendWispPeak(Neutral(3000.0, 1)); // no isotope peaks

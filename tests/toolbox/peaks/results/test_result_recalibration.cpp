@@ -234,6 +234,30 @@ TEST(ResultRecalibration, WispAndSumResults)
     EXPECT_DOUBLE_EQ(sum.GetMass(0), mass);
     EXPECT_DOUBLE_EQ(sum.GetFwhm(0), width);
     EXPECT_DOUBLE_EQ(sum.GetArea(0), area);
+
+    // The -1.0 of a peak without width, area or borders stays -1.0, so the
+    // records made from the result still lack them.
+    CSumPeakFinderResult placeholders;
+    tagPeakFinderResult full;
+    full.SetMass(800.0);
+    full.SetFwhm(0.02);
+    full.SetArea(50.0);
+    full.SetLeftIndex(20000.0);
+    full.SetRightIndex(20040.0);
+    tagPeakFinderResult bare;
+    bare.SetMass(800.0);
+    bare.SetArea(50.0);
+    placeholders.AppendPeakRecord(full);
+    placeholders.AppendPeakRecord(bare);
+    EXPECT_EQ(calibrator.RecalibrateMasses(placeholders), 1u);
+    EXPECT_DOUBLE_EQ(placeholders.GetMass(1), mass);
+    EXPECT_DOUBLE_EQ(placeholders.GetFwhm(0), width);
+    EXPECT_EQ(placeholders.GetFwhm(1), -1.0);
+    EXPECT_DOUBLE_EQ(placeholders.GetArea(0), area);
+    EXPECT_EQ(placeholders.GetArea(1), 50.0);
+    const CPeakFinderResult back(placeholders);
+    EXPECT_FALSE(back.GetPeaks()[1].m_bHasFwhm);
+    EXPECT_FALSE(back.GetPeaks()[1].m_bHasLeftIndex);
 }
 
 } // namespace
