@@ -6,6 +6,7 @@
 #include "toolbox/filters/baselines/HalberdHistBaseLine.h"
 #include "toolbox/filters/baselines/HierarchBaseLine.h"
 #include "toolbox/filters/baselines/LocalHistogramBaseLine.h"
+#include "toolbox/filters/baselines/SlidingBaseLine.h"
 #include "toolbox/filters/baselines/MedianBaseLine.h"
 #include "toolbox/filters/baselines/ProfileFilters.h"
 #include "toolbox/filters/baselines/TangentialBaseLine.h"
@@ -36,6 +37,7 @@ void RegisterBaseLineFilters()
                    []
                    {
                        RegisterSmoothingFilters();
+                       Row<CSldBaseLineImp>(4);
                        Row<CConvexHullBaseLineImp>(6);
                        Row<CTangentialBaseLineImp>(7);
                        Row<CHalberdHistBaseLineImp>(8);
