@@ -18,10 +18,10 @@ namespace
 using namespace CalibrationStatus;
 
 // The masses of the points at the given indices: shift, index to flight
-// time, flight time to mass. The loop is also built for AVX2, taken where
-// the processor has it; the operations and their order are the same (no
-// fused multiply-add), so are the masses, to the last bit.
-__attribute__((target_clones("avx2", "default"))) void
+// time, flight time to mass. The loop is also built for AVX-512 and AVX2,
+// taken where the processor has them; the operations and their order are
+// the same (no fused multiply-add), so are the masses, to the last bit.
+__attribute__((target_clones("avx512f", "avx2", "default"))) void
 IndicesToTofMasses(const uint32_t* indices, size_t count, double shift, double offset, double timebase,
                    double delay, double c0, double k, double* masses)
 {
