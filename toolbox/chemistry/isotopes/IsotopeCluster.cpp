@@ -4,6 +4,7 @@
 #include "toolbox/core/NumericCast.h"
 
 #include <algorithm>
+#include <cmath>
 #include <iomanip>
 #include <map>
 #include <mutex>
@@ -79,6 +80,15 @@ uint64_t CIsotopeCluster::BuildElementalIsotopomers(const AtomComposition_t& com
     {
         return largest;
     }
+    // A threshold that is not a number would keep every combination and
+    // report them as pruned. A resolution or threshold that is not a number
+    // compares neither below nor above any other, so such a key would match
+    // the entries of every other value: those isotopomers are not shared.
+    if (std::isnan(m_dThreshold))
+    {
+        throw std::runtime_error("Threshold can not be NaN");
+    }
+    const bool shareable = !std::isnan(m_dResolution);
     SIsotopomerCache& cache = IsotopomerCache();
     for (const AtomCompositionEntry& entry : composition)
     {
@@ -91,6 +101,7 @@ uint64_t CIsotopeCluster::BuildElementalIsotopomers(const AtomComposition_t& com
         const std::string key = atom.GetSymbol() + std::to_string(n);
         m_vElementKeys.push_back(key);
         const IsotopomerKey cacheKey{key, m_dResolution, m_dThreshold};
+        if (shareable)
         {
             const std::lock_guard<std::mutex> lock(cache.mutex);
             const auto it = cache.entries.find(cacheKey);
@@ -119,6 +130,11 @@ uint64_t CIsotopeCluster::BuildElementalIsotopomers(const AtomComposition_t& com
                                                                  std::move(masses), std::move(abundances),
                                                                  m_dResolution);
         isotopomer->Calculate(m_dThreshold);
+        if (!shareable)
+        {
+            m_vIsotopomers.push_back(std::move(isotopomer));
+            continue;
+        }
         const std::lock_guard<std::mutex> lock(cache.mutex);
         m_vIsotopomers.push_back(cache.entries.emplace(cacheKey, std::move(isotopomer)).first->second);
     }

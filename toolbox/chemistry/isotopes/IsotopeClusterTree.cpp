@@ -37,8 +37,20 @@ SElementCache& Cache()
     return *cache;
 }
 
+// A threshold or resolution that is not a number compares neither below nor
+// above any other: such a key would match the entries of every other value
+// and break the map's order. Elements of such settings are never shared.
+bool Shareable(const CacheKey& key)
+{
+    return !std::isnan(std::get<1>(key)) && !std::isnan(std::get<2>(key));
+}
+
 std::shared_ptr<const CClusterElement> FindCached(const CacheKey& key)
 {
+    if (!Shareable(key))
+    {
+        return nullptr;
+    }
     SElementCache& cache = Cache();
     const std::lock_guard<std::mutex> lock(cache.mutex);
     const auto it = cache.elements.find(key);
@@ -49,6 +61,10 @@ std::shared_ptr<const CClusterElement> FindCached(const CacheKey& key)
 // is the one kept and returned.
 std::shared_ptr<const CClusterElement> Publish(const CacheKey& key, std::shared_ptr<const CClusterElement> element)
 {
+    if (!Shareable(key))
+    {
+        return element;
+    }
     SElementCache& cache = Cache();
     const std::lock_guard<std::mutex> lock(cache.mutex);
     return cache.elements.emplace(key, std::move(element)).first->second;
@@ -234,6 +250,12 @@ void CIsotopeClusterTree::Compute()
     m_vMolecules.clear();
     m_vPeaks.clear();
     m_vFormulaStrings.clear();
+    // A threshold that is not a number would prune every peak and report
+    // the empty list as a result.
+    if (std::isnan(m_dThreshold))
+    {
+        throw std::runtime_error("Threshold can not be NaN");
+    }
     if (m_nMaxAtomCount > kMaxAtomCount)
     {
         return;
