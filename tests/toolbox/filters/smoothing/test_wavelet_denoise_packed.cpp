@@ -66,6 +66,28 @@ TEST(WaveletDenoisePacked, GuidePyramidHoldsBlockMeansAndEmptyLevelsEstimateNoth
     EXPECT_EQ(t, (std::vector<double>{-1, -1, -1, -1, 5, 5, 5, 5}));
 }
 
+TEST(WaveletDenoisePacked, LevelsOutsideTheVectorOrItsTargetWriteNothing)
+{
+    const std::vector<double> g{1, 3, 5, 7, 2, 4, 6, 8};
+    struct Case
+    {
+        const char* name;
+        int32_t level;
+        size_t n;
+        size_t target;
+    };
+    for (const Case& c : {Case{"level 0", 0, 8, 8}, Case{"negative level", -1, 8, 8}, Case{"level 70", 70, 8, 8},
+                          Case{"n beyond the guide", 1, 64, 64}, Case{"short target", 1, 8, 5},
+                          Case{"empty target", 2, 8, 0}})
+    {
+        std::vector<double> t(c.target, -1.0);
+        CWavelet::LevelMeanFill(g, c.level, c.n, t);
+        EXPECT_EQ(t, std::vector<double>(c.target, -1.0)) << c.name;
+        CWavelet::ShapeLevelThresholds(g, c.level, c.n, t, 2.0);
+        EXPECT_EQ(t, std::vector<double>(c.target, -1.0)) << c.name;
+    }
+}
+
 TEST(WaveletDenoisePacked, RefusedSettingsLeaveXUnchanged)
 {
     uint32_t s = 0;

@@ -25,8 +25,13 @@ std::vector<double> LevelRange(const std::vector<double>& packed, int32_t l, siz
                                packed.begin() + static_cast<std::ptrdiff_t>(hi));
 }
 
+// Writes level l's values back; nothing when there are none (a level
+// outside 1..62 or beyond the vector) or when the level's range does not fit
+// into `packed`.
 void StoreLevel(std::vector<double>& packed, int32_t l, size_t n, const std::vector<double>& values)
 {
+    if (values.empty() || (n >> l) + values.size() > packed.size())
+        return;
     std::copy(values.begin(), values.end(), packed.begin() + static_cast<std::ptrdiff_t>(n >> l));
 }
 
