@@ -1,6 +1,7 @@
 #include "toolbox/numerics/RunningMinMax.h"
 
 #include <algorithm>
+#include <vector>
 
 namespace KORU::QOR
 {
@@ -297,6 +298,21 @@ void RunningMaximum(double* data, double* work, int32_t n, int32_t w)
     const int32_t M = std::max({n, w, 0});
     CRunningMinMax filter;
     filter.Apply(data, work, work + M, work + 2 * static_cast<int64_t>(M), n, w, true);
+}
+
+int32_t RunningOpening(double* data, int32_t n, int32_t w)
+{
+    const auto size = static_cast<size_t>(std::max({n, w, 1}));
+    std::vector<double> prefix(size, 0.0);
+    std::vector<double> suffix(size, 0.0);
+    std::vector<double> tail(size, 0.0);
+    CRunningMinMax filter;
+    const int32_t status = filter.Apply(data, prefix.data(), suffix.data(), tail.data(), n, w, false);
+    if (status != 0)
+    {
+        return status;
+    }
+    return filter.Apply(data, prefix.data(), suffix.data(), tail.data(), n, w, true);
 }
 
 int32_t SegmentedRunningMaximum(double* data, const int32_t* sizes, double* work, int32_t n, int32_t count)

@@ -70,6 +70,12 @@ private:
 // data unchanged; the status is dropped.
 void RunningMaximum(double* data, double* work, int32_t n, int32_t w);
 
+// The opening of n samples with the window w: the running minimum, then
+// the running maximum, in place, with work arrays of its own. 0; the first
+// refusing pass's status (2) with the data unchanged (a refused second pass
+// cannot occur once the first accepted the same n and w).
+int32_t RunningOpening(double* data, int32_t n, int32_t w);
+
 // Segment-wise running maximum; the buffer holds 2 M + 2 S doubles with S the
 // largest size and M = max(n, S). 0 at once for n or count 0, else the
 // status of `CMorphologyFilter::Apply`.

@@ -162,6 +162,17 @@ TEST(RunningMaximum, CarvesItsWorkArraysOutOfOneBuffer)
     }
 }
 
+TEST(RunningOpening, RemovesPeaksNarrowerThanTheWindowAndRefusesAnEvenOne)
+{
+    // A two-point peak under a window of 3 goes; a four-point plateau stays.
+    std::vector<double> data = {1, 1, 9, 9, 1, 1, 5, 5, 5, 5, 1};
+    ASSERT_EQ(KORU::QOR::RunningOpening(data.data(), static_cast<int32_t>(data.size()), 3), 0);
+    EXPECT_EQ(data, (std::vector<double>{1, 1, 1, 1, 1, 1, 5, 5, 5, 5, 1}));
+    const std::vector<double> before = data;
+    EXPECT_EQ(KORU::QOR::RunningOpening(data.data(), static_cast<int32_t>(data.size()), 4), 2);
+    EXPECT_EQ(data, before);
+}
+
 TEST(MorphologyFilter, PartialLastSegmentUsesItsOwnWindow)
 {
     const std::vector<double> input = {6, 2, 9, 4, 1, 8, 3, 5};

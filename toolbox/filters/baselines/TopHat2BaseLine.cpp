@@ -31,19 +31,6 @@ TopHatDiagnosticHook& Hook()
     return hook;
 }
 
-// Erosion, then dilation of the n values with the width; false when the
-// running extremum refuses.
-bool Open(double* values, int32_t n, int32_t width)
-{
-    const auto size = static_cast<size_t>(std::max(n, 1));
-    std::vector<double> prefix(size, 0.0);
-    std::vector<double> suffix(size, 0.0);
-    std::vector<double> tail(size, 0.0);
-    CRunningMinMax extremum;
-    return extremum.Apply(values, prefix.data(), suffix.data(), tail.data(), n, width, false) == 0 &&
-           extremum.Apply(values, prefix.data(), suffix.data(), tail.data(), n, width, true) == 0;
-}
-
 } // namespace
 
 void SetTopHatDiagnosticHook(TopHatDiagnosticHook hook)
@@ -103,7 +90,7 @@ uint32_t CTopHat2BaseLineImp::EstimateBaseline(std::vector<double>& data, double
     // The value after the last point repeats it, so that the opening of the
     // last points sees no made-up value.
     opened.push_back(data.back());
-    if (!Open(opened.data(), n + 1, width))
+    if (RunningOpening(opened.data(), n + 1, width) != 0)
     {
         return kOpeningRefused;
     }
@@ -154,7 +141,7 @@ uint32_t CTopHat2BaseLineImp::EstimateBaselineInRange(std::vector<double>& data,
         }
         data = std::move(filtered);
     }
-    return Open(data.data() + start, count, width) ? 1 : kOpeningRefused;
+    return RunningOpening(data.data() + start, count, width) == 0 ? 1 : kOpeningRefused;
 }
 
 uint32_t CTopHat2BaseLineImp::RunBaselineEstimate(const std::vector<double>&, std::vector<double>& data, int32_t,

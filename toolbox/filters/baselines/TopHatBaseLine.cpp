@@ -184,18 +184,7 @@ uint32_t CTopHatBaseLineImp::OpenSegment(std::vector<double>& data, int32_t star
         return kTopHatOpeningRefused;
     }
     const int32_t width = 2 * (length / 2) - 1;
-    const auto n = static_cast<size_t>(length);
-    std::vector<double> prefix(n, 0.0);
-    std::vector<double> suffix(n, 0.0);
-    std::vector<double> tail(n, 0.0);
-    CRunningMinMax extremum;
-    double* values = data.data() + start;
-    if (extremum.Apply(values, prefix.data(), suffix.data(), tail.data(), length, width, false) != 0 ||
-        extremum.Apply(values, prefix.data(), suffix.data(), tail.data(), length, width, true) != 0)
-    {
-        return kTopHatOpeningRefused;
-    }
-    return 1;
+    return RunningOpening(data.data() + start, length, width) == 0 ? 1 : kTopHatOpeningRefused;
 }
 
 void CTopHatBaseLineImp::Filter(const std::vector<double>* x, std::vector<double>* y, uint32_t* status)

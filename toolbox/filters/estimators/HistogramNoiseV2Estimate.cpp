@@ -171,13 +171,7 @@ uint32_t CHistogramNoiseV2::RemoveBaseline(const std::vector<double>& y, std::ve
     {
         return kOpeningRefused;
     }
-    const int32_t n = static_cast<int32_t>(copy.size());
-    std::vector<double> prefix(copy.size());
-    std::vector<double> suffix(copy.size());
-    std::vector<double> tail(std::max<size_t>(copy.size(), static_cast<size_t>(std::max(width, 1))));
-    CRunningMinMax extremum;
-    if (extremum.Apply(copy.data(), prefix.data(), suffix.data(), tail.data(), n, width, false) != 0 ||
-        extremum.Apply(copy.data(), prefix.data(), suffix.data(), tail.data(), n, width, true) != 0)
+    if (RunningOpening(copy.data(), static_cast<int32_t>(copy.size()), width) != 0)
     {
         return kOpeningRefused;
     }

@@ -2,6 +2,8 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
+#include <random>
 #include <vector>
 
 namespace KORU::TEST::FILTERS
@@ -16,6 +18,26 @@ inline std::vector<double> Axis(std::size_t n, double first = 0.0, double step =
         x[i] = first + step * static_cast<double>(i);
     }
     return x;
+}
+
+// offset + slope per point under sigma 2 noise, with a narrow peak of 100
+// (50 on either side) every 250 points, at 125, 375, ...
+inline std::vector<double> PeakSpectrum(std::size_t n, double offset, double slope, std::uint32_t seed)
+{
+    std::mt19937 engine(seed);
+    std::normal_distribution<double> normal(0.0, 2.0);
+    std::vector<double> y(n);
+    for (std::size_t i = 0; i < n; ++i)
+    {
+        y[i] = offset + slope * static_cast<double>(i) + normal(engine);
+    }
+    for (std::size_t c = 125; c + 3 < n; c += 250)
+    {
+        y[c - 1] += 50.0;
+        y[c] += 100.0;
+        y[c + 1] += 50.0;
+    }
+    return y;
 }
 
 } // namespace KORU::TEST::FILTERS

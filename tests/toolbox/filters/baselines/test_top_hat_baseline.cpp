@@ -27,24 +27,9 @@ namespace
 
 constexpr uint32_t kTopHat = 29;
 
-// offset + slope per point under sigma 2 noise, a narrow peak of 100 every
-// 250 points (at 125, 375, ...).
 std::vector<double> Spectrum(size_t n, double offset, double slope, uint32_t seed = 19)
 {
-    std::mt19937 engine(seed);
-    std::normal_distribution<double> normal(0.0, 2.0);
-    std::vector<double> y(n);
-    for (size_t i = 0; i < n; ++i)
-    {
-        y[i] = offset + slope * static_cast<double>(i) + normal(engine);
-    }
-    for (size_t c = 125; c + 3 < n; c += 250)
-    {
-        y[c - 1] += 50.0;
-        y[c] += 100.0;
-        y[c + 1] += 50.0;
-    }
-    return y;
+    return KORU::TEST::FILTERS::PeakSpectrum(n, offset, slope, seed);
 }
 
 class TopHatBaseLine : public ::testing::Test
