@@ -1,4 +1,4 @@
-// The top-hat (29), median (5), running-median (32, window 10000) and
+// The top-hat (29), fixed-window top-hat (35), median (5), running-median (32, window 10000) and
 // noise-curve (31) filters on a 1,000,000-point spectrum (x = 200 + 0.001 i):
 // a baseline of 100 with a slope, sigma 2 noise and a narrow peak every 333
 // points. Each runs beside a bare pass that subtracts a constant from the
@@ -103,6 +103,14 @@ void TopHat(benchmark::State& state)
     RunFilter(state, 29, parameter);
 }
 BENCHMARK(TopHat)->Unit(benchmark::kMillisecond);
+
+void FixedTopHat(benchmark::State& state)
+{
+    CTopHatBaseLineParameter parameter;
+    parameter.CBaseLineParameter::SetOption3(true);
+    RunFilter(state, 35, parameter);
+}
+BENCHMARK(FixedTopHat)->Unit(benchmark::kMillisecond);
 
 void Median(benchmark::State& state)
 {

@@ -130,6 +130,34 @@ TEST_F(TopHat2BaseLine, TheHookSeesTheOpenedSequenceAndTheSkipBaselineOptionIsIg
     }
 }
 
+TEST_F(TopHat2BaseLine, RemovesAFlatBaselineAndKeepsThePeaks)
+{
+    const size_t n = 20000;
+    const std::vector<double> x = Axis(n, 200.0, 0.05);
+    std::vector<double> y = KORU::TEST::FILTERS::PeakSpectrum(n, 100.0, 0.0, 23);
+    CTopHatBaseLineParameter p;
+    p.CBaseLineParameter::SetOption3(true);
+    ASSERT_EQ(Run(p, &x, &y), 1u);
+    double sum = 0.0;
+    size_t count = 0;
+    for (size_t i = 0; i < n; ++i)
+    {
+        const size_t r = i % 250;
+        if (r < 120 || r > 130)
+        {
+            sum += y[i];
+            ++count;
+        }
+    }
+    // The opening runs along the lower edge of the noise: the corrected
+    // noise lies a few sigma above 0 at most.
+    EXPECT_NEAR(sum / static_cast<double>(count), 0.0, 2.0 * 2.0 * 2.0);
+    for (size_t c = 2125; c + 2000 < n; c += 2500)
+    {
+        EXPECT_NEAR(y[c], 100.0, 3.0 * 2.0 + 8.0) << c;
+    }
+}
+
 TEST_F(TopHat2BaseLine, ThreePointsAreOpenedAndTooFewRefused)
 {
     std::vector<double> y = {4.0, 9.0, 5.0};
