@@ -26,13 +26,23 @@ constexpr size_t kFewestResiduePairs = 4;
 
 // The search starts at the middle of the interval, the current constant,
 // so that a search that does not converge leaves the constant where it is.
-// True when the search converged.
+// True when the search converged on a value below the one at the current
+// constant: a minimum no better than where it started is nothing to move
+// to, and a flat objective (no multi-member pattern, no residue pair with
+// weight) would otherwise send the constant anywhere in the interval. Else
+// x is the middle.
 bool Minimize(double low, double high, CDoubleFunctor& objective, double& x)
 {
-    x = 0.5 * (low + high);
+    const double middle = 0.5 * (low + high);
+    x = middle;
     uint32_t status = 0;
     CBrentSolver().Minimize(low, high, objective, kFitTolerance, x, status);
-    return status == 1;
+    if (status != 1 || !(objective.Value(x) < objective.Value(middle)))
+    {
+        x = middle;
+        return false;
+    }
+    return true;
 }
 
 uint32_t ValuesOf(CDoubleFunctor& f, const std::vector<double>& x, std::vector<double>& out)

@@ -210,6 +210,19 @@ TEST(Deconvolution, ModeZeroFitsNothingAndRefusalsChangeNothing)
     EXPECT_EQ(CDeconvolution().Calibrate(result, none, 1, kProton, true, 0.0, 200.0), 2u);
     EXPECT_EQ(result.GetMass(3), observed.GetMass(3));
 
+    // Every molecule at one charge only: each pattern is a single one, the
+    // shift objective is 0 everywhere, and the fit has nothing to go by.
+    const CWispResult singles = Observed({2000.0, 3500.0, 5000.0}, 1, truth, calibrator);
+    result = singles;
+    CCalibrator unmoved = calibrator;
+    ASSERT_EQ(CDeconvolution().Calibrate(result, unmoved, 1, kProton, true, 0.0, 200.0), 0u);
+    unmoved.Get_DeCALConstant(b);
+    EXPECT_EQ(b, KORU::TEST::WUN::ICRConstants().B + 3.0);
+    for (uint32_t i = 0; i < 3; ++i)
+    {
+        EXPECT_EQ(result.GetMass(i), singles.GetMass(i)) << i;
+    }
+
     // No charged record: nothing at all.
     CWispResult uncharged;
     tagWispFinderResult r;
