@@ -3,8 +3,11 @@
 #include "toolbox/calibration/WUN2QORConversion.h"
 #include "toolbox/calibration/recalibration/CalibrationTools.h"
 #include "toolbox/core/CalibrationCodes.h"
+#include "toolbox/peaks/results/SumColumnSteps.h"
 #include "toolbox/peaks/results/SumPeakFinderResult.h"
 #include "toolbox/peaks/results/WispResult.h"
+
+#include <vector>
 
 namespace KORU::QOR
 {
@@ -28,51 +31,6 @@ template <class Records, class Transfer> uint32_t TransferAll(Records& records, 
         }
     }
     return first;
-}
-
-uint32_t TransferColumns(const CCalibrationTools& tools, CSumPeakFinderResult& sum,
-                         const CalibrationTransformatorPtr& source, const CalibrationTransformatorPtr& target)
-{
-    if (!sum.HoldsColumn(SumColumn::Mass))
-    {
-        return CalibrationStatus::kPeakWithoutMass;
-    }
-    std::vector<double> masses;
-    sum.GetMasses(masses);
-    const std::vector<double> oldMasses = masses;
-    uint32_t status = tools.TransferPositions(masses, source, target);
-    if (status != kDone)
-    {
-        return status;
-    }
-    sum.SetMasses(masses);
-    if (sum.HoldsColumn(SumColumn::Fwhm))
-    {
-        std::vector<double> widths;
-        sum.GetFwhms(widths);
-        if ((status = tools.TransferWidths(oldMasses, widths, source, target)) != kDone)
-        {
-            return status;
-        }
-        sum.SetFwhms(widths);
-    }
-    if (sum.HoldsColumn(SumColumn::Area) && sum.HoldsColumn(SumColumn::LeftIndex) &&
-        sum.HoldsColumn(SumColumn::RightIndex))
-    {
-        std::vector<double> left;
-        std::vector<double> right;
-        std::vector<double> areas;
-        sum.GetColumn(SumColumn::LeftIndex, left);
-        sum.GetColumn(SumColumn::RightIndex, right);
-        sum.GetAreas(areas);
-        status = tools.TransferSpans(left, right, areas, source, target);
-        if (status == kDone)
-        {
-            sum.SetAreas(areas);
-        }
-        return status;
-    }
-    return kDone;
 }
 
 } // namespace
@@ -102,7 +60,12 @@ uint32_t CCalibrationTools::TransferPeakResult(CBasePeakFinderResult& result, Ca
     case kSumPeakResultType:
         if (auto* sum = dynamic_cast<CSumPeakFinderResult*>(&result))
         {
-            return TransferColumns(*this, *sum, source, target);
+            return SUM_COLUMN_STEPS::ConvertColumns(
+                *sum, [&](std::vector<double>& masses) { return TransferPositions(masses, source, target); },
+                [&](const std::vector<double>& masses, std::vector<double>& widths)
+                { return TransferWidths(masses, widths, source, target); },
+                [&](const std::vector<double>& left, const std::vector<double>& right, std::vector<double>& areas)
+                { return TransferSpans(left, right, areas, source, target); });
         }
         break;
     default:

@@ -6,6 +6,7 @@
 #include "tests/wun/WunTestSupport.h"
 #include "toolbox/calibration/recalibration/CalibrationTools.h"
 #include "toolbox/calibration/recalibration/Deconvolution.h"
+#include "toolbox/peaks/results/PeakFinderResult.h"
 #include "toolbox/peaks/results/SumPeakFinderResult.h"
 #include "toolbox/peaks/results/WispResult.h"
 
@@ -114,6 +115,33 @@ TEST(PeakTransfer, ResultsByTheirType)
     EXPECT_DOUBLE_EQ(sum.GetMass(0), Moved(1000.0, from, to));
     EXPECT_NE(sum.GetFwhm(0), 0.01);
     EXPECT_EQ(sum.GetArea(0), 50.0);
+
+    // The -1.0 of a peak without width or borders stays -1.0, so the records
+    // made from the result still lack them.
+    CSumPeakFinderResult placeholders;
+    tagPeakFinderResult full;
+    full.SetMass(1000.0);
+    full.SetFwhm(0.01);
+    full.SetArea(50.0);
+    full.SetLeftIndex(300.0);
+    full.SetRightIndex(310.0);
+    tagPeakFinderResult bare;
+    bare.SetMass(1000.0);
+    bare.SetArea(50.0);
+    placeholders.AppendPeakRecord(full);
+    placeholders.AppendPeakRecord(bare);
+    ASSERT_EQ(tools.TransferPeakResult(placeholders, from, to), 1u);
+    double width = 0.01;
+    tools.TransferWidth(1000.0, width, from, to);
+    double area = 50.0;
+    tools.TransferSpan(300.0, 310.0, area, from, to);
+    EXPECT_DOUBLE_EQ(placeholders.GetMass(1), Moved(1000.0, from, to));
+    EXPECT_DOUBLE_EQ(placeholders.GetFwhm(0), width);
+    EXPECT_EQ(placeholders.GetFwhm(1), -1.0);
+    EXPECT_DOUBLE_EQ(placeholders.GetArea(0), area);
+    EXPECT_EQ(placeholders.GetArea(1), 50.0);
+    const CPeakFinderResult back(placeholders);
+    EXPECT_FALSE(back.GetPeaks()[1].m_bHasFwhm);
 
     CPeakFinderResult empty;
     EXPECT_EQ(tools.TransferPeakResult(empty, from, to), 1u);
