@@ -2,6 +2,8 @@
 // end, under FT-ICR calibrators whose offset B or constant C is off by a
 // known amount.
 
+#include "SumPlaceholders.h"
+
 #include "tests/support/TransformatorDoubles.h"
 #include "tests/wun/WunTestSupport.h"
 #include "toolbox/calibration/recalibration/CalibrationTools.h"
@@ -118,30 +120,13 @@ TEST(PeakTransfer, ResultsByTheirType)
 
     // The -1.0 of a peak without width or borders stays -1.0, so the records
     // made from the result still lack them.
-    CSumPeakFinderResult placeholders;
-    tagPeakFinderResult full;
-    full.SetMass(1000.0);
-    full.SetFwhm(0.01);
-    full.SetArea(50.0);
-    full.SetLeftIndex(300.0);
-    full.SetRightIndex(310.0);
-    tagPeakFinderResult bare;
-    bare.SetMass(1000.0);
-    bare.SetArea(50.0);
-    placeholders.AppendPeakRecord(full);
-    placeholders.AppendPeakRecord(bare);
+    CSumPeakFinderResult placeholders = SumWithPlaceholders(1000.0, 0.01, 50.0, 300.0, 310.0);
     ASSERT_EQ(tools.TransferPeakResult(placeholders, from, to), 1u);
     double width = 0.01;
     tools.TransferWidth(1000.0, width, from, to);
     double area = 50.0;
     tools.TransferSpan(300.0, 310.0, area, from, to);
-    EXPECT_DOUBLE_EQ(placeholders.GetMass(1), Moved(1000.0, from, to));
-    EXPECT_DOUBLE_EQ(placeholders.GetFwhm(0), width);
-    EXPECT_EQ(placeholders.GetFwhm(1), -1.0);
-    EXPECT_DOUBLE_EQ(placeholders.GetArea(0), area);
-    EXPECT_EQ(placeholders.GetArea(1), 50.0);
-    const CPeakFinderResult back(placeholders);
-    EXPECT_FALSE(back.GetPeaks()[1].m_bHasFwhm);
+    ExpectPlaceholdersKept(placeholders, Moved(1000.0, from, to), width, area, 50.0);
 
     CPeakFinderResult empty;
     EXPECT_EQ(tools.TransferPeakResult(empty, from, to), 1u);

@@ -1,5 +1,7 @@
 // The calibrator facade on peak records and peak lists.
 
+#include "SumPlaceholders.h"
+
 #include "toolbox/calibration/Calibrator.h"
 #include "toolbox/calibration/TOFCalibrationConstants.h"
 #include "toolbox/peaks/results/PeakFinderResult.h"
@@ -237,27 +239,9 @@ TEST(ResultRecalibration, WispAndSumResults)
 
     // The -1.0 of a peak without width, area or borders stays -1.0, so the
     // records made from the result still lack them.
-    CSumPeakFinderResult placeholders;
-    tagPeakFinderResult full;
-    full.SetMass(800.0);
-    full.SetFwhm(0.02);
-    full.SetArea(50.0);
-    full.SetLeftIndex(20000.0);
-    full.SetRightIndex(20040.0);
-    tagPeakFinderResult bare;
-    bare.SetMass(800.0);
-    bare.SetArea(50.0);
-    placeholders.AppendPeakRecord(full);
-    placeholders.AppendPeakRecord(bare);
+    CSumPeakFinderResult placeholders = SumWithPlaceholders(800.0, 0.02, 50.0, 20000.0, 20040.0);
     EXPECT_EQ(calibrator.RecalibrateMasses(placeholders), 1u);
-    EXPECT_DOUBLE_EQ(placeholders.GetMass(1), mass);
-    EXPECT_DOUBLE_EQ(placeholders.GetFwhm(0), width);
-    EXPECT_EQ(placeholders.GetFwhm(1), -1.0);
-    EXPECT_DOUBLE_EQ(placeholders.GetArea(0), area);
-    EXPECT_EQ(placeholders.GetArea(1), 50.0);
-    const CPeakFinderResult back(placeholders);
-    EXPECT_FALSE(back.GetPeaks()[1].m_bHasFwhm);
-    EXPECT_FALSE(back.GetPeaks()[1].m_bHasLeftIndex);
+    ExpectPlaceholdersKept(placeholders, mass, width, area, 50.0);
 }
 
 } // namespace
