@@ -44,7 +44,9 @@ CTreeComponent::~CTreeComponent() = default;
 
 void CTreeComponent::setValues(double mass, double probability, double factor)
 {
-    if (mass < 0.0 || probability < 0.0)
+    // Not a number is refused as well: it would break the mass order of the
+    // merge and every normalisation.
+    if (!(mass >= 0.0) || !(probability >= 0.0))
     {
         throw std::runtime_error(kNegativeText);
     }

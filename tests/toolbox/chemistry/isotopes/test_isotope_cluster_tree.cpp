@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 #include <sstream>
 #include <stdexcept>
 #include <thread>
@@ -261,6 +262,8 @@ TEST(IsotopeClusterTree, SetPeaksNormalisesWithoutReordering)
     tree.GetPeaks(peaks.masses, peaks.intensities);
     EXPECT_EQ(peaks.intensities, (std::vector<double>{1.0}));
     EXPECT_THROW(tree.SetPeaks({1.0, 2.0}, {1.0, -1.0}), std::runtime_error);
+    EXPECT_THROW(tree.SetPeaks({1.0, 2.0}, {1.0, std::numeric_limits<double>::quiet_NaN()}), std::runtime_error);
+    EXPECT_THROW(tree.SetPeaks({std::numeric_limits<double>::quiet_NaN()}, {1.0}), std::runtime_error);
 }
 
 TEST(IsotopeClusterTree, FormulasNameTheMostProbableIsotopologue)

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <memory>
 #include <stdexcept>
 
@@ -125,7 +126,12 @@ TEST(TreeComponent, NormalisedCopiesLeaveTheSourceUnchanged)
 
 TEST(TreeComponent, NegativeMassOrProbabilityIsRefusedAndLeavesTheNode)
 {
-    EXPECT_THROW(CTreeComponent(-1.0, 1.0, 1.0), std::runtime_error);
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    for (const auto& [mass, probability] : {std::pair{-1.0, 1.0}, std::pair{1.0, -1.0}, std::pair{nan, 1.0},
+                                            std::pair{1.0, nan}})
+    {
+        EXPECT_THROW(CTreeComponent(mass, probability, 1.0), std::runtime_error) << mass << " " << probability;
+    }
     CTreeComponent node(5.0, 0.5, 2.0);
     EXPECT_DOUBLE_EQ(node.GetWeight(), 1.0);
     try
