@@ -207,6 +207,10 @@ uint32_t CReduceDataImp::ReducePoints(double f, std::vector<double>& x, std::vec
                                       const std::vector<double>& noise)
 {
     const size_t n = x.size();
+    // The filter checks the lengths first; a direct caller gets the same
+    // refusal with x and y unchanged.
+    if (y.size() != n || noise.size() < n)
+        return kReductionLengthsDiffer;
     if (n < 4)
         return 1;
     std::vector<double> t(n);
@@ -276,6 +280,8 @@ uint32_t CReduceDataImp::BinPoints(uint32_t k, std::vector<double>& x, std::vect
                                    TransformatorPtr& calibration)
 {
     const size_t n = x.size();
+    if (y.size() != n)
+        return kReductionLengthsDiffer;
     if (k < 2 || n < 2)
         return 1;
     if (calibration)

@@ -108,10 +108,12 @@ public:
     // 3091 for a parameter of another class (the held one stays).
     void SetParameter(const CParameter& parameter, uint32_t* status) override;
 
-    // Mode 0 over the noise profile (one value per point); always 1.
+    // Mode 0 over the noise profile (one value per point); 1, or 3093 with x
+    // and y unchanged when y or the profile is not as long as x.
     static uint32_t ReducePoints(double noiseFactor, std::vector<double>& x, std::vector<double>& y,
                                  const std::vector<double>& noise);
-    // Mode 1; always 1. A calibration that is neither TOF nor TOF2 is
+    // Mode 1; 1, or 3093 with nothing changed when x and y differ in
+    // length. A calibration that is neither TOF nor TOF2 is
     // released (it cannot follow the grid); a TOF or TOF2 one gets its time
     // step times the points per bin.
     static uint32_t BinPoints(uint32_t k, std::vector<double>& x, std::vector<double>& y,

@@ -313,4 +313,28 @@ TEST(ReduceData, ParameterRefusesNegativeAndUndefinedFactors)
     EXPECT_FALSE(p.GetMode(mode));
 }
 
+TEST(ReduceData, DirectCallsWithLengthsThatDifferChangeNothing)
+{
+    struct Case
+    {
+        const char* name;
+        size_t nx, ny, noise;
+    };
+    for (const Case& c : {Case{"x shorter", 10, 20, 20}, Case{"x longer", 30, 20, 30}, Case{"short noise", 20, 20, 3}})
+    {
+        std::vector<double> x = Indices(c.nx);
+        std::vector<double> y(c.ny, 2.0);
+        EXPECT_EQ(CReduceDataImp::ReducePoints(1.0, x, y, std::vector<double>(c.noise, 1.0)), 3093u) << c.name;
+        EXPECT_EQ(x, Indices(c.nx));
+        EXPECT_EQ(y, std::vector<double>(c.ny, 2.0));
+        if (c.nx == c.ny)
+            continue;
+        TransformatorPtr none;
+        EXPECT_EQ(CReduceDataImp::BinPoints(3, x, y, none), 3093u) << c.name;
+        EXPECT_EQ(CReduceDataImp::BinPointsWithCalibrator(3, x, y, nullptr), 3093u) << c.name;
+        EXPECT_EQ(x, Indices(c.nx));
+        EXPECT_EQ(y, std::vector<double>(c.ny, 2.0));
+    }
+}
+
 } // namespace
