@@ -150,6 +150,47 @@ TEST_F(ConvexHullBaseLine, VersionOneOnTooFewPointsForItsSmoothingKeepsYAndRepor
     }
 }
 
+TEST_F(ConvexHullBaseLine, VersionsTwoAndThreeOnTooFewPointsForTheirSmoothingKeepYAndStillEstimateTheNoise)
+{
+    // The range 105 to 106 holds the four points 20 to 23: the half-width 4
+    // smoothing refuses them, y is restored and no baseline function is
+    // made, but the noise estimate still runs on the unchanged y and its
+    // status is the filter's.
+    const std::vector<double> x = Axis(50, 100.0, 0.25);
+    const std::vector<double> input = Peaked(50);
+    for (const uint32_t type : {kHullV2, kHullV3})
+    {
+        SCOPED_TRACE(testing::Message() << "type " << type);
+        std::unique_ptr<CBaseLineParameter> p = ParameterOf(type);
+        p->SetRangeStart(105.0);
+        p->SetRangeEnd(106.0);
+        SHistogramNoiseChoice choice;
+        if (type == kHullV2)
+        {
+            choice.version = 1;
+            choice.maxSegments = 100;
+            choice.floor = 1.0;
+        }
+        else
+        {
+            choice = ChooseHistogramNoise(dynamic_cast<const CConvexHullV3BaseLineParameter&>(*p));
+        }
+        double expectedLevel = 0.0;
+        CFunction expectedNoise;
+        const uint32_t expected = EstimateHistogramNoise(choice, x, input, 105.0, 106.0, expectedLevel, expectedNoise);
+        std::vector<double> y = input;
+        CBaseLineResult result;
+        EXPECT_EQ(Run(type, *p, &x, &y, &result), expected);
+        EXPECT_EQ(y, input);
+        CFunction f;
+        EXPECT_FALSE(result.GetBaselineFunction(f));
+        EXPECT_TRUE(result.GetNoiseFunction(f));
+        double level = -1.0;
+        ASSERT_TRUE(result.GetLevel(level));
+        EXPECT_EQ(level, expectedLevel);
+    }
+}
+
 TEST_F(ConvexHullBaseLine, FlatSpectrumBecomesZero)
 {
     const std::vector<double> x = Axis(200, 100.0, 0.25);
