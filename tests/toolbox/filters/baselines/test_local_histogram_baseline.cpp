@@ -227,6 +227,12 @@ TEST_F(LocalHistogramBaseLine, BadInputGives1901AndChangesNothing)
     const std::vector<double> input = Noisy(50);
     CLocalHistogramBaseLineParameter zeroWidth;
     zeroWidth.SetOption2(0.0);
+    CLocalHistogramBaseLineParameter negativeWidth;
+    negativeWidth.SetOption2(-3.0);
+    CLocalHistogramBaseLineParameter nanWidth;
+    nanWidth.SetOption2(std::numeric_limits<double>::quiet_NaN());
+    CLocalHistogramBaseLineParameter infiniteWidth;
+    infiniteWidth.SetOption2(std::numeric_limits<double>::infinity());
     CLocalHistogramBaseLineParameter reversed;
     reversed.SetRangeStart(40.0);
     reversed.SetRangeEnd(10.0);
@@ -240,6 +246,9 @@ TEST_F(LocalHistogramBaseLine, BadInputGives1901AndChangesNothing)
         {"no x", nullptr, nullptr},
         {"x of another length", nullptr, &shortX},
         {"window width 0", &zeroWidth, &x},
+        {"negative window width", &negativeWidth, &x},
+        {"window width NaN", &nanWidth, &x},
+        {"infinite window width", &infiniteWidth, &x},
         {"range start after its end", &reversed, &x},
     };
     for (const SCase& c : cases)
