@@ -39,12 +39,6 @@ constexpr std::array<PeakProperty, 12> kDoubleProperties{{
     {&Record::m_dRightY, &Record::m_bHasRightY},
 }};
 
-constexpr PeakProperty kMass = kMassProperty;
-constexpr PeakProperty kFwhm = kFwhmProperty;
-constexpr PeakProperty kAbsIntensity = kAbsIntensityProperty;
-constexpr PeakProperty kArea = kAreaProperty;
-constexpr PeakProperty kSignalToNoise = kSignalToNoiseProperty;
-
 } // namespace
 
 CPeakFinderResult& CPeakFinderResult::operator=(const CPeakFinderResult& other)
@@ -152,96 +146,6 @@ bool CPeakFinderResult::SortAndTruncate(uint32_t key, uint32_t count)
     m_bSorted = true;
     m_vPeaks.resize(kept);
     return true;
-}
-
-void CPeakFinderResult::CopyPeak(uint32_t from, uint32_t to)
-{
-    if (from != to && from < m_vPeaks.size() && to < m_vPeaks.size())
-    {
-        m_vPeaks[to] = m_vPeaks[from];
-    }
-}
-
-double CPeakFinderResult::GetMass(uint32_t position) const
-{
-    return GetRecordProperty(m_vPeaks, position, kMass);
-}
-void CPeakFinderResult::SetMass(uint32_t position, double value)
-{
-    SetRecordProperty(m_vPeaks, position, kMass, value);
-}
-double CPeakFinderResult::GetFwhm(uint32_t position) const
-{
-    return GetRecordProperty(m_vPeaks, position, kFwhm);
-}
-void CPeakFinderResult::SetFwhm(uint32_t position, double value)
-{
-    SetRecordProperty(m_vPeaks, position, kFwhm, value);
-}
-double CPeakFinderResult::GetAbsIntensity(uint32_t position) const
-{
-    return GetRecordProperty(m_vPeaks, position, kAbsIntensity);
-}
-void CPeakFinderResult::SetAbsIntensity(uint32_t position, double value)
-{
-    SetRecordProperty(m_vPeaks, position, kAbsIntensity, value);
-}
-double CPeakFinderResult::GetArea(uint32_t position) const
-{
-    return GetRecordProperty(m_vPeaks, position, kArea);
-}
-void CPeakFinderResult::SetArea(uint32_t position, double value)
-{
-    SetRecordProperty(m_vPeaks, position, kArea, value);
-}
-double CPeakFinderResult::GetSignalToNoise(uint32_t position) const
-{
-    return GetRecordProperty(m_vPeaks, position, kSignalToNoise);
-}
-void CPeakFinderResult::SetSignalToNoise(uint32_t position, double value)
-{
-    SetRecordProperty(m_vPeaks, position, kSignalToNoise, value);
-}
-
-uint32_t CPeakFinderResult::GetMasses(std::vector<double>& out) const
-{
-    return GetRecordColumn(m_vPeaks, kMass, out);
-}
-uint32_t CPeakFinderResult::GetFwhms(std::vector<double>& out) const
-{
-    return GetRecordColumn(m_vPeaks, kFwhm, out);
-}
-uint32_t CPeakFinderResult::GetAbsIntensities(std::vector<double>& out) const
-{
-    return GetRecordColumn(m_vPeaks, kAbsIntensity, out);
-}
-uint32_t CPeakFinderResult::GetAreas(std::vector<double>& out) const
-{
-    return GetRecordColumn(m_vPeaks, kArea, out);
-}
-uint32_t CPeakFinderResult::GetSignalToNoises(std::vector<double>& out) const
-{
-    return GetRecordColumn(m_vPeaks, kSignalToNoise, out);
-}
-void CPeakFinderResult::SetMasses(const std::vector<double>& values)
-{
-    SetRecordColumn(m_vPeaks, kMass, values);
-}
-void CPeakFinderResult::SetFwhms(const std::vector<double>& values)
-{
-    SetRecordColumn(m_vPeaks, kFwhm, values);
-}
-void CPeakFinderResult::SetAbsIntensities(const std::vector<double>& values)
-{
-    SetRecordColumn(m_vPeaks, kAbsIntensity, values);
-}
-void CPeakFinderResult::SetAreas(const std::vector<double>& values)
-{
-    SetRecordColumn(m_vPeaks, kArea, values);
-}
-void CPeakFinderResult::SetSignalToNoises(const std::vector<double>& values)
-{
-    SetRecordColumn(m_vPeaks, kSignalToNoise, values);
 }
 
 void CPeakFinderResult::FillBorderIntensities(const std::vector<double>* intensities)

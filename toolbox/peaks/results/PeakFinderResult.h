@@ -5,6 +5,7 @@
 
 #include "toolbox/core/PeakRecord.h"
 #include "toolbox/peaks/results/BasePeakFinderResult.h"
+#include "toolbox/peaks/results/RecordListResult.h"
 
 #include <cstdint>
 #include <istream>
@@ -18,7 +19,8 @@ namespace KORU::QOR
 class CSumPeakFinderResult;
 class CWispResult;
 
-class CPeakFinderResult : public CBasePeakFinderResult
+class CPeakFinderResult
+    : public CRecordListResult<CBasePeakFinderResult, CPeakFinderResult, tagPeakFinderResult>
 {
 public:
     CPeakFinderResult() = default;
@@ -54,32 +56,8 @@ public:
     bool SortAndTruncate(uint32_t key, uint32_t count) override;
     bool IsSorted() const override { return m_bSorted; }
     void SetSorted(bool sorted) override { m_bSorted = sorted; }
-    void CopyPeak(uint32_t from, uint32_t to) override;
-
-    double GetMass(uint32_t position) const override;
-    void SetMass(uint32_t position, double value) override;
-    double GetFwhm(uint32_t position) const override;
-    void SetFwhm(uint32_t position, double value) override;
-    double GetAbsIntensity(uint32_t position) const override;
-    void SetAbsIntensity(uint32_t position, double value) override;
-    double GetArea(uint32_t position) const override;
-    void SetArea(uint32_t position, double value) override;
-    double GetSignalToNoise(uint32_t position) const override;
-    void SetSignalToNoise(uint32_t position, double value) override;
-
-    // Empty (status 1) when the list is empty or its first record lacks the
-    // property; otherwise every record's stored value, set or not.
-    uint32_t GetMasses(std::vector<double>& out) const override;
-    uint32_t GetFwhms(std::vector<double>& out) const override;
-    uint32_t GetAbsIntensities(std::vector<double>& out) const override;
-    uint32_t GetAreas(std::vector<double>& out) const override;
-    uint32_t GetSignalToNoises(std::vector<double>& out) const override;
-    // As many values as both hold, in position order; the flags stay.
-    void SetMasses(const std::vector<double>& values) override;
-    void SetFwhms(const std::vector<double>& values) override;
-    void SetAbsIntensities(const std::vector<double>& values) override;
-    void SetAreas(const std::vector<double>& values) override;
-    void SetSignalToNoises(const std::vector<double>& values) override;
+    // CopyPeak, the property accessors and their column forms come from
+    // CRecordListResult over the records.
 
     // Left and right y from the intensities at the border indexes + 0.5,
     // truncated, where that lies inside the vector; nothing for null.
@@ -119,6 +97,10 @@ public:
     uint32_t ReadXml(std::istream& is);
 
 private:
+    friend class CRecordListResult<CBasePeakFinderResult, CPeakFinderResult, tagPeakFinderResult>;
+    const std::vector<tagPeakFinderResult>& RecordList() const { return m_vPeaks; }
+    std::vector<tagPeakFinderResult>& RecordList() { return m_vPeaks; }
+
     std::vector<tagPeakFinderResult> m_vPeaks;
     bool m_bSorted = false;
     uint32_t m_nSortKey = kDefaultSortKey;

@@ -161,98 +161,9 @@ bool CWispResult::SortAndTruncate(uint32_t key, uint32_t count)
     return true;
 }
 
-void CWispResult::CopyPeak(uint32_t from, uint32_t to)
-{
-    if (from != to && from < m_vWispPeaks.size() && to < m_vWispPeaks.size())
-    {
-        m_vWispPeaks[to] = m_vWispPeaks[from];
-    }
-}
-
-double CWispResult::GetMass(uint32_t position) const
-{
-    return GetRecordProperty(m_vWispPeaks, position, kMassProperty);
-}
-void CWispResult::SetMass(uint32_t position, double value)
-{
-    SetRecordProperty(m_vWispPeaks, position, kMassProperty, value);
-}
-double CWispResult::GetFwhm(uint32_t position) const
-{
-    return GetRecordProperty(m_vWispPeaks, position, kFwhmProperty);
-}
-void CWispResult::SetFwhm(uint32_t position, double value)
-{
-    SetRecordProperty(m_vWispPeaks, position, kFwhmProperty, value);
-}
-double CWispResult::GetAbsIntensity(uint32_t position) const
-{
-    return GetRecordProperty(m_vWispPeaks, position, kAbsIntensityProperty);
-}
-void CWispResult::SetAbsIntensity(uint32_t position, double value)
-{
-    SetRecordProperty(m_vWispPeaks, position, kAbsIntensityProperty, value);
-}
-double CWispResult::GetArea(uint32_t position) const
-{
-    return GetRecordProperty(m_vWispPeaks, position, kAreaProperty);
-}
-void CWispResult::SetArea(uint32_t position, double value)
-{
-    SetRecordProperty(m_vWispPeaks, position, kAreaProperty, value);
-}
-double CWispResult::GetSignalToNoise(uint32_t position) const
-{
-    return GetRecordProperty(m_vWispPeaks, position, kSignalToNoiseProperty);
-}
-void CWispResult::SetSignalToNoise(uint32_t position, double value)
-{
-    SetRecordProperty(m_vWispPeaks, position, kSignalToNoiseProperty, value);
-}
-
-uint32_t CWispResult::GetMasses(std::vector<double>& out) const
-{
-    return GetRecordColumn(m_vWispPeaks, kMassProperty, out);
-}
-uint32_t CWispResult::GetFwhms(std::vector<double>& out) const
-{
-    return GetRecordColumn(m_vWispPeaks, kFwhmProperty, out);
-}
-uint32_t CWispResult::GetAbsIntensities(std::vector<double>& out) const
-{
-    return GetRecordColumn(m_vWispPeaks, kAbsIntensityProperty, out);
-}
-uint32_t CWispResult::GetAreas(std::vector<double>& out) const
-{
-    return GetRecordColumn(m_vWispPeaks, kAreaProperty, out);
-}
-uint32_t CWispResult::GetSignalToNoises(std::vector<double>& out) const
-{
-    return GetRecordColumn(m_vWispPeaks, kSignalToNoiseProperty, out);
-}
 uint32_t CWispResult::GetGoodnesses(std::vector<double>& out) const
 {
     return GetRecordColumn(m_vWispPeaks, kGoodnessProperty, out);
-}
-void CWispResult::SetMasses(const std::vector<double>& values)
-{
-    SetRecordColumn(m_vWispPeaks, kMassProperty, values);
-}
-void CWispResult::SetFwhms(const std::vector<double>& values)
-{
-    SetRecordColumn(m_vWispPeaks, kFwhmProperty, values);
-}
-void CWispResult::SetAbsIntensities(const std::vector<double>& values)
-{
-    SetRecordColumn(m_vWispPeaks, kAbsIntensityProperty, values);
-}
-void CWispResult::SetAreas(const std::vector<double>& values)
-{
-    SetRecordColumn(m_vWispPeaks, kAreaProperty, values);
-}
-void CWispResult::SetSignalToNoises(const std::vector<double>& values)
-{
-    SetRecordColumn(m_vWispPeaks, kSignalToNoiseProperty, values);
 }
 void CWispResult::SetGoodnesses(const std::vector<double>& values)
 {

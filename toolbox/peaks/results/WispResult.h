@@ -24,7 +24,7 @@ namespace KORU::QOR
 
 class CSumPeakFinderResult;
 
-class CWispResult : public CPeakFinderResult
+class CWispResult : public CRecordListResult<CPeakFinderResult, CWispResult, tagWispFinderResult>
 {
 public:
     CWispResult() = default;
@@ -48,29 +48,8 @@ public:
     bool SortAndTruncate(uint32_t key, uint32_t count) override;
     bool IsSorted() const override { return m_bWispSorted; }
     void SetSorted(bool sorted) override { m_bWispSorted = sorted; }
-    void CopyPeak(uint32_t from, uint32_t to) override;
-
-    double GetMass(uint32_t position) const override;
-    void SetMass(uint32_t position, double value) override;
-    double GetFwhm(uint32_t position) const override;
-    void SetFwhm(uint32_t position, double value) override;
-    double GetAbsIntensity(uint32_t position) const override;
-    void SetAbsIntensity(uint32_t position, double value) override;
-    double GetArea(uint32_t position) const override;
-    void SetArea(uint32_t position, double value) override;
-    double GetSignalToNoise(uint32_t position) const override;
-    void SetSignalToNoise(uint32_t position, double value) override;
-
-    uint32_t GetMasses(std::vector<double>& out) const override;
-    uint32_t GetFwhms(std::vector<double>& out) const override;
-    uint32_t GetAbsIntensities(std::vector<double>& out) const override;
-    uint32_t GetAreas(std::vector<double>& out) const override;
-    uint32_t GetSignalToNoises(std::vector<double>& out) const override;
-    void SetMasses(const std::vector<double>& values) override;
-    void SetFwhms(const std::vector<double>& values) override;
-    void SetAbsIntensities(const std::vector<double>& values) override;
-    void SetAreas(const std::vector<double>& values) override;
-    void SetSignalToNoises(const std::vector<double>& values) override;
+    // CopyPeak, the property accessors and their column forms come from
+    // CRecordListResult over the WISP records.
     uint32_t GetGoodnesses(std::vector<double>& out) const;
     void SetGoodnesses(const std::vector<double>& values);
 
@@ -143,6 +122,10 @@ public:
     void WriteTable(std::ostream& os, uint32_t mode) const;
 
 private:
+    friend class CRecordListResult<CPeakFinderResult, CWispResult, tagWispFinderResult>;
+    const std::vector<tagWispFinderResult>& RecordList() const { return m_vWispPeaks; }
+    std::vector<tagWispFinderResult>& RecordList() { return m_vWispPeaks; }
+
     std::vector<tagWispFinderResult> m_vWispPeaks;
     std::vector<tagWispPatternRecord> m_vPatterns;
     PeakTransformatorPtr m_pTransformator;
