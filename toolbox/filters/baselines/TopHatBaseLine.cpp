@@ -235,13 +235,14 @@ void CTopHatBaseLineImp::Filter(const std::vector<double>* x, std::vector<double
     {
         endMass = x != nullptr ? (*x)[count - 1] : transformator->IndexToMass(n - 1);
     }
-    if (static_cast<uint32_t>(endIndex) >= static_cast<uint32_t>(n))
+    if (endIndex >= n)
     {
         endIndex = n - 1;
     }
     if (startIndex < 0 || startIndex > endIndex)
     {
-        // A range that starts outside the data or after its end.
+        // A range that starts outside the data or after its end (an end
+        // below the data included: it is not taken for the last index).
         WriteStatus(status, kTopHatBadInput);
         return;
     }
