@@ -1,6 +1,6 @@
-// Non-finite and reversed range bounds and window options given to the
-// median (5), top-hat (29) and fixed-window top-hat (35) baselines: each is
-// either refused with y unchanged or runs inside the data.
+// Non-finite, huge and reversed range bounds given to the median (5),
+// top-hat (29) and fixed-window top-hat (35) baselines: each is either
+// refused with y unchanged or runs inside the data.
 #include "tests/toolbox/filters/FilterTestSupport.h"
 #include "tests/toolbox/filters/baselines/BaseLineTestSupport.h"
 #include "toolbox/core/parameters/BaseLineParameters.h"
