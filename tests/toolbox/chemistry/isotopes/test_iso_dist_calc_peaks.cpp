@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 #include <sstream>
 #include <stdexcept>
 
@@ -251,6 +252,45 @@ TEST(IsoDistCalcPeaks, EveryMethodMatchesIsoSpecThroughTheTable)
                 else
                 {
                     EXPECT_NEAR(peaks.intensities[i], rows[i][2], 1e-6 * rows[i][2]);
+                }
+            }
+        }
+    }
+}
+
+TEST(IsoDistCalcPeaks, HostileThresholdsAndResolutionsGiveFinitePeaksOrAnErrorThatKeepsThePeaks)
+{
+    const AtomComposition_t glucose = Formula("C6H12O6");
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double inf = std::numeric_limits<double>::infinity();
+    for (int method = 1; method <= 8; ++method)
+    {
+        for (const double threshold : {nan, inf, -inf, -1.0, 2.0})
+        {
+            for (const double resolution : {nan, inf, 0.0, -5.0})
+            {
+                SCOPED_TRACE(::testing::Message() << "method " << method << ", threshold " << threshold
+                                                  << ", resolution " << resolution);
+                CIsoDist dist(glucose, 1);
+                dist.CalcPeaks(method, 0.001, 30000.0, false);
+                const SPeaks before = PeaksOf(dist);
+                ASSERT_FALSE(before.masses.empty());
+                try
+                {
+                    dist.CalcPeaks(method, threshold, resolution, false);
+                }
+                catch (const std::exception&)
+                {
+                    EXPECT_EQ(PeaksOf(dist).masses, before.masses);
+                    EXPECT_EQ(PeaksOf(dist).intensities, before.intensities);
+                    continue;
+                }
+                const SPeaks after = PeaksOf(dist);
+                ASSERT_EQ(after.masses.size(), after.intensities.size());
+                for (size_t i = 0; i < after.masses.size(); ++i)
+                {
+                    EXPECT_TRUE(std::isfinite(after.masses[i])) << i;
+                    EXPECT_TRUE(std::isfinite(after.intensities[i])) << i;
                 }
             }
         }

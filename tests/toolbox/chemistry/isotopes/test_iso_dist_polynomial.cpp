@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <fstream>
+#include <limits>
 #include <map>
 #include <sstream>
 #include <string>
@@ -159,4 +160,35 @@ TEST(IsoDistPolynomial, AThresholdAboveEveryHeightGivesNoPeaks)
     EXPECT_TRUE(masses.empty());
     EXPECT_EQ(model.GetMassRange(), 0.0);
     EXPECT_EQ(model.GetIndexOfMaxIntensity(), 0U);
+}
+
+TEST(IsoDistPolynomial, NonFiniteMassesOrThresholdsGiveNoPeaksAndReplaceTheOldOnes)
+{
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double inf = std::numeric_limits<double>::infinity();
+    struct SCase
+    {
+        const char* name;
+        double mz;
+        double threshold;
+    };
+    const SCase cases[] = {
+        {"m/z NaN", nan, 0.0},  {"m/z +inf", inf, 0.0},          {"m/z -inf", -inf, 0.0},
+        {"m/z huge", 1e300, 0.0}, {"threshold NaN", 2000.0, nan}, {"threshold +inf", 2000.0, inf},
+    };
+    for (const SCase& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        CIsoDistPolynomial model;
+        model.CalcPeaks(2000.0, 1, 0.0);
+        ASSERT_GT(model.GetNumberOfPeaks(), 0U);
+        model.CalcPeaks(c.mz, 1, c.threshold);
+        std::vector<double> masses{1.0};
+        std::vector<double> intensities{1.0};
+        model.GetMasses(masses);
+        model.GetIntensities(intensities);
+        EXPECT_TRUE(masses.empty());
+        EXPECT_TRUE(intensities.empty());
+        EXPECT_EQ(model.GetMassRange(), 0.0);
+    }
 }

@@ -232,6 +232,46 @@ TEST(RepresentativeIsotopePattern, QueriesAtOrBeyondThePatternsUseOnePatternAlon
     EXPECT_EQ(empty.GetIsotopePattern(1000.0, 0, 1, record), 3U);
 }
 
+TEST(RepresentativeIsotopePattern, OtherKindsAndExtremeChargesGiveFinitePatterns)
+{
+    const CRepresentativeIsotopePattern series = Series(1000.0, 4500.0, 1000.0);
+    // Any kind above 3 uses the kind-0 table (and its accessors do too,
+    // instead of reading past the four tables).
+    for (const size_t kind : {size_t{4}, size_t{7}, size_t{1000}})
+    {
+        SCOPED_TRACE(kind);
+        EXPECT_EQ(series.GetLookupTable(kind), series.GetLookupTable(0));
+        EXPECT_EQ(series.GetSortedOrder(kind), series.GetSortedOrder(0));
+    }
+    struct SCase
+    {
+        double x;
+        uint32_t kind;
+        int32_t charge;
+    };
+    const SCase cases[] = {
+        {1500.0, 4, 1},  {1500.0, 0xFFFFFFFFU, 2}, {1500.0, 3, std::numeric_limits<int32_t>::min()},
+        {1500.0, 0, std::numeric_limits<int32_t>::max()}, {-1500.0, 3, 1}, {-1e300, 0, -5},
+    };
+    for (const SCase& c : cases)
+    {
+        SCOPED_TRACE(::testing::Message() << c.x << " kind " << c.kind << " charge " << c.charge);
+        CIsotopePatternAttributes record;
+        ASSERT_EQ(series.GetIsotopePattern(c.x, c.kind, c.charge, record), 0U);
+        ASSERT_FALSE(record.MassesRef().empty());
+        ASSERT_EQ(record.MassesRef().size(), record.IntensitiesRef().size());
+        double largest = 0.0;
+        for (size_t i = 0; i < record.MassesRef().size(); ++i)
+        {
+            EXPECT_TRUE(std::isfinite(record.MassesRef()[i])) << i;
+            EXPECT_GE(record.IntensitiesRef()[i], 0.0) << i;
+            EXPECT_LE(record.IntensitiesRef()[i], 1.0) << i;
+            largest = std::max(largest, record.IntensitiesRef()[i]);
+        }
+        EXPECT_EQ(largest, 1.0);
+    }
+}
+
 TEST(RepresentativeIsotopePattern, EveryGridPointOutsideThePatternsUsesTheEndPatternAlone)
 {
     const CRepresentativeIsotopePattern series = Series(1000.0, 4500.0, 1000.0);
