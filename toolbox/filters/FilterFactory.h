@@ -36,6 +36,12 @@ uint32_t FilterRowOf(uint32_t typeId);
 // replacing an existing one. Safe from several threads.
 void RegisterFilterCreator(uint32_t typeId, FilterCreator creator);
 
+// Stores the row of a type id whose creator makes a default-constructed T.
+template <class T> void RegisterFilterClass(uint32_t typeId)
+{
+    RegisterFilterCreator(typeId, [] { return std::make_unique<T>(); });
+}
+
 // A new implementation for the type id, or null when its row has none.
 // Exceptions of the creator pass through.
 std::unique_ptr<CFilterBaseImp> CreateFilterImplementation(uint32_t typeId);

@@ -20,16 +20,6 @@
 namespace KORU::QOR
 {
 
-namespace
-{
-
-template <class T> void Row(uint32_t typeId)
-{
-    RegisterFilterCreator(typeId, [] { return std::make_unique<T>(); });
-}
-
-} // namespace
-
 void RegisterBaseLineFilters()
 {
     static std::once_flag once;
@@ -37,20 +27,20 @@ void RegisterBaseLineFilters()
                    []
                    {
                        RegisterSmoothingFilters();
-                       Row<CSldBaseLineImp>(4);
-                       Row<CConvexHullBaseLineImp>(6);
-                       Row<CTangentialBaseLineImp>(7);
-                       Row<CHalberdHistBaseLineImp>(8);
-                       Row<CHierarchBaseLineImp>(18);
-                       Row<CConvexHullBaseLineV2Imp>(21);
-                       Row<CConvexHullBaseLineV3Imp>(22);
-                       Row<CLocalHistogramBaseLineImp>(28);
-                       Row<CTopHatBaseLineImp>(29);
-                       Row<CMedianBaseLineImp>(5);
-                       Row<CCalculateHistogramNoiseV2>(31);
-                       Row<CCalculateRunningMedian>(32);
-                       Row<CMeanBaseLineImp>(33);
-                       Row<CTopHat2BaseLineImp>(35);
+                       RegisterFilterClass<CSldBaseLineImp>(4);
+                       RegisterFilterClass<CConvexHullBaseLineImp>(6);
+                       RegisterFilterClass<CTangentialBaseLineImp>(7);
+                       RegisterFilterClass<CHalberdHistBaseLineImp>(8);
+                       RegisterFilterClass<CHierarchBaseLineImp>(18);
+                       RegisterFilterClass<CConvexHullBaseLineV2Imp>(21);
+                       RegisterFilterClass<CConvexHullBaseLineV3Imp>(22);
+                       RegisterFilterClass<CLocalHistogramBaseLineImp>(28);
+                       RegisterFilterClass<CTopHatBaseLineImp>(29);
+                       RegisterFilterClass<CMedianBaseLineImp>(5);
+                       RegisterFilterClass<CCalculateHistogramNoiseV2>(31);
+                       RegisterFilterClass<CCalculateRunningMedian>(32);
+                       RegisterFilterClass<CMeanBaseLineImp>(33);
+                       RegisterFilterClass<CTopHat2BaseLineImp>(35);
                    });
 }
 

@@ -37,39 +37,29 @@ void CSmoothingFilterImp::SetParameter(const CParameter& parameter, uint32_t* st
 
 void CSmoothingFilterImp::SetUp(uint32_t*) {}
 
-namespace
-{
-
-template <class T> void Row(uint32_t typeId)
-{
-    RegisterFilterCreator(typeId, [] { return std::make_unique<T>(); });
-}
-
-} // namespace
-
 void RegisterSmoothingFilters()
 {
     static std::once_flag once;
     std::call_once(once,
                    []
                    {
-                       Row<CSavitskyGolaySmoothImp>(1);
-                       Row<CGaussSmoothImp>(2);
-                       Row<CSquareSmoothImp>(3);
-                       Row<CFourierSmoothImp>(9);
-                       Row<CChemicalNoiseSmoothImp>(10);
-                       Row<CLaplaceSmoothImp>(11);
-                       Row<CHaarSmoothImp>(12);
-                       Row<CLaplaceRoughImp>(13);
-                       Row<CAutoCorrImp>(14);
-                       Row<CAutoCorrImpRev2>(15);
-                       Row<CChemicalNoiseSmoothV2Imp>(23);
-                       Row<CChemicalNoiseSmoothV3Imp>(24);
-                       Row<CSlidingSumDerivativeImp>(16);
-                       Row<CSavitskyGolayDerivativeImp>(17);
-                       Row<CWaveletDenoisingImp>(26);
-                       Row<CWaveletFeatureExtractionImp>(27);
-                       Row<CReduceDataImp>(30);
+                       RegisterFilterClass<CSavitskyGolaySmoothImp>(1);
+                       RegisterFilterClass<CGaussSmoothImp>(2);
+                       RegisterFilterClass<CSquareSmoothImp>(3);
+                       RegisterFilterClass<CFourierSmoothImp>(9);
+                       RegisterFilterClass<CChemicalNoiseSmoothImp>(10);
+                       RegisterFilterClass<CLaplaceSmoothImp>(11);
+                       RegisterFilterClass<CHaarSmoothImp>(12);
+                       RegisterFilterClass<CLaplaceRoughImp>(13);
+                       RegisterFilterClass<CAutoCorrImp>(14);
+                       RegisterFilterClass<CAutoCorrImpRev2>(15);
+                       RegisterFilterClass<CChemicalNoiseSmoothV2Imp>(23);
+                       RegisterFilterClass<CChemicalNoiseSmoothV3Imp>(24);
+                       RegisterFilterClass<CSlidingSumDerivativeImp>(16);
+                       RegisterFilterClass<CSavitskyGolayDerivativeImp>(17);
+                       RegisterFilterClass<CWaveletDenoisingImp>(26);
+                       RegisterFilterClass<CWaveletFeatureExtractionImp>(27);
+                       RegisterFilterClass<CReduceDataImp>(30);
                    });
 }
 
