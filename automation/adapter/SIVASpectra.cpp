@@ -122,7 +122,17 @@ std::shared_ptr<PELO::ISpectrum> SIVASpectra::SpectrumAt(int32_t index) const
     {
         return nullptr;
     }
-    return m_Spectra[static_cast<size_t>(index)];
+    // The adapter hands no spectrum object out: each call uses one and lets
+    // go of it. The list keeps none of them, so that reading a whole
+    // analysis does not build its object graph; the last one is kept, as
+    // callers mostly ask several things of one spectrum in a row.
+    const auto position = static_cast<size_t>(index);
+    if (!m_pLastSpectrum || m_LastPosition != position)
+    {
+        m_pLastSpectrum = m_Spectra.Peek(position);
+        m_LastPosition = position;
+    }
+    return m_pLastSpectrum;
 }
 
 std::shared_ptr<PELO::ISpectrumParameter> SIVASpectra::ParametersAt(int32_t index) const
@@ -322,6 +332,7 @@ uint32_t SIVASpectra::GetPolarity(int32_t index)
 void SIVASpectra::Refresh()
 {
     m_Spectra.clear();
+    m_pLastSpectrum.reset();
 }
 
 } // namespace KORU::HALBERDACCESS

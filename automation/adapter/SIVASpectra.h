@@ -103,6 +103,9 @@ private:
     std::shared_ptr<PELO::IAnalysis> m_pAnalysis;
     std::shared_ptr<PELO::IAnalysisMetaInfo> m_pMetaInfo;
     PELO::SpectrumVector m_Spectra;
+    // The spectrum used last and its position in the list.
+    mutable std::shared_ptr<PELO::ISpectrum> m_pLastSpectrum;
+    mutable size_t m_LastPosition = 0;
     std::string m_Path;
     PELO::IntParameterDefinitions m_IntDefinitions;
     PELO::DoubleParameterDefinitions m_DoubleDefinitions;

@@ -10,6 +10,32 @@ namespace PELO
 
 namespace READ = KORU::OMRA::READ;
 
+// Makes the generic spectra of one list: what they share is taken once,
+// when the list is made.
+class CSpectrumMaker
+{
+public:
+    CSpectrumMaker(std::shared_ptr<const READ::SegmentList> segments,
+                   std::shared_ptr<CCalibratorAmiInterface> calibrationFile,
+                   std::shared_ptr<CQuickInfoCache> cache, std::shared_ptr<READ::IAcquiredDataMetaInfo> metaInfo)
+        : m_pSegments(std::move(segments)), m_pCalibrationFile(std::move(calibrationFile)),
+          m_pCache(std::move(cache)), m_pMetaInfo(std::move(metaInfo))
+    {
+    }
+
+    std::shared_ptr<ISpectrum> Make(std::shared_ptr<READ::IMSSpectrum> spectrum, uint32_t index) const
+    {
+        return std::make_shared<COMRASpectrum>(std::move(spectrum), m_pSegments, m_pCache, index,
+                                               m_pCalibrationFile, m_pMetaInfo);
+    }
+
+private:
+    std::shared_ptr<const READ::SegmentList> m_pSegments;
+    std::shared_ptr<CCalibratorAmiInterface> m_pCalibrationFile;
+    std::shared_ptr<CQuickInfoCache> m_pCache;
+    std::shared_ptr<READ::IAcquiredDataMetaInfo> m_pMetaInfo;
+};
+
 COMRAAnalysis::COMRAAnalysis(const std::string& path)
 {
     Translated(
@@ -66,33 +92,34 @@ bool COMRAAnalysis::HasCalibrationState()
     return !m_CalibrationState.IsNil();
 }
 
-std::shared_ptr<ISpectrum>
-COMRAAnalysis::CreateSpectrum(std::shared_ptr<READ::IMSSpectrum> spectrum,
-                              const std::shared_ptr<CQuickInfoCache>& cache, uint32_t index,
-                              const std::shared_ptr<READ::IAcquiredDataMetaInfo>& metaInfo)
+CSpectrumMaker COMRAAnalysis::NewSpectrumMaker()
 {
-    return std::make_shared<COMRASpectrum>(std::move(spectrum), m_pSegments, cache, index, m_pCalibrationFile,
-                                           metaInfo);
-}
-
-std::shared_ptr<READ::IAcquiredDataMetaInfo> COMRAAnalysis::ReaderMetaInfo()
-{
+    // One meta-information object serves every spectrum of the list.
     std::shared_ptr<READ::IAcquiredDataMetaInfo> metaInfo;
     m_pReader->GetMetaInfo(metaInfo);
-    return metaInfo;
+    return CSpectrumMaker(m_pSegments, m_pCalibrationFile, std::make_shared<CQuickInfoCache>(m_pReader),
+                          std::move(metaInfo));
 }
 
-void COMRAAnalysis::CreateSpectra(SpectrumVector& spectra, const READ::SpectrumList& list)
+void COMRAAnalysis::CreateSpectra(SpectrumVector& spectra, READ::SpectrumList& list)
 {
     spectra.clear();
-    spectra.reserve(list.size());
-    const auto cache = std::make_shared<CQuickInfoCache>(m_pReader);
-    // One meta-information object serves every spectrum of the list.
-    const auto metaInfo = ReaderMetaInfo();
+    // A reader's list that hands over an empty spectrum fails here, as the
+    // generic spectrum refuses it, not later on first use.
     for (std::size_t i = 0; i < list.size(); ++i)
     {
-        spectra.push_back(CreateSpectrum(list[i], cache, static_cast<uint32_t>(i), metaInfo));
+        if (!list.IsMadeOnRequest(i) && !list.Peek(i))
+        {
+            throw PELOBaseException(CodeMissingObject);
+        }
     }
+    // Each generic spectrum is made when first asked for, over a reader
+    // spectrum of its own (the reader list keeps none of those it makes).
+    const std::size_t count = list.size();
+    spectra.AppendMade(count,
+                       [list = std::make_shared<const READ::SpectrumList>(std::move(list)),
+                        maker = NewSpectrumMaker()](uint32_t position)
+                       { return Translated([&] { return maker.Make(list->Peek(position), position); }); });
 }
 
 void COMRAAnalysis::GetSpectra(SpectrumVector& spectra)
@@ -124,12 +151,11 @@ void COMRAAnalysis::GetSpectraByRetentionTime(SpectraByRetentionTime& spectra)
         [&]
         {
             spectra.clear();
-            const auto cache = std::make_shared<CQuickInfoCache>(m_pReader);
+            const CSpectrumMaker maker = NewSpectrumMaker();
             m_pReader->Refresh();
             READ::SpectrumList list;
             m_LastSeriesKind = m_pReader->GetSpectra(list);
             READ::RetentionTimeIndex index;
-            const auto metaInfo = ReaderMetaInfo();
             const uint32_t status = m_pReader->GetRetentionTimeIndex(index);
             if (status == READ::StatusComplete && index.size() == list.size())
             {
@@ -141,7 +167,7 @@ void COMRAAnalysis::GetSpectraByRetentionTime(SpectraByRetentionTime& spectra)
                     {
                         throw PELOContentsException(CodeGeneral);
                     }
-                    spectra.emplace(retentionTime, CreateSpectrum(list[position], cache, visited, metaInfo));
+                    spectra.emplace(retentionTime, maker.Make(list.Peek(position), visited));
                     ++visited;
                 }
                 return;
@@ -151,8 +177,7 @@ void COMRAAnalysis::GetSpectraByRetentionTime(SpectraByRetentionTime& spectra)
             // spectrum is lost.
             for (std::size_t i = 0; i < list.size(); ++i)
             {
-                std::shared_ptr<ISpectrum> spectrum =
-                    CreateSpectrum(list[i], cache, static_cast<uint32_t>(i), metaInfo);
+                std::shared_ptr<ISpectrum> spectrum = maker.Make(list.Peek(i), static_cast<uint32_t>(i));
                 double retentionTime = 0.0;
                 if (const auto parameter = spectrum->GetSpectrumParameter())
                 {

@@ -92,7 +92,9 @@ private:
     std::shared_ptr<KORU::OMRA::READ::IAcquiredDataMetaInfo> m_pMetaInfo;
 };
 
-using SpectrumVector = std::vector<std::shared_ptr<ISpectrum>>;
+// The generic spectra of a list are made when first asked for (see
+// LazyList.h); the reader's spectra behind them likewise.
+using SpectrumVector = KORU::DRL::GENERIC::CLazyList<ISpectrum>;
 // Spectra in ascending order of retention time; spectra with equal
 // retention times keep one entry each, in the order of the index.
 using SpectraByRetentionTime = std::multimap<double, std::shared_ptr<ISpectrum>>;
@@ -120,6 +122,8 @@ public:
     virtual ~IAnalysis() = default;
 };
 
+class CSpectrumMaker;
+
 class COMRAAnalysis final : public IAnalysis
 {
 public:
@@ -137,12 +141,11 @@ public:
     std::shared_ptr<KORU::OMRA::READ::IQuickInfo> GetQuickInfo() override;
 
 private:
-    std::shared_ptr<ISpectrum>
-    CreateSpectrum(std::shared_ptr<KORU::OMRA::READ::IMSSpectrum> spectrum,
-                   const std::shared_ptr<CQuickInfoCache>& cache, uint32_t index,
-                   const std::shared_ptr<KORU::OMRA::READ::IAcquiredDataMetaInfo>& metaInfo);
-    std::shared_ptr<KORU::OMRA::READ::IAcquiredDataMetaInfo> ReaderMetaInfo();
-    void CreateSpectra(SpectrumVector& spectra, const KORU::OMRA::READ::SpectrumList& list);
+    // What the generic spectra of one list share: the segments, the
+    // calibration file, a quick-information cache and the meta information.
+    CSpectrumMaker NewSpectrumMaker();
+    // Makes the list's places over the reader's list, which it takes.
+    void CreateSpectra(SpectrumVector& spectra, KORU::OMRA::READ::SpectrumList& list);
 
     std::shared_ptr<KORU::OMRA::READ::IAcquiredData> m_pReader;
     std::shared_ptr<KORU::OMRA::READ::IQuickInfo> m_pQuickInfo;

@@ -10,6 +10,7 @@
 #include "dataaccess/read/QuickInfo.h"
 #include "dataaccess/read/Spectrum.h"
 #include "foundation/Guid.h"
+#include "foundation/LazyList.h"
 
 #include <cstdint>
 #include <map>
@@ -40,7 +41,10 @@ struct AcquisitionKind
 };
 
 using SegmentList = std::vector<std::shared_ptr<ISegment>>;
-using SpectrumList = std::vector<std::shared_ptr<IMSSpectrum>>;
+// A reader may fill the places of its spectra when they are first asked
+// for (see LazyList.h), so that listing a large analysis builds nothing
+// per spectrum.
+using SpectrumList = KORU::DRL::GENERIC::CLazyList<IMSSpectrum>;
 using CalibrationStateList = std::vector<std::shared_ptr<ICalibrationStateMetaInfo>>;
 // Retention time (seconds) to the position of the spectrum in the GetSpectra
 // list; spectra with equal retention times keep one entry each.

@@ -316,14 +316,26 @@ uint32_t CQelReadAcqData::BuildSpectra(SpectrumList& spectra)
         return n == 1 ? SeriesSingleSpectrum : (hasTimes ? SeriesRetentionTime : SeriesWithoutRetentionTimes);
     }
     const bool tableHasTimes = hasTimes;
-    for (uint32_t i = static_cast<uint32_t>(present); i < n; ++i)
+    uint32_t i = static_cast<uint32_t>(present);
+    const uint32_t fromTable = std::min(known, n);
+    if (i < fromTable)
     {
-        if (i < known)
-        {
-            spectra.push_back(
-                std::make_shared<CQelReadSpectrum>(m_Analysis, i, times[i], tableHasTimes, segments[i]));
-            continue;
-        }
+        // The spectra that the quick information lists are made when first
+        // asked for, from what the list keeps of the table: one retention
+        // time and one segment index per spectrum.
+        spectra.AppendMade(fromTable - i, [analysis = m_Analysis,
+                                       times = std::make_shared<const std::vector<double>>(std::move(times)),
+                                       segments = std::make_shared<const std::vector<uint32_t>>(
+                                           std::move(segments)),
+                                       tableHasTimes](uint32_t position)
+                           {
+                               return std::make_shared<CQelReadSpectrum>(analysis, position, (*times)[position],
+                                                                         tableHasTimes, (*segments)[position]);
+                           });
+        i = fromTable;
+    }
+    for (; i < n; ++i)
+    {
         const ListedTime listed = ConditionTime(i, tableHasTimes);
         hasTimes = hasTimes || listed.m_HasTime;
         spectra.push_back(std::make_shared<CQelReadSpectrum>(m_Analysis, i, listed.m_Seconds,
