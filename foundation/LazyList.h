@@ -7,7 +7,8 @@
 // gives the same object. Peek gives the kept object when there is one and
 // otherwise a new one that is not kept: for callers that use an object for
 // one call and let go of it, so that reading a whole list does not grow it
-// into the graph again.
+// into the graph again. A copy of a list shares what was made on request:
+// the copy and the list give the same object at such a place.
 //
 // Like the analysis objects it serves, a list is used by one thread at a
 // time; asking for a place changes what the list keeps.
@@ -200,7 +201,10 @@ public:
         return made ? made : segment->m_pStore->m_Maker(static_cast<uint32_t>(position));
     }
     // Whether the place is filled by a maker rather than given.
-    bool IsMadeOnRequest(size_type position) const { return static_cast<bool>(Find(position).first->m_pStore); }
+    bool IsMadeOnRequest(size_type position) const
+    {
+        return static_cast<bool>(Find(position).first->m_pStore);
+    }
 
     // Equal lists hold the same objects at each place; places are made (and
     // kept) to compare them.

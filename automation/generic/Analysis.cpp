@@ -17,7 +17,8 @@ class CSpectrumMaker
 public:
     CSpectrumMaker(std::shared_ptr<const READ::SegmentList> segments,
                    std::shared_ptr<CCalibratorAmiInterface> calibrationFile,
-                   std::shared_ptr<CQuickInfoCache> cache, std::shared_ptr<READ::IAcquiredDataMetaInfo> metaInfo)
+                   std::shared_ptr<CQuickInfoCache> cache,
+                   std::shared_ptr<READ::IAcquiredDataMetaInfo> metaInfo)
         : m_pSegments(std::move(segments)), m_pCalibrationFile(std::move(calibrationFile)),
           m_pCache(std::move(cache)), m_pMetaInfo(std::move(metaInfo))
     {
@@ -116,9 +117,8 @@ void COMRAAnalysis::CreateSpectra(SpectrumVector& spectra, READ::SpectrumList& l
     // Each generic spectrum is made when first asked for, over a reader
     // spectrum of its own (the reader list keeps none of those it makes).
     const std::size_t count = list.size();
-    spectra.AppendMade(count,
-                       [list = std::make_shared<const READ::SpectrumList>(std::move(list)),
-                        maker = NewSpectrumMaker()](uint32_t position)
+    spectra.AppendMade(count, [list = std::make_shared<const READ::SpectrumList>(std::move(list)),
+                               maker = NewSpectrumMaker()](uint32_t position)
                        { return Translated([&] { return maker.Make(list->Peek(position), position); }); });
 }
 

@@ -248,7 +248,19 @@ public:
     {
         ++m_GetSpectraCalls;
         m_SpectraFail.Check();
-        spectra.assign(m_Spectra.begin(), m_Spectra.end());
+        if (!m_MakeOnRequest)
+        {
+            spectra.assign(m_Spectra.begin(), m_Spectra.end());
+            return;
+        }
+        // As the real analysis does: each spectrum is made when asked for.
+        spectra.clear();
+        spectra.AppendMade(m_Spectra.size(),
+                           [spectraMade = m_Spectra, made = m_pMade](uint32_t position)
+                           {
+                               ++*made;
+                               return std::shared_ptr<PELO::ISpectrum>(spectraMade.at(position));
+                           });
     }
     void GetSpectraForCalibrationState(PELO::SpectrumVector&) override {}
     bool IsRetentionTimeSeries() override { return false; }
@@ -266,6 +278,10 @@ public:
     std::vector<std::shared_ptr<CFakeGenericSpectrum>> m_Spectra;
     bool m_Acquiring = false;
     int m_GetSpectraCalls = 0;
+    // Whether GetSpectra lists places made on request; m_pMade counts how
+    // many spectra were made.
+    bool m_MakeOnRequest = false;
+    std::shared_ptr<int> m_pMade = std::make_shared<int>(0);
     CFailure m_Fail;
     CFailure m_SpectraFail;
 };

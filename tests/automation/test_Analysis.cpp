@@ -287,6 +287,32 @@ TEST_F(AnalysisTest, SpectraInReaderOrderWithTheirPositions)
     EXPECT_EQ(m_pReader->m_SpectrumListReads, 1);
 }
 
+// The generic spectra are made when asked for, over the reader's list; a
+// list with an empty spectrum fails when it is listed, not on first use.
+TEST_F(AnalysisTest, GenericSpectraAreMadeOnRequestAndAnEmptyReaderSpectrumFailsTheList)
+{
+    AddSpectrum(5.0);
+    AddSpectrum(3.0);
+    const auto analysis = PELO::OpenAnalysis(m_Folder);
+    PELO::SpectrumVector spectra;
+    analysis->GetSpectra(spectra);
+    ASSERT_EQ(spectra.size(), 2u);
+    EXPECT_TRUE(spectra.IsMadeOnRequest(0));
+    EXPECT_EQ(spectra[0], spectra[0]) << "a place made by indexing is kept";
+    EXPECT_NE(spectra.Peek(1), spectra.Peek(1));
+
+    m_pReader->m_Spectra.push_back(nullptr);
+    try
+    {
+        analysis->GetSpectra(spectra);
+        ADD_FAILURE() << "an empty reader spectrum was listed";
+    }
+    catch (const PELO::PELOBaseException& e)
+    {
+        EXPECT_EQ(e.GetCode(), 1);
+    }
+}
+
 TEST_F(AnalysisTest, RetentionTimeSeriesQuestionReadsTheListOnce)
 {
     m_pReader->m_SeriesKind = OMRA::READ::SeriesWithoutRetentionTimes;

@@ -131,6 +131,38 @@ TEST_F(SIVASpectraTest, MissingParameterOrDataObjectGivesDefaults)
     EXPECT_EQ(spectra->GetPolarity(0), 255u);
 }
 
+// Reading an analysis through the adapter builds no object graph: a
+// spectrum is made for a run of calls on one index and let go afterwards.
+TEST_F(SIVASpectraTest, SpectraMadeOnRequestAreMadeOncePerRunOfCallsAndNotKept)
+{
+    AddProfileSpectrum()->m_pParameter->m_Polarity = 1;
+    AddProfileSpectrum()->m_pParameter->m_Polarity = 0;
+    m_pAnalysis->m_MakeOnRequest = true;
+    const int& made = *m_pAnalysis->m_pMade;
+    auto spectra = Make();
+    EXPECT_EQ(spectra->GetNumberOfSpectra(), 2);
+    EXPECT_EQ(made, 0) << "listing makes no spectrum";
+
+    std::vector<double> x;
+    std::vector<double> y;
+    EXPECT_TRUE(spectra->HasSpectrumType(SpectrumDataProfile, 0));
+    EXPECT_TRUE(spectra->GetXYValuesForSpectrum(SpectrumDataProfile, 0, x, y, false));
+    EXPECT_EQ(spectra->GetPolarity(0), 1u);
+    EXPECT_EQ(made, 1);
+    EXPECT_EQ(spectra->GetPolarity(1), 0u);
+    EXPECT_EQ(made, 2);
+    EXPECT_EQ(spectra->GetPolarity(0), 1u);
+    EXPECT_EQ(made, 3) << "the list keeps none of the spectra it made";
+    EXPECT_EQ(spectra->GetPolarity(2), 255u) << "outside the list nothing is made";
+    EXPECT_EQ(made, 3);
+
+    // After a refresh the list is read again and the spectrum made anew.
+    spectra->Refresh();
+    EXPECT_EQ(spectra->GetPolarity(0), 1u);
+    EXPECT_EQ(made, 4);
+    EXPECT_EQ(m_pAnalysis->m_GetSpectraCalls, 2);
+}
+
 TEST_F(SIVASpectraTest, ProfileOnlySpectrum)
 {
     AddProfileSpectrum();

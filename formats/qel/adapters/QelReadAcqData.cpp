@@ -323,15 +323,15 @@ uint32_t CQelReadAcqData::BuildSpectra(SpectrumList& spectra)
         // The spectra that the quick information lists are made when first
         // asked for, from what the list keeps of the table: one retention
         // time and one segment index per spectrum.
-        spectra.AppendMade(fromTable - i, [analysis = m_Analysis,
-                                       times = std::make_shared<const std::vector<double>>(std::move(times)),
-                                       segments = std::make_shared<const std::vector<uint32_t>>(
-                                           std::move(segments)),
-                                       tableHasTimes](uint32_t position)
-                           {
-                               return std::make_shared<CQelReadSpectrum>(analysis, position, (*times)[position],
-                                                                         tableHasTimes, (*segments)[position]);
-                           });
+        spectra.AppendMade(
+            fromTable - i,
+            [analysis = m_Analysis, times = std::make_shared<const std::vector<double>>(std::move(times)),
+             segments = std::make_shared<const std::vector<uint32_t>>(std::move(segments)),
+             tableHasTimes](uint32_t position)
+            {
+                return std::make_shared<CQelReadSpectrum>(analysis, position, (*times)[position],
+                                                          tableHasTimes, (*segments)[position]);
+            });
         i = fromTable;
     }
     for (; i < n; ++i)

@@ -85,6 +85,23 @@ TEST_F(ReaderAdapterTest, SpectraCarryRetentionTimesAndSegments)
     SpectrumList spectra;
     ASSERT_EQ(analysis->GetSpectra(spectra), SeriesRetentionTime);
     ASSERT_EQ(spectra.size(), 3u);
+    // Listing builds no spectrum: each is made from the quick information
+    // when it is asked for, and one not kept is made anew.
+    for (size_t i = 0; i < spectra.size(); ++i)
+    {
+        EXPECT_TRUE(spectra.IsMadeOnRequest(i));
+    }
+    const auto once = spectra.Peek(1);
+    const auto again = spectra.Peek(1);
+    EXPECT_NE(once, again);
+    for (const auto& made : {once, again})
+    {
+        std::shared_ptr<IMSSpectrumParameter> times;
+        ASSERT_EQ(made->GetSpectrumParameter(times), 2u);
+        double made_seconds = 0.0;
+        ASSERT_EQ(times->GetRetentionTime(made_seconds), 2u);
+        EXPECT_DOUBLE_EQ(made_seconds, 0.02);
+    }
 
     RetentionTimeIndex index;
     ASSERT_EQ(analysis->GetRetentionTimeIndex(index), 2u);
