@@ -66,6 +66,16 @@ public:
         Bytes(values.data(), count * sizeof(T));
         return values;
     }
+    // The next count elements of elementSize bytes where they stand, checked
+    // as Values checks them; the position moves past them. The pointer is
+    // valid as long as the bytes the reader reads.
+    const uint8_t* InPlace(uint64_t count, uint64_t elementSize)
+    {
+        CheckCount(count, elementSize);
+        const uint8_t* at = m_pData + m_Position;
+        m_Position += count * elementSize;
+        return at;
+    }
     // A text of length bytes (zero byte included) with its trailing zero
     // bytes removed.
     std::string Text(uint64_t length);

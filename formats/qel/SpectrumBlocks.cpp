@@ -4,6 +4,8 @@
 #include "formats/qel/BlockWalk.h"
 #include "formats/qel/LayoutChecks.h"
 
+#include <cstdint>
+#include <cstring>
 #include <span>
 #include <type_traits>
 
@@ -111,13 +113,35 @@ std::span<const uint8_t> ScanBytes(const ScanSpectrumBlock& record)
     }
 }
 
-template <class V> void FillHolder(CBlockReader& block, ValueHolder<V>& holder, uint32_t count)
+// The count values at the block's position. Values in a shared buffer are
+// viewed where they stand, the holder keeping the buffer alive, when they
+// are aligned for V (a misaligned pointer is never read through) and take
+// at least half of the buffer (so that a record held long keeps little
+// more memory alive than its own copy would); otherwise they are copied.
+template <class V>
+void FillHolder(CBlockReader& block, ValueHolder<V>& holder, uint32_t count, const CSharedBytes& shared)
 {
     holder.Clear();
-    holder.m_Own = block.Values<V>(count);
-    holder.m_pFirst = holder.m_Own.empty() ? nullptr : holder.m_Own.data();
+    const uint8_t* at = block.InPlace(count, sizeof(V));
+    if (count == 0)
+    {
+        return;
+    }
     // The values came from a block of at most 2^32 - 1 bytes.
-    holder.m_ByteSize = static_cast<uint32_t>(sizeof(V) * holder.m_Own.size());
+    const auto size = static_cast<uint32_t>(sizeof(V) * count);
+    const bool aligned = reinterpret_cast<std::uintptr_t>(at) % alignof(V) == 0;
+    if (shared && aligned && 2 * uint64_t{size} >= shared->capacity())
+    {
+        holder.m_pFirst = reinterpret_cast<const V*>(at);
+        holder.m_Keep = shared;
+    }
+    else
+    {
+        holder.m_Own.resize(count);
+        std::memcpy(holder.m_Own.data(), at, size);
+        holder.m_pFirst = holder.m_Own.data();
+    }
+    holder.m_ByteSize = size;
 }
 
 } // namespace
@@ -158,7 +182,7 @@ void WriteScanSpectrumBlock(const CBlockSink& sink, ScanSpectrumBlock& record)
     sink.Write(data.data(), data.size());
 }
 
-void ReadScanSpectrumBlock(CBlockReader& in, ScanSpectrumBlock& record)
+void ReadScanSpectrumBlock(CBlockReader& in, ScanSpectrumBlock& record, const CSharedBytes& shared)
 {
     ReadBlockFrame(in, ScanSpectrumBlock::kType, ScanSpectrumBlock::kHeadSize,
                    [&](CBlockReader& block)
@@ -176,33 +200,29 @@ void ReadScanSpectrumBlock(CBlockReader& in, ScanSpectrumBlock& record)
                        record.m_LowIntensity = block.F32();
                        record.m_HighIntensity = block.F32();
                        record.m_ProfileValue = block.F32();
-                       record.m_Compressed.Clear();
-                       record.m_Int32.Clear();
-                       record.m_UInt32.Clear();
-                       record.m_Int64.Clear();
-                       record.m_Real32.Clear();
-                       record.m_Real64.Clear();
+                       record.ClearValues();
                        block.Seek(ScanSpectrumBlock::kHeadSize);
                        const uint32_t count = record.m_NumberOfEntries;
                        switch (record.m_DataType)
                        {
                        case ScanDataCompressed:
-                           FillHolder(block, record.m_Compressed, count);
+                           // The expander takes the bytes as a list of their own.
+                           FillHolder(block, record.m_Compressed, count, nullptr);
                            break;
                        case ScanDataInt32:
-                           FillHolder(block, record.m_Int32, count);
+                           FillHolder(block, record.m_Int32, count, shared);
                            break;
                        case ScanDataUInt32:
-                           FillHolder(block, record.m_UInt32, count);
+                           FillHolder(block, record.m_UInt32, count, shared);
                            break;
                        case ScanDataInt64:
-                           FillHolder(block, record.m_Int64, count);
+                           FillHolder(block, record.m_Int64, count, shared);
                            break;
                        case ScanDataReal32:
-                           FillHolder(block, record.m_Real32, count);
+                           FillHolder(block, record.m_Real32, count, shared);
                            break;
                        case ScanDataReal64:
-                           FillHolder(block, record.m_Real64, count);
+                           FillHolder(block, record.m_Real64, count, shared);
                            break;
                        default:
                            throw COMRAContentException(kLayoutCode, __FILE__, __LINE__,

@@ -13,6 +13,7 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -37,11 +38,17 @@ uint64_t ScanSpectrumBlockSize(const ScanSpectrumBlock& record);
 // (code 5); values too many for the head are refused (code 5) before
 // anything is written.
 void WriteScanSpectrumBlock(const CBlockSink& sink, ScanSpectrumBlock& record);
+// A buffer of block bytes that records may share.
+using CSharedBytes = std::shared_ptr<const std::vector<uint8_t>>;
+
 // Reads the head and the stored bytes into the holder of the data type
 // (element count x the type's element size, or the compressed bytes), as
 // stored: nothing is expanded. Another data type throws "reading scan:
 // unknown data type for intensities" (code 5).
-void ReadScanSpectrumBlock(CBlockReader& in, ScanSpectrumBlock& record);
+// When shared is the buffer that in reads from, uncompressed values may be
+// left where they stand, the record sharing the buffer (see FillHolder);
+// without it they are copied.
+void ReadScanSpectrumBlock(CBlockReader& in, ScanSpectrumBlock& record, const CSharedBytes& shared = nullptr);
 
 // The number of lines: the one length that every non-empty list has, 0 when
 // all are empty. Lists of several different lengths cannot be stored (every

@@ -133,6 +133,7 @@ uint32_t SetRange(ScanSpectrumBlock& record, ValueHolder<T>& holder, uint8_t typ
     record.m_DataType = type;
     record.m_NumberOfEntries = static_cast<uint32_t>(bytes / sizeof(T));
     holder.m_Own.clear();
+    holder.m_Keep.reset();
     holder.m_pFirst = first;
     holder.m_ByteSize = bytes;
     return bytes;
@@ -143,6 +144,7 @@ void SetCopy(ScanSpectrumBlock& record, ValueHolder<T>& holder, uint8_t type, co
 {
     const uint32_t bytes = ByteSizeOf<T>(values.size());
     holder.m_Own = values;
+    holder.m_Keep.reset();
     holder.m_pFirst = holder.m_Own.empty() ? nullptr : holder.m_Own.data();
     holder.m_ByteSize = bytes;
     record.m_ElementWidth = sizeof(T);
@@ -188,6 +190,16 @@ uint32_t ScanSpectrumBlock::GetNumberOfEntries() const
     default:
         throw COMRAContentException(5, __FILE__, __LINE__, "ScanSpectrumBlock::GetNumberOfEntries");
     }
+}
+
+void ScanSpectrumBlock::ClearValues()
+{
+    m_Compressed.Clear();
+    m_Int32.Clear();
+    m_UInt32.Clear();
+    m_Int64.Clear();
+    m_Real32.Clear();
+    m_Real64.Clear();
 }
 
 void ConvertScanValues(const ScanSpectrumBlock& record, std::vector<double>& out)

@@ -13,6 +13,7 @@
 #include "formats/qel/objects/Visitor.h"
 
 #include <cstdint>
+#include <memory>
 #include <mutex>
 #include <span>
 #include <vector>
@@ -52,14 +53,18 @@ enum ScanDataTypeFlag : uint32_t
 // code 0xFFFFFFFF.
 uint32_t ToScanDataTypeFlag(uint8_t dataType);
 
-// The values of one element type: an own list (the record's copy), or a
-// range of the caller's memory given to a range setter (not owned).
+// The values of one element type: an own list (the record's copy), a range
+// of the caller's memory given to a range setter (not owned), or a range of
+// the bytes a block was read into, which the holder keeps alive.
 template <typename T> struct ValueHolder
 {
     std::vector<T> m_Own;
     const T* m_pFirst = nullptr;
     // Bytes of the values in use.
     uint32_t m_ByteSize = 0;
+    // The buffer that m_pFirst points into when the values are viewed where
+    // the block was read; empty for the own list and the caller's range.
+    std::shared_ptr<const void> m_Keep;
 
     // The values in use: the own list when it is not empty, else the range.
     std::span<const T> Values() const
@@ -80,6 +85,7 @@ template <typename T> struct ValueHolder
         m_Own.shrink_to_fit();
         m_pFirst = nullptr;
         m_ByteSize = 0;
+        m_Keep.reset();
     }
 };
 
@@ -99,6 +105,8 @@ struct ScanSpectrumBlock
     // throws COMRAContentException "ScanSpectrumBlock::GetNumberOfEntries"
     // (code 5).
     uint32_t GetNumberOfEntries() const;
+    // Empties every holder (and lets go of a block buffer one views).
+    void ClearValues();
 
     BlockHead m_Head{kType};
     // 0 in memory; the writer stores 44.

@@ -1,6 +1,7 @@
 #include "formats/qel/reader/BlockFile.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstddef>
 
 namespace KORU::OMRA::QEL
@@ -87,7 +88,7 @@ std::vector<uint8_t> ReadBlockAt(const CFileAccessLOWSTDIO& file, uint64_t offse
 // tells that the file ends, so no file-status call is made.
 uint64_t ReadBlockInto(const CFileAccessLOWSTDIO& file, uint64_t offset, uint16_t expectedType,
                        uint32_t minSize, std::vector<uint8_t>& buffer, CBlockLookahead* lookahead,
-                       uint64_t next)
+                       uint64_t next, uint64_t lead)
 {
     const bool keep = lookahead != nullptr && next > offset && next - offset <= kLookaheadReach;
     uint64_t first = std::max<uint64_t>(kFirstRead, minSize);
@@ -95,10 +96,12 @@ uint64_t ReadBlockInto(const CFileAccessLOWSTDIO& file, uint64_t offset, uint16_
     {
         first = std::max(first, next - offset + kFirstRead);
     }
-    if (buffer.size() < first)
+    if (buffer.size() < lead + first)
     {
-        buffer.resize(static_cast<size_t>(first));
+        buffer.resize(static_cast<size_t>(lead + first));
     }
+    // The block's first byte; taken again after the buffer grows.
+    const auto at = [&buffer, lead] { return buffer.data() + lead; };
     uint64_t have = 0;
     bool fileEnded = false;
     if (lookahead != nullptr && lookahead->m_Block == offset && offset != 0 &&
@@ -107,11 +110,11 @@ uint64_t ReadBlockInto(const CFileAccessLOWSTDIO& file, uint64_t offset, uint16_
         // Kept bytes are the file's up to where the earlier read stopped,
         // not necessarily its end: the rest of the block is read below.
         have = std::min(first, lookahead->m_Size);
-        std::copy_n(lookahead->m_Bytes.data(), have, buffer.data());
+        std::copy_n(lookahead->m_Bytes.data(), have, at());
     }
     else
     {
-        have = ReadSome(file, offset, buffer.data(), first);
+        have = ReadSome(file, offset, at(), first);
         fileEnded = have < first;
     }
     if (lookahead != nullptr)
@@ -121,8 +124,7 @@ uint64_t ReadBlockInto(const CFileAccessLOWSTDIO& file, uint64_t offset, uint16_
         if (keep && have > next - offset)
         {
             const uint64_t from = next - offset;
-            lookahead->m_Bytes.assign(buffer.begin() + static_cast<std::ptrdiff_t>(from),
-                                      buffer.begin() + static_cast<std::ptrdiff_t>(have));
+            lookahead->m_Bytes.assign(at() + from, at() + have);
             lookahead->m_Block = next;
             lookahead->m_Size = have - from;
         }
@@ -131,7 +133,7 @@ uint64_t ReadBlockInto(const CFileAccessLOWSTDIO& file, uint64_t offset, uint16_
     {
         ThrowReadingIncomplete();
     }
-    CBlockReader in(buffer.data(), BlockHead::kSize, offset);
+    CBlockReader in(at(), BlockHead::kSize, offset);
     const BlockHead head = in.Head();
     CheckBlockHead(head, expectedType, offset);
     if (head.m_Size < minSize || head.m_Size < BlockHead::kSize || (fileEnded && head.m_Size > have))
@@ -141,12 +143,12 @@ uint64_t ReadBlockInto(const CFileAccessLOWSTDIO& file, uint64_t offset, uint16_
     while (have < head.m_Size)
     {
         const uint64_t target = std::min<uint64_t>(head.m_Size, have + std::max(have, kGrowth));
-        if (buffer.size() < target)
+        if (buffer.size() < lead + target)
         {
-            buffer.resize(static_cast<size_t>(target));
+            buffer.resize(static_cast<size_t>(lead + target));
         }
         const uint64_t wanted = target - have;
-        const uint64_t got = ReadSome(file, offset + have, buffer.data() + have, wanted);
+        const uint64_t got = ReadSome(file, offset + have, at() + have, wanted);
         have += got;
         if (got < wanted)
         {
@@ -154,6 +156,23 @@ uint64_t ReadBlockInto(const CFileAccessLOWSTDIO& file, uint64_t offset, uint16_
         }
     }
     return head.m_Size;
+}
+
+std::shared_ptr<std::vector<uint8_t>> TakeSharedScratch()
+{
+    thread_local std::shared_ptr<std::vector<uint8_t>> pool;
+    if (!pool || pool.use_count() != 1)
+    {
+        pool = std::make_shared<std::vector<uint8_t>>();
+    }
+    else
+    {
+        // The last record that held the buffer may have let go of it on
+        // another thread: its reads of the bytes come before the writes
+        // that reuse them.
+        std::atomic_thread_fence(std::memory_order_acquire);
+    }
+    return pool;
 }
 
 } // namespace KORU::OMRA::QEL

@@ -16,6 +16,7 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <utility>
 #include <vector>
 
@@ -54,9 +55,13 @@ struct CBlockLookahead
 // reading them again; and when next names a block a short way behind this
 // one, the first read reaches into it and keeps its first bytes for it
 // (whatever the lookahead held before is dropped either way).
+//
+// With a lead, the block's bytes go to the buffer from that index on (the
+// bytes before it are left alone), so that a layout can have its values
+// start at an address aligned for them.
 uint64_t ReadBlockInto(const CFileAccessLOWSTDIO& file, uint64_t offset, uint16_t expectedType,
                        uint32_t minSize, std::vector<uint8_t>& buffer, CBlockLookahead* lookahead = nullptr,
-                       uint64_t next = 0);
+                       uint64_t next = 0, uint64_t lead = 0);
 std::vector<uint8_t> ReadBlockAt(const CFileAccessLOWSTDIO& file, uint64_t offset, uint16_t expectedType,
                                  uint32_t minSize);
 
@@ -87,6 +92,14 @@ private:
     }
     std::vector<uint8_t> m_Bytes;
 };
+
+// A working buffer of the calling thread for the bytes of a block whose
+// record may go on viewing them: such a record shares the buffer. The
+// thread's buffer is handed out again once nothing else holds it, so the
+// usual loop (read, convert, drop) takes no fresh memory per block; while
+// a record still holds it, a fresh one takes its place, so the bytes a
+// record views never change under it.
+std::shared_ptr<std::vector<uint8_t>> TakeSharedScratch();
 
 // Reads the block at offset into the record through its layout: read(in,
 // record) gets a bounded reader over exactly the block's bytes, positioned

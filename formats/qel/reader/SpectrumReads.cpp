@@ -6,13 +6,20 @@
 #include "formats/qel/reader/BlockFile.h"
 
 #include <limits>
+#include <memory>
 #include <mutex>
+#include <vector>
 
 namespace KORU::OMRA::QEL
 {
 
 namespace
 {
+
+// A scan block goes this many bytes into its buffer, so that its values,
+// 44 bytes behind the block's start, begin at a 16-byte boundary of the
+// buffer's memory and can be read where they stand, whatever their type.
+constexpr uint64_t kScanLead = (16 - ScanSpectrumBlock::kHeadSize % 16) % 16;
 
 [[noreturn]] void ThrowUnknownIntensityType()
 {
@@ -78,11 +85,17 @@ void ReadScanSpectrumBlock(const CFileAccessLOWSTDIO& file, uint64_t offset, CSc
 {
     std::lock_guard<std::recursive_mutex> lock(scan.GetMutex());
     ScanSpectrumBlock& record = scan.GetRecord();
+    // Values of an earlier read of this object let go of their buffer first,
+    // so that the thread's buffer can be taken again.
+    record.ClearValues();
+    const std::shared_ptr<std::vector<uint8_t>> buffer = TakeSharedScratch();
+    const uint64_t size = ReadBlockInto(file, offset, ScanSpectrumBlock::kType, ScanSpectrumBlock::kHeadSize,
+                                        *buffer, lookahead, 0, kScanLead);
     // The layout reads the stored bytes as they are: a count that does not
-    // fit the block fails before anything is allocated.
-    ReadRecordAt(
-        file, offset, ScanSpectrumBlock::kType, ScanSpectrumBlock::kHeadSize, record,
-        [](CBlockReader& in, ScanSpectrumBlock& target) { ReadScanSpectrumBlock(in, target); }, lookahead);
+    // fit the block fails before anything is allocated. The record keeps
+    // the buffer when it views its values there.
+    CBlockReader in(buffer->data() + kScanLead, size, offset);
+    ReadScanSpectrumBlock(in, record, buffer);
     if (record.m_DataType != ScanDataCompressed)
     {
         return;

@@ -2,13 +2,18 @@
 // model allows), read the same QEL analysis through the product server at
 // once and get exactly what one thread reads alone. The spectra differ in
 // length, so that every working buffer of a thread grows and shrinks from
-// spectrum to spectrum.
+// spectrum to spectrum; scan objects that the threads hold keep their values
+// while the threads read on.
 #include "DamagedAnalysisSupport.h"
 #include "ServerReadSupport.h"
 
+#include "formats/qel/reader/AnalysisReadImpl.h"
+
 #include <gtest/gtest.h>
 
+#include <string>
 #include <thread>
+#include <vector>
 
 namespace KORU::OMRA::QEL::TEST
 {
@@ -127,6 +132,76 @@ TEST_F(ConcurrentReads, SixteenThreadsReadWhatOneThreadReads)
     for (int t = 0; t < kThreads; ++t)
     {
         EXPECT_TRUE(SameRead(reads[static_cast<size_t>(t)], alone)) << "thread " << t;
+    }
+}
+
+// Every scan's intensities through the reader, the scan objects held: a
+// held object's values must stay its own while its thread reads on.
+struct HeldScans
+{
+    std::vector<READ::ScanSpectrumPtr> scans;
+    std::vector<std::vector<double>> values;
+};
+
+void ReadAndHoldScans(const std::string& folder, HeldScans& held)
+{
+    uint32_t metaNumber = 0;
+    CAnalysisReadImpl reader(folder, metaNumber);
+    for (uint32_t s = 0; s < kSpectra; ++s)
+    {
+        READ::ScanSpectrumPtr scan;
+        uint32_t scanNumber = 0;
+        reader.GetSpectrum(scan, scanNumber, s);
+        ASSERT_NE(scan, nullptr);
+        held.scans.push_back(scan);
+        held.values.emplace_back();
+        scan->GetIntensities(held.values.back());
+    }
+}
+
+// Sixteen threads each read every scan three times with their own reader
+// and hold the objects; at the end every held object, made on any of the
+// threads, gives what one thread read first. The objects are let go of on
+// the main thread, not on the ones that read them.
+TEST_F(ConcurrentReads, ScansHeldOnSixteenThreadsKeepTheirValues)
+{
+    const std::string folder = m_Dir.File("analysis");
+    WriteSpectraOfManyLengths(folder);
+    HeldScans alone;
+    ReadAndHoldScans(folder, alone);
+    ASSERT_EQ(alone.values.size(), kSpectra);
+
+    std::vector<HeldScans> held(kThreads);
+    {
+        std::vector<std::thread> threads;
+        for (int t = 0; t < kThreads; ++t)
+        {
+            threads.emplace_back(
+                [&, t]
+                {
+                    for (int round = 0; round < 3; ++round)
+                    {
+                        ReadAndHoldScans(folder, held[static_cast<size_t>(t)]);
+                    }
+                });
+        }
+        for (std::thread& thread : threads)
+        {
+            thread.join();
+        }
+    }
+    for (int t = 0; t < kThreads; ++t)
+    {
+        const HeldScans& read = held[static_cast<size_t>(t)];
+        ASSERT_EQ(read.scans.size(), 3 * kSpectra) << "thread " << t;
+        for (size_t k = 0; k < read.scans.size(); ++k)
+        {
+            const std::vector<double>& expected = alone.values[k % kSpectra];
+            EXPECT_EQ(read.values[k], expected) << "thread " << t << ", read " << k;
+            std::vector<double> now;
+            read.scans[k]->GetIntensities(now);
+            EXPECT_EQ(now, expected) << "thread " << t << ", held scan " << k;
+        }
     }
 }
 

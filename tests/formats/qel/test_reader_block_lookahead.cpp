@@ -12,8 +12,10 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <memory>
 #include <numeric>
 #include <string>
+#include <utility>
 #include <vector>
 
 using namespace KORU::OMRA::QEL;
@@ -111,6 +113,39 @@ TEST_F(BlockLookaheadTest, BytesAreKeptOnlyForTheNamedBlockCloseBehind)
     ReadSpectrumCondition(m_File, kCondition, again, &m_Lookahead);
     EXPECT_EQ(m_Lookahead.m_Block, 0u);
     EXPECT_EQ(ReadScan(&m_Lookahead), values);
+}
+
+// A scan read from kept bytes stays its own while the condition and scan
+// reads go on with other values (the analysis written anew each time).
+TEST_F(BlockLookaheadTest, ScanFromKeptBytesKeepsItsValuesThroughLaterReads)
+{
+    const auto valuesOf = [](size_t count, float base)
+    {
+        std::vector<float> values = Ramp(count);
+        for (float& value : values)
+        {
+            value += base;
+        }
+        return values;
+    };
+    std::vector<std::pair<std::vector<float>, std::shared_ptr<CScanSpectrumImpl>>> held;
+    // Scans wholly in the kept bytes, and larger ones that read their rest.
+    for (const size_t count : {1000u, 3000u, 900u, 20u, 1010u})
+    {
+        const std::vector<float> values = valuesOf(count, 10000.0f * static_cast<float>(held.size()));
+        Write({}, PlainScanBytes(7, 3, values));
+        ReadCondition();
+        ASSERT_EQ(m_Lookahead.m_Block, m_Scan);
+        auto scan = std::make_shared<CScanSpectrumImpl>();
+        ReadScanSpectrumBlock(m_File, m_Scan, *scan, nullptr, &m_Lookahead);
+        held.emplace_back(values, scan);
+        for (const auto& [expected, kept] : held)
+        {
+            std::vector<float> got;
+            kept->GetIntensities(got);
+            ASSERT_EQ(got, expected) << "after the scan of " << count;
+        }
+    }
 }
 
 struct DamagedScanCase
