@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -23,7 +24,7 @@ namespace
 using namespace KORU::NUVOTEST;
 
 constexpr uint32_t kSpectra = 24;
-constexpr int kThreads = 16;
+constexpr size_t kThreads = 16;
 
 void WriteSpectraOfManyLengths(const std::string& folder)
 {
@@ -69,6 +70,20 @@ void WriteSpectraOfManyLengths(const std::string& folder)
     qel->Finish();
 }
 
+// Runs body(t) on kThreads threads at once, t = 0 .. kThreads - 1.
+void OnEveryThread(const std::function<void(size_t)>& body)
+{
+    std::vector<std::thread> threads;
+    for (size_t t = 0; t < kThreads; ++t)
+    {
+        threads.emplace_back(body, t);
+    }
+    for (std::thread& thread : threads)
+    {
+        thread.join();
+    }
+}
+
 class ConcurrentReads : public CProductServer
 {
 };
@@ -106,32 +121,22 @@ TEST_F(ConcurrentReads, SixteenThreadsReadWhatOneThreadReads)
     }
 
     std::vector<ServerRead> reads(kThreads);
-    {
-        std::vector<std::thread> threads;
-        for (int t = 0; t < kThreads; ++t)
+    OnEveryThread(
+        [&](size_t t)
         {
-            threads.emplace_back(
-                [&, t]
+            // Three rounds each, so that the threads overlap.
+            for (int round = 0; round < 3; ++round)
+            {
+                reads[t] = ReadThroughTheServer(folder);
+                if (!SameRead(reads[t], alone))
                 {
-                    // Three rounds each, so that the threads overlap.
-                    for (int round = 0; round < 3; ++round)
-                    {
-                        reads[static_cast<size_t>(t)] = ReadThroughTheServer(folder);
-                        if (!SameRead(reads[static_cast<size_t>(t)], alone))
-                        {
-                            return;
-                        }
-                    }
-                });
-        }
-        for (std::thread& thread : threads)
-        {
-            thread.join();
-        }
-    }
-    for (int t = 0; t < kThreads; ++t)
+                    return;
+                }
+            }
+        });
+    for (size_t t = 0; t < kThreads; ++t)
     {
-        EXPECT_TRUE(SameRead(reads[static_cast<size_t>(t)], alone)) << "thread " << t;
+        EXPECT_TRUE(SameRead(reads[t], alone)) << "thread " << t;
     }
 }
 
@@ -172,27 +177,17 @@ TEST_F(ConcurrentReads, ScansHeldOnSixteenThreadsKeepTheirValues)
     ASSERT_EQ(alone.values.size(), kSpectra);
 
     std::vector<HeldScans> held(kThreads);
-    {
-        std::vector<std::thread> threads;
-        for (int t = 0; t < kThreads; ++t)
+    OnEveryThread(
+        [&](size_t t)
         {
-            threads.emplace_back(
-                [&, t]
-                {
-                    for (int round = 0; round < 3; ++round)
-                    {
-                        ReadAndHoldScans(folder, held[static_cast<size_t>(t)]);
-                    }
-                });
-        }
-        for (std::thread& thread : threads)
-        {
-            thread.join();
-        }
-    }
-    for (int t = 0; t < kThreads; ++t)
+            for (int round = 0; round < 3; ++round)
+            {
+                ReadAndHoldScans(folder, held[t]);
+            }
+        });
+    for (size_t t = 0; t < kThreads; ++t)
     {
-        const HeldScans& read = held[static_cast<size_t>(t)];
+        const HeldScans& read = held[t];
         ASSERT_EQ(read.scans.size(), 3 * kSpectra) << "thread " << t;
         for (size_t k = 0; k < read.scans.size(); ++k)
         {
