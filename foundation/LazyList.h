@@ -87,6 +87,25 @@ public:
             push_back(nullptr);
         }
     }
+    CLazyList(const CLazyList&) = default;
+    CLazyList& operator=(const CLazyList&) = default;
+    // A list moved from is left empty, as its size lives beside its runs.
+    CLazyList(CLazyList&& other) noexcept
+        : m_Segments(std::move(other.m_Segments)), m_Size(std::exchange(other.m_Size, 0))
+    {
+        other.m_Segments.clear();
+    }
+    CLazyList& operator=(CLazyList&& other) noexcept
+    {
+        if (this != &other)
+        {
+            m_Segments = std::move(other.m_Segments);
+            m_Size = std::exchange(other.m_Size, 0);
+            other.m_Segments.clear();
+        }
+        return *this;
+    }
+    ~CLazyList() = default;
 
     size_type size() const { return m_Size; }
     bool empty() const { return m_Size == 0; }
@@ -121,6 +140,11 @@ public:
     // Drops the last place.
     void pop_back()
     {
+        // reserve may have left an empty run of given places at the end.
+        if (!m_Segments.empty() && Count(m_Segments.back()) == 0)
+        {
+            m_Segments.pop_back();
+        }
         if (m_Segments.empty())
         {
             return;

@@ -93,6 +93,52 @@ TEST(LazyListTest, GivenAndMadePlacesMixInTheirOrder)
     EXPECT_TRUE(list.empty());
 }
 
+// reserve leaves room behind the last place without adding one; the places
+// taken off later are the list's own, made or given.
+TEST(LazyListTest, PopBackAfterReserveTakesOffTheLastPlace)
+{
+    CCountingMaker maker;
+    List list;
+    list.AppendMade(2, maker.Maker());
+    list.reserve(10);
+    list.pop_back();
+    EXPECT_EQ(Values(list), (std::vector<int>{0}));
+    list.push_back(std::make_shared<int>(-7));
+    EXPECT_EQ(Values(list), (std::vector<int>{0, -7}));
+    list.pop_back();
+    list.pop_back();
+    EXPECT_TRUE(list.empty());
+
+    List empty;
+    empty.reserve(3);
+    empty.pop_back();
+    EXPECT_TRUE(empty.empty());
+    empty.push_back(std::make_shared<int>(4));
+    EXPECT_EQ(Values(empty), (std::vector<int>{4}));
+}
+
+// A list moved away from is left empty and usable, as a moved-from vector
+// is in practice.
+TEST(LazyListTest, AListMovedFromIsEmptyAndUsable)
+{
+    CCountingMaker maker;
+    List list;
+    list.AppendMade(3, maker.Maker());
+    const List moved = std::move(list);
+    EXPECT_EQ(Values(moved), (std::vector<int>{0, 1, 2}));
+    EXPECT_TRUE(list.empty()); // NOLINT(bugprone-use-after-move): the moved-from state is what is tested
+    list.push_back(std::make_shared<int>(9));
+    EXPECT_EQ(Values(list), (std::vector<int>{9}));
+
+    List assigned;
+    assigned.push_back(nullptr);
+    assigned = std::move(list);
+    EXPECT_EQ(Values(assigned), (std::vector<int>{9}));
+    EXPECT_TRUE(list.empty()); // NOLINT(bugprone-use-after-move)
+    list.AppendMade(1, maker.Maker());
+    EXPECT_EQ(Values(list), (std::vector<int>{0}));
+}
+
 TEST(LazyListTest, CopiesGiveTheSameObjectsAsTheListTheyCameFrom)
 {
     CCountingMaker maker;
