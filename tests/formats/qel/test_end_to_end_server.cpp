@@ -205,6 +205,34 @@ TEST_F(QelThroughTheServer, EverySpectrumDeliversTheValuesTheFolderHolds)
     }
 }
 
+// The spectra are made when first read: a spectrum object that outlives the
+// collection and the analysis object still reads its values, made only
+// after both are gone.
+TEST_F(QelThroughTheServer, SpectrumHeldAfterTheCollectionAndTheAnalysisAreReleasedReadsItsValues)
+{
+    const std::string folder = m_Dir.File("analysis");
+    WriteFixture(folder);
+    CComPtr<IMSAnalysis2> analysis = CreateAnalysis();
+    ASSERT_TRUE(analysis);
+    LONG count = 0;
+    CComVariant collection = OpenSpectra(analysis.Get(), folder, count);
+    ASSERT_EQ(count, 3);
+    const CComVariant last = Get(AsDispatch(collection), "Item", {I4(3)});
+    const CComVariant first = Get(AsDispatch(collection), "Item", {I4(1)});
+    collection.Clear();
+    analysis.Release();
+
+    const SpectrumFixture f = Fixture()[2];
+    std::vector<double> masses;
+    std::vector<double> intensities;
+    MassesAndIntensities(AsDispatch(last), SpectrumType_Profile, masses, intensities);
+    EXPECT_EQ(intensities, std::vector<double>(f.profile.begin(), f.profile.end()));
+    EXPECT_EQ(masses.size(), f.profile.size());
+    const CComVariant retentionTime = Get(AsDispatch(first), "RetentionTime");
+    ASSERT_EQ(retentionTime.vt, VT_R8);
+    EXPECT_DOUBLE_EQ(retentionTime.dblVal, Fixture()[0].retentionTime);
+}
+
 TEST_F(QelThroughTheServer, ExampleClientPrintsTheAnalysis)
 {
     const std::string folder = m_Dir.File("analysis");
