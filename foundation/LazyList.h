@@ -87,47 +87,35 @@ public:
             push_back(nullptr);
         }
     }
-    CLazyList(const CLazyList&) = default;
-    CLazyList& operator=(const CLazyList&) = default;
-    // A list moved from is left empty, as its size lives beside its runs.
-    CLazyList(CLazyList&& other) noexcept
-        : m_Segments(std::move(other.m_Segments)), m_Size(std::exchange(other.m_Size, 0))
+    // The size follows from the runs (no run is empty), so a list moved
+    // from is empty like the vector of its runs.
+    size_type size() const
     {
-        other.m_Segments.clear();
+        return m_Segments.empty() ? 0 : m_Segments.back().m_First + Count(m_Segments.back());
     }
-    CLazyList& operator=(CLazyList&& other) noexcept
-    {
-        if (this != &other)
-        {
-            m_Segments = std::move(other.m_Segments);
-            m_Size = std::exchange(other.m_Size, 0);
-            other.m_Segments.clear();
-        }
-        return *this;
-    }
-    ~CLazyList() = default;
-
-    size_type size() const { return m_Size; }
-    bool empty() const { return m_Size == 0; }
-    // Room for count places in all; given places added later then move
-    // no objects.
+    bool empty() const { return m_Segments.empty(); }
+    // Room for count places in all when the list ends in given places:
+    // those added later then move no objects. Elsewhere a hint that is
+    // not needed, as a run of given places starts with its first place.
     void reserve(size_type count)
     {
-        if (count > m_Size)
+        if (!m_Segments.empty() && !m_Segments.back().m_pStore && count > size())
         {
-            GivenTail().m_Given.reserve(count - m_Size + GivenTail().m_Given.size());
+            std::vector<value_type>& given = m_Segments.back().m_Given;
+            given.reserve(given.size() + (count - size()));
         }
     }
-    void clear()
-    {
-        m_Segments.clear();
-        m_Size = 0;
-    }
+    void clear() { m_Segments.clear(); }
 
     void push_back(value_type item)
     {
-        GivenTail().m_Given.push_back(std::move(item));
-        ++m_Size;
+        if (m_Segments.empty() || m_Segments.back().m_pStore)
+        {
+            CSegment segment;
+            segment.m_First = size();
+            m_Segments.push_back(std::move(segment));
+        }
+        m_Segments.back().m_Given.push_back(std::move(item));
     }
     template <typename It> void assign(It first, It last)
     {
@@ -140,11 +128,6 @@ public:
     // Drops the last place.
     void pop_back()
     {
-        // reserve may have left an empty run of given places at the end.
-        if (!m_Segments.empty() && Count(m_Segments.back()) == 0)
-        {
-            m_Segments.pop_back();
-        }
         if (m_Segments.empty())
         {
             return;
@@ -158,7 +141,6 @@ public:
         {
             last.m_Given.pop_back();
         }
-        --m_Size;
         if (Count(last) == 0)
         {
             m_Segments.pop_back();
@@ -174,56 +156,29 @@ public:
         {
             return;
         }
-        if (!maker || count > UINT32_MAX - m_Size)
+        if (!maker || size() > UINT32_MAX || count > UINT32_MAX - size())
         {
             throw std::length_error("CLazyList::AppendMade");
-        }
-        if (!m_Segments.empty() && Count(m_Segments.back()) == 0)
-        {
-            m_Segments.pop_back();
         }
         auto store = std::make_shared<CStore>();
         store->m_Maker = std::move(maker);
         store->m_Made.resize(count);
         CSegment segment;
-        segment.m_First = m_Size;
+        segment.m_First = size();
         segment.m_Count = count;
         segment.m_pStore = std::move(store);
         m_Segments.push_back(std::move(segment));
-        m_Size += count;
     }
 
     // The object at the position, made and kept when it is missing.
     // Positions beyond the list throw std::out_of_range.
-    value_type operator[](size_type position) const
-    {
-        const auto [segment, offset] = Find(position);
-        if (!segment->m_pStore)
-        {
-            return segment->m_Given[offset];
-        }
-        value_type& made = segment->m_pStore->m_Made[offset];
-        if (!made)
-        {
-            made = segment->m_pStore->m_Maker(static_cast<uint32_t>(position));
-        }
-        return made;
-    }
+    value_type operator[](size_type position) const { return Get(position, true); }
     value_type at(size_type position) const { return (*this)[position]; }
     value_type front() const { return (*this)[0]; }
     value_type back() const { return (*this)[size() - 1]; }
 
     // The kept object at the position, or a new one that is not kept.
-    value_type Peek(size_type position) const
-    {
-        const auto [segment, offset] = Find(position);
-        if (!segment->m_pStore)
-        {
-            return segment->m_Given[offset];
-        }
-        const value_type& made = segment->m_pStore->m_Made[offset];
-        return made ? made : segment->m_pStore->m_Maker(static_cast<uint32_t>(position));
-    }
+    value_type Peek(size_type position) const { return Get(position, false); }
     // Whether the place is filled by a maker rather than given.
     bool IsMadeOnRequest(size_type position) const
     {
@@ -274,34 +229,43 @@ private:
         return segment.m_pStore ? segment.m_Count : segment.m_Given.size();
     }
 
-    CSegment& GivenTail()
-    {
-        if (m_Segments.empty() || m_Segments.back().m_pStore)
-        {
-            CSegment segment;
-            segment.m_First = m_Size;
-            m_Segments.push_back(std::move(segment));
-        }
-        return m_Segments.back();
-    }
-
     // The segment of the position and the place's offset in it.
     std::pair<const CSegment*, size_type> Find(size_type position) const
     {
-        if (position >= m_Size)
+        if (position >= size())
         {
             throw std::out_of_range("CLazyList: position beyond the list");
         }
-        // The last segment that starts at or before the position; empty
-        // segments exist only at the end, and the position lies before it.
+        // The last segment that starts at or before the position.
         const auto behind = std::upper_bound(m_Segments.begin(), m_Segments.end(), position,
                                              [](size_type p, const CSegment& s) { return p < s.m_First; });
         const CSegment& segment = *std::prev(behind);
         return {&segment, position - segment.m_First};
     }
 
+    // The object at the position; one that a maker makes is kept when keep.
+    value_type Get(size_type position, bool keep) const
+    {
+        const auto [segment, offset] = Find(position);
+        if (!segment->m_pStore)
+        {
+            return segment->m_Given[offset];
+        }
+        value_type& made = segment->m_pStore->m_Made[offset];
+        if (made)
+        {
+            return made;
+        }
+        value_type item = segment->m_pStore->m_Maker(static_cast<uint32_t>(position));
+        if (keep)
+        {
+            made = item;
+        }
+        return item;
+    }
+
+    // Runs of places in order, none of them empty.
     std::vector<CSegment> m_Segments;
-    size_type m_Size = 0;
 };
 
 } // namespace KORU::DRL::GENERIC
