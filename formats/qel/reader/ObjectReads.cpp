@@ -10,10 +10,12 @@ namespace KORU::OMRA::QEL
 namespace
 {
 
-template <class Object> void ReadObjectAt(const CFileAccessLOWSTDIO& file, uint64_t offset, Object& object)
+template <class Object>
+void ReadObjectAt(const CFileAccessLOWSTDIO& file, uint64_t offset, Object& object,
+                  CBlockLookahead* lookahead = nullptr, uint64_t next = 0)
 {
     std::lock_guard<std::recursive_mutex> lock(object.GetMutex());
-    ReadRecordAt(file, offset, object.GetRecord());
+    ReadRecordAt(file, offset, object.GetRecord(), lookahead, next);
 }
 
 } // namespace
@@ -37,8 +39,7 @@ void ReadAnalysisCondition(const CFileAccessLOWSTDIO& file, uint64_t offset,
 void ReadSpectrumCondition(const CFileAccessLOWSTDIO& file, uint64_t offset,
                            CSpectrumConditionImpl& condition, CBlockLookahead* lookahead, uint64_t next)
 {
-    std::lock_guard<std::recursive_mutex> lock(condition.GetMutex());
-    ReadRecordAt(file, offset, condition.GetRecord(), lookahead, next);
+    ReadObjectAt(file, offset, condition, lookahead, next);
 }
 
 void ReadSegmentCondition(const CFileAccessLOWSTDIO& file, uint64_t offset, CSegmentConditionImpl& segment)
