@@ -139,21 +139,21 @@ void CBaseLine::LayOutWindows(int32_t n, double lo, double hi, double w, int32_t
     }
 }
 
-double CBaseLine::DifferenceNoise(uint32_t mode, size_t len, double mass)
+double CBaseLine::DifferenceNoise(const std::vector<double>& residuals, uint32_t mode, size_t len, double mass)
 {
     const auto to = static_cast<uint32_t>(std::min<size_t>(len, UINT32_MAX));
     double a = 0.0;
     if (mode == 0)
     {
-        m_Distributions.MeanAbsoluteDifference(m_vWork, 0, to, 1, 20.0, 20.0, a);
+        m_Distributions.MeanAbsoluteDifference(residuals, 0, to, 1, 20.0, 20.0, a);
         return 3.0 * a;
     }
     const double q = m_Transformator->MassWidthToIndexWidth(mass, 1.0);
     double b = 0.0;
     double c = 0.0;
-    m_Distributions.MeanAbsoluteDifference(m_vWork, 0, to, Distance(0.1 * q, 1, 1), 20.0, 20.0, a);
-    m_Distributions.MeanAbsoluteDifference(m_vWork, 0, to, Distance(0.2 * q, 2, 2), 10.0, 10.0, b);
-    m_Distributions.MeanAbsoluteDifference(m_vWork, 0, to, Distance(0.5 * q, 2, 5), 5.0, 5.0, c);
+    m_Distributions.MeanAbsoluteDifference(residuals, 0, to, Distance(0.1 * q, 1, 1), 20.0, 20.0, a);
+    m_Distributions.MeanAbsoluteDifference(residuals, 0, to, Distance(0.2 * q, 2, 2), 10.0, 10.0, b);
+    m_Distributions.MeanAbsoluteDifference(residuals, 0, to, Distance(0.5 * q, 2, 5), 5.0, 5.0, c);
     return 3.0 * (a + b + c) / 3.0;
 }
 
@@ -346,7 +346,7 @@ uint32_t CBaseLine::Compute(const std::vector<double>& x, const std::vector<doub
             {
             case 0:
             case 1:
-                windowNoise = DifferenceNoise(noiseMode, len, m_vCentre[k]);
+                windowNoise = DifferenceNoise(m_vWork, noiseMode, len, m_vCentre[k]);
                 break;
             case 2:
                 windowNoise = d * kDeviationToNoise;
@@ -486,9 +486,7 @@ uint32_t CBaseLine::ComputeSegments(const std::vector<double>& y, CFunction& bas
             {
                 work[i] = y[static_cast<size_t>(from) + i] - level;
             }
-            std::swap(work, m_vWork);
-            segmentNoise = DifferenceNoise(static_cast<uint32_t>(mode), len, (massFrom + massTo) / 2.0);
-            std::swap(work, m_vWork);
+            segmentNoise = DifferenceNoise(work, static_cast<uint32_t>(mode), len, (massFrom + massTo) / 2.0);
         }
         else if (mode == 2 || mode == 3)
         {

@@ -80,9 +80,9 @@ private:
     // The windows from lo to hi of width w from index i0 on; none beyond
     // the data.
     void LayOutWindows(int32_t n, double lo, double hi, double w, int32_t i0);
-    // Noise of mode 0 or 1 of the residuals in the work buffer's first len
-    // values, the points per mass unit taken at the mass.
-    double DifferenceNoise(uint32_t mode, size_t len, double mass);
+    // Noise of mode 0 or 1 of the first len residuals, the points per mass
+    // unit taken at the mass.
+    double DifferenceNoise(const std::vector<double>& residuals, uint32_t mode, size_t len, double mass);
 
     CCentralService m_CentralService;
     TransformatorPtr m_Transformator;

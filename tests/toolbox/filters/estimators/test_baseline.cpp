@@ -326,6 +326,51 @@ TEST(BaseLineSegments, TheLastSegmentRunsUpToTheLastIndex)
     EXPECT_NEAR(run.baseline.GetValue(10.0, 0), 7.0, 1e-12);
 }
 
+TEST(BaseLineSegments, DifferenceModesMeasureTheResidualsAboutTheSegmentLevel)
+{
+    // One segment of 40 points per mass unit over 0 .. 2999 (the last index
+    // takes no part): the level is the 1500th smallest value, and modes 0
+    // and 1 take the mean absolute differences of y minus that level at
+    // distance 1, and at 4, 8 and 20.
+    const size_t n = 3001;
+    std::vector<double> y = Gaussian(n, 100.0, 2.0, 23);
+    for (size_t i = 0; i < n; ++i)
+    {
+        y[i] += 3.0 * std::sin(2.0 * M_PI * static_cast<double>(i) / 10.0);
+    }
+    std::vector<double> sorted(y.begin(), y.end() - 1);
+    std::nth_element(sorted.begin(), sorted.begin() + 1499, sorted.end());
+    const double level = sorted[1499];
+    std::vector<double> residuals(y.begin(), y.end() - 1);
+    for (double& v : residuals)
+    {
+        v -= level;
+    }
+    CDistributions distributions;
+    const auto len = static_cast<uint32_t>(residuals.size());
+    const auto difference = [&](uint32_t distance, double factor)
+    {
+        double d = 0.0;
+        distributions.MeanAbsoluteDifference(residuals, 0, len, distance, factor, factor, d);
+        return d;
+    };
+    const double expected[2] = {3.0 * difference(1, 20.0),
+                                difference(4, 20.0) + difference(8, 10.0) + difference(20, 5.0)};
+
+    CBaseLine object(Linear(100.0, 0.025));
+    for (int32_t mode : {0, 1})
+    {
+        SRun run;
+        ASSERT_EQ(object.ComputeSegments(y, run.baseline, run.noise, mode, static_cast<int32_t>(n), 1, 0,
+                                         static_cast<int32_t>(n) - 1, &run.meanNoise, 0.5),
+                  1u)
+            << mode;
+        EXPECT_NEAR(run.baseline.GetValue(137.5, 0), level, 1e-9) << mode;
+        EXPECT_NEAR(run.meanNoise, expected[mode], 1e-9 * expected[mode]) << mode;
+        EXPECT_NEAR(run.noise.GetValue(137.5, 0), expected[mode], 1e-9 * expected[mode]) << mode;
+    }
+}
+
 TEST(BaseLineSegments, ZeroFilledSegmentsAndOtherModes)
 {
     SRun run;
