@@ -164,9 +164,10 @@ void CReduceDataImp::Filter(std::vector<double>* x, std::vector<double>* y, cons
             baseline.SetCalibrationTransformator(calibration);
         uint32_t s = 1;
         CFilter median(kMedianBaseLine, baseline, &s);
-        std::vector<double> xs = *x, ys = *y;
+        // The baseline filter changes only its copy of y.
+        std::vector<double> ys = *y;
         if (s == 1)
-            median.Filter(&xs, &ys, &s);
+            median.Filter(x, &ys, &s);
         if (s != 1)
         {
             WriteStatus(status, kReductionBaselineFailed);
