@@ -122,7 +122,6 @@ uint32_t CHistogramNoiseV2::Estimate(const std::vector<double>& x, const std::ve
         }
     }
     const double mean = MeanNoiseLevel(levels);
-    level = mean;
 
     if (residualPass && residualMean != 0.0)
     {
