@@ -1,29 +1,9 @@
 #include "toolbox/numerics/SwissStatData.h"
 
-#include <cmath>
-#include <limits>
+#include "toolbox/core/NumericCast.h"
 
 namespace KORU::QOR
 {
-
-int32_t TruncatedIndex(double x)
-{
-    if (std::isnan(x))
-    {
-        return 0;
-    }
-    constexpr double kLow = static_cast<double>(std::numeric_limits<int32_t>::min());
-    constexpr double kHigh = static_cast<double>(std::numeric_limits<int32_t>::max());
-    if (x <= kLow)
-    {
-        return std::numeric_limits<int32_t>::min();
-    }
-    if (x >= kHigh)
-    {
-        return std::numeric_limits<int32_t>::max();
-    }
-    return static_cast<int32_t>(x);
-}
 
 SwissStatData::SwissStatData() : corrections(103, 0)
 {
@@ -36,7 +16,7 @@ std::unique_ptr<SwissStatData> SwissStatData::Clone() const
 
 int32_t SwissStatData::NominalIndex(double mass) const
 {
-    return TruncatedIndex((mass - origin) / spacing + 0.5);
+    return TruncateToInt32((mass - origin) / spacing + 0.5);
 }
 
 double SwissStatData::ValueAt(int32_t k) const

@@ -46,7 +46,4 @@ public:
     std::unique_ptr<SwissStatData> Clone() const override;
 };
 
-// Saturating truncation toward zero of a double to a 32-bit index.
-int32_t TruncatedIndex(double x);
-
 } // namespace KORU::QOR

@@ -1,5 +1,6 @@
 #include "toolbox/calibration/recalibration/RecalibAssigner.h"
 
+#include "toolbox/core/NumericCast.h"
 #include "toolbox/numerics/PolynomialFit.h"
 
 #include <algorithm>
@@ -132,7 +133,7 @@ double RecalibAssigner::StatisticalReference(double mass) const
 
 double RecalibAssigner::PolymerReference(double mass, double unit)
 {
-    const double n = static_cast<double>(TruncatedIndex((mass - kPolymerOrigin) / unit + 0.5));
+    const double n = static_cast<double>(TruncateToInt32((mass - kPolymerOrigin) / unit + 0.5));
     return n * unit + kPolymerOrigin;
 }
 
@@ -178,7 +179,7 @@ void RecalibAssigner::AssignLattice(const std::vector<double>& masses, std::vect
     double previous = 0.0;
     for (const double m : masses)
     {
-        double ref = static_cast<double>(TruncatedIndex(m / latticeSpacing + 0.5)) * latticeSpacing;
+        double ref = static_cast<double>(TruncateToInt32(m / latticeSpacing + 0.5)) * latticeSpacing;
         if (correction != 0)
         {
             CorrectJump(m, previous, jumpTolerance, 1, ref);
@@ -203,7 +204,7 @@ void RecalibAssigner::AssignTable(const std::vector<double>& masses, std::vector
         {
             // Both deviations on one side: the reference of the mass moved by
             // the previous deviation, its index truncated without rounding.
-            ref = t.ValueAt(TruncatedIndex((pF + m - t.origin) / t.spacing));
+            ref = t.ValueAt(TruncateToInt32((pF + m - t.origin) / t.spacing));
         }
         if (correction != 0)
         {
