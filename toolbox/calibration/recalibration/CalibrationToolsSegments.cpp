@@ -3,6 +3,7 @@
 #include "toolbox/calibration/recalibration/CalibrationTools.h"
 
 #include "toolbox/calibration/WUN2QORConversion.h"
+#include "toolbox/core/NumericCast.h"
 
 #include <algorithm>
 #include <cmath>
@@ -31,13 +32,7 @@ int32_t AsIndex(uint32_t index)
 // not a number counts as the smallest one.
 uint32_t RoundedWidth(double x, uint32_t smallest)
 {
-    const double r = std::trunc(x + 0.5);
-    if (!(r >= static_cast<double>(smallest)))
-    {
-        return smallest;
-    }
-    constexpr double kLargest = static_cast<double>(std::numeric_limits<uint32_t>::max());
-    return r >= kLargest ? std::numeric_limits<uint32_t>::max() : static_cast<uint32_t>(r);
+    return std::max(TruncateToUInt32(x + 0.5), smallest);
 }
 
 } // namespace
