@@ -36,12 +36,10 @@ struct Slot
 
 uint32_t CReCalibration::Recalibrate(uint32_t method, std::vector<double>& peakMasses)
 {
-    if (!m_bCalibratorValid)
+    if (!BeginRun())
     {
-        m_nStatus = 4;
         return 0;
     }
-    m_nStatus = 0;
     m_nMethod = method;
     m_osLog.str("");
     m_osLog.clear();
