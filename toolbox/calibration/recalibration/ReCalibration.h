@@ -161,6 +161,9 @@ protected:
     uint32_t ExpectedMassPath(uint32_t method, std::vector<double>& peakMasses);
     uint32_t SingleIteration(uint32_t method, std::vector<double>& peakMasses);
     uint32_t CandidateSearch(std::vector<double>& peakMasses);
+    // Hands the run's peak masses back, assigns the external references to
+    // them, logs the result and returns it.
+    uint32_t FinishRun(std::vector<double>& peakMasses);
     void AssignNearest(double tolerance, ReCalibReferences& references, const std::vector<double>& peakMasses,
                        std::vector<double>& assignedPeaks, std::vector<double>& assignedReferences, int32_t& count);
 

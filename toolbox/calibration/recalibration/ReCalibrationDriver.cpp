@@ -78,6 +78,16 @@ void CReCalibration::LogResult()
     m_osLog << '\n' << " RecalibResult     = " << static_cast<int32_t>(m_nResult) << '\n';
 }
 
+uint32_t CReCalibration::FinishRun(std::vector<double>& peakMasses)
+{
+    peakMasses = m_vPeakMasses;
+    std::vector<double> peaks;
+    std::vector<double> refs;
+    AssignReferences(1, m_dTolerance, m_vExtRefs, m_vPeakMasses, peaks, refs);
+    LogResult();
+    return m_nResult;
+}
+
 uint32_t CReCalibration::RunFitOption()
 {
     return m_nFitOption != 0 ? m_nFitOption : GetDefaultFitOption(m_Calibrator);
@@ -182,12 +192,7 @@ uint32_t CReCalibration::SingleIteration(uint32_t method, std::vector<double>& p
         m_vPeakMasses = m_vOrigPeakMasses;
         m_Calibrator = m_OrigCalibrator;
     }
-    peakMasses = m_vPeakMasses;
-    std::vector<double> peaks;
-    std::vector<double> refs;
-    AssignReferences(1, m_dTolerance, m_vExtRefs, m_vPeakMasses, peaks, refs);
-    LogResult();
-    return m_nResult;
+    return FinishRun(peakMasses);
 }
 
 uint32_t CReCalibration::CandidateSearch(std::vector<double>& peakMasses)
@@ -359,12 +364,7 @@ uint32_t CReCalibration::CandidateSearch(std::vector<double>& peakMasses)
             m_nActiveRefList = 0;
         }
     }
-    peakMasses = m_vPeakMasses;
-    std::vector<double> peaks;
-    std::vector<double> refs;
-    AssignReferences(1, m_dTolerance, m_vExtRefs, m_vPeakMasses, peaks, refs);
-    LogResult();
-    return m_nResult;
+    return FinishRun(peakMasses);
 }
 
 } // namespace KORU::QOR
