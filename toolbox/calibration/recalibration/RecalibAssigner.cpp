@@ -77,17 +77,7 @@ RecalibAssigner& RecalibAssigner::operator=(const RecalibAssigner& other)
 {
     if (this != &other)
     {
-        RecalibAssigner copy(other);
-        std::swap(kind, copy.kind);
-        std::swap(latticeSpacing, copy.latticeSpacing);
-        std::swap(referenceList, copy.referenceList);
-        std::swap(jumpTolerance, copy.jumpTolerance);
-        std::swap(table, copy.table);
-        std::swap(correction, copy.correction);
-        std::swap(lowerMassLimit, copy.lowerMassLimit);
-        std::swap(lowerMassLimitSet, copy.lowerMassLimitSet);
-        std::swap(startDeviation, copy.startDeviation);
-        std::swap(startDeviationSet, copy.startDeviationSet);
+        *this = RecalibAssigner(other);
     }
     return *this;
 }

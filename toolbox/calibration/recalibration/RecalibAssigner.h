@@ -26,8 +26,11 @@ class RecalibAssigner
 {
 public:
     explicit RecalibAssigner(int32_t kind);
+    // A copy holds a copy of the table.
     RecalibAssigner(const RecalibAssigner& other);
     RecalibAssigner& operator=(const RecalibAssigner& other);
+    RecalibAssigner(RecalibAssigner&&) = default;
+    RecalibAssigner& operator=(RecalibAssigner&&) = default;
     ~RecalibAssigner() = default;
 
     void SetKind(int32_t value) { kind = value; }
