@@ -19,6 +19,38 @@ namespace
 constexpr double kProbeWidth = 0.001;
 constexpr double kSmallestWidth = 1e-12;
 
+// The area rule of the record recalibrations, once the widths have moved:
+// an area is recalibrated over the record's borders when it has both, else
+// scaled with its width when that was above 1e-12 before, else with the
+// probe width moved at the old mass (moved once for all of the record's
+// areas).
+auto AreaRule(CCalibrator& calibrator, bool borders, double left, double right, bool hasWidth, double oldWidth,
+              double newWidth, double oldMass)
+{
+    const bool byWidth = hasWidth && std::fabs(oldWidth) > kSmallestWidth;
+    return [&calibrator, borders, left, right, byWidth, oldWidth, newWidth, oldMass, probe = kProbeWidth,
+            probed = false](double& area) mutable
+    {
+        if (borders)
+        {
+            calibrator.RecalibrateArea(left, right, area);
+        }
+        else if (byWidth)
+        {
+            area = newWidth * area / oldWidth;
+        }
+        else
+        {
+            if (!probed)
+            {
+                calibrator.RecalibrateMassWidth(oldMass, probe);
+                probed = true;
+            }
+            area = probe * area / kProbeWidth;
+        }
+    };
+}
+
 } // namespace
 
 template <class F> uint32_t CCalibrator::ForwardAtSuccess(std::vector<double>& emptied, F&& f)
@@ -58,20 +90,8 @@ uint32_t CCalibrator::RecalibrateMass(tagPeakFinderResult& peak)
     }
     if (peak.m_bHasArea)
     {
-        if (peak.m_bHasLeftIndex && peak.m_bHasRightIndex)
-        {
-            RecalibrateArea(peak.m_dLeftIndex, peak.m_dRightIndex, peak.m_dArea);
-        }
-        else if (peak.m_bHasFwhm && std::fabs(oldWidth) > kSmallestWidth)
-        {
-            peak.m_dArea = peak.m_dFwhm * peak.m_dArea / oldWidth;
-        }
-        else
-        {
-            double width = kProbeWidth;
-            RecalibrateMassWidth(oldMass, width);
-            peak.m_dArea = width * peak.m_dArea / kProbeWidth;
-        }
+        AreaRule(*this, peak.m_bHasLeftIndex && peak.m_bHasRightIndex, peak.m_dLeftIndex, peak.m_dRightIndex,
+                 peak.m_bHasFwhm, oldWidth, peak.m_dFwhm, oldMass)(peak.m_dArea);
     }
     return GetCalibrationError();
 }
@@ -156,33 +176,13 @@ uint32_t CCalibrator::RecalibrateMass(tagWispFinderResult& peak)
     {
         return status;
     }
-    const bool borders = peak.m_bHasWispLeftIndex && peak.m_bHasWispRightIndex;
-    const bool byWidth = peak.m_bHasFwhm && std::fabs(oldWidth) > kSmallestWidth;
-    double probe = kProbeWidth;
-    bool probed = false;
+    auto rescale = AreaRule(*this, peak.m_bHasWispLeftIndex && peak.m_bHasWispRightIndex, peak.m_dWispLeftIndex,
+                            peak.m_dWispRightIndex, peak.m_bHasFwhm, oldWidth, peak.m_dFwhm, oldMass);
     for (const Value& field : kAreas)
     {
-        if (!(peak.*field.flag))
+        if (peak.*field.flag)
         {
-            continue;
-        }
-        double& area = peak.*field.value;
-        if (borders)
-        {
-            RecalibrateArea(peak.m_dWispLeftIndex, peak.m_dWispRightIndex, area);
-        }
-        else if (byWidth)
-        {
-            area = peak.m_dFwhm * area / oldWidth;
-        }
-        else
-        {
-            if (!probed)
-            {
-                RecalibrateMassWidth(oldMass, probe);
-                probed = true;
-            }
-            area = probe * area / kProbeWidth;
+            rescale(peak.*field.value);
         }
     }
     return GetCalibrationError();
