@@ -71,7 +71,8 @@ void CReCalibration::AssignNearest(double tolerance, ReCalibReferences& referenc
     {
         sorted[j] = peakMasses[order[j]];
     }
-    const auto firstNumber = std::find_if(sorted.begin(), sorted.end(), [](double m) { return std::isnan(m); });
+    // The masses that are numbers, ascending; those that are not come after them.
+    const auto numbersEnd = std::find_if(sorted.begin(), sorted.end(), [](double m) { return std::isnan(m); });
     for (tagReCalibReference& r : references)
     {
         double best = tolerance;
@@ -81,7 +82,7 @@ void CReCalibration::AssignNearest(double tolerance, ReCalibReferences& referenc
         if (r.refMass > 0.0 && std::isfinite(margin))
         {
             const double low = r.refMass - margin * (1.0 + 1e-9) - 1e-12 * r.refMass;
-            j = static_cast<size_t>(std::lower_bound(sorted.begin(), firstNumber, low) - sorted.begin());
+            j = static_cast<size_t>(std::lower_bound(sorted.begin(), numbersEnd, low) - sorted.begin());
         }
         for (; j < sorted.size(); ++j)
         {
