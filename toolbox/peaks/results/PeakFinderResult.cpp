@@ -82,23 +82,12 @@ void CPeakFinderResult::AssignFromWispResult(const CWispResult& wisp)
 
 void CPeakFinderResult::AssignFromSumResult(const CSumPeakFinderResult& sum)
 {
-    Clear();
     sum.WriteToPeakList(*this);
 }
 
 void CPeakFinderResult::WriteToSumResult(CSumPeakFinderResult& sum) const
 {
-    sum.Clear();
-    if (m_bSorted)
-    {
-        sum.SetSorted(true);
-        sum.SetSortKey(m_nSortKey);
-    }
-    sum.Reserve(static_cast<uint32_t>(m_vPeaks.size()));
-    for (const Record& peak : m_vPeaks)
-    {
-        sum.AppendPeakRecord(peak);
-    }
+    sum.AssignRecords(m_vPeaks, m_bSorted, m_nSortKey);
 }
 
 void CPeakFinderResult::Clear()

@@ -97,7 +97,6 @@ CSumPeakFinderResult::CSumPeakFinderResult(const CWispResult& wisp)
 
 CSumPeakFinderResult& CSumPeakFinderResult::AssignFromPeakList(const CPeakFinderResult& list)
 {
-    Clear();
     list.WriteToSumResult(*this);
     return *this;
 }

@@ -146,6 +146,10 @@ public:
     // Appends one record: each property it has to its column (marked as
     // holding values), -1.0 (all bits in the index) for each it lacks.
     void AppendPeakRecord(const tagPeakFinderResult& record);
+    // The result cleared, then one appended record per element (the
+    // peak-record part of each); the sorted state and key go with them when
+    // `sorted`. The conversions of the peak list and the WISP result.
+    template <class Record> void AssignRecords(const std::vector<Record>& records, bool sorted, uint32_t key);
 
     bool IsEqual(const CSumPeakFinderResult& other, double absMass, double absPosition, double absIntensity,
                  double relMass, double relPosition, double relIntensity, double relWidth, double relArea,
@@ -168,5 +172,21 @@ private:
     bool m_bSorted = false;
     uint32_t m_nSortKey = kDefaultSortKey;
 };
+
+template <class Record>
+void CSumPeakFinderResult::AssignRecords(const std::vector<Record>& records, bool sorted, uint32_t key)
+{
+    Clear();
+    if (sorted)
+    {
+        m_bSorted = true;
+        m_nSortKey = key;
+    }
+    Reserve(static_cast<uint32_t>(records.size()));
+    for (const Record& record : records)
+    {
+        AppendPeakRecord(record);
+    }
+}
 
 } // namespace KORU::QOR

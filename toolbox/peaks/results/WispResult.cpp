@@ -314,17 +314,7 @@ bool CWispResult::IsEqual(const CWispResult& other, double absMass, double absPo
 
 void CWispResult::WriteToSumResult(CSumPeakFinderResult& sum) const
 {
-    sum.Clear();
-    if (m_bWispSorted)
-    {
-        sum.SetSorted(true);
-        sum.SetSortKey(m_nWispSortKey);
-    }
-    sum.Reserve(static_cast<uint32_t>(m_vWispPeaks.size()));
-    for (const Record& peak : m_vWispPeaks)
-    {
-        sum.AppendPeakRecord(peak);
-    }
+    sum.AssignRecords(m_vWispPeaks, m_bWispSorted, m_nWispSortKey);
 }
 
 } // namespace KORU::QOR
