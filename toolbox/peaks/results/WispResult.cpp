@@ -129,18 +129,7 @@ bool CWispResult::IsSortKeyUsable() const
 
 bool CWispResult::SortByKey(uint32_t key)
 {
-    if (m_vWispPeaks.empty())
-    {
-        return true;
-    }
-    m_nWispSortKey = key;
-    if (!IsSortKeyUsable())
-    {
-        return false;
-    }
-    SortWispRecords(m_vWispPeaks, key, m_vWispPeaks.size());
-    m_bWispSorted = true;
-    return true;
+    return CWispResult::SortAndTruncate(key, static_cast<uint32_t>(m_vWispPeaks.size()));
 }
 
 bool CWispResult::SortAndTruncate(uint32_t key, uint32_t count)
