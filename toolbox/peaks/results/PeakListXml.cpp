@@ -11,11 +11,6 @@ namespace KORU::QOR
 namespace
 {
 
-void Element(std::ostream& os, const char* name, double value)
-{
-    WritePeakListElement(os, name, value);
-}
-
 void Line(std::ostream& os, const std::string& text)
 {
     os << text << '\n' << std::flush;
@@ -26,6 +21,17 @@ void Line(std::ostream& os, const std::string& text)
 void WritePeakListElement(std::ostream& os, const char* name, double value)
 {
     os << '<' << name << '>' << value << "</" << name << '>' << '\n' << std::flush;
+}
+
+void WritePeakListElements(std::ostream& os, std::initializer_list<PeakListField> fields)
+{
+    for (const PeakListField& field : fields)
+    {
+        if (field.set)
+        {
+            WritePeakListElement(os, field.name, field.value);
+        }
+    }
 }
 
 // No resolution for a zero width: the quotient would not be a number.
@@ -91,44 +97,32 @@ void WritePeakListXml(const CPeakFinderResult& list, std::ostream& os, bool widt
         Line(os, "<pk>");
         os << "<meth>" << method << "</meth>" << '\n' << std::flush;
         Line(os, "<type>0</type>");
-        const struct
-        {
-            const char* name;
-            bool set;
-            double value;
-        } fields[] = {
-            {"mass", peak.m_bHasMass, peak.m_dMass},
-            {"ind", peak.m_bHasDoubleIndex, peak.m_dIndex},
-            {"lind", peak.m_bHasLeftIndex, peak.m_dLeftIndex},
-            {"rind", peak.m_bHasRightIndex, peak.m_dRightIndex},
-            {"ly", peak.m_bHasLeftY, peak.m_dLeftY},
-            {"ry", peak.m_bHasRightY, peak.m_dRightY},
-            {"absi", peak.m_bHasAbsIntensity, peak.m_dAbsIntensity},
-            {"area", peak.m_bHasArea, peak.m_dArea},
-        };
-        for (const auto& field : fields)
-        {
-            if (field.set)
-            {
-                Element(os, field.name, field.value);
-            }
-        }
+        WritePeakListElements(os, {
+                                      {"mass", peak.m_bHasMass, peak.m_dMass},
+                                      {"ind", peak.m_bHasDoubleIndex, peak.m_dIndex},
+                                      {"lind", peak.m_bHasLeftIndex, peak.m_dLeftIndex},
+                                      {"rind", peak.m_bHasRightIndex, peak.m_dRightIndex},
+                                      {"ly", peak.m_bHasLeftY, peak.m_dLeftY},
+                                      {"ry", peak.m_bHasRightY, peak.m_dRightY},
+                                      {"absi", peak.m_bHasAbsIntensity, peak.m_dAbsIntensity},
+                                      {"area", peak.m_bHasArea, peak.m_dArea},
+                                  });
         double resolution = 0.0;
         if (PeakResolution(peak, resolution))
         {
-            Element(os, "reso", resolution);
+            WritePeakListElement(os, "reso", resolution);
         }
         if (widthAndNoise && peak.m_bHasFwhm)
         {
-            Element(os, "fwhm", peak.m_dFwhm);
+            WritePeakListElement(os, "fwhm", peak.m_dFwhm);
         }
         if (widthAndNoise && peak.m_bHasSignalToNoise)
         {
-            Element(os, "sn", peak.m_dSignalToNoise);
+            WritePeakListElement(os, "sn", peak.m_dSignalToNoise);
         }
         if (peak.m_bHasGoodness)
         {
-            Element(os, "goodn", peak.m_dGoodness);
+            WritePeakListElement(os, "goodn", peak.m_dGoodness);
         }
         Line(os, "</pk>");
     }

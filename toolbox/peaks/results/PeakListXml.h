@@ -6,6 +6,7 @@
 #include "toolbox/peaks/results/PeakFinderResult.h"
 
 #include <cstdint>
+#include <initializer_list>
 #include <istream>
 #include <ostream>
 #include <string>
@@ -41,6 +42,16 @@ std::string MakePeakListCreator();
 
 // One "<name>value</name>" line in the stream's current number format.
 void WritePeakListElement(std::ostream& os, const char* name, double value);
+// A value of a record in the peak-list forms: its element, whether it is
+// set, the value.
+struct PeakListField
+{
+    const char* name;
+    bool set;
+    double value;
+};
+// The element line of each set field, in their order.
+void WritePeakListElements(std::ostream& os, std::initializer_list<PeakListField> fields);
 // Mass over width for a record with both, a width other than 0 and a
 // finite quotient; false otherwise.
 bool PeakResolution(const tagPeakFinderResult& peak, double& resolution);

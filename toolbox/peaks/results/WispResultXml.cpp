@@ -49,24 +49,12 @@ void WritePeaks(std::ostream& os, const std::vector<Record>& peaks)
         {
             os << "<ind>" << peak.m_nWispIndex << "</ind>" << std::endl;
         }
-        const struct
-        {
-            const char* name;
-            bool set;
-            double value;
-        } before[] = {
-            {"lind", peak.m_bHasWispLeftIndex, peak.m_dWispLeftIndex},
-            {"rind", peak.m_bHasWispRightIndex, peak.m_dWispRightIndex},
-            {"absi", peak.m_bHasAbsIntensity, peak.m_dAbsIntensity},
-            {"area", peak.m_bHasArea, peak.m_dArea},
-        };
-        for (const auto& field : before)
-        {
-            if (field.set)
-            {
-                WritePeakListElement(os, field.name, field.value);
-            }
-        }
+        WritePeakListElements(os, {
+                                      {"lind", peak.m_bHasWispLeftIndex, peak.m_dWispLeftIndex},
+                                      {"rind", peak.m_bHasWispRightIndex, peak.m_dWispRightIndex},
+                                      {"absi", peak.m_bHasAbsIntensity, peak.m_dAbsIntensity},
+                                      {"area", peak.m_bHasArea, peak.m_dArea},
+                                  });
         if (peak.m_bHasCharge && ChargeCertain(peak))
         {
             os << "<charge>" << peak.m_nCharge << "</charge>" << std::endl;
@@ -76,24 +64,12 @@ void WritePeaks(std::ostream& os, const std::vector<Record>& peaks)
         {
             WritePeakListElement(os, "reso", resolution);
         }
-        const struct
-        {
-            const char* name;
-            bool set;
-            double value;
-        } after[] = {
-            {"chisq", peak.m_bHasChiSq, peak.m_dChiSq},
-            {"s2n", peak.m_bHasSignalToNoise, peak.m_dSignalToNoise},
-            {"ave_adev", peak.m_bHasMeanAbsDeviation, peak.m_dMeanAbsDeviation},
-            {"goodn", peak.m_bHasGoodness, peak.m_dGoodness},
-        };
-        for (const auto& field : after)
-        {
-            if (field.set)
-            {
-                WritePeakListElement(os, field.name, field.value);
-            }
-        }
+        WritePeakListElements(os, {
+                                      {"chisq", peak.m_bHasChiSq, peak.m_dChiSq},
+                                      {"s2n", peak.m_bHasSignalToNoise, peak.m_dSignalToNoise},
+                                      {"ave_adev", peak.m_bHasMeanAbsDeviation, peak.m_dMeanAbsDeviation},
+                                      {"goodn", peak.m_bHasGoodness, peak.m_dGoodness},
+                                  });
         os << "</pk>" << std::endl;
     }
     os << "</pklist>" << std::endl;
