@@ -138,6 +138,48 @@ TEST(ChromatogramPeak, TableRowsAndComparisons)
         zeros += "0\t";
     }
     EXPECT_EQ(row.str(), zeros + "xx\n");
+    // Every value in the header's order, whatever its flag.
+    CPFResult filled;
+    filled.SetIndex(1);
+    filled.SetRetTime(2);
+    filled.SetIntensity(3);
+    filled.SetSNRatio(4);
+    filled.SetWidth(5);
+    filled.SetArea(6);
+    filled.SetBaseline(7);
+    filled.SetSkewness(8);
+    filled.SetRetTimeStart(9);
+    filled.SetRetTimeEnd(10);
+    filled.SetIntStart(11);
+    filled.SetIntEnd(12);
+    filled.SetBaseIntStart(13);
+    filled.SetBaseIntEnd(14);
+    filled.SetWidthStart(15);
+    filled.SetWidthEnd(16);
+    filled.SetWidthSignalStart(17);
+    filled.SetWidthSignalEnd(18);
+    filled.SetTangentRetTimeStart(19);
+    filled.SetTangentRetTimeEnd(20);
+    filled.SetTangentIntStart(21);
+    filled.SetTangentIntEnd(22);
+    filled.ClearFlags();
+    std::ostringstream filledRow;
+    filled.WriteTableRow(filledRow);
+    std::string counted;
+    for (int i = 1; i <= 22; ++i)
+    {
+        counted += std::to_string(i) + "\t";
+    }
+    EXPECT_EQ(filledRow.str(), counted + "xx\n");
+    // Reading zeroes every value before it takes what the element holds.
+    CXmlDocument doc;
+    ASSERT_TRUE(doc.SetDoc("<CPFResult><AREA>2.5</AREA></CPFResult>"));
+    ASSERT_TRUE(doc.FindElem("CPFResult"));
+    const uint32_t ok = 1;
+    filled.ReadXml(doc, &ok);
+    std::ostringstream readRow;
+    filled.WriteTableRow(readRow);
+    EXPECT_EQ(readRow.str(), "0\t0\t0\t0\t0\t2.5\t" + zeros.substr(0, 2 * 16) + "xx\n");
 
     CPFResult a;
     CPFResult b;
