@@ -9,8 +9,9 @@
 namespace KORU::QOR
 {
 
-// The double values with their XML names, in the order the element holds
-// them (the tangent's end time before its start intensity).
+// The double values with their XML names and flags, in the order the
+// element and the table row hold them (the tangent's end time before its
+// start intensity).
 struct CPFDoubleField
 {
     const char* name;
@@ -83,27 +84,12 @@ void CPFResult::GetBaselineType(char* out) const
 void CPFResult::ClearFlags()
 {
     m_bHasIndex = false;
-    m_bHasRetTime = false;
-    m_bHasIntensity = false;
-    m_bHasSNRatio = false;
-    m_bHasWidth = false;
-    m_bHasArea = false;
-    m_bHasBaseline = false;
-    m_bHasSkewness = false;
-    m_bHasRetTimeStart = false;
-    m_bHasRetTimeEnd = false;
-    m_bHasIntStart = false;
-    m_bHasIntEnd = false;
-    m_bHasBaseIntStart = false;
-    m_bHasBaseIntEnd = false;
-    m_bHasWidthStart = false;
-    m_bHasWidthEnd = false;
-    m_bHasWidthSignalStart = false;
-    m_bHasWidthSignalEnd = false;
-    m_bHasTangentRetTimeStart = false;
-    m_bHasTangentIntStart = false;
-    m_bHasTangentRetTimeEnd = false;
-    m_bHasTangentIntEnd = false;
+    size_t count = 0;
+    const CPFDoubleField* fields = DoubleFields(count);
+    for (size_t i = 0; i < count; ++i)
+    {
+        this->*fields[i].flag = false;
+    }
 }
 
 namespace
@@ -187,27 +173,12 @@ void CPFResult::WriteXml(KORU::OMRA::CXmlDocument& document) const
 void CPFResult::ReadXml(KORU::OMRA::CXmlDocument& document, const uint32_t* status)
 {
     m_nIndex = 0;
-    m_dRetTime = 0;
-    m_dIntensity = 0;
-    m_dSNRatio = 0;
-    m_dWidth = 0;
-    m_dArea = 0;
-    m_dBaseline = 0;
-    m_dSkewness = 0;
-    m_dRetTimeStart = 0;
-    m_dRetTimeEnd = 0;
-    m_dIntStart = 0;
-    m_dIntEnd = 0;
-    m_dBaseIntStart = 0;
-    m_dBaseIntEnd = 0;
-    m_dWidthStart = 0;
-    m_dWidthEnd = 0;
-    m_dWidthSignalStart = 0;
-    m_dWidthSignalEnd = 0;
-    m_dTangentRetTimeStart = 0;
-    m_dTangentIntStart = 0;
-    m_dTangentRetTimeEnd = 0;
-    m_dTangentIntEnd = 0;
+    size_t count = 0;
+    const CPFDoubleField* fields = DoubleFields(count);
+    for (size_t i = 0; i < count; ++i)
+    {
+        this->*fields[i].value = 0.0;
+    }
     ClearFlags();
     if (status == nullptr || *status != 1 || document.GetTagName() != "CPFResult")
     {
@@ -217,8 +188,6 @@ void CPFResult::ReadXml(KORU::OMRA::CXmlDocument& document, const uint32_t* stat
     {
         SetIndex(ParseIndex(document.GetChildData()));
     }
-    size_t count = 0;
-    const CPFDoubleField* fields = DoubleFields(count);
     for (size_t i = 0; i < count; ++i)
     {
         if (document.FindChildElem(fields[i].name))
@@ -246,27 +215,12 @@ void CPFResult::WriteTableHeader(std::ostream& os)
 void CPFResult::WriteTableRow(std::ostream& os) const
 {
     os << m_nIndex << '\t';
-    os << m_dRetTime << '\t';
-    os << m_dIntensity << '\t';
-    os << m_dSNRatio << '\t';
-    os << m_dWidth << '\t';
-    os << m_dArea << '\t';
-    os << m_dBaseline << '\t';
-    os << m_dSkewness << '\t';
-    os << m_dRetTimeStart << '\t';
-    os << m_dRetTimeEnd << '\t';
-    os << m_dIntStart << '\t';
-    os << m_dIntEnd << '\t';
-    os << m_dBaseIntStart << '\t';
-    os << m_dBaseIntEnd << '\t';
-    os << m_dWidthStart << '\t';
-    os << m_dWidthEnd << '\t';
-    os << m_dWidthSignalStart << '\t';
-    os << m_dWidthSignalEnd << '\t';
-    os << m_dTangentRetTimeStart << '\t';
-    os << m_dTangentRetTimeEnd << '\t';
-    os << m_dTangentIntStart << '\t';
-    os << m_dTangentIntEnd << '\t';
+    size_t count = 0;
+    const CPFDoubleField* fields = DoubleFields(count);
+    for (size_t i = 0; i < count; ++i)
+    {
+        os << this->*fields[i].value << '\t';
+    }
     os << m_cBaselineType[0] << m_cBaselineType[1] << std::endl;
 }
 
