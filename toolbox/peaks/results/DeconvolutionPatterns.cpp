@@ -124,31 +124,21 @@ void CDeconvolution::EvaluatePatterns(CWispResult& result, const double& carrier
             pattern.SetNeutralMass(mean);
             pattern.SetIonMass(IonMassOf(mean, carrier, positive));
         }
-        // Weights that sum to 0 or a mean that is no positive mass give no
-        // deviation, and the pattern adds nothing to the figures. The
-        // variance, a difference of two sums, can come out a hair below 0
-        // for equal masses: it is clamped before the root.
-        double weightSum = 0.0;
-        for (double w : intensities)
-        {
-            weightSum += w;
-        }
-        if (!done || weightSum == 0.0 || !(mean > 0.0))
+        // Weights (the intensities) that sum to 0 or a mean that is no
+        // positive mass give no deviation, and the pattern adds nothing to
+        // the figures. The variance, a difference of two sums, can come out
+        // a hair below 0 for equal masses: it is clamped before the root.
+        if (!done || intensitySum == 0.0 || !(mean > 0.0))
         {
             continue;
         }
         const double deviation = std::sqrt(std::max(variance, 0.0));
+        const double ppm = deviation * 1e6 / mean;
         pattern.SetDeviation(deviation);
-        pattern.SetDeviationPpm(deviation * 1e6 / mean);
-        double d = 0.0;
-        double ppm = 0.0;
-        double s = 0.0;
-        pattern.GetDeviation(d);
-        pattern.GetDeviationPpm(ppm);
-        pattern.GetSummedIntensity(s);
-        massSpread += d * d * s;
-        relativeSpread += ppm * ppm * s;
-        total += s;
+        pattern.SetDeviationPpm(ppm);
+        massSpread += deviation * deviation * intensitySum;
+        relativeSpread += ppm * ppm * intensitySum;
+        total += intensitySum;
     }
     if (total != 0.0)
     {
