@@ -30,19 +30,53 @@ constexpr size_t kFewestResiduePairs = 4;
 // constant: a minimum no better than where it started is nothing to move
 // to, and a flat objective (no multi-member pattern, no residue pair with
 // weight) would otherwise send the constant anywhere in the interval. Else
-// x is the middle.
-bool Minimize(double low, double high, CDoubleFunctor& objective, double& x)
+// x is the middle. `value` is the objective at x, evaluated last, so that
+// what an objective keeps of its last evaluation is that of x.
+bool Minimize(double low, double high, CDoubleFunctor& objective, double& x, double& value)
 {
     const double middle = 0.5 * (low + high);
     x = middle;
     uint32_t status = 0;
     CBrentSolver().Minimize(low, high, objective, kFitTolerance, x, status);
-    if (status != 1 || !(objective.Value(x) < objective.Value(middle)))
+    if (status == 1)
     {
-        x = middle;
-        return false;
+        const double atMiddle = objective.Value(middle);
+        value = objective.Value(x);
+        if (value < atMiddle)
+        {
+            return true;
+        }
     }
-    return true;
+    x = middle;
+    value = objective.Value(x);
+    return false;
+}
+
+// Minimises the objective over [low, high]; a fit that converged sets the
+// constant through `set` and moves every peak to the new calibration.
+// `value` is the objective at the constant kept.
+template <class Set>
+void FitConstant(const CDeconvolution& deconvolution, CWispResult& result, CCalibrator& calibrator,
+                 double low, double high, CDoubleFunctor& objective, Set set, double& value)
+{
+    double x = 0.0;
+    if (Minimize(low, high, objective, x, value))
+    {
+        const CCalibrator start(calibrator);
+        set(calibrator, x);
+        deconvolution.ApplyCalibrationChange(result, start, calibrator, false);
+    }
+}
+
+// The records and pattern records of a result, all that an objective moves
+// and evaluates: the intensity vectors and the peak list are not copied
+// with them at every evaluation.
+CWispResult RecordsAndPatterns(const CWispResult& result)
+{
+    CWispResult lean;
+    lean.GetWispPeaks() = result.GetWispPeaks();
+    lean.GetPatternRecords() = result.GetPatternRecords();
+    return lean;
 }
 
 uint32_t ValuesOf(CDoubleFunctor& f, const std::vector<double>& x, std::vector<double>& out)
@@ -87,8 +121,8 @@ void CDeconvolution::ApplyCalibrationChange(CWispResult& result, const CCalibrat
 
 CDeCALFunctor::CDeCALFunctor(const CWispResult& result, const CCalibrator& calibrator, double carrier,
                              bool positive)
-    : m_pResult(std::make_unique<CWispResult>(result)), m_Calibrator(calibrator), m_dCarrier(carrier),
-      m_bPositive(positive)
+    : m_pResult(std::make_unique<CWispResult>(RecordsAndPatterns(result))), m_Calibrator(calibrator),
+      m_dCarrier(carrier), m_bPositive(positive)
 {
 }
 
@@ -115,22 +149,16 @@ uint32_t CDeCALFunctor::Values(const std::vector<double>& x, std::vector<double>
 uint32_t CDeconvolution::FitShift(CWispResult& result, CCalibrator& calibrator, double& quality, double carrier,
                                   bool positive) const
 {
-    CDeCALFunctor objective(result, calibrator, carrier, positive);
-    const CCalibrator start(calibrator);
     double low = 0.0;
     double high = 0.0;
     if (calibrator.Get_DeCALConstantRange(low, high) != 1)
     {
         return kNoShiftRange;
     }
-    double x = 0.0;
-    const bool converged = Minimize(low, high, objective, x);
-    quality = objective.Value(x);
-    if (converged)
-    {
-        calibrator.Set_DeCALConstant(x);
-        ApplyCalibrationChange(result, start, calibrator, false);
-    }
+    CDeCALFunctor objective(result, calibrator, carrier, positive);
+    FitConstant(
+        *this, result, calibrator, low, high, objective,
+        [](CCalibrator& c, double x) { c.Set_DeCALConstant(x); }, quality);
     return kDone;
 }
 
@@ -240,7 +268,7 @@ double CDistCALFunctor::Value(double x)
 {
     CCalibrator trial(m_Calibrator);
     trial.Set_DistCALConstant(x);
-    CWispResult result(m_Result);
+    CWispResult result = RecordsAndPatterns(m_Result);
     CDeconvolution().ApplyCalibrationChange(result, m_Calibrator, trial, true);
     const std::vector<tagWispFinderResult>& records = result.GetWispPeaks();
     double deviation = 0.0;
@@ -298,23 +326,17 @@ uint32_t CDeconvolution::FitScale(CWispResult& result, const NeutralMassMap& map
     {
         return kTooFewResiduePairs;
     }
-    CDistCALFunctor objective(result, calibrator, accepted, pairs, carrier, positive);
-    const CCalibrator start(calibrator);
     double low = 0.0;
     double high = 0.0;
     if (calibrator.Get_DistCALConstantRange(low, high) != 1)
     {
         return kNoScaleRange;
     }
-    double x = 0.0;
-    const bool converged = Minimize(low, high, objective, x);
-    fitValue = objective.Value(x);
+    CDistCALFunctor objective(result, calibrator, accepted, pairs, carrier, positive);
+    FitConstant(
+        *this, result, calibrator, low, high, objective,
+        [](CCalibrator& c, double x) { c.Set_DistCALConstant(x); }, fitValue);
     meanDeviation = objective.GetMeanDeviation();
-    if (converged)
-    {
-        calibrator.Set_DistCALConstant(x);
-        ApplyCalibrationChange(result, start, calibrator, false);
-    }
     return kDone;
 }
 
