@@ -206,11 +206,8 @@ void CDeconvolution::CollectResidueDistances(const CWispResult& result, const Ne
             {
                 continue;
             }
-            double tolerance = std::max(w2 * 1e-6 * mb, w1);
-            if (!(w2 * 1e-6 * mb > w1))
-            {
-                tolerance = w1;
-            }
+            const double relative = w2 * 1e-6 * mb;
+            double tolerance = relative > w1 ? relative : w1;
             const double* best = nullptr;
             for (const double& r : residues)
             {
