@@ -15,7 +15,7 @@ uint32_t CReCalibration::RecalibratePeakList(int32_t method, const ReCalibRefere
     {
         return 0;
     }
-    const std::vector<tagPeakFinderResult> records = peakList.GetPeakList();
+    std::vector<tagPeakFinderResult>& records = peakList.GetPeaks();
     SetReferenceRecords(0, references);
     std::vector<tagReCalibPeak> peaks;
     std::vector<size_t> from;
@@ -38,13 +38,9 @@ uint32_t CReCalibration::RecalibratePeakList(int32_t method, const ReCalibRefere
     const uint32_t result = RecalibratePeaks(static_cast<uint32_t>(method), peaks);
     if (result != 0)
     {
-        std::vector<tagPeakFinderResult>& own = peakList.GetPeaks();
         for (size_t k = 0; k < peaks.size(); ++k)
         {
-            if (from[k] < own.size())
-            {
-                own[from[k]].SetMass(peaks[k].mass);
-            }
+            records[from[k]].SetMass(peaks[k].mass);
         }
     }
     return result;
