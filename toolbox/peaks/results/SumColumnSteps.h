@@ -16,20 +16,17 @@
 namespace KORU::QOR::SUM_COLUMN_STEPS
 {
 
-// A peak without the property carries -1.0 in a column that holds values:
-// no value to convert, so it stays as it is.
-inline constexpr double kMissing = -1.0;
-
 // The positions below `count` at which every one of the columns holds a
-// value.
+// value. A peak without the property carries the placeholder: no value to
+// convert, so it stays as it is.
 inline std::vector<size_t> PositionsWithValues(size_t count,
                                                std::initializer_list<const std::vector<double>*> columns)
 {
     std::vector<size_t> positions;
     for (size_t i = 0; i < count; ++i)
     {
-        if (std::all_of(columns.begin(), columns.end(),
-                        [i](const std::vector<double>* c) { return i < c->size() && (*c)[i] != kMissing; }))
+        if (std::all_of(columns.begin(), columns.end(), [i](const std::vector<double>* c)
+                        { return i < c->size() && (*c)[i] != CSumPeakFinderResult::kMissing; }))
         {
             positions.push_back(i);
         }

@@ -18,9 +18,6 @@ namespace
 using R = tagPeakFinderResult;
 
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
-// A peak without the property, in a column that holds values.
-constexpr double kMissing = -1.0;
-constexpr uint32_t kMissingIndex = 0xFFFFFFFFu;
 
 // The record property of each double column (none for the extra
 // intensity), and whether a -1.0 there means "unset" when a record is

@@ -45,6 +45,11 @@ enum class SumColumn : uint32_t
 class CSumPeakFinderResult : public CBasePeakFinderResult
 {
 public:
+    // What a peak without the property carries in a column that holds
+    // values.
+    static constexpr double kMissing = -1.0;
+    static constexpr uint32_t kMissingIndex = 0xFFFFFFFFu;
+
     CSumPeakFinderResult() = default;
     CSumPeakFinderResult(const CSumPeakFinderResult&) = default;
     CSumPeakFinderResult& operator=(const CSumPeakFinderResult& other);
