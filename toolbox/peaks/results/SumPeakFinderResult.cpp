@@ -69,19 +69,6 @@ void ErasePart(auto& column, uint32_t first, uint32_t last)
 
 } // namespace
 
-CSumPeakFinderResult& CSumPeakFinderResult::operator=(const CSumPeakFinderResult& other)
-{
-    if (this != &other)
-    {
-        m_abHas = other.m_abHas;
-        m_vnIndex = other.m_vnIndex;
-        m_avColumns = other.m_avColumns;
-        m_bSorted = other.m_bSorted;
-        m_nSortKey = other.m_nSortKey;
-    }
-    return *this;
-}
-
 CSumPeakFinderResult::CSumPeakFinderResult(const CPeakFinderResult& list)
 {
     list.WriteToSumResult(*this);

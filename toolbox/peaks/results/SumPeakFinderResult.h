@@ -52,7 +52,7 @@ public:
 
     CSumPeakFinderResult() = default;
     CSumPeakFinderResult(const CSumPeakFinderResult&) = default;
-    CSumPeakFinderResult& operator=(const CSumPeakFinderResult& other);
+    CSumPeakFinderResult& operator=(const CSumPeakFinderResult& other) = default;
     ~CSumPeakFinderResult() override = default;
     explicit CSumPeakFinderResult(const CPeakFinderResult& list);
     explicit CSumPeakFinderResult(const CWispResult& wisp);

@@ -94,24 +94,6 @@ bool VectorsWithin(const std::vector<double>& a, const std::vector<double>& b, d
 
 } // namespace
 
-CWispResult& CWispResult::operator=(const CWispResult& other)
-{
-    if (this != &other)
-    {
-        CPeakFinderResult::operator=(other);
-        m_vWispPeaks = other.m_vWispPeaks;
-        m_vPatterns = other.m_vPatterns;
-        m_pTransformator = other.m_pTransformator;
-        m_vIntensityData1 = other.m_vIntensityData1;
-        m_vIntensityData2 = other.m_vIntensityData2;
-        m_vIntensityData3 = other.m_vIntensityData3;
-        m_bWispSorted = other.m_bWispSorted;
-        m_nWispSortKey = other.m_nWispSortKey;
-        m_bHasPatterns = other.m_bHasPatterns;
-    }
-    return *this;
-}
-
 void CWispResult::Clear()
 {
     m_vWispPeaks.clear();

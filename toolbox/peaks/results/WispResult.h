@@ -29,7 +29,7 @@ class CWispResult : public CRecordListResult<CPeakFinderResult, CWispResult, tag
 public:
     CWispResult() = default;
     CWispResult(const CWispResult& other) = default;
-    CWispResult& operator=(const CWispResult& other);
+    CWispResult& operator=(const CWispResult& other) = default;
     ~CWispResult() override = default;
 
     uint32_t GetType() const override { return kWispResultType; }
