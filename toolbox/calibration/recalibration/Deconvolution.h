@@ -110,7 +110,7 @@ public:
     uint32_t FitScale(CWispResult& result, const NeutralMassMap& map, CCalibrator& calibrator, double& fitValue,
                       double& meanDeviation, double carrier, bool positive, double w1, double w2) const;
 
-    // --- Isotope offsets and deconvoluted peaks (DeconvolutionIsotopes.cpp).
+    // --- Isotope offsets and deconvoluted peaks (DeconvolutionPatterns.cpp).
     void CorrectIsotopeOffsets(CWispResult& result, bool& changed) const;
     void MovePatternPeaks(CWispResult& result, bool& changed, uint32_t keep, uint32_t correct, double shift) const;
     void BuildDeconvolutedPeaks(CWispResult& result, double carrier, bool positive) const;
