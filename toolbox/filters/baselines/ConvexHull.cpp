@@ -219,10 +219,13 @@ CConvexHullConstruction::SSegmentChoice CConvexHullConstruction::ChooseSplit(int
     return choice;
 }
 
-void CConvexHullConstruction::RefineInOrder(int32_t left, int32_t right, int32_t archWidth, EHullForm form)
+void CConvexHullConstruction::Refine(int32_t left, int32_t right, int32_t archWidth, EHullForm form)
 {
     // The recursion "left part, best point, right part" unrolled: a task is
-    // a segment to refine or (left = -1) a position to append.
+    // a segment to refine or (left = -1) a position to append. The stacked
+    // form appends the best point at once, before its parts, and leaves the
+    // order to the sort by x.
+    const bool stacked = form == EHullForm::Stacked;
     std::vector<std::pair<int32_t, int32_t>> tasks;
     tasks.emplace_back(left, right);
     while (!tasks.empty())
@@ -243,45 +246,18 @@ void CConvexHullConstruction::RefineInOrder(int32_t left, int32_t right, int32_t
         {
             tasks.emplace_back(choice.best, r);
         }
-        tasks.emplace_back(-1, choice.best);
+        if (stacked)
+        {
+            Append(choice.best);
+        }
+        else
+        {
+            tasks.emplace_back(-1, choice.best);
+        }
         if (choice.best - choice.left > 1)
         {
             tasks.emplace_back(choice.left, choice.best);
         }
-    }
-}
-
-void CConvexHullConstruction::RefineFromStack(int32_t left, int32_t right, int32_t archWidth)
-{
-    m_SegmentLeft.push_back(left);
-    m_SegmentRight.push_back(right);
-    m_SegmentWidth.push_back(archWidth);
-    while (!m_SegmentLeft.empty())
-    {
-        const int32_t l = m_SegmentLeft.back();
-        const int32_t r = m_SegmentRight.back();
-        const int32_t w = m_SegmentWidth.back();
-        m_SegmentLeft.pop_back();
-        m_SegmentRight.pop_back();
-        m_SegmentWidth.pop_back();
-        const SSegmentChoice choice = ChooseSplit(l, r, w, EHullForm::Stacked);
-        if (!choice.split)
-        {
-            continue;
-        }
-        if (r - choice.best > 1)
-        {
-            m_SegmentLeft.push_back(choice.best);
-            m_SegmentRight.push_back(r);
-            m_SegmentWidth.push_back(w);
-        }
-        if (choice.best - choice.left > 1)
-        {
-            m_SegmentLeft.push_back(choice.left);
-            m_SegmentRight.push_back(choice.best);
-            m_SegmentWidth.push_back(w);
-        }
-        Append(choice.best);
     }
 }
 
@@ -305,14 +281,7 @@ void CConvexHullConstruction::BuildHullPoints(const std::vector<double>& x, cons
         {
             Append(0);
         }
-        if (form == EHullForm::Stacked)
-        {
-            RefineFromStack(s, j, archWidth);
-        }
-        else
-        {
-            RefineInOrder(s, j, archWidth, form);
-        }
+        Refine(s, j, archWidth, form);
         // The last padding point counts only at the end of a long edge that
         // is not the walk's first.
         if (j < end || (!firstStep && j - i > 10))

@@ -11,13 +11,12 @@
 //              limit, refined left part, best point, right part;
 //   stacked    (version 3) as version 2, refined from a segment stack, the
 //              hull point list then sorted by x.
-// Versions 1 and 2 refine with an explicit stack in the order of the
-// recursion, so that a spectrum of a million points cannot overflow the call
-// stack; the hull points come out in x order as before.
+// Every form refines with an explicit stack, so that a spectrum of a million
+// points cannot overflow the call stack; versions 1 and 2 append in the
+// order of the recursion, so their hull points come out in x order.
 #pragma once
 
 #include <cstdint>
-#include <deque>
 #include <vector>
 
 namespace KORU::QOR
@@ -100,17 +99,11 @@ private:
 
     // Where the arch over left..right splits the segment, and whether.
     SSegmentChoice ChooseSplit(int32_t left, int32_t right, int32_t archWidth, EHullForm form) const;
-    void RefineInOrder(int32_t left, int32_t right, int32_t archWidth, EHullForm form);
-    void RefineFromStack(int32_t left, int32_t right, int32_t archWidth);
+    void Refine(int32_t left, int32_t right, int32_t archWidth, EHullForm form);
     void Append(int32_t position);
 
     double m_dCurvatureDivisor = 0.0;
     int32_t m_nLongSegmentLimit = 0;
-    // Version 3's segments still to refine: left, right, arch width.
-    std::deque<int32_t> m_SegmentLeft;
-    std::deque<int32_t> m_SegmentRight;
-    std::deque<int32_t> m_SegmentWidth;
-
     // Working state of one BuildHullPoints.
     std::vector<double> m_vX;
     std::vector<double> m_vY;
