@@ -39,14 +39,14 @@ public:
     // function construction.
     void Filter(const std::vector<double>* x, std::vector<double>* y, uint32_t* status) override;
 
-    // Level and noise of y[first] .. y[end - 1]: status 1, 701 for fewer
-    // than two values, or the derivative filter's refusal (level and noise
-    // 0).
     // The window centres from xs to xe: xs, then steps of
     // (1 - overlap) width by repeated addition, then xe, which is listed a
     // second time as the knot after the last window. width > 0, xs <= xe.
     static std::vector<double> WindowCentres(double xs, double xe, double width, double overlap);
 
+    // Level and noise of y[first] .. y[end - 1]: status 1, 701 for fewer
+    // than two values, or the derivative filter's refusal (level and noise
+    // 0).
     static void EstimateWindow(const CLocalHistogramBaseLineParameter& parameter, const std::vector<double>& y,
                                size_t first, size_t end, double& level, double& noise, uint32_t* status);
 };
