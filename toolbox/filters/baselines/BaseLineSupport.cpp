@@ -6,14 +6,16 @@
 namespace KORU::QOR
 {
 
-TransformatorPtr RunTransformator(const CBaseFilterParameter& parameter, const std::vector<double>* x, size_t n)
+TransformatorPtr RunTransformator(const CBaseFilterParameter& parameter, const std::vector<double>* x, size_t n,
+                                  bool* own)
 {
     TransformatorPtr transformator;
-    if (parameter.GetCalibrationTransformator(transformator) && transformator)
+    const bool held = parameter.GetCalibrationTransformator(transformator) && transformator;
+    if (own != nullptr)
     {
-        return transformator;
+        *own = !held;
     }
-    return CreateLinearCalibrationFromAxis(x, n);
+    return held ? transformator : CreateLinearCalibrationFromAxis(x, n);
 }
 
 int32_t TruncToInt32(double value, int32_t nan)

@@ -14,8 +14,10 @@ namespace KORU::QOR
 
 // The parameter's calibration when it holds one; otherwise a linear one
 // built from the first n points of x (from the indexes without x), which
-// the caller drops at the end of its run. Empty when neither exists.
-TransformatorPtr RunTransformator(const CBaseFilterParameter& parameter, const std::vector<double>* x, size_t n);
+// the caller drops at the end of its run. Empty when neither exists. `own`,
+// when given, tells whether the calibration is the run's own linear one.
+TransformatorPtr RunTransformator(const CBaseFilterParameter& parameter, const std::vector<double>* x, size_t n,
+                                  bool* own = nullptr);
 
 // trunc(value) as a signed 32-bit number, saturating at the ends of the
 // range; NaN gives `nan`.

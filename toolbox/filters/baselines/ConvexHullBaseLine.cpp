@@ -87,9 +87,8 @@ void CConvexHullBaseLineBase::Filter(const std::vector<double>* x, std::vector<d
     }
     const auto n = static_cast<int32_t>(size);
     const auto& parameter = dynamic_cast<const CBaseFilterParameter&>(*m_pParameter);
-    TransformatorPtr held;
-    const bool own = !(parameter.GetCalibrationTransformator(held) && held);
-    m_Transformator = RunTransformator(parameter, x, size);
+    bool own = false;
+    m_Transformator = RunTransformator(parameter, x, size, &own);
     if (!m_Transformator)
     {
         WriteStatus(status, kHullBadRange);

@@ -51,9 +51,8 @@ void CMedianBaseLineImp::Filter(const std::vector<double>* x, std::vector<double
     const auto& windowOptions = static_cast<const CBaseLineParameter&>(parameter);
     const auto& histogram = static_cast<const CHistogramNoiseParameter&>(parameter);
 
-    TransformatorPtr held;
-    const bool ownCalibration = !(parameter.GetCalibrationTransformator(held) && held);
-    const TransformatorPtr transformator = RunTransformator(parameter, x, count);
+    bool ownCalibration = false;
+    const TransformatorPtr transformator = RunTransformator(parameter, x, count, &ownCalibration);
     if (!transformator)
     {
         WriteStatus(status, kMedianBadSpectrum);

@@ -2,7 +2,7 @@
 
 #include "toolbox/core/parameters/BaseLineParameters.h"
 #include "toolbox/filters/FilterResults.h"
-#include "toolbox/filters/LinearCalibration.h"
+#include "toolbox/filters/baselines/BaseLineSupport.h"
 #include "toolbox/filters/estimators/HistogramNoise.h"
 #include "toolbox/filters/estimators/IonNoiseProfiles.h"
 #include "toolbox/numerics/OrderStatistics.h"
@@ -205,9 +205,8 @@ void CTopHatBaseLineImp::Filter(const std::vector<double>* x, std::vector<double
     const auto& parameter = static_cast<const CTopHatBaseLineParameter&>(*m_pParameter);
     const auto& baseOptions = static_cast<const CBaseLineParameter&>(parameter);
 
-    TransformatorPtr held;
-    const bool ownCalibration = !(parameter.GetCalibrationTransformator(held) && held);
-    const TransformatorPtr transformator = ownCalibration ? CreateLinearCalibrationFromAxis(x, count) : held;
+    bool ownCalibration = false;
+    const TransformatorPtr transformator = RunTransformator(parameter, x, count, &ownCalibration);
     if (!transformator)
     {
         // An axis without linear calibration: nothing to convert with.
