@@ -116,15 +116,15 @@ void CMedianBaseLineImp::Filter(const std::vector<double>* x, std::vector<double
     double fraction = 0.5;
     parameter.GetPercentile(fraction);
 
-    std::vector<double> masses;
-    if (x == nullptr || ownCalibration)
+    // Without x, or with the run's own calibration, the masses lie on the
+    // calibration's line; with a held one the caller's x is read as it stands.
+    std::vector<double> calibrated;
+    const bool fromCalibration = x == nullptr || ownCalibration;
+    if (fromCalibration)
     {
-        transformator->IndexRangeToMasses(0, n - 1, masses);
+        transformator->IndexRangeToMasses(0, n - 1, calibrated);
     }
-    else
-    {
-        masses = *x;
-    }
+    const std::vector<double>& masses = fromCalibration ? calibrated : *x;
 
     const uint32_t computed = baseLine.Compute(masses, *y, baselineFunction, noiseFunction, noiseMode,
                                                (high - low) / windows, i0, i1, &meanNoise, fraction);
