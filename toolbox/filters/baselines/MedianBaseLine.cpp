@@ -6,7 +6,7 @@
 #include "toolbox/filters/LinearCalibration.h"
 #include "toolbox/filters/baselines/BaseLineSupport.h"
 #include "toolbox/filters/estimators/BaseLine.h"
-#include "toolbox/filters/estimators/HistogramNoiseV3.h"
+#include "toolbox/filters/estimators/HistogramNoise.h"
 #include "toolbox/filters/estimators/IonNoiseProfiles.h"
 
 #include <algorithm>
@@ -150,19 +150,17 @@ void CMedianBaseLineImp::Filter(const std::vector<double>* x, std::vector<double
 
     if (noiseMode == kHistogramNoiseMode)
     {
-        uint64_t maxSegments = 20;
-        double floor = 0.0;
-        std::vector<double> ramp;
-        double flankFactor = 1.1;
-        uint32_t minRunLength = 10;
-        histogram.GetOption2(maxSegments);
-        histogram.GetOption3(floor);
-        histogram.GetOptionVector(ramp);
-        histogram.GetOption12(flankFactor);
-        histogram.GetOption13(minRunLength);
+        // Version 3 whatever the histogram settings choose, with their
+        // segments, floor, ramp, flank factor and run length.
+        SHistogramNoiseChoice choice;
+        choice.version = 3;
+        histogram.GetOption2(choice.maxSegments);
+        histogram.GetOption3(choice.floor);
+        histogram.GetOptionVector(choice.floorRamp);
+        histogram.GetOption12(choice.flankFactor);
+        histogram.GetOption13(choice.minRunLength);
         double level = 0.0;
-        WriteStatus(status, CHistogramNoiseV3().Estimate(masses, *y, low, high, maxSegments, floor, ramp,
-                                                         flankFactor, minRunLength, level, noiseFunction));
+        WriteStatus(status, EstimateHistogramNoise(choice, masses, *y, low, high, level, noiseFunction));
     }
     else if (noiseMode == kIonNoiseMode)
     {
