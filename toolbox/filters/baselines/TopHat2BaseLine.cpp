@@ -2,7 +2,6 @@
 
 #include "toolbox/core/BaseException.h"
 #include "toolbox/numerics/RunningMinMax.h"
-#include "toolbox/numerics/RunningPercentile.h"
 
 #include <algorithm>
 #include <cmath>
@@ -15,9 +14,6 @@ namespace KORU::QOR
 
 namespace
 {
-
-constexpr uint32_t kOpeningRefused = 1900;
-constexpr size_t kPreFilterWindow = 300;
 
 std::mutex& HookMutex()
 {
@@ -72,7 +68,7 @@ uint32_t CTopHat2BaseLineImp::EstimateBaseline(std::vector<double>& data, double
 {
     if (!m_Transformator || data.empty() || data.size() >= static_cast<size_t>(INT32_MAX))
     {
-        return kOpeningRefused;
+        return kTopHatOpeningRefused;
     }
     const auto n = static_cast<int32_t>(data.size());
     const int32_t width = FixedWidth(m_Transformator, n, minimumRelativeWidth);
@@ -92,7 +88,7 @@ uint32_t CTopHat2BaseLineImp::EstimateBaseline(std::vector<double>& data, double
     opened.push_back(data.back());
     if (RunningOpening(opened.data(), n + 1, width) != 0)
     {
-        return kOpeningRefused;
+        return kTopHatOpeningRefused;
     }
     for (size_t k = 0; k < data.size(); ++k)
     {
@@ -126,22 +122,19 @@ uint32_t CTopHat2BaseLineImp::EstimateBaselineInRange(std::vector<double>& data,
     if (!m_Transformator || data.size() < 2 || data.size() >= static_cast<size_t>(INT32_MAX) || start < 0 ||
         count < 1 || static_cast<int64_t>(start) + count > static_cast<int64_t>(data.size()))
     {
-        return kOpeningRefused;
+        return kTopHatOpeningRefused;
     }
     const auto n = static_cast<int32_t>(data.size());
     const int32_t width = FixedWidth(m_Transformator, n, minimumRelativeWidth, true);
     if (preFilter)
     {
-        std::vector<double> filtered(data.size(), 0.0);
-        const uint32_t status =
-            RunningPercentileFilter(data, std::min(data.size(), kPreFilterWindow), 0.25, filtered, true, false);
+        const uint32_t status = PreFilter(data);
         if (status != 1)
         {
             return status;
         }
-        data = std::move(filtered);
     }
-    return RunningOpening(data.data() + start, count, width) == 0 ? 1 : kOpeningRefused;
+    return RunningOpening(data.data() + start, count, width) == 0 ? 1 : kTopHatOpeningRefused;
 }
 
 uint32_t CTopHat2BaseLineImp::RunBaselineEstimate(const std::vector<double>&, std::vector<double>& data, int32_t,

@@ -115,18 +115,11 @@ uint32_t CTopHatBaseLineImp::Estimate(const std::vector<double>& x, std::vector<
 
     if (preFilter)
     {
-        std::vector<double> filtered(data.size(), 0.0);
-        const uint32_t status = RunningPercentileFilter(data, std::min(data.size(), kPreFilterWindow), 0.25,
-                                                        filtered, true, false);
+        const uint32_t status = PreFilter(data);
         if (status != 1)
         {
             return status;
         }
-        if (filtered.size() != data.size())
-        {
-            return kTopHatOpeningRefused;
-        }
-        data = std::move(filtered);
     }
 
     const auto n = static_cast<size_t>(opened);
@@ -175,6 +168,23 @@ uint32_t CTopHatBaseLineImp::RunBaselineEstimate(const std::vector<double>& x, s
 {
     std::vector<int32_t> ends;
     return EstimateBaseline(x, data, start, count, ends, presetMode, minimumRelativeWidth, preFilter);
+}
+
+uint32_t CTopHatBaseLineImp::PreFilter(std::vector<double>& data)
+{
+    std::vector<double> filtered(data.size(), 0.0);
+    const uint32_t status =
+        RunningPercentileFilter(data, std::min(data.size(), kPreFilterWindow), 0.25, filtered, true, false);
+    if (status != 1)
+    {
+        return status;
+    }
+    if (filtered.size() != data.size())
+    {
+        return kTopHatOpeningRefused;
+    }
+    data = std::move(filtered);
+    return 1;
 }
 
 uint32_t CTopHatBaseLineImp::OpenSegment(std::vector<double>& data, int32_t start, int32_t length)

@@ -72,6 +72,9 @@ protected:
                                          bool preFilter);
     // Whether the skip-baseline option is honoured.
     virtual bool MaySkipBaseline() const { return true; }
+    // The pre-filter: data becomes its running lower quartile over at most
+    // 300 points. 1, or the percentile filter's status (data unchanged).
+    static uint32_t PreFilter(std::vector<double>& data);
 
     TransformatorPtr m_Transformator;
 
