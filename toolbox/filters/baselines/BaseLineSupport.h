@@ -1,5 +1,6 @@
 // Small pieces the baseline filters share: the calibration a run works
-// with, and the conversions of computed counts and indexes to integers.
+// with and the status without one, and the conversions of computed counts
+// and indexes to integers.
 #pragma once
 
 #include "toolbox/core/parameters/FilterParameter.h"
@@ -11,6 +12,9 @@
 
 namespace KORU::QOR
 {
+
+// A calibration-based estimate asked for without a calibration.
+inline constexpr uint32_t kNoCalibration = 1300;
 
 // The parameter's calibration when it holds one; otherwise a linear one
 // built from the first n points of x (from the indexes without x), which

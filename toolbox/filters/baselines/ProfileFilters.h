@@ -11,6 +11,7 @@
 
 #include "toolbox/core/parameters/FilterParameter.h"
 #include "toolbox/filters/FilterBaseImp.h"
+#include "toolbox/filters/baselines/BaseLineSupport.h"
 
 #include <cstdint>
 #include <vector>
@@ -20,8 +21,6 @@ namespace KORU::QOR
 
 // Fewer than two profiles: no baseline to subtract.
 inline constexpr uint32_t kMeanBaseLineNoCurves = 702;
-// A calibration-based estimate asked for without a calibration.
-inline constexpr uint32_t kNoCalibration = 1300;
 
 // Subtracts the baseline profile of the ion-noise model from y and stores
 // the baseline function, the noise function and the noise level. 1300

@@ -21,7 +21,6 @@ namespace
 {
 
 constexpr uint32_t kLinearFunction = 2;
-constexpr uint32_t kNoCalibration = 1300;
 // Above this mass the width model is taken at it.
 constexpr double kModelMassLimit = 129720.0;
 // The pre-filter: the running lower quartile over at most this many points.
