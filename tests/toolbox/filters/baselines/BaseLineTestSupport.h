@@ -1,6 +1,13 @@
 // Helpers the baseline tests share.
 #pragma once
 
+#include "toolbox/filters/Filter.h"
+#include "toolbox/filters/baselines/BaseLineFilters.h"
+#include "toolbox/functions/FunctionRegistration.h"
+#include "wun/CalibrationServices.h"
+
+#include <gtest/gtest.h>
+
 #include <cstddef>
 #include <cstdint>
 #include <random>
@@ -39,5 +46,36 @@ inline std::vector<double> PeakSpectrum(std::size_t n, double offset, double slo
     }
     return y;
 }
+
+// The fixture of the baseline filter tests: the calibration-interface
+// classes, the function objects and the baseline filters are registered once
+// for the suite.
+class BaseLineFilterTest : public ::testing::Test
+{
+protected:
+    static void SetUpTestSuite()
+    {
+        Koru::WUN::RegisterCalibrationInterfaceClasses();
+        KORU::QOR::RegisterFunctionObjects();
+        KORU::QOR::RegisterBaseLineFilters();
+    }
+
+    // Runs the filter of `type` with p through the handle and returns its
+    // status; with `result`, the filter's result is copied into it.
+    static std::uint32_t RunFilter(std::uint32_t type, const KORU::QOR::CParameter& p, const std::vector<double>* x,
+                                   std::vector<double>* y, KORU::QOR::CBaseFilterResult* result = nullptr)
+    {
+        KORU::QOR::CFilter filter(type, p, nullptr);
+        std::uint32_t status = 0;
+        filter.Filter(x, y, &status);
+        if (result != nullptr)
+        {
+            std::uint32_t copied = 0;
+            filter.GetResult(*result, &copied);
+            EXPECT_EQ(copied, 1u);
+        }
+        return status;
+    }
+};
 
 } // namespace KORU::TEST::FILTERS

@@ -27,15 +27,8 @@ using KORU::TEST::FILTERS::PeakSpectrum;
 namespace
 {
 
-class BaseLineDrivenFilters : public ::testing::Test
+class BaseLineDrivenFilters : public KORU::TEST::FILTERS::BaseLineFilterTest
 {
-protected:
-    static void SetUpTestSuite()
-    {
-        Koru::WUN::RegisterCalibrationInterfaceClasses();
-        RegisterFunctionObjects();
-        RegisterBaseLineFilters();
-    }
 };
 
 // The noise profile at x that the baseline filter `type` hands out for y.

@@ -26,23 +26,12 @@ namespace
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 constexpr double kInf = std::numeric_limits<double>::infinity();
 
-class HostileBaseLineRanges : public ::testing::Test
+class HostileBaseLineRanges : public KORU::TEST::FILTERS::BaseLineFilterTest
 {
 protected:
-    static void SetUpTestSuite()
+    static uint32_t Run(uint32_t type, const CParameter& p, const std::vector<double>* x, std::vector<double>* y)
     {
-        Koru::WUN::RegisterCalibrationInterfaceClasses();
-        RegisterFunctionObjects();
-        RegisterBaseLineFilters();
-    }
-
-    template <class P>
-    static uint32_t Run(uint32_t type, const P& p, const std::vector<double>* x, std::vector<double>* y)
-    {
-        CFilter filter(type, p, nullptr);
-        uint32_t status = 0;
-        filter.Filter(x, y, &status);
-        return status;
+        return RunFilter(type, p, x, y);
     }
 };
 

@@ -60,29 +60,13 @@ std::vector<double> Peaked(size_t n)
     return y;
 }
 
-class ConvexHullBaseLine : public ::testing::Test
+class ConvexHullBaseLine : public KORU::TEST::FILTERS::BaseLineFilterTest
 {
 protected:
-    static void SetUpTestSuite()
-    {
-        Koru::WUN::RegisterCalibrationInterfaceClasses();
-        RegisterFunctionObjects();
-        RegisterBaseLineFilters();
-    }
-
     static uint32_t Run(uint32_t type, const CBaseLineParameter& p, const std::vector<double>* x,
                         std::vector<double>* y, CBaseLineResult* result = nullptr)
     {
-        CFilter filter(type, p, nullptr);
-        uint32_t status = 0;
-        filter.Filter(x, y, &status);
-        if (result != nullptr)
-        {
-            uint32_t copied = 0;
-            filter.GetResult(*result, &copied);
-            EXPECT_EQ(copied, 1u);
-        }
-        return status;
+        return RunFilter(type, p, x, y, result);
     }
 };
 

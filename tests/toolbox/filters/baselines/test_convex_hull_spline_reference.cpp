@@ -4,6 +4,7 @@
 // the filter subtracts exactly that spline (negative results set to 0).
 // fixtures/make_hull_spline_fixture.py writes the spectrum, the anchors the
 // construction gives on it and SciPy's spline through them.
+#include "tests/toolbox/filters/baselines/BaseLineTestSupport.h"
 #include "toolbox/core/parameters/BaseLineParameters.h"
 #include "toolbox/filters/Filter.h"
 #include "toolbox/filters/baselines/BaseLineFilters.h"
@@ -59,15 +60,9 @@ double Tolerance(double expected)
     return 1e-9 * std::max(1.0, std::fabs(expected));
 }
 
-class ConvexHullSplineReference : public ::testing::Test
+class ConvexHullSplineReference : public KORU::TEST::FILTERS::BaseLineFilterTest
 {
 protected:
-    static void SetUpTestSuite()
-    {
-        Koru::WUN::RegisterCalibrationInterfaceClasses();
-        RegisterFunctionObjects();
-        RegisterBaseLineFilters();
-    }
 
     // The anchors of version 1 with stiffness 0.8 on the interval first..last:
     // the box smoothing of half-width 7 over the whole spectrum, the simple

@@ -26,30 +26,14 @@ namespace
 constexpr uint32_t kHierarch = 18;
 
 
-class HierarchBaseLine : public ::testing::Test
+class HierarchBaseLine : public KORU::TEST::FILTERS::BaseLineFilterTest
 {
 protected:
-    static void SetUpTestSuite()
-    {
-        Koru::WUN::RegisterCalibrationInterfaceClasses();
-        RegisterFunctionObjects();
-    }
-
     // Runs the filter; returns the status.
     static uint32_t Run(const CHierarchBaseLineParameter& p, const std::vector<double>* x, std::vector<double>& y,
                         CBaseLineResult* result = nullptr)
     {
-        RegisterBaseLineFilters();
-        CFilter filter(kHierarch, p, nullptr);
-        uint32_t status = 0;
-        filter.Filter(x, &y, &status);
-        if (result != nullptr)
-        {
-            uint32_t copied = 0;
-            filter.GetResult(*result, &copied);
-            EXPECT_EQ(copied, 1u);
-        }
-        return status;
+        return RunFilter(kHierarch, p, x, &y, result);
     }
 };
 

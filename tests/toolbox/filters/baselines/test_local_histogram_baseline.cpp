@@ -39,26 +39,13 @@ std::vector<double> Noisy(size_t n)
     return y;
 }
 
-class LocalHistogramBaseLine : public ::testing::Test
+class LocalHistogramBaseLine : public KORU::TEST::FILTERS::BaseLineFilterTest
 {
 protected:
-    static void SetUpTestSuite()
-    {
-        RegisterFunctionObjects();
-        RegisterBaseLineFilters();
-    }
-
     static uint32_t Run(const CLocalHistogramBaseLineParameter& p, const std::vector<double>* x,
                         std::vector<double>* y, CBaseLineResult* result = nullptr)
     {
-        CFilter filter(kLocalHistogram, p, nullptr);
-        uint32_t status = 0;
-        filter.Filter(x, y, &status);
-        if (result != nullptr)
-        {
-            filter.GetResult(*result, nullptr);
-        }
-        return status;
+        return RunFilter(kLocalHistogram, p, x, y, result);
     }
 };
 

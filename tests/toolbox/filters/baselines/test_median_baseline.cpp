@@ -38,28 +38,13 @@ bool NearPeak(size_t i)
     return r >= 120 && r <= 130;
 }
 
-class MedianBaseLine : public ::testing::Test
+class MedianBaseLine : public KORU::TEST::FILTERS::BaseLineFilterTest
 {
 protected:
-    static void SetUpTestSuite()
-    {
-        Koru::WUN::RegisterCalibrationInterfaceClasses();
-        RegisterFunctionObjects();
-        RegisterBaseLineFilters();
-    }
-
     static uint32_t Run(const CMedianBaseLineParameter& p, const std::vector<double>* x, std::vector<double>* y,
                         CBaseLineResult* result = nullptr)
     {
-        CFilter filter(kMedian, p, nullptr);
-        uint32_t status = 0;
-        filter.Filter(x, y, &status);
-        if (result != nullptr)
-        {
-            uint32_t copied = 0;
-            filter.GetResult(*result, &copied);
-        }
-        return status;
+        return RunFilter(kMedian, p, x, y, result);
     }
 };
 

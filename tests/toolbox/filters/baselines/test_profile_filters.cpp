@@ -48,15 +48,8 @@ std::vector<double> Spectrum(size_t n, double offset, uint32_t seed = 5)
     return y;
 }
 
-class ProfileFilters : public ::testing::Test
+class ProfileFilters : public KORU::TEST::FILTERS::BaseLineFilterTest
 {
-protected:
-    static void SetUpTestSuite()
-    {
-        Koru::WUN::RegisterCalibrationInterfaceClasses();
-        RegisterFunctionObjects();
-        RegisterBaseLineFilters();
-    }
 };
 
 TEST_F(ProfileFilters, MeanBaselineSubtractsTheBaselineProfile)

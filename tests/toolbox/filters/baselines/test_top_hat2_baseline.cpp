@@ -32,15 +32,9 @@ TransformatorPtr Linear(double first, double step)
     return Koru::ZOP::NewZOPObject<KORU::TEST::CLinearTransformatorDouble>(first, step);
 }
 
-class TopHat2BaseLine : public ::testing::Test
+class TopHat2BaseLine : public KORU::TEST::FILTERS::BaseLineFilterTest
 {
 protected:
-    static void SetUpTestSuite()
-    {
-        Koru::WUN::RegisterCalibrationInterfaceClasses();
-        RegisterFunctionObjects();
-        RegisterBaseLineFilters();
-    }
     void TearDown() override { SetTopHatDiagnosticHook({}); }
 
     // Baseline only, no clipping: y becomes y minus the baseline.
@@ -54,10 +48,7 @@ protected:
 
     static uint32_t Run(const CTopHatBaseLineParameter& p, const std::vector<double>* x, std::vector<double>* y)
     {
-        CFilter filter(kTopHat2, p, nullptr);
-        uint32_t status = 0;
-        filter.Filter(x, y, &status);
-        return status;
+        return RunFilter(kTopHat2, p, x, y);
     }
 };
 

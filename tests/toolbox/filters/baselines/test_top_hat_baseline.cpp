@@ -32,28 +32,13 @@ std::vector<double> Spectrum(size_t n, double offset, double slope, uint32_t see
     return KORU::TEST::FILTERS::PeakSpectrum(n, offset, slope, seed);
 }
 
-class TopHatBaseLine : public ::testing::Test
+class TopHatBaseLine : public KORU::TEST::FILTERS::BaseLineFilterTest
 {
 protected:
-    static void SetUpTestSuite()
-    {
-        Koru::WUN::RegisterCalibrationInterfaceClasses();
-        RegisterFunctionObjects();
-        RegisterBaseLineFilters();
-    }
-
     static uint32_t Run(const CTopHatBaseLineParameter& p, const std::vector<double>* x,
                         std::vector<double>* y, CBaseLineResult* result = nullptr)
     {
-        CFilter filter(kTopHat, p, nullptr);
-        uint32_t status = 0;
-        filter.Filter(x, y, &status);
-        if (result != nullptr)
-        {
-            uint32_t copied = 0;
-            filter.GetResult(*result, &copied);
-        }
-        return status;
+        return RunFilter(kTopHat, p, x, y, result);
     }
 
     // A parameter that skips the noise estimate.
