@@ -72,7 +72,13 @@ std::vector<STangentSegment> CTangentialBaseLineImp::ComputeSegments(const std::
     int32_t e = std::min(window, n - 1);
     while (c < n - 1)
     {
-        const int32_t t = next.empty() ? ScanTangent(y, c, e) : next[At(c)];
+        int32_t t = next.empty() ? c : next[At(c)];
+        // The hull pass names no successor where every slope ahead reaches
+        // its ceiling (a step of some 3.4e38 or more): the scan finds it.
+        if (t <= c)
+        {
+            t = ScanTangent(y, c, e);
+        }
         segments.push_back({c, t, y[At(c)], y[At(t)]});
         c = t;
         e = c + std::min(window, n - 1 - c);

@@ -102,6 +102,30 @@ TEST(TangentialBaseLine, HullPassGivesTheSegmentsOfTheScanWithTheFarthestOfEqual
     }
 }
 
+TEST(TangentialBaseLine, StepsBeyondTheHullPassCeilingEndWhereTheScanEnds)
+{
+    // Slopes of 3.4e38 and more, or that overflow, leave the hull pass
+    // without a successor at their start; the chain must still move on.
+    const std::vector<std::vector<double>> cases = {
+        {10.0, 1e308},
+        {0.0, 1e39, 5.0},
+        {-1e308, 1e308, 0.0},
+        {5.0, 1e300, 1e301, 2.0, 1e302},
+    };
+    for (const std::vector<double>& y : cases)
+    {
+        const auto n = static_cast<int32_t>(y.size());
+        const std::vector<STangentSegment> fast = CTangentialBaseLineImp::ComputeSegments(y, n);
+        const std::vector<STangentSegment> scan = ScanSegments(y, n);
+        ASSERT_EQ(fast.size(), scan.size()) << y[1];
+        for (size_t k = 0; k < fast.size(); ++k)
+        {
+            EXPECT_EQ(fast[k].startIndex, scan[k].startIndex) << y[1];
+            EXPECT_EQ(fast[k].endIndex, scan[k].endIndex) << y[1];
+        }
+    }
+}
+
 TEST(TangentialBaseLine, Option1OfOneGivesWindowsOfTenPointsOnAThousand)
 {
     // A concave arch: within each window the farthest point has the least
