@@ -46,134 +46,24 @@ namespace
 using Row = std::vector<uint64_t>;
 using Rows = std::vector<Row>;
 
-// The loop nests, one routine per depth. A routine of depth d sets positions
-// d - 1 and d - 2, each from the atoms not yet assigned down to 0, and hands
-// the rest to the routine two levels shallower; depth 2 sets position 1 and
-// gives position 0 what is left, so the innermost step appends the row.
-void Nest2(uint64_t assigned, uint64_t n, Row& row, Rows& rows)
+// The loop nest of depth D, unrolled at compile time: it sets position D - 1
+// from the atoms not yet assigned down to 0 and hands the rest to the nest
+// one level shallower; depth 1 gives position 0 what is left and appends the
+// row.
+template <size_t D>
+void Nest(uint64_t assigned, uint64_t n, Row& row, Rows& rows)
 {
-    for (uint64_t c1 = n - assigned + 1; c1-- > 0;)
+    if constexpr (D == 1)
     {
-        row[1] = c1;
-        row[0] = n - assigned - c1;
+        row[0] = n - assigned;
         rows.push_back(row);
     }
-}
-
-void Nest3(uint64_t assigned, uint64_t n, Row& row, Rows& rows)
-{
-    for (uint64_t c2 = n - assigned + 1; c2-- > 0;)
+    else
     {
-        row[2] = c2;
-        for (uint64_t c1 = n - assigned - c2 + 1; c1-- > 0;)
+        for (uint64_t c = n - assigned + 1; c-- > 0;)
         {
-            row[1] = c1;
-            row[0] = n - assigned - c2 - c1;
-            rows.push_back(row);
-        }
-    }
-}
-
-void Nest4(uint64_t assigned, uint64_t n, Row& row, Rows& rows)
-{
-    for (uint64_t c3 = n - assigned + 1; c3-- > 0;)
-    {
-        row[3] = c3;
-        for (uint64_t c2 = n - assigned - c3 + 1; c2-- > 0;)
-        {
-            row[2] = c2;
-            Nest2(assigned + c3 + c2, n, row, rows);
-        }
-    }
-}
-
-void Nest5(uint64_t assigned, uint64_t n, Row& row, Rows& rows)
-{
-    for (uint64_t c4 = n - assigned + 1; c4-- > 0;)
-    {
-        row[4] = c4;
-        for (uint64_t c3 = n - assigned - c4 + 1; c3-- > 0;)
-        {
-            row[3] = c3;
-            Nest3(assigned + c4 + c3, n, row, rows);
-        }
-    }
-}
-
-void Nest6(uint64_t assigned, uint64_t n, Row& row, Rows& rows)
-{
-    for (uint64_t c5 = n - assigned + 1; c5-- > 0;)
-    {
-        row[5] = c5;
-        for (uint64_t c4 = n - assigned - c5 + 1; c4-- > 0;)
-        {
-            row[4] = c4;
-            Nest4(assigned + c5 + c4, n, row, rows);
-        }
-    }
-}
-
-void Nest7(uint64_t assigned, uint64_t n, Row& row, Rows& rows)
-{
-    for (uint64_t c6 = n - assigned + 1; c6-- > 0;)
-    {
-        row[6] = c6;
-        for (uint64_t c5 = n - assigned - c6 + 1; c5-- > 0;)
-        {
-            row[5] = c5;
-            Nest5(assigned + c6 + c5, n, row, rows);
-        }
-    }
-}
-
-void Nest8(uint64_t assigned, uint64_t n, Row& row, Rows& rows)
-{
-    for (uint64_t c7 = n - assigned + 1; c7-- > 0;)
-    {
-        row[7] = c7;
-        for (uint64_t c6 = n - assigned - c7 + 1; c6-- > 0;)
-        {
-            row[6] = c6;
-            Nest6(assigned + c7 + c6, n, row, rows);
-        }
-    }
-}
-
-void Nest9(uint64_t assigned, uint64_t n, Row& row, Rows& rows)
-{
-    for (uint64_t c8 = n - assigned + 1; c8-- > 0;)
-    {
-        row[8] = c8;
-        for (uint64_t c7 = n - assigned - c8 + 1; c7-- > 0;)
-        {
-            row[7] = c7;
-            Nest7(assigned + c8 + c7, n, row, rows);
-        }
-    }
-}
-
-void Nest10(uint64_t assigned, uint64_t n, Row& row, Rows& rows)
-{
-    for (uint64_t c9 = n - assigned + 1; c9-- > 0;)
-    {
-        row[9] = c9;
-        for (uint64_t c8 = n - assigned - c9 + 1; c8-- > 0;)
-        {
-            row[8] = c8;
-            Nest8(assigned + c9 + c8, n, row, rows);
-        }
-    }
-}
-
-void Nest11(uint64_t assigned, uint64_t n, Row& row, Rows& rows)
-{
-    for (uint64_t c10 = n - assigned + 1; c10-- > 0;)
-    {
-        row[10] = c10;
-        for (uint64_t c9 = n - assigned - c10 + 1; c9-- > 0;)
-        {
-            row[9] = c9;
-            Nest9(assigned + c10 + c9, n, row, rows);
+            row[D - 1] = c;
+            Nest<D - 1>(assigned + c, n, row, rows);
         }
     }
 }
@@ -203,30 +93,19 @@ void CCombinations::Enumerate()
     m_vCombinations.reserve(TruncateToUInt64(reserve));
     switch (k)
     {
-    case 1:
-        row[0] = n;
-        m_vCombinations.push_back(row);
-        break;
-    case 2: Nest2(0, n, row, m_vCombinations); break;
-    case 3: Nest3(0, n, row, m_vCombinations); break;
-    case 4: Nest4(0, n, row, m_vCombinations); break;
-    case 5: Nest5(0, n, row, m_vCombinations); break;
-    case 6: Nest6(0, n, row, m_vCombinations); break;
-    case 7: Nest7(0, n, row, m_vCombinations); break;
-    case 8: Nest8(0, n, row, m_vCombinations); break;
-    case 9: Nest9(0, n, row, m_vCombinations); break;
-    case 10: Nest10(0, n, row, m_vCombinations); break;
-    default: Nest11(0, n, row, m_vCombinations); break;
+    case 1: Nest<1>(0, n, row, m_vCombinations); break;
+    case 2: Nest<2>(0, n, row, m_vCombinations); break;
+    case 3: Nest<3>(0, n, row, m_vCombinations); break;
+    case 4: Nest<4>(0, n, row, m_vCombinations); break;
+    case 5: Nest<5>(0, n, row, m_vCombinations); break;
+    case 6: Nest<6>(0, n, row, m_vCombinations); break;
+    case 7: Nest<7>(0, n, row, m_vCombinations); break;
+    case 8: Nest<8>(0, n, row, m_vCombinations); break;
+    case 9: Nest<9>(0, n, row, m_vCombinations); break;
+    case 10: Nest<10>(0, n, row, m_vCombinations); break;
+    default: Nest<11>(0, n, row, m_vCombinations); break;
     }
-    m_vCoefficients.assign(m_vCombinations.size(), 0.0);
-    if (k == 1)
-    {
-        m_vCoefficients[0] = 1.0;
-    }
-    else
-    {
-        ComputeCoefficients();
-    }
+    ComputeCoefficients();
 }
 
 void CCombinations::ComputeCoefficients()

@@ -61,7 +61,7 @@ TEST(Combinations, RowsRunFromTheLastIsotopeToTheFirstWithTheirCoefficients)
     EXPECT_EQ(single.m_vCoefficients, (std::vector<double>{1}));
 }
 
-TEST(Combinations, EveryDepthUpToElevenListsAllRowsOnceAndTwelveListsNone)
+TEST(Combinations, EveryDepthUpToElevenListsAllRowsOnceInOrderAndTwelveListsNone)
 {
     for (uint64_t k = 1; k <= 12; ++k)
     {
@@ -80,9 +80,14 @@ TEST(Combinations, EveryDepthUpToElevenListsAllRowsOnceAndTwelveListsNone)
                 sum += v;
             }
             EXPECT_EQ(sum, 3U);
+            // Read from the last isotope to the first, every row lies
+            // strictly below the one before: the last count runs outermost,
+            // from n down to 0, and so on inwards.
             if (r > 0)
             {
-                EXPECT_NE(c.m_vCombinations[r], c.m_vCombinations[r - 1]);
+                EXPECT_TRUE(std::lexicographical_compare(
+                    c.m_vCombinations[r].rbegin(), c.m_vCombinations[r].rend(), c.m_vCombinations[r - 1].rbegin(),
+                    c.m_vCombinations[r - 1].rend()));
             }
             total += c.m_vCoefficients[r];
         }
