@@ -1,17 +1,15 @@
 #include "toolbox/chemistry/isotopes/IsotopeCluster.h"
 
+#include "toolbox/chemistry/isotopes/SharedCache.h"
 #include "toolbox/chemistry/isotopes/SortSameOrder.h"
 #include "toolbox/core/NumericCast.h"
 
 #include <algorithm>
 #include <cmath>
 #include <iomanip>
-#include <map>
-#include <mutex>
 #include <ostream>
 #include <sstream>
 #include <stdexcept>
-#include <tuple>
 #include <unordered_map>
 
 namespace KORU::QOR
@@ -20,20 +18,11 @@ namespace KORU::QOR
 namespace
 {
 
-// Element key ("C12"), resolution and threshold.
-using IsotopomerKey = std::tuple<std::string, double, double>;
-
-struct SIsotopomerCache
+// Keyed by element key ("C12"), resolution and threshold. Never destroyed,
+// so a cluster destroyed during static destruction can still empty it.
+CSharedCache<CElementalIsotopomer>& IsotopomerCache()
 {
-    std::mutex mutex;
-    std::map<IsotopomerKey, std::shared_ptr<const CElementalIsotopomer>> entries;
-};
-
-// Never destroyed, so a cluster destroyed during static destruction can
-// still empty it.
-SIsotopomerCache& IsotopomerCache()
-{
-    static SIsotopomerCache* cache = new SIsotopomerCache;
+    static auto* cache = new CSharedCache<CElementalIsotopomer>;
     return *cache;
 }
 
@@ -81,15 +70,13 @@ uint64_t CIsotopeCluster::BuildElementalIsotopomers(const AtomComposition_t& com
         return largest;
     }
     // A threshold that is not a number would keep every combination and
-    // report them as pruned. A resolution or threshold that is not a number
-    // compares neither below nor above any other, so such a key would match
-    // the entries of every other value: those isotopomers are not shared.
+    // report them as pruned. A resolution that is not a number makes a key
+    // the cache does not share.
     if (std::isnan(m_dThreshold))
     {
         throw std::runtime_error("Threshold can not be NaN");
     }
-    const bool shareable = !std::isnan(m_dResolution);
-    SIsotopomerCache& cache = IsotopomerCache();
+    CSharedCache<CElementalIsotopomer>& cache = IsotopomerCache();
     for (const AtomCompositionEntry& entry : composition)
     {
         if (!(entry.second > 0.5))
@@ -100,16 +87,11 @@ uint64_t CIsotopeCluster::BuildElementalIsotopomers(const AtomComposition_t& com
         const CAtoms& atom = *entry.first;
         const std::string key = atom.GetSymbol() + std::to_string(n);
         m_vElementKeys.push_back(key);
-        const IsotopomerKey cacheKey{key, m_dResolution, m_dThreshold};
-        if (shareable)
+        const CSharedCache<CElementalIsotopomer>::Key cacheKey{key, m_dResolution, m_dThreshold};
+        if (auto cached = cache.Find(cacheKey))
         {
-            const std::lock_guard<std::mutex> lock(cache.mutex);
-            const auto it = cache.entries.find(cacheKey);
-            if (it != cache.entries.end())
-            {
-                m_vIsotopomers.push_back(it->second);
-                continue;
-            }
+            m_vIsotopomers.push_back(std::move(cached));
+            continue;
         }
         std::vector<uint64_t> nominal;
         std::vector<double> masses;
@@ -130,29 +112,19 @@ uint64_t CIsotopeCluster::BuildElementalIsotopomers(const AtomComposition_t& com
                                                                  std::move(masses), std::move(abundances),
                                                                  m_dResolution);
         isotopomer->Calculate(m_dThreshold);
-        if (!shareable)
-        {
-            m_vIsotopomers.push_back(std::move(isotopomer));
-            continue;
-        }
-        const std::lock_guard<std::mutex> lock(cache.mutex);
-        m_vIsotopomers.push_back(cache.entries.emplace(cacheKey, std::move(isotopomer)).first->second);
+        m_vIsotopomers.push_back(cache.Publish(cacheKey, std::move(isotopomer)));
     }
     return 0;
 }
 
 void CIsotopeCluster::ClearIsotopomerCache()
 {
-    SIsotopomerCache& cache = IsotopomerCache();
-    const std::lock_guard<std::mutex> lock(cache.mutex);
-    cache.entries.clear();
+    IsotopomerCache().Clear();
 }
 
 size_t CIsotopeCluster::GetIsotopomerCacheSize()
 {
-    SIsotopomerCache& cache = IsotopomerCache();
-    const std::lock_guard<std::mutex> lock(cache.mutex);
-    return cache.entries.size();
+    return IsotopomerCache().Size();
 }
 
 double CIsotopeCluster::GetCombinationCount() const

@@ -1,17 +1,15 @@
 #include "toolbox/chemistry/isotopes/IsotopeClusterTree.h"
 
 #include "toolbox/chemistry/FormulaMass.h"
+#include "toolbox/chemistry/isotopes/SharedCache.h"
 #include "toolbox/chemistry/isotopes/SortSameOrder.h"
 #include "toolbox/core/NumericCast.h"
 
 #include <algorithm>
 #include <cmath>
 #include <limits>
-#include <map>
-#include <mutex>
 #include <sstream>
 #include <stdexcept>
-#include <tuple>
 
 namespace KORU::QOR::ISOCLUSTERTREE
 {
@@ -19,55 +17,13 @@ namespace KORU::QOR::ISOCLUSTERTREE
 namespace
 {
 
-// Element key ("C100"), the threshold the element was computed with (the
-// tree's threshold / 10) and the resolution.
-using CacheKey = std::tuple<std::string, double, double>;
-
-struct SElementCache
+// Keyed by element key, the threshold the element was computed with (the
+// tree's threshold / 10) and the resolution. Never destroyed: a tree that
+// outlives static destruction can still empty it.
+CSharedCache<CClusterElement>& Cache()
 {
-    std::mutex mutex;
-    std::map<CacheKey, std::shared_ptr<const CClusterElement>> elements;
-};
-
-// Never destroyed: a tree that outlives static destruction can still empty
-// it.
-SElementCache& Cache()
-{
-    static SElementCache* cache = new SElementCache;
+    static auto* cache = new CSharedCache<CClusterElement>;
     return *cache;
-}
-
-// A threshold or resolution that is not a number compares neither below nor
-// above any other: such a key would match the entries of every other value
-// and break the map's order. Elements of such settings are never shared.
-bool Shareable(const CacheKey& key)
-{
-    return !std::isnan(std::get<1>(key)) && !std::isnan(std::get<2>(key));
-}
-
-std::shared_ptr<const CClusterElement> FindCached(const CacheKey& key)
-{
-    if (!Shareable(key))
-    {
-        return nullptr;
-    }
-    SElementCache& cache = Cache();
-    const std::lock_guard<std::mutex> lock(cache.mutex);
-    const auto it = cache.elements.find(key);
-    return it == cache.elements.end() ? nullptr : it->second;
-}
-
-// Publishes a computed element; when another thread was first, its element
-// is the one kept and returned.
-std::shared_ptr<const CClusterElement> Publish(const CacheKey& key, std::shared_ptr<const CClusterElement> element)
-{
-    if (!Shareable(key))
-    {
-        return element;
-    }
-    SElementCache& cache = Cache();
-    const std::lock_guard<std::mutex> lock(cache.mutex);
-    return cache.elements.emplace(key, std::move(element)).first->second;
 }
 
 } // namespace
@@ -159,7 +115,7 @@ void CIsotopeClusterTree::initClusterElements(const AtomComposition_t& compositi
             m_vPending.push_back(m_vPending[at]);
             continue;
         }
-        if (auto cached = FindCached(CacheKey{key, elementThreshold, m_dResolution}))
+        if (auto cached = Cache().Find({key, elementThreshold, m_dResolution}))
         {
             m_vElements.push_back(std::move(cached));
             m_vPending.push_back(nullptr);
@@ -199,12 +155,12 @@ void CIsotopeClusterTree::RefreshClusterElements()
         {
             continue;
         }
-        const CacheKey key{m_vElementKeys[i], elementThreshold, m_dResolution};
-        std::shared_ptr<const CClusterElement> computed = FindCached(key);
+        const CSharedCache<CClusterElement>::Key key{m_vElementKeys[i], elementThreshold, m_dResolution};
+        std::shared_ptr<const CClusterElement> computed = Cache().Find(key);
         if (!computed)
         {
             pending->Compute(elementThreshold, m_dResolution);
-            computed = Publish(key, pending);
+            computed = Cache().Publish(key, pending);
         }
         for (size_t j = i; j < m_vPending.size(); ++j)
         {
@@ -219,16 +175,12 @@ void CIsotopeClusterTree::RefreshClusterElements()
 
 void CIsotopeClusterTree::ClearCache()
 {
-    SElementCache& cache = Cache();
-    const std::lock_guard<std::mutex> lock(cache.mutex);
-    cache.elements.clear();
+    Cache().Clear();
 }
 
 size_t CIsotopeClusterTree::GetCacheSize()
 {
-    SElementCache& cache = Cache();
-    const std::lock_guard<std::mutex> lock(cache.mutex);
-    return cache.elements.size();
+    return Cache().Size();
 }
 
 double CIsotopeClusterTree::MoleculeCount() const
