@@ -153,28 +153,6 @@ std::string FormulaOf(const SConstituent& entry)
     return text;
 }
 
-void Collect(const CTreeComponent& component, std::vector<std::string>& formulas,
-             std::vector<double>& probabilities, std::vector<double>& masses)
-{
-    Constituents list(formulas.size());
-    for (size_t j = 0; j < list.size(); ++j)
-    {
-        list[j].prefix = formulas[j];
-        list[j].probability = j < probabilities.size() ? probabilities[j] : 1.0;
-        list[j].mass = j < masses.size() ? masses[j] : 0.0;
-    }
-    Walk(component, list);
-    formulas.resize(list.size());
-    probabilities.resize(list.size());
-    masses.resize(list.size());
-    for (size_t j = 0; j < list.size(); ++j)
-    {
-        formulas[j] = FormulaOf(list[j]);
-        probabilities[j] = list[j].probability;
-        masses[j] = list[j].mass;
-    }
-}
-
 size_t FirstLargest(const std::vector<double>& values)
 {
     size_t best = 0;
@@ -193,7 +171,23 @@ size_t FirstLargest(const std::vector<double>& values)
 void collectConstituents(const CTreeComponent& component, std::vector<std::string>& formulas,
                          std::vector<double>& probabilities, std::vector<double>& masses)
 {
-    Collect(component, formulas, probabilities, masses);
+    Constituents list(formulas.size());
+    for (size_t j = 0; j < list.size(); ++j)
+    {
+        list[j].prefix = formulas[j];
+        list[j].probability = j < probabilities.size() ? probabilities[j] : 1.0;
+        list[j].mass = j < masses.size() ? masses[j] : 0.0;
+    }
+    Walk(component, list);
+    formulas.resize(list.size());
+    probabilities.resize(list.size());
+    masses.resize(list.size());
+    for (size_t j = 0; j < list.size(); ++j)
+    {
+        formulas[j] = FormulaOf(list[j]);
+        probabilities[j] = list[j].probability;
+        masses[j] = list[j].mass;
+    }
 }
 
 void SumSameFormulas(std::vector<std::string>& formulas, std::vector<double>& probabilities,
@@ -229,11 +223,11 @@ std::string mostProbableFormula(const CTreeComponent& component)
     std::vector<double> masses;
     try
     {
-        Collect(component, formulas, probabilities, masses);
+        collectConstituents(component, formulas, probabilities, masses);
     }
     catch (const std::exception&)
     {
-        // As specified: what the walk gathered is used, usually nothing.
+        // What the walk gathered is used, usually nothing.
     }
     if (formulas.empty() || probabilities.size() != formulas.size() || masses.size() != formulas.size())
     {
@@ -284,7 +278,7 @@ void CIsotopeClusterTree::GetPeaksWithConstituents(std::vector<double>& masses, 
         std::vector<std::string> f;
         std::vector<double> p;
         std::vector<double> m;
-        Collect(*peak, f, p, m);
+        collectConstituents(*peak, f, p, m);
         SumSameFormulas(f, p, m);
         std::vector<size_t> order;
         SortIndicesDescending(order, p.begin(), p.end());
@@ -337,7 +331,7 @@ std::ostream& CIsotopeClusterTree::Dump(std::ostream& out) const
         std::vector<std::string> f;
         std::vector<double> p;
         std::vector<double> m;
-        Collect(*molecule, f, p, m);
+        collectConstituents(*molecule, f, p, m);
         SumSameFormulas(f, p, m);
         ConvertToMz(m);
         out << (f.empty() ? std::string() : f[FirstLargest(p)]) << "\t" << MassToMz(molecule->GetMass(), m_nCharge)
