@@ -97,23 +97,20 @@ void CClusterElement::ExpandCombinations()
 
 void CClusterElement::ComputeProbabilities()
 {
-    const size_t k = m_vIsotopes.size();
     // The table has n + 1 rows; for an element of more atoms than any
     // formula holds (only one combination can then be listed) the power
     // function serves instead of a table that would not fit in memory.
     constexpr uint64_t kMaxTableAtoms = 100000;
-    const size_t n = m_nAtomCount <= kMaxTableAtoms ? static_cast<size_t>(m_nAtomCount) : 0;
     std::vector<std::vector<double>> powers;
     if (m_nAtomCount <= kMaxTableAtoms)
     {
-        powers.assign(n + 1, std::vector<double>(k, 1.0));
-    }
-    for (size_t j = 1; j <= n && !powers.empty(); ++j)
-    {
-        for (size_t i = 0; i < k; ++i)
+        std::vector<double> abundances;
+        abundances.reserve(m_vIsotopes.size());
+        for (const auto& isotope : m_vIsotopes)
         {
-            powers[j][i] = m_vIsotopes[i]->m_dAbundance * (j == 1 ? 1.0 : powers[j - 1][i]);
+            abundances.push_back(isotope->m_dAbundance);
         }
+        powers = AbundancePowers(abundances, m_nAtomCount);
     }
     for (const ComponentPtr& c : m_vComponents)
     {

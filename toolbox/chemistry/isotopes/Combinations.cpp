@@ -40,6 +40,20 @@ void CheckCombinationRowCount(uint64_t isotopes, uint64_t atoms, const char* cal
     }
 }
 
+std::vector<std::vector<double>> AbundancePowers(const std::vector<double>& abundances, uint64_t atoms)
+{
+    std::vector<std::vector<double>> powers(static_cast<size_t>(atoms) + 1,
+                                            std::vector<double>(abundances.size(), 1.0));
+    for (size_t j = 1; j < powers.size(); ++j)
+    {
+        for (size_t i = 0; i < abundances.size(); ++i)
+        {
+            powers[j][i] = abundances[i] * powers[j - 1][i];
+        }
+    }
+    return powers;
+}
+
 namespace
 {
 

@@ -25,6 +25,9 @@ double CombinationRowCount(uint64_t isotopes, uint64_t atoms);
 // Throws std::length_error naming the caller when the row count for k
 // isotopes (1 to 11) and n atoms exceeds kMaxCombinationRows.
 void CheckCombinationRowCount(uint64_t isotopes, uint64_t atoms, const char* caller);
+// The table of isotope-abundance powers that turns a row of counts into its
+// probability: row j (0 to atoms) holds every abundance to the power j.
+std::vector<std::vector<double>> AbundancePowers(const std::vector<double>& abundances, uint64_t atoms);
 
 class CCombinations
 {

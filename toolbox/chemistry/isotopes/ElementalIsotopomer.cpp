@@ -45,14 +45,7 @@ void CElementalIsotopomer::CalculateIsotopomers()
     {
         // Rows exist only for counts the row bound admits, so n stays small
         // enough for a table here.
-        powers.assign(static_cast<size_t>(m_nAtoms) + 1, std::vector<double>(k, 1.0));
-        for (size_t j = 1; j < powers.size(); ++j)
-        {
-            for (size_t i = 0; i < k; ++i)
-            {
-                powers[j][i] = m_vAbundances[i] * (j == 1 ? 1.0 : powers[j - 1][i]);
-            }
-        }
+        powers = AbundancePowers(m_vAbundances, m_nAtoms);
     }
     for (size_t r = 0; r < rows.size(); ++r)
     {
