@@ -10,7 +10,6 @@
 #include <cmath>
 #include <iostream>
 #include <sstream>
-#include <stack>
 #include <stdexcept>
 
 namespace KORU::QOR
@@ -106,9 +105,18 @@ bool CheckProfile(const std::vector<double>& masses, const std::vector<double>& 
     return hasGrid;
 }
 
-void MakeGrid(std::vector<double>& profileMasses, std::vector<double>& profileIntensities, double samplingRate,
-              double start, double end)
+// The checks, then the grid with every intensity 0; false, with both lists
+// emptied, when there is no grid.
+bool StartProfile(std::vector<double>& profileMasses, std::vector<double>& profileIntensities,
+                  const std::vector<double>& masses, const std::vector<double>& intensities, double width,
+                  double maxIntensity, double samplingRate, double& start, double& end)
 {
+    if (!CheckProfile(masses, intensities, width, maxIntensity, samplingRate, start, end))
+    {
+        profileMasses.clear();
+        profileIntensities.clear();
+        return false;
+    }
     const double s = 1.0 / samplingRate;
     const auto n = static_cast<size_t>(std::floor(std::fabs(end - start) / s + 0.5));
     profileMasses.assign(n + 1, 0.0);
@@ -117,6 +125,7 @@ void MakeGrid(std::vector<double>& profileMasses, std::vector<double>& profileIn
     {
         profileMasses[i] = static_cast<double>(i) * s + start;
     }
+    return true;
 }
 
 constexpr double kSigmaPerWidth = 0.4246609001440095;
@@ -278,13 +287,11 @@ void CSimulateIsotopePatternBase::simulateProfile(std::vector<double>& profileMa
                                                   const std::vector<double>& intensities, double width,
                                                   double maxIntensity, double samplingRate, double start, double end)
 {
-    if (!CheckProfile(masses, intensities, width, maxIntensity, samplingRate, start, end))
+    if (!StartProfile(profileMasses, profileIntensities, masses, intensities, width, maxIntensity, samplingRate, start,
+                      end))
     {
-        profileMasses.clear();
-        profileIntensities.clear();
         return;
     }
-    MakeGrid(profileMasses, profileIntensities, samplingRate, start, end);
     const double sigma = width * kSigmaPerWidth;
     const double s = 1.0 / samplingRate;
     const size_t n = profileMasses.size();
@@ -317,13 +324,11 @@ void CSimulateIsotopePatternBase::simulateProfileFull(std::vector<double>& profi
                                                       double maxIntensity, double samplingRate, double start,
                                                       double end)
 {
-    if (!CheckProfile(masses, intensities, width, maxIntensity, samplingRate, start, end))
+    if (!StartProfile(profileMasses, profileIntensities, masses, intensities, width, maxIntensity, samplingRate, start,
+                      end))
     {
-        profileMasses.clear();
-        profileIntensities.clear();
         return;
     }
-    MakeGrid(profileMasses, profileIntensities, samplingRate, start, end);
     const double sigma = width * kSigmaPerWidth;
     for (size_t k = 0; k < masses.size(); ++k)
     {
