@@ -1,8 +1,9 @@
 // Isotope distributions: methods 1, 3 and 7 and the convolution on caffeine
 // and a 5 kDa peptide-like formula, method 3 on a 50 kDa building-block
 // composition, the cluster tree and the isotope cluster on the 5 kDa formula
-// beside IsoSpec's threshold generator (linked when installed). The IsoSpec peers on the same formulas and isotope data are
-// timed by bench/peers/isotope_peers.py.
+// beside IsoSpec's threshold generator (linked when installed). The IsoSpec
+// peers on the same formulas and isotope data are timed by
+// bench/peers/isotope_peers.py.
 #include "toolbox/chemistry/AtomComposition.h"
 #include "toolbox/chemistry/isotopes/IsoDist.h"
 #include "toolbox/chemistry/isotopes/IsoDistConvolution.h"
@@ -18,7 +19,6 @@
 #include <benchmark/benchmark.h>
 
 #include <random>
-
 #include <string>
 #include <vector>
 
@@ -100,8 +100,6 @@ void BM_Method3BuildingBlock50k(benchmark::State& state)
     }
 }
 BENCHMARK(BM_Method3BuildingBlock50k)->Unit(benchmark::kMicrosecond);
-
-} // namespace
 
 // The fine structure at R = 30000 and threshold 0.001 on the 5 kDa formula:
 // the cluster tree with the most probable formula of every peak, the isotope
@@ -201,16 +199,21 @@ void BM_CalcPeaksMethod(benchmark::State& state)
 BENCHMARK(BM_CalcPeaksMethod)->DenseRange(1, 8)->Unit(benchmark::kMillisecond);
 
 // The deisotoping's set-up: the default series of 751 method-3 patterns.
+CRepresentativeIsotopePattern BuildDefaultPatterns()
+{
+    CRepresentativeIsotopePattern patterns;
+    patterns.m_pPerioTab = CPerioTab::GetInstance();
+    patterns.SetCompositions("", "C 4.96188 N 1.35703 O 1.58853 S 0.0394741 H 8.1741", 0.0, 250000.0, 100.0, 0.0025);
+    patterns.Calculate_Distributions();
+    patterns.BuildLookupTables(1.0);
+    return patterns;
+}
+
 void BM_RepresentativePatternsDefaultSeries(benchmark::State& state)
 {
     for (auto _ : state)
     {
-        CRepresentativeIsotopePattern patterns;
-        patterns.m_pPerioTab = CPerioTab::GetInstance();
-        patterns.SetCompositions("", "C 4.96188 N 1.35703 O 1.58853 S 0.0394741 H 8.1741", 0.0, 250000.0, 100.0,
-                                 0.0025);
-        patterns.Calculate_Distributions();
-        patterns.BuildLookupTables(1.0);
+        const CRepresentativeIsotopePattern patterns = BuildDefaultPatterns();
         benchmark::DoNotOptimize(patterns.GetPatterns().size());
     }
 }
@@ -220,14 +223,7 @@ BENCHMARK(BM_RepresentativePatternsDefaultSeries)->Unit(benchmark::kMillisecond)
 // record, beside a bare loop that only draws the same queries.
 const CRepresentativeIsotopePattern& DefaultPatterns()
 {
-    static const CRepresentativeIsotopePattern patterns = [] {
-        CRepresentativeIsotopePattern p;
-        p.m_pPerioTab = CPerioTab::GetInstance();
-        p.SetCompositions("", "C 4.96188 N 1.35703 O 1.58853 S 0.0394741 H 8.1741", 0.0, 250000.0, 100.0, 0.0025);
-        p.Calculate_Distributions();
-        p.BuildLookupTables(1.0);
-        return p;
-    }();
+    static const CRepresentativeIsotopePattern patterns = BuildDefaultPatterns();
     return patterns;
 }
 
@@ -303,3 +299,5 @@ void BM_SimulateProfile(benchmark::State& state)
     state.counters["peaks"] = static_cast<double>(masses.size());
 }
 BENCHMARK(BM_SimulateProfile)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+} // namespace
