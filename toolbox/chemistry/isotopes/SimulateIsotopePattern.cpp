@@ -3,6 +3,7 @@
 #include "toolbox/chemistry/ChemToolsException.h"
 #include "toolbox/chemistry/CompositionQueries.h"
 #include "toolbox/chemistry/isotopes/IsoDist.h"
+#include "toolbox/core/NumericCast.h"
 
 #include <boost/regex.hpp>
 
@@ -311,8 +312,10 @@ void CSimulateIsotopePatternBase::simulateProfile(std::vector<double>& profileMa
         }
         const double lowIndex = std::floor((masses[k] - reach - start) / s) - 1.0;
         const double highIndex = std::ceil((masses[k] + reach - start) / s) + 2.0;
-        const size_t first = lowIndex <= 0.0 ? 0 : static_cast<size_t>(std::min(lowIndex, static_cast<double>(n)));
-        const size_t last = highIndex <= 0.0 ? 0 : static_cast<size_t>(std::min(highIndex, static_cast<double>(n)));
+        // A peak mass that is not a number gives an empty window (the full
+        // loop adds nothing for it either).
+        const auto first = static_cast<size_t>(std::min<uint64_t>(TruncateToUInt64(lowIndex), n));
+        const auto last = static_cast<size_t>(std::min<uint64_t>(TruncateToUInt64(highIndex), n));
         AddPeak(profileMasses, profileIntensities, first, last, masses[k], height, sigma);
     }
 }

@@ -203,6 +203,14 @@ TEST(SimulateIsotopePattern, TheWindowedProfileEqualsTheFullLoop)
     std::vector<double> values;
     simulator.simulatePattern(profile, values, 1, 0.001, 30000.0, 2000.0, 1000.0, 5, 0.0, 0.0);
     EXPECT_EQ(values, windowed);
+
+    // A peak mass that is not a number adds nothing, in either loop.
+    const std::vector<double> odd{100.0, std::numeric_limits<double>::quiet_NaN(), 100.5};
+    const std::vector<double> ones{1.0, 1.0, 1.0};
+    CSimulateIsotopePatternBase::simulateProfile(x, windowed, odd, ones, 0.01, 1.0, 1000.0, 99.0, 102.0);
+    CSimulateIsotopePatternBase::simulateProfileFull(xFull, full, odd, ones, 0.01, 1.0, 1000.0, 99.0, 102.0);
+    EXPECT_EQ(windowed, full);
+    EXPECT_NEAR(windowed[1000], 1.0, 1e-12);
 }
 
 TEST(SimulateIsotopePattern, FormulaValidationFollowsThePatternTheBracketsAndTheTable)
