@@ -115,10 +115,13 @@ bool IsMissingError(const std::error_code& error)
            (error.value() == ENOENT || error.value() == ENOTDIR);
 }
 
-std::error_code GetFileInfo(const std::string& path, FileInfo& info)
+namespace
+{
+
+std::error_code StatPath(const std::string& path, int flags, FileInfo& info)
 {
     struct statx stx = {};
-    if (statx(AT_FDCWD, path.c_str(), AT_STATX_SYNC_AS_STAT, STATX_BASIC_STATS | STATX_BTIME, &stx) != 0)
+    if (statx(AT_FDCWD, path.c_str(), AT_STATX_SYNC_AS_STAT | flags, STATX_BASIC_STATS | STATX_BTIME, &stx) != 0)
     {
         return LastError();
     }
@@ -135,6 +138,18 @@ std::error_code GetFileInfo(const std::string& path, FileInfo& info)
     info.device = (static_cast<uint64_t>(stx.stx_dev_major) << 32) | stx.stx_dev_minor;
     info.inode = stx.stx_ino;
     return {};
+}
+
+} // namespace
+
+std::error_code GetFileInfo(const std::string& path, FileInfo& info)
+{
+    return StatPath(path, 0, info);
+}
+
+std::error_code GetFileInfoNoFollow(const std::string& path, FileInfo& info)
+{
+    return StatPath(path, AT_SYMLINK_NOFOLLOW, info);
 }
 
 std::error_code CheckPathExists(const std::string& path)

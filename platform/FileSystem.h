@@ -55,6 +55,9 @@ bool IsMissingError(const std::error_code& error);
 
 // The status of the path, following symbolic links.
 std::error_code GetFileInfo(const std::string& path, FileInfo& info);
+// The status of the path itself: a symbolic link is not followed and has
+// the kind Other.
+std::error_code GetFileInfoNoFollow(const std::string& path, FileInfo& info);
 
 // Success when a file or folder exists at the path; otherwise the reason
 // (a missing path gives an error for which IsMissingError is true).

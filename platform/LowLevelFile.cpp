@@ -77,7 +77,11 @@ std::error_code COsFile::Open(const std::string& path, const FileOpenOptions& op
     {
         return std::make_error_code(std::errc::invalid_argument);
     }
-    if ((options.denyOtherWriters || options.createOrTruncate) && !options.write)
+    if ((options.denyOtherWriters || options.createOrTruncate || options.createNew) && !options.write)
+    {
+        return std::make_error_code(std::errc::invalid_argument);
+    }
+    if (options.createNew && options.createOrTruncate)
     {
         return std::make_error_code(std::errc::invalid_argument);
     }
@@ -86,6 +90,10 @@ std::error_code COsFile::Open(const std::string& path, const FileOpenOptions& op
     if (options.createOrTruncate)
     {
         flags |= O_CREAT;
+    }
+    if (options.createNew)
+    {
+        flags |= O_CREAT | O_EXCL | O_NOFOLLOW;
     }
     // Non-blocking, so that a FIFO in place of the file cannot hang the open;
     // cleared again once the file is known to be regular.

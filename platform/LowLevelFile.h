@@ -30,6 +30,11 @@ struct FileOpenOptions
     // Create the file when it is missing and cut an existing one to 0 bytes;
     // otherwise the file must exist.
     bool createOrTruncate = false;
+    // Create a new file: the open fails with std::errc::file_exists when
+    // anything stands at the path, a symbolic link included (it is not
+    // followed, even when it dangles), so that no existing file is opened.
+    // Requires write; cannot be combined with createOrTruncate.
+    bool createNew = false;
     // Hold the writers' lock while open: fails with
     // std::errc::resource_unavailable_try_again when another open holds a
     // lock already. Requires write.

@@ -63,6 +63,23 @@ TEST_F(FileSystemTest, FileInfoTellsKindsSizeAndMissingPaths)
     EXPECT_FALSE(IsMissingError(std::make_error_code(std::errc::permission_denied)));
 }
 
+TEST_F(FileSystemTest, FileInfoWithoutFollowingShowsALinkItself)
+{
+    const std::string file = Write("a.dat", "12345");
+    fs::create_symlink(file, Path("link"));
+    FileInfo info;
+    ASSERT_FALSE(GetFileInfoNoFollow(Path("link"), info));
+    EXPECT_EQ(info.kind, EntryKind::Other);
+    ASSERT_FALSE(GetFileInfo(Path("link"), info));
+    EXPECT_EQ(info.kind, EntryKind::RegularFile);
+    ASSERT_FALSE(GetFileInfoNoFollow(file, info));
+    EXPECT_EQ(info.kind, EntryKind::RegularFile);
+    EXPECT_EQ(info.size, 5u);
+    ASSERT_FALSE(GetFileInfoNoFollow(m_Dir, info));
+    EXPECT_EQ(info.kind, EntryKind::Directory);
+    EXPECT_TRUE(IsMissingError(GetFileInfoNoFollow(Path("none"), info)));
+}
+
 TEST_F(FileSystemTest, MakeDirectoryNeedsParentAndRefusesExisting)
 {
     EXPECT_FALSE(MakeDirectory(Path("new")));

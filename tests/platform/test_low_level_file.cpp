@@ -74,6 +74,44 @@ TEST_F(LowLevelFileTest, WriterOpenNeverCutsAFileAnotherWriterHolds)
     EXPECT_EQ(Content("a"), "payload");
 }
 
+TEST_F(LowLevelFileTest, CreateNewOpenMakesAFreshFileAndOpensNothingThatStandsThere)
+{
+    FileOpenOptions fresh;
+    fresh.read = false;
+    fresh.write = true;
+    fresh.createNew = true;
+    COsFile file;
+    ASSERT_FALSE(file.Open(Path("new"), fresh));
+    uint64_t done = 0;
+    ASSERT_FALSE(file.Write("abc", 3, done));
+    ASSERT_TRUE(file.Close());
+    EXPECT_EQ(Content("new"), "abc");
+
+    // An existing file, a folder, a link to a file and a dangling link all
+    // refuse the open and stay as they were.
+    fs::create_directory(Path("folder"));
+    fs::create_symlink(Path("new"), Path("link"));
+    fs::create_symlink(Path("nowhere"), Path("dangling"));
+    for (const char* name : {"new", "folder", "link", "dangling"})
+    {
+        COsFile again;
+        EXPECT_EQ(again.Open(Path(name), fresh), std::errc::file_exists) << name;
+        EXPECT_FALSE(again.IsOpen());
+    }
+    EXPECT_EQ(Content("new"), "abc");
+    EXPECT_FALSE(fs::exists(Path("nowhere")));
+
+    FileOpenOptions readOnly = fresh;
+    readOnly.read = true;
+    readOnly.write = false;
+    COsFile refused;
+    EXPECT_EQ(refused.Open(Path("other"), readOnly), std::errc::invalid_argument);
+    FileOpenOptions both = fresh;
+    both.createOrTruncate = true;
+    EXPECT_EQ(refused.Open(Path("other"), both), std::errc::invalid_argument);
+    EXPECT_FALSE(fs::exists(Path("other")));
+}
+
 TEST_F(LowLevelFileTest, ExclusiveReadOpenAdmitsNoOtherExclusiveOpenOrWriterUntilClosed)
 {
     std::ofstream(Path("a"), std::ios::binary) << "payload";

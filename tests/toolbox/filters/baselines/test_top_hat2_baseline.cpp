@@ -1,9 +1,11 @@
 // The fixed-window top-hat baseline (type 35): the width from the middle
 // mass, the opening of the extended sequence against SciPy's, the
 // diagnostic hook and the options it ignores.
+#include "tests/support/ScratchDir.h"
 #include "tests/support/TransformatorDoubles.h"
 #include "tests/toolbox/filters/FilterTestSupport.h"
 #include "tests/toolbox/filters/baselines/BaseLineTestSupport.h"
+#include "toolbox/core/DumpVector.h"
 #include "toolbox/core/parameters/BaseLineParameters.h"
 #include "toolbox/filters/Filter.h"
 #include "toolbox/filters/LinearCalibration.h"
@@ -15,6 +17,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <fstream>
+#include <string>
 #include <vector>
 
 using namespace KORU::QOR;
@@ -119,6 +123,24 @@ TEST_F(TopHat2BaseLine, TheHookSeesTheOpenedSequenceAndTheSkipBaselineOptionIsIg
     {
         EXPECT_DOUBLE_EQ(opened[k + 1], kFixedBaseline[k]) << k;
     }
+}
+
+TEST_F(TopHat2BaseLine, AHookThatCallsDumpVectorWritesTheMiniGradFile)
+{
+    const KORU::TEST::CScratchDir dir("tophat");
+    const std::string path = dir.File("miniGrad.dat");
+    SetTopHatDiagnosticHook([&](const std::vector<double>& o, const std::vector<double>& g)
+                            { UNSUPPORTED::DumpVector(path.c_str(), o, g); });
+    const std::vector<double> x = Axis(kFixedInput.size(), 1000.0, 0.5);
+    std::vector<double> y = kFixedInput;
+    ASSERT_EQ(Run(Plain(), &x, &y), 1u);
+    std::ifstream in(path);
+    size_t lines = 0;
+    for (std::string line; std::getline(in, line);)
+    {
+        ++lines;
+    }
+    EXPECT_EQ(lines, kFixedInput.size() + 1);
 }
 
 TEST_F(TopHat2BaseLine, RemovesAFlatBaselineAndKeepsThePeaks)
