@@ -141,10 +141,12 @@ private:
 
 CDumpFile::CDumpFile(std::string target) : m_Target(std::move(target))
 {
-    if (m_Target.empty() || InspectTarget(m_Target) == TargetState::Refused)
+    const TargetState state = m_Target.empty() ? TargetState::Refused : InspectTarget(m_Target);
+    if (state == TargetState::Refused)
     {
         return;
     }
+    m_bTargetExisted = state == TargetState::RegularFile;
     PF::FileOpenOptions options;
     options.read = false;
     options.write = true;

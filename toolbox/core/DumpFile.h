@@ -44,6 +44,8 @@ public:
     CDumpFile& operator=(const CDumpFile&) = delete;
 
     bool IsOpen() const { return m_bOpen; }
+    // A regular file stood at the target when the dump was opened.
+    bool TargetExisted() const { return m_bTargetExisted; }
     const std::string& Target() const { return m_Target; }
     // The stream into the temporary. Once a write fails the stream is bad
     // and writes nothing more.
@@ -75,6 +77,7 @@ private:
     std::unique_ptr<CBuffer> m_pBuffer;
     std::unique_ptr<std::ostream> m_pStream;
     bool m_bOpen = false;
+    bool m_bTargetExisted = false;
     bool m_bFinished = false;
     bool m_bPublished = false;
 };

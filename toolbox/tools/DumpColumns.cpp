@@ -10,28 +10,11 @@ namespace KORU::QOR::UNSUPPORTED
 {
 
 using DUMPTEXT::CommonSize;
+using DUMPTEXT::DumpPrecise;
 using DUMPTEXT::WriteRows;
 
 namespace
 {
-
-// A dump at precision 16 whose rows the body writes; always 1 unless the
-// file fails.
-template <class Body> int32_t DumpPrecise(const std::string& fileName, Body body)
-{
-    return WriteDumpFile(fileName,
-                         [&](std::ostream& out)
-                         {
-                             out.precision(16);
-                             body(out);
-                             return kDumpWritten;
-                         });
-}
-
-template <class Body> int32_t DumpPrecise(const char* fileName, Body body)
-{
-    return fileName == nullptr ? kDumpFileFailed : DumpPrecise(std::string(fileName), body);
-}
 
 // The dumps into composed names; a null base name gives 303.
 template <class Body> int32_t DumpNumbered(const char* baseName, int32_t k, Body body)

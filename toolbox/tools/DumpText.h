@@ -3,6 +3,8 @@
 // the file names composed from a base name and a number.
 #pragma once
 
+#include "toolbox/core/DumpFile.h"
+
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -12,6 +14,24 @@
 
 namespace KORU::QOR::UNSUPPORTED::DUMPTEXT
 {
+
+// A dump at precision 16 whose lines the body writes: 1, or 303 when the
+// file cannot be written (a null name included).
+template <class Body> int32_t DumpPrecise(const std::string& fileName, Body body)
+{
+    return WriteDumpFile(fileName,
+                         [&](std::ostream& out)
+                         {
+                             out.precision(16);
+                             body(out);
+                             return kDumpWritten;
+                         });
+}
+
+template <class Body> int32_t DumpPrecise(const char* fileName, Body body)
+{
+    return fileName == nullptr ? kDumpFileFailed : DumpPrecise(std::string(fileName), body);
+}
 
 // The number of rows that every vector can supply.
 template <class... V> size_t CommonSize(const V&... vectors)
