@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <charconv>
 #include <iostream>
 #include <limits>
 #include <locale>
@@ -74,6 +75,44 @@ std::string TemporaryName(const std::string& target, int attempt)
     }
     return name + ".tmp";
 }
+
+// The dump stream's conversion of reals: the text of printf's "%.*g" and
+// "%.*f", as the stream's own conversion gives it, made with std::to_chars,
+// which is several times faster. Widths, signs, upper case, forced points
+// and the other notations go to the stream's own conversion.
+class CRealConversion : public std::num_put<char>
+{
+protected:
+    iter_type do_put(iter_type out, std::ios_base& stream, char_type fill, double value) const override
+    {
+        const std::ios_base::fmtflags flags = stream.flags();
+        const std::ios_base::fmtflags field = flags & std::ios_base::floatfield;
+        const std::streamsize precision = stream.precision();
+        if (stream.width() != 0 ||
+            (flags & (std::ios_base::showpos | std::ios_base::showpoint | std::ios_base::uppercase)) !=
+                std::ios_base::fmtflags() ||
+            (field != std::ios_base::fmtflags() && field != std::ios_base::fixed) || precision < 0 ||
+            precision > kMaxPrecision)
+        {
+            return std::num_put<char>::do_put(out, stream, fill, value);
+        }
+        char text[kTextBytes];
+        const std::to_chars_result done =
+            std::to_chars(text, text + sizeof text, value,
+                          field == std::ios_base::fixed ? std::chars_format::fixed : std::chars_format::general,
+                          static_cast<int>(precision));
+        if (done.ec != std::errc())
+        {
+            return std::num_put<char>::do_put(out, stream, fill, value);
+        }
+        return std::copy(text, done.ptr, out);
+    }
+
+private:
+    // A fixed real of the largest magnitude has 309 digits before the point.
+    static constexpr std::streamsize kMaxPrecision = 64;
+    static constexpr size_t kTextBytes = 400;
+};
 
 } // namespace
 
@@ -170,7 +209,7 @@ CDumpFile::CDumpFile(std::string target) : m_Target(std::move(target))
     }
     m_pBuffer = std::make_unique<CBuffer>(m_File, WriteLimit().load());
     m_pStream = std::make_unique<std::ostream>(m_pBuffer.get());
-    m_pStream->imbue(std::locale::classic());
+    m_pStream->imbue(std::locale(std::locale::classic(), new CRealConversion));
     m_bOpen = true;
 }
 

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -71,6 +73,66 @@ TEST_F(DumpFileTest, DumpVectorWritesRowsWithSixteenSignificantDigits)
         EXPECT_EQ(Content(path), c.text) << c.name;
     }
     EXPECT_EQ(DumpVector(nullptr, {1.0}, {2.0}), kDumpFileFailed);
+}
+
+// The dump stream's reals against the C library's printf, over values of
+// every magnitude, subnormals, zeros of both signs and non-finite values,
+// in the general notation at precision 16 and the default 6, in fixed
+// notation with 4 and 0 decimals, and with a width (the stream's own
+// conversion).
+TEST_F(DumpFileTest, RealsReadAsPrintfWritesThem)
+{
+    std::vector<double> values = {0.0, -0.0, 0.1, 1e200, -1e-320, 5e-324, 1.7976931348623157e308,
+                                  std::numeric_limits<double>::quiet_NaN(), -std::numeric_limits<double>::infinity(),
+                                  123456789012345678.0, 0.5, 2.5, 1e16, 1e15, 999999.5, 0.0001, 0.00001};
+    uint64_t state = 88172645463325252ull;
+    for (int i = 0; i < 3000; ++i)
+    {
+        state ^= state << 13;
+        state ^= state >> 7;
+        state ^= state << 17;
+        const double mantissa = static_cast<double>(state >> 11) / 9007199254740992.0 - 0.5;
+        values.push_back(std::ldexp(mantissa, static_cast<int>(state % 2100) - 1075));
+    }
+    struct Form
+    {
+        const char* printf;
+        std::ios_base::fmtflags field;
+        int precision;
+        int width;
+    };
+    const Form forms[] = {{"%.16g", std::ios_base::fmtflags(), 16, 0},
+                          {"%g", std::ios_base::fmtflags(), 6, 0},
+                          {"%.4f", std::ios_base::fixed, 4, 0},
+                          {"%.0f", std::ios_base::fixed, 0, 0},
+                          {"%.3e", std::ios_base::scientific, 3, 0},
+                          {"%12.5g", std::ios_base::fmtflags(), 5, 12}};
+    for (const Form& form : forms)
+    {
+        std::string expected;
+        char text[512];
+        for (const double v : values)
+        {
+            std::snprintf(text, sizeof text, form.printf, v);
+            expected += text;
+            expected += '\n';
+        }
+        const std::string path = m_Dir.File("reals.dat");
+        ASSERT_EQ(WriteDumpFile(path,
+                                [&](std::ostream& out)
+                                {
+                                    out.setf(form.field, std::ios_base::floatfield);
+                                    out.precision(form.precision);
+                                    for (const double v : values)
+                                    {
+                                        out.width(form.width);
+                                        out << v << '\n';
+                                    }
+                                    return kDumpWritten;
+                                }),
+                  kDumpWritten);
+        EXPECT_EQ(Content(path), expected) << form.printf;
+    }
 }
 
 TEST_F(DumpFileTest, AFailedWriteLeavesTheEarlierFileAndNoTemporary)
