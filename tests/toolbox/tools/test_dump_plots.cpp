@@ -100,6 +100,13 @@ TEST_F(DumpPlots, AnAppendedCombKeepsTheEarlierOneAndAMismatchChangesNothing)
     EXPECT_EQ(Content(path), both);
     EXPECT_EQ(Names(m_Dir.Path()), std::set<std::string>{"comb.dat"});
     EXPECT_EQ(dump_combForGnuPlot(nullptr, {}, {}, false), kDumpFileFailed);
+
+    // An append whose write fails part-way leaves the earlier combs alone.
+    SetDumpWriteLimitForTesting(both.size() + 3);
+    EXPECT_EQ(dump_combForGnuPlot(path.c_str(), {7}, {8}, true), kDumpFileFailed);
+    ClearDumpWriteLimitForTesting();
+    EXPECT_EQ(Content(path), both);
+    EXPECT_EQ(Names(m_Dir.Path()), std::set<std::string>{"comb.dat"});
 }
 
 TEST_F(DumpPlots, PeakSticksDrawBoundariesAndSticksAndSkipIndexesOutsideTheSpectrum)

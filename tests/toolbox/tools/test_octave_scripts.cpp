@@ -144,4 +144,25 @@ TEST_F(OctaveScripts, ANameCannotAddStatementsAndOneUnwritableFileWritesNone)
     EXPECT_EQ(Names(dir.Path()), (std::set<std::string>{"g_4.z.dat", "g.m"}));
 }
 
+TEST_F(OctaveScripts, AWriteThatFailsPartWayLeavesTheEarlierFilesAsTheyWere)
+{
+    ASSERT_EQ(DumpContourOctave(Base().c_str(), 1, {1, 2}, {3}, {{4, 5}}), 1);
+    const auto names = Names(m_Dir.Path());
+    std::vector<std::string> before;
+    for (const std::string& name : names)
+    {
+        before.push_back(Content(m_Dir.File(name)));
+    }
+    // The script of the second call outgrows the limit; its axes fit.
+    SetDumpWriteLimitForTesting(20);
+    EXPECT_EQ(DumpContourOctave(Base().c_str(), 1, {1, 2}, {3}, {{1.0 / 3.0, 2.0 / 3.0}}), kDumpFileFailed);
+    ClearDumpWriteLimitForTesting();
+    EXPECT_EQ(Names(m_Dir.Path()), names);
+    size_t k = 0;
+    for (const std::string& name : names)
+    {
+        EXPECT_EQ(Content(m_Dir.File(name)), before[k++]) << name;
+    }
+}
+
 } // namespace
