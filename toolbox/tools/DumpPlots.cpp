@@ -33,6 +33,21 @@ template <class T> void WriteBox(std::ostream& out, T s, T e, double h)
     out << static_cast<double>(e) + kHalfWidth << ' ' << 0.0 << '\n';
 }
 
+// The rectangles from a[i] to b[i].
+template <class T>
+int32_t DumpBoxPairs(const char* fileName, const std::vector<T>& a, const std::vector<T>& b, double h)
+{
+    return DumpPrecise(fileName,
+                       [&](std::ostream& out)
+                       {
+                           const size_t n = CommonSize(a, b);
+                           for (size_t i = 0; i < n; ++i)
+                           {
+                               WriteBox(out, a[i], b[i], h);
+                           }
+                       });
+}
+
 // The data index of a boundary held as a real, truncated toward zero, when
 // it lies inside a vector of n values; none for NaN or a value outside.
 bool BoundaryIndex(double value, size_t n, size_t& index)
@@ -156,28 +171,12 @@ int32_t DumpIntervalBoxes(const char* fileName, const std::vector<double>& x, do
 
 int32_t DumpBoxes(const char* fileName, const std::vector<double>& a, const std::vector<double>& b, double h)
 {
-    return DumpPrecise(fileName,
-                       [&](std::ostream& out)
-                       {
-                           const size_t n = CommonSize(a, b);
-                           for (size_t i = 0; i < n; ++i)
-                           {
-                               WriteBox(out, a[i], b[i], h);
-                           }
-                       });
+    return DumpBoxPairs(fileName, a, b, h);
 }
 
 int32_t DumpBoxesInt(const char* fileName, const std::vector<int32_t>& a, const std::vector<int32_t>& b, double h)
 {
-    return DumpPrecise(fileName,
-                       [&](std::ostream& out)
-                       {
-                           const size_t n = CommonSize(a, b);
-                           for (size_t i = 0; i < n; ++i)
-                           {
-                               WriteBox(out, a[i], b[i], h);
-                           }
-                       });
+    return DumpBoxPairs(fileName, a, b, h);
 }
 
 int32_t dump_combForGnuPlot(const char* fileName, const std::vector<double>& x, const std::vector<double>& y,

@@ -160,14 +160,19 @@ void WritePoints(std::ostream& script, const std::vector<double>& points, const 
 
 } // namespace
 
-int32_t DumpContourOctave(const char* baseName, int32_t n, const std::vector<double>& a,
-                          const std::vector<double>& b, const std::vector<std::vector<double>>& z)
+namespace
+{
+
+// The three data files of a matrix writer and its script, which begins
+// with the reads and the grid and goes on with what script writes.
+template <class Script>
+int32_t DumpGridScript(const char* baseName, const std::string& tag, const std::vector<double>& a,
+                       const std::vector<double>& b, const std::vector<std::vector<double>>& z, Script script)
 {
     if (baseName == nullptr || HasLineBreak(baseName))
     {
         return kDumpFileFailed;
     }
-    const std::string tag = std::to_string(n);
     const std::vector<std::string> names = GridNames(baseName, tag);
     CFileSet files(names);
     if (!files.IsOpen())
@@ -177,44 +182,41 @@ int32_t DumpContourOctave(const char* baseName, int32_t n, const std::vector<dou
     const int32_t status = WriteGrid(files, a, b, z);
     if (status == kDumpWritten)
     {
-        std::ostream& script = files[kScriptFile];
-        WriteGridReads(script, names, tag);
-        script << "contourf(x" << tag << ",y" << tag << ",z" << tag << "')\n";
+        WriteGridReads(files[kScriptFile], names, tag);
+        script(files[kScriptFile]);
     }
     return files.Commit(status);
+}
+
+} // namespace
+
+int32_t DumpContourOctave(const char* baseName, int32_t n, const std::vector<double>& a,
+                          const std::vector<double>& b, const std::vector<std::vector<double>>& z)
+{
+    const std::string tag = std::to_string(n);
+    return DumpGridScript(baseName, tag, a, b, z, [&](std::ostream& script)
+                          { script << "contourf(x" << tag << ",y" << tag << ",z" << tag << "')\n"; });
 }
 
 int32_t DumpSurfaceOctave(const char* baseName, uint32_t n, const std::vector<double>& a,
                           const std::vector<double>& b, const std::vector<std::vector<double>>& z,
                           const std::vector<double>& p1, const std::vector<double>& p2)
 {
-    if (baseName == nullptr || HasLineBreak(baseName))
-    {
-        return kDumpFileFailed;
-    }
     const std::string tag = std::to_string(n);
-    const std::vector<std::string> names = GridNames(baseName, tag);
-    CFileSet files(names);
-    if (!files.IsOpen())
-    {
-        return kDumpFileFailed;
-    }
-    const int32_t status = WriteGrid(files, a, b, z);
-    if (status == kDumpWritten)
-    {
-        std::ostream& script = files[kScriptFile];
-        script.precision(15);
-        WriteGridReads(script, names, tag);
-        script << "hold on;\n";
-        script << "surfc(x" << tag << ",y" << tag << ",z" << tag << "','EdgeColor','none')\n";
-        WritePoints(script, p1, "1", tag);
-        WritePoints(script, p2, "2", tag);
-        script << "plot3(px2_" << tag << ",py2_" << tag << ",pz2_" << tag << ",'c+','MarkerSize',20)\n";
-        script << "plot3(px2_" << tag << ",py2_" << tag << ",pz2_" << tag << ",'c')\n";
-        script << "plot3(px1_" << tag << ",py1_" << tag << ",pz1_" << tag << ",'r.','MarkerSize',20)\n";
-        script << "hold off;\n";
-    }
-    return files.Commit(status);
+    return DumpGridScript(
+        baseName, tag, a, b, z,
+        [&](std::ostream& script)
+        {
+            script.precision(15);
+            script << "hold on;\n";
+            script << "surfc(x" << tag << ",y" << tag << ",z" << tag << "','EdgeColor','none')\n";
+            WritePoints(script, p1, "1", tag);
+            WritePoints(script, p2, "2", tag);
+            script << "plot3(px2_" << tag << ",py2_" << tag << ",pz2_" << tag << ",'c+','MarkerSize',20)\n";
+            script << "plot3(px2_" << tag << ",py2_" << tag << ",pz2_" << tag << ",'c')\n";
+            script << "plot3(px1_" << tag << ",py1_" << tag << ",pz1_" << tag << ",'r.','MarkerSize',20)\n";
+            script << "hold off;\n";
+        });
 }
 
 int32_t DumpMassTimeOctave(const char* baseName, const std::vector<double>& times,
