@@ -63,11 +63,7 @@ TEST(ParameterLines, TheValueFollowsTheLinesFirstEqualsSignOrAngleBracket)
 TEST(ParameterLines, LinesDropOneCarriageReturnAndATextEndingInALineFeedHasNoEmptyLastLine)
 {
     const std::vector<std::pair<std::string, std::vector<std::string>>> cases = {
-        {"a\r\nb\n\nc", {"a", "b", "", "c"}},
-        {"x\n", {"x"}},
-        {"\r\r\n", {"\r"}},
-        {"", {}},
-        {"\n", {""}},
+        {"a\r\nb\n\nc", {"a", "b", "", "c"}}, {"x\n", {"x"}}, {"\r\r\n", {"\r"}}, {"", {}}, {"\n", {""}},
     };
     for (const auto& [text, expected] : cases)
     {

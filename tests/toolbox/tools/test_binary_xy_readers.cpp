@@ -48,7 +48,8 @@ TEST(BinaryXyReaders, ABinarySpectrumTakesItsMassesFromTheCalibrator)
         Column masses;
         Column intensities;
         std::unique_ptr<CCalibrator> calibrator;
-        ASSERT_EQ(TOOLS::ReadBinarySpectrum(binary.c_str(), calibratorPath.c_str(), masses, intensities, calibrator),
+        ASSERT_EQ(TOOLS::ReadBinarySpectrum(binary.c_str(), calibratorPath.c_str(), masses, intensities,
+                                            calibrator),
                   1);
         EXPECT_EQ(intensities, (Column{1.5, -2.0, 3.25}));
         EXPECT_EQ(masses, (Column{100.0, 100.5, 101.0}));
@@ -70,7 +71,9 @@ TEST(BinaryXyReaders, ABinarySpectrumIsReadWhole)
     Column masses;
     Column intensities;
     std::unique_ptr<CCalibrator> calibrator;
-    ASSERT_EQ(TOOLS::ReadBinarySpectrum(binary.c_str(), calibratorPath.c_str(), masses, intensities, calibrator), 1);
+    ASSERT_EQ(
+        TOOLS::ReadBinarySpectrum(binary.c_str(), calibratorPath.c_str(), masses, intensities, calibrator),
+        1);
     EXPECT_EQ(intensities, values);
     ASSERT_EQ(masses.size(), values.size());
     EXPECT_DOUBLE_EQ(masses.back(), 100.0 + 0.5 * 1499999.0);
@@ -87,23 +90,29 @@ TEST(BinaryXyReaders, BinaryFailuresKeepTheCallersCalibrator)
 
     const std::string missing = dir.File("none.bin");
     EXPECT_EQ(CapturedStderr(
-                  [&] {
+                  [&]
+                  {
                       EXPECT_EQ(TOOLS::ReadBinarySpectrum(missing.c_str(), calibratorPath.c_str(), masses,
                                                           intensities, calibrator),
                                 202);
                   }),
               "Can't open binary file: " + missing + " \n");
     const std::string empty = dir.Write("empty.bin", "1234567");
-    EXPECT_EQ(TOOLS::ReadBinarySpectrum(empty.c_str(), calibratorPath.c_str(), masses, intensities, calibrator), 303);
+    EXPECT_EQ(
+        TOOLS::ReadBinarySpectrum(empty.c_str(), calibratorPath.c_str(), masses, intensities, calibrator),
+        303);
     EXPECT_TRUE(intensities.empty());
 
     const std::string emptyCalibrator = dir.Write("empty.cal", "");
-    EXPECT_EQ(TOOLS::ReadBinarySpectrum(binary.c_str(), emptyCalibrator.c_str(), masses, intensities, calibrator),
-              303);
+    EXPECT_EQ(
+        TOOLS::ReadBinarySpectrum(binary.c_str(), emptyCalibrator.c_str(), masses, intensities, calibrator),
+        303);
     EXPECT_EQ(intensities, (Column{1.0, 2.0}));
     EXPECT_EQ(masses, (Column{0.0, 0.0}));
     const std::string noCalibrator = dir.File("none.cal");
-    EXPECT_EQ(TOOLS::ReadBinarySpectrum(binary.c_str(), noCalibrator.c_str(), masses, intensities, calibrator), 303);
+    EXPECT_EQ(
+        TOOLS::ReadBinarySpectrum(binary.c_str(), noCalibrator.c_str(), masses, intensities, calibrator),
+        303);
     EXPECT_EQ(calibrator->GetCalibrationMode(), 1u);
 }
 

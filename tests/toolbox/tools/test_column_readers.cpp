@@ -143,7 +143,8 @@ TEST(ColumnReaders, ListFilesGiveUpToThreeFieldsPerLine)
     std::vector<std::string> paths;
     std::vector<std::string> names;
     std::vector<int32_t> numbers;
-    const std::string list = dir.Write("list", "/data/run/1 sample 7\n\nonly\nrun2 b x\nrun3 c 99999999999\n");
+    const std::string list =
+        dir.Write("list", "/data/run/1 sample 7\n\nonly\nrun2 b x\nrun3 c 99999999999\n");
     EXPECT_EQ(TOOLS::ReadListFile(list, paths, names, numbers, " "), 1);
     EXPECT_EQ(paths, (std::vector<std::string>{"/data/run/1", "only", "run2", "run3"}));
     EXPECT_EQ(names, (std::vector<std::string>{"sample", "b", "c"}));

@@ -47,7 +47,8 @@ TEST(FolderDataSet, TheKeysOfBothParameterFilesFillTheirMembers)
         std::function<void(const CIoTOF&)> check;
     };
     const std::vector<Case> cases = {
-        {"TILT is 1 only for a blank and yes", "", "##$TILT= yes\n", [](const CIoTOF& s) { EXPECT_EQ(s.m_tilt, 1); }},
+        {"TILT is 1 only for a blank and yes", "", "##$TILT= yes\n",
+         [](const CIoTOF& s) { EXPECT_EQ(s.m_tilt, 1); }},
         {"TILT without the blank", "", "##$TILT=yes\n", [](const CIoTOF& s) { EXPECT_EQ(s.m_tilt, 0); }},
         {"TILT no", "", "##$TILT= no\n", [](const CIoTOF& s) { EXPECT_EQ(s.m_tilt, 0); }},
         {"ID loses its last two characters", "", "##$ID= <abcd>\n",
@@ -59,10 +60,12 @@ TEST(FolderDataSet, TheKeysOfBothParameterFilesFillTheirMembers)
              EXPECT_EQ(s.m_nc, 3);
              EXPECT_EQ(s.m_noshots, -3);
          }},
-        {"a real without digits is 0", "##$DW= x1\n", "", [](const CIoTOF& s) { EXPECT_DOUBLE_EQ(s.m_dw, 0.0); }},
+        {"a real without digits is 0", "##$DW= x1\n", "",
+         [](const CIoTOF& s) { EXPECT_DOUBLE_EQ(s.m_dw, 0.0); }},
         {"the calibrator text keeps its leading blank", "##$QORCal= V3.0CCalibrator 1 1\n", "",
          [](const CIoTOF& s) { EXPECT_EQ(s.m_calibDefinition, " V3.0CCalibrator 1 1"); }},
-        {"procs DM replaces acqus DM", "##$DM= 4\n", "##$DM= 1\n", [](const CIoTOF& s) { EXPECT_EQ(s.m_dm, 1); }},
+        {"procs DM replaces acqus DM", "##$DM= 4\n", "##$DM= 1\n",
+         [](const CIoTOF& s) { EXPECT_EQ(s.m_dm, 1); }},
         {"CRLF lines read like LF lines",
          "##$DW= 0.5\r\n##$DELAY= 1234.9\r\n##$ML1= 7\r\n##$Parent= 1500.5\r\n##$Urefl= 15000\r\n"
          "##$RefFull= 20000\r\n##$TKite= 2.5\r\n##$SW_h= 9\r\n##$BYTORDA= 1\r\n##$Calmet= 3\r\n",
@@ -170,8 +173,8 @@ TEST(FolderDataSet, SavingTheImaginaryPartWritesOneI)
 
 TEST(FolderDataSet, AValueThatNoDataValueHoldsIsRefusedBeforeAnythingIsWritten)
 {
-    for (const double bad : {std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::infinity(),
-                             2147483647.5, -3e9})
+    for (const double bad : {std::numeric_limits<double>::quiet_NaN(),
+                             std::numeric_limits<double>::infinity(), 2147483647.5, -3e9})
     {
         SCOPED_TRACE(bad);
         const CScratchDir dir("dataset-bad-value");
@@ -275,7 +278,8 @@ TEST(FolderDataSet, DamagedPointCountsAreRefusedBeforeAnythingIsSized)
         {"SI beyond 32 bits", "##$TD= 4\n", "##$SI= 1e12\n", false, ""},
         {"SI far beyond 1r", "##$TD= 4\n", "##$SI= 2147483647\n", false,
          "Can't read expected number of data-points : 4\n"},
-        {"1r cut short", "##$TD= 4\n", "##$SI= 5\n", false, "Can't read expected number of data-points : 4\n"},
+        {"1r cut short", "##$TD= 4\n", "##$SI= 5\n", false,
+         "Can't read expected number of data-points : 4\n"},
         {"another integer beyond 32 bits", "##$TD= 4\n##$NoSHOTS= 1e10\n", "", true, ""},
     };
     for (const Case& c : cases)
@@ -358,7 +362,8 @@ TEST(FolderDataSet, UpdateProcsWritesTheExponentAlsoIntoAProcsWithoutOne)
         {"without one it goes before the end line", "##$SI= 4\r\n##$TILT= yes\r\n##END=\r\n",
          "##$SI= 4\n##$TILT= yes\n##$NC_proc= 2\n##END=\n"},
         {"without an end line it goes last", "##$SI= 4\nlast", "##$SI= 4\nlast\n##$NC_proc= 2\n"},
-        {"a key without equals sign is not an exponent line", "##$NC_proc 7\n", "##$NC_proc 7\n##$NC_proc= 2\n"},
+        {"a key without equals sign is not an exponent line", "##$NC_proc 7\n",
+         "##$NC_proc 7\n##$NC_proc= 2\n"},
     };
     for (const Case& c : cases)
     {
@@ -453,12 +458,8 @@ TEST(FolderDataSet, ReplaceAllReplacesEveryOccurrenceAndAlwaysEnds)
         const char* expected;
     };
     const std::vector<Case> cases = {
-        {"\t", " ", "a\t\tb", "a  b"},
-        {",", " ", ",,", "  "},
-        {"a", "aa", "xay", "xaay"},
-        {"ab", "xab", "abab", "xabxab"},
-        {"", "x", "abc", "abc"},
-        {"q", "", "qqaq", "a"},
+        {"\t", " ", "a\t\tb", "a  b"},   {",", " ", ",,", "  "},  {"a", "aa", "xay", "xaay"},
+        {"ab", "xab", "abab", "xabxab"}, {"", "x", "abc", "abc"}, {"q", "", "qqaq", "a"},
     };
     for (const Case& c : cases)
     {
@@ -488,7 +489,8 @@ TEST(FolderDataSet, TheByteOrderFunctionsReverseEveryElement)
     {
         EXPECT_EQ(two[i], __builtin_bswap16(static_cast<uint16_t>(0x0102 + i)));
         EXPECT_EQ(four[i], __builtin_bswap32(static_cast<uint32_t>(0x01020304 + i)));
-        EXPECT_EQ(eight[i], i < 39 ? __builtin_bswap64(0x0102030405060708ull + i) : 0x0102030405060708ull + i);
+        EXPECT_EQ(eight[i],
+                  i < 39 ? __builtin_bswap64(0x0102030405060708ull + i) : 0x0102030405060708ull + i);
     }
     KORU::QOR::UNSUPPORTED::SwapByteOrder4(0, nullptr);
     KORU::QOR::UNSUPPORTED::SwapByteOrder4(-3, nullptr);

@@ -60,11 +60,12 @@ TEST(FolderLoaders, TheTofLoaderGivesTheTransformsMassesAndTheSameTofCalibration
     {
         SCOPED_TRACE(loadRaw);
         COutputs out;
-        ASSERT_EQ(TOOLS::get_TOFbyIoTOF(raw.c_str(), "1", &out.masses, &out.intensities, &out.calibrator, true,
-                                        loadRaw),
+        ASSERT_EQ(TOOLS::get_TOFbyIoTOF(raw.c_str(), "1", &out.masses, &out.intensities, &out.calibrator,
+                                        true, loadRaw),
                   1);
         EXPECT_EQ(out.masses, (std::vector<double>{0.0, 1.0, 4.0, 9.0}));
-        EXPECT_EQ(out.intensities, loadRaw ? (std::vector<double>{5, 6, 7, 8}) : (std::vector<double>{0.5, 1, 1.5, 2}));
+        EXPECT_EQ(out.intensities,
+                  loadRaw ? (std::vector<double>{5, 6, 7, 8}) : (std::vector<double>{0.5, 1, 1.5, 2}));
         ASSERT_EQ(out.calibrator->GetCalibrationMode(), 1u);
         EXPECT_EQ(out.calibrator->GetCalibrationError(), 1u);
         EXPECT_NEAR(out.calibrator->IndexToMass(3u), 9.0, 1e-9);
@@ -115,7 +116,8 @@ TEST(FolderLoaders, DataSetsThatCannotBeLoadedOrCalibratedLeaveEveryOutput)
     {
         SCOPED_TRACE(c.name);
         const CScratchDir dir("loader-refused");
-        const std::string raw = CDataSetFiles(c.acqus, "##$NC_proc= 0\n", {1, 2, 3, 4}, {1, 2, 3, 4}).Write(dir);
+        const std::string raw =
+            CDataSetFiles(c.acqus, "##$NC_proc= 0\n", {1, 2, 3, 4}, {1, 2, 3, 4}).Write(dir);
         COutputs out;
         testing::internal::CaptureStderr();
         EXPECT_EQ(c.load(raw.c_str(), out), 303);
@@ -123,7 +125,8 @@ TEST(FolderLoaders, DataSetsThatCannotBeLoadedOrCalibratedLeaveEveryOutput)
         out.ExpectUntouched();
     }
     COutputs out;
-    EXPECT_EQ(TOOLS::get_TOFbyIoTOF(nullptr, "1", &out.masses, &out.intensities, &out.calibrator, true, true), 303);
+    EXPECT_EQ(TOOLS::get_TOFbyIoTOF(nullptr, "1", &out.masses, &out.intensities, &out.calibrator, true, true),
+              303);
     EXPECT_EQ(TOOLS::get_ANYbyIoTOF("x", "1", nullptr, &out.intensities, &out.calibrator, true), 303);
     out.ExpectUntouched();
 }
@@ -151,11 +154,12 @@ TEST(FolderLoaders, TheCalibratorTextCountsOnlyAboveTenCharacters)
     {
         SCOPED_TRACE(c.name);
         const CScratchDir dir("loader-any");
-        const std::string acqus =
-            "##$TD= " + std::to_string(c.points) + "\n" + (c.qorCal.empty() ? "" : "##$QORCal=" + c.qorCal + "\n");
+        const std::string acqus = "##$TD= " + std::to_string(c.points) + "\n" +
+                                  (c.qorCal.empty() ? "" : "##$QORCal=" + c.qorCal + "\n");
         const std::string raw = CDataSetFiles(acqus, "", std::vector<int32_t>(3, 9)).Write(dir);
         COutputs out;
-        ASSERT_EQ(TOOLS::get_ANYbyIoTOF(raw.c_str(), "1", &out.masses, &out.intensities, &out.calibrator, true), 1);
+        ASSERT_EQ(
+            TOOLS::get_ANYbyIoTOF(raw.c_str(), "1", &out.masses, &out.intensities, &out.calibrator, true), 1);
         EXPECT_EQ(out.calibrator->GetCalibrationMode(), c.mode);
         EXPECT_EQ(out.masses, c.masses);
         EXPECT_EQ(out.intensities, std::vector<double>(static_cast<size_t>(c.points), 9.0));
@@ -188,7 +192,8 @@ TEST(FolderLoaders, TheKiteLoaderHandsOutTheAcquisitionValues)
         CDataSetFiles(kSquareAcqus + "##$Parent= 1234.5\n##$NoSHOTS= 20\n", "", {1, 2, 3, 4}).Write(dir);
     COutputs out;
     KORU::QOR::UNSUPPORTED::TOFSpectrumParameters record;
-    ASSERT_EQ(TOOLS::get_KITEbyIoTOF(raw.c_str(), "1", &out.masses, &out.intensities, &out.calibrator, &record, true),
+    ASSERT_EQ(TOOLS::get_KITEbyIoTOF(raw.c_str(), "1", &out.masses, &out.intensities, &out.calibrator,
+                                     &record, true),
               1);
     EXPECT_DOUBLE_EQ(record.parent, 1234.5);
     EXPECT_EQ(record.noShots, 20);
@@ -196,7 +201,8 @@ TEST(FolderLoaders, TheKiteLoaderHandsOutTheAcquisitionValues)
     EXPECT_EQ(out.masses, std::vector<double>(4, 0.0));
     EXPECT_EQ(out.calibrator->GetCalibrationMode(), 5u);
     double parent = 0.0;
-    ASSERT_EQ(TOOLS::get_KITEbyIoTOF(raw.c_str(), "1", &out.masses, &out.intensities, &out.calibrator, &parent, true),
+    ASSERT_EQ(TOOLS::get_KITEbyIoTOF(raw.c_str(), "1", &out.masses, &out.intensities, &out.calibrator,
+                                     &parent, true),
               1);
     EXPECT_DOUBLE_EQ(parent, 1234.5);
 }
@@ -288,7 +294,8 @@ TEST(FolderLoaders, TheCutKeepsUpToTheIndexOfTheLowestFrequency)
         int32_t k;
         size_t kept;
     };
-    for (const Case& c : std::vector<Case>{{99, 100}, {998, 999}, {999, 1000}, {5000, 1000}, {0, 1}, {-1, 0}, {-7, 0}})
+    for (const Case& c :
+         std::vector<Case>{{99, 100}, {998, 999}, {999, 1000}, {5000, 1000}, {0, 1}, {-1, 0}, {-7, 0}})
     {
         SCOPED_TRACE(c.k);
         std::vector<double> masses(1000, 1.0);
@@ -302,9 +309,9 @@ TEST(FolderLoaders, TheCutKeepsUpToTheIndexOfTheLowestFrequency)
 TEST(FolderLoaders, ThePsdSegmentLoaderSpansTheFirstToTheLastMass)
 {
     const CScratchDir dir("loader-psd");
-    const std::string raw =
-        CDataSetFiles("##$TD= 11\n##$ML1= 1000\n##$ML2= 2000\n", "##$NC_proc= 0\n", {}, std::vector<int32_t>(11, 3))
-            .Write(dir);
+    const std::string raw = CDataSetFiles("##$TD= 11\n##$ML1= 1000\n##$ML2= 2000\n", "##$NC_proc= 0\n", {},
+                                          std::vector<int32_t>(11, 3))
+                                .Write(dir);
     COutputs out;
     ASSERT_EQ(TOOLS::get_PSDbyIoTOF(raw.c_str(), "1", &out.masses, &out.intensities, &out.calibrator), 1);
     ASSERT_EQ(out.masses.size(), 11u);

@@ -15,7 +15,8 @@ using Column = std::vector<double>;
 
 std::string Header(const std::string& points, const std::string& more = "")
 {
-    return "##TITLE= test\n##.OBSERVE FREQUENCY= 400\n##FIRSTX= 4000\n##DELTAX= -1\n##XFACTOR= 1\n##NPOINTS= " +
+    return "##TITLE= test\n##.OBSERVE FREQUENCY= 400\n##FIRSTX= 4000\n##DELTAX= -1\n##XFACTOR= "
+           "1\n##NPOINTS= " +
            points + "\n" + more + "##XYDATA= (X++(Y..Y))\n";
 }
 
@@ -51,13 +52,17 @@ TEST(NmrJcampReader, EveryOrdinateAfterALinesAbscissaIsReadUntilAllAreStored)
     };
     const std::vector<Case> cases = {
         {"the last ordinates of a count that is no multiple of four",
-         Header("10") + "4000 1 2 3 4\n3996 5 6 7 8\n3992 9 10 11 12\n", {10, 9, 8, 7, 6, 5, 4, 3, 2, 1}},
+         Header("10") + "4000 1 2 3 4\n3996 5 6 7 8\n3992 9 10 11 12\n",
+         {10, 9, 8, 7, 6, 5, 4, 3, 2, 1}},
         {"fewer points than one line holds", Header("3") + "4000 1 2 3 4\n", {3, 2, 1}},
         {"lines of any length", Header("6") + "4000 1 2 3 4 5 6\n", {6, 5, 4, 3, 2, 1}},
-        {"an end line before all ordinates", Header("8") + "4000 1 2 3 4\n##END=\n", {0, 0, 0, 0, 4, 3, 2, 1}},
+        {"an end line before all ordinates",
+         Header("8") + "4000 1 2 3 4\n##END=\n",
+         {0, 0, 0, 0, 4, 3, 2, 1}},
         {"a blank line is skipped", Header("4") + "\n   \n4000 1 2 3 4\n", {4, 3, 2, 1}},
         {"CRLF lines", "##.OBSERVE FREQUENCY= 400\r\n##NPOINTS= 2\r\n##XYDATA= x\r\n1 5 6\r\n", {6, 5}},
-        {"a key after other text still matches", "x ##NPOINTS= 2 ##.OBSERVE FREQUENCY= 400\n##XYDATA=\n1 5 6\n",
+        {"a key after other text still matches",
+         "x ##NPOINTS= 2 ##.OBSERVE FREQUENCY= 400\n##XYDATA=\n1 5 6\n",
          {6, 5}},
         {"the integer key truncates", Header("2.9") + "4000 1 2 3\n", {2, 1}},
         {"no points", Header("0") + "4000 1 2\n", {}},
@@ -89,7 +94,8 @@ TEST(NmrJcampReader, UnusableHeadersGive303WithNothingSized)
         {"a point count the data lines cannot hold", Header("2147483647") + "4000 1 2 3 4\n"},
         {"no observe frequency", "##NPOINTS= 2\n##XYDATA=\n4000 1 2\n"},
         {"an observe frequency of 0", "##.OBSERVE FREQUENCY= 0\n##NPOINTS= 2\n##XYDATA=\n4000 1 2\n"},
-        {"a key with a character inserted does not match", "##.OBSERVE  FREQUENCY= 400\n##NPOINTS= 2\n##XYDATA=\n1 2 3\n"},
+        {"a key with a character inserted does not match",
+         "##.OBSERVE  FREQUENCY= 400\n##NPOINTS= 2\n##XYDATA=\n1 2 3\n"},
     };
     for (const Case& c : cases)
     {
@@ -109,7 +115,8 @@ TEST(NmrJcampReader, UnusableHeadersGive303WithNothingSized)
 TEST(NmrJcampReader, AFileEndingBeforeAllOrdinatesGives303WithTheCalibratorUntouched)
 {
     const CScratchDir dir("jcamp-short");
-    for (const std::string& text : {Header("6") + "4000 1 2 3 4\n", std::string("##.OBSERVE FREQUENCY= 400\n##NPOINTS= 4\n  ")})
+    for (const std::string& text :
+         {Header("6") + "4000 1 2 3 4\n", std::string("##.OBSERVE FREQUENCY= 400\n##NPOINTS= 4\n  ")})
     {
         SCOPED_TRACE(text);
         const std::string path = dir.Write("spectrum.dx", text);

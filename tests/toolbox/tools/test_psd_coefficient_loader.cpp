@@ -126,7 +126,8 @@ TEST(PsdCoefficientLoader, DamagedCoefficientFilesGive202WithANewFacadeWithoutCo
         std::string urefl;
         std::function<void(const CScratchDir&)> files;
     };
-    auto psd = [](std::string text) { return [text](const CScratchDir& d) { d.Write("coeff/psd.coeff", text); }; };
+    auto psd = [](std::string text)
+    { return [text](const CScratchDir& d) { d.Write("coeff/psd.coeff", text); }; };
     auto pair = [](std::string spc, std::string ocp)
     {
         return [spc, ocp](const CScratchDir& d)
@@ -143,12 +144,14 @@ TEST(PsdCoefficientLoader, DamagedCoefficientFilesGive202WithANewFacadeWithoutCo
         {"no set for the reflector voltage", 1, "20000", "14000", psd(kThreeSets)},
         {"no psd.coeff", 1, "20000", "15000", [](const CScratchDir&) {}},
         {"an empty psd.coeff", 1, "20000", "15000", psd("")},
-        {"a header word over 9,999 characters", 1, "20000", "15000", psd(std::string(10000, 'h') + " 20000\n" + "2 3 4 0 0 15000\n")},
+        {"a header word over 9,999 characters", 1, "20000", "15000",
+         psd(std::string(10000, 'h') + " 20000\n" + "2 3 4 0 0 15000\n")},
         {"a negative count", 1, "20000", "15000", psd("h 20000\n-2 3 4 0 0 15000\n")},
         {"a count the file cannot hold", 1, "20000", "15000", psd("h 20000\n2147483647 3 4 0 0 15000\n")},
         {"a count that is no number", 1, "20000", "15000", psd("h 20000\nx 3 4 0 0 15000\n")},
         {"a set cut short", 1, "20000", "15000", psd("h 20000\n2 3 4 0 0")},
-        {"one coefficient gives constants that do not validate", 1, "20000", "15000", psd("h 20000\n1 3 0 0 15000\n")},
+        {"one coefficient gives constants that do not validate", 1, "20000", "15000",
+         psd("h 20000\n1 3 0 0 15000\n")},
         {"a missing ocp.coeff although spc.coeff was read", 2, "20000", "15000", pair("2 1 2 3", "")},
         {"spc.coeff ending early", 2, "20000", "15000", pair("2 1 2", "1 0.5 0.25")},
         {"a negative highest index", 2, "20000", "15000", pair("-1", "1 0.5 0.25")},

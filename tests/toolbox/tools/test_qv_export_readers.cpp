@@ -89,11 +89,20 @@ TEST(QvExportReaders, EveryRecordGivesItsMassIntensityPairs)
         std::vector<Column> intensities;
     };
     const std::vector<Case> cases = {
-        {"two records", "1.5,a,b,c,d,e,100-200,2/x,100 5,101 6\n2.5,a,b,c,d,e,1-2,1/x,7 8\n", 1, {1.5, 2.5},
-         {{100, 101}, {7}}, {{5, 6}, {8}}},
+        {"two records",
+         "1.5,a,b,c,d,e,100-200,2/x,100 5,101 6\n2.5,a,b,c,d,e,1-2,1/x,7 8\n",
+         1,
+         {1.5, 2.5},
+         {{100, 101}, {7}},
+         {{5, 6}, {8}}},
         {"CRLF line ends", "1,a,b,c,d,e,100-200,2/x,100 5,101 6\r\n", 1, {1}, {{100, 101}}, {{5, 6}}},
         {"a field that is not two numbers", "1,a,b,c,d,e,1-2,2/x,100,x\n", 1, {1}, {{100, 0}}, {{0, 0}}},
-        {"text after the last record starts one more", "1,a,b,c,d,e,1-2,1/x,7 8\n\n", 303, {1, 0}, {{7}}, {{8}}},
+        {"text after the last record starts one more",
+         "1,a,b,c,d,e,1-2,1/x,7 8\n\n",
+         303,
+         {1, 0},
+         {{7}},
+         {{8}}},
         {"a count that is not positive", "1,a,b,c,d,e,1-2,0/x,7 8\n", 303, {1}, {}, {}},
         {"a count the file cannot hold", "1,a,b,c,d,e,1-2,2000000000/x,7 8\n", 303, {1}, {}, {}},
         {"a record ending early", "1,a,b,c,d,e,1-2,3/x,7 8,9 10\n", 303, {1}, {}, {}},

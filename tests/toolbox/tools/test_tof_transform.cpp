@@ -17,7 +17,8 @@ using KORU::QOR::UNSUPPORTED::CCoTransTOF;
 using KORU::QOR::UNSUPPORTED::CIoTOF;
 using KORU::QOR::UNSUPPORTED::TOFSpectrumParameters;
 
-TOFSpectrumParameters Record(double ml3, double ml2 = 0.0, int32_t delay = 0, double dw = 1.0, double ml1 = 1e12)
+TOFSpectrumParameters Record(double ml3, double ml2 = 0.0, int32_t delay = 0, double dw = 1.0,
+                             double ml1 = 1e12)
 {
     TOFSpectrumParameters record;
     record.ml1 = ml1;
@@ -75,9 +76,10 @@ TEST(TofTransform, ConvertsBetweenIndexAndMassOrRefusesWithAMessage)
 TEST(TofTransform, TheRecordCarriesTheDataSetsValuesWithAWholeNumberDelay)
 {
     const CScratchDir dir("tof-record");
-    CDataSetFiles files("##$TD= 4\n##$DW= 1\n##$DELAY= 1234.9\n##$ML1= 1e12\n##$ML2= 0\n##$ML3= 0\n"
-                        "##$TKite= 3.5\n##$Parent= 1500\n##$RefFull= 20000\n##$Urefl= 15000\n##$NoSHOTS= 50\n",
-                        "##$ID= <name12>\n", {1, 2, 3, 4});
+    CDataSetFiles files(
+        "##$TD= 4\n##$DW= 1\n##$DELAY= 1234.9\n##$ML1= 1e12\n##$ML2= 0\n##$ML3= 0\n"
+        "##$TKite= 3.5\n##$Parent= 1500\n##$RefFull= 20000\n##$Urefl= 15000\n##$NoSHOTS= 50\n",
+        "##$ID= <name12>\n", {1, 2, 3, 4});
     CIoTOF set(".\\", ".\\", files.Write(dir), "1");
     ASSERT_EQ(set.LoadSpec(true, true), 1);
     TOFSpectrumParameters record;
@@ -98,8 +100,8 @@ TEST(TofTransform, TheRecordCarriesTheDataSetsValuesWithAWholeNumberDelay)
     EXPECT_DOUBLE_EQ(transform.mass2index(1236.0 * 1236.0), 2.0);
 
     set.FillMassAxis(transform);
-    EXPECT_EQ(set.m_masses, (std::vector<double>{1234.0 * 1234.0, 1235.0 * 1235.0, 1236.0 * 1236.0,
-                                                 1237.0 * 1237.0}));
+    EXPECT_EQ(set.m_masses,
+              (std::vector<double>{1234.0 * 1234.0, 1235.0 * 1235.0, 1236.0 * 1236.0, 1237.0 * 1237.0}));
 }
 
 TEST(TofTransform, ADelayBeyond32BitsSaturatesAndNoPointsGiveNoMasses)
