@@ -56,6 +56,14 @@ void InstallFromText(const std::string& definition, CalibratorPtr& calibrator)
     TraceLevel(0, "calibration definition streamed");
 }
 
+// The masses and intensities of a two-column file of the named kind.
+bool ReadXyColumns(const char* kind, const char* path, std::vector<double>& masses,
+                   std::vector<double>& intensities)
+{
+    Trace("Get data from xy ascii %s file <%s>", kind, path != nullptr ? path : "");
+    return ReadTwoColumns(path, masses, intensities) == kSuccess;
+}
+
 } // namespace
 
 int32_t ReadBinarySpectrum(const char* binaryPath, const char* calibratorPath, std::vector<double>& masses,
@@ -119,8 +127,7 @@ int32_t ReadXyAscii(const char* baseName, std::vector<double>& masses, std::vect
 int32_t ReadXyAsciiHalberd(const char* path, std::vector<double>& masses, std::vector<double>& intensities,
                            CalibratorPtr& calibrator)
 {
-    Trace("Get data from xy ascii Halberd file <%s>", path != nullptr ? path : "");
-    if (ReadTwoColumns(path, masses, intensities) != kSuccess)
+    if (!ReadXyColumns("Halberd", path, masses, intensities))
     {
         return kCannotRead;
     }
@@ -160,8 +167,7 @@ int32_t ReadXyAsciiHalberdCalibrated(const char* path, std::vector<double>& mass
 int32_t ReadXyAsciiBirch(const char* path, std::vector<double>& masses, std::vector<double>& intensities,
                          CalibratorPtr& calibrator)
 {
-    Trace("Get data from xy ascii Birch file <%s>", path != nullptr ? path : "");
-    if (ReadTwoColumns(path, masses, intensities) != kSuccess)
+    if (!ReadXyColumns("Birch", path, masses, intensities))
     {
         return kCannotRead;
     }

@@ -38,14 +38,33 @@ bool Usable(const std::ifstream& stream)
     return stream.is_open() && !stream.bad();
 }
 
-// Reads rows of the given width from the stream; a row is handed to store
-// only when complete.
+// The file opened for reading; a stream that is not open for a null path.
+std::ifstream OpenText(const char* path)
+{
+    std::ifstream stream;
+    if (path != nullptr)
+    {
+        stream.open(path);
+    }
+    return stream;
+}
+
+// As OpenText, with the trace of a failed open.
+bool OpenTraced(const char* path, std::ifstream& stream)
+{
+    stream = OpenText(path);
+    if (Usable(stream))
+    {
+        return true;
+    }
+    Trace("Opening <%s> failed", path != nullptr ? path : "");
+    return false;
+}
+
+// Reads rows of the given width from a usable stream; a row is handed to
+// store only when complete.
 template <size_t Width, class Store> int32_t ReadRows(std::ifstream& stream, Store&& store)
 {
-    if (!Usable(stream))
-    {
-        return kCannotRead;
-    }
     const std::string text = ReadRest(stream);
     CNumberScanner scanner(text);
     std::array<double, Width> row{};
@@ -180,13 +199,8 @@ int32_t ReadRowsOfTable(const std::string& path, TableKind kind, std::vector<Row
 int32_t ReadOneColumn(const char* path, std::vector<double>& values)
 {
     std::ifstream stream;
-    if (path != nullptr)
+    if (!OpenTraced(path, stream))
     {
-        stream.open(path);
-    }
-    if (!Usable(stream))
-    {
-        Trace("Opening <%s> failed", path != nullptr ? path : "");
         return kCannotRead;
     }
     values.clear();
@@ -211,11 +225,7 @@ int32_t ReadTwoColumns(std::ifstream& stream, std::vector<double>& first, std::v
 
 int32_t ReadTwoColumns(const char* path, std::vector<double>& first, std::vector<double>& second)
 {
-    std::ifstream stream;
-    if (path != nullptr)
-    {
-        stream.open(path);
-    }
+    std::ifstream stream = OpenText(path);
     return ReadTwoColumns(stream, first, second);
 }
 
@@ -241,11 +251,7 @@ int32_t ReadThreeColumns(std::ifstream& stream, std::vector<double>& first, std:
 int32_t ReadThreeColumns(const char* path, std::vector<double>& first, std::vector<double>& second,
                          std::vector<double>& third)
 {
-    std::ifstream stream;
-    if (path != nullptr)
-    {
-        stream.open(path);
-    }
+    std::ifstream stream = OpenText(path);
     return ReadThreeColumns(stream, first, second, third);
 }
 
@@ -256,13 +262,8 @@ int32_t ReadColumns(const char* path, uint32_t count, std::vector<std::vector<do
         return kColumnCount;
     }
     std::ifstream stream;
-    if (path != nullptr)
+    if (!OpenTraced(path, stream))
     {
-        stream.open(path);
-    }
-    if (!Usable(stream))
-    {
-        Trace("Opening <%s> failed", path != nullptr ? path : "");
         return kCannotRead;
     }
     columns.assign(count, std::vector<double>());

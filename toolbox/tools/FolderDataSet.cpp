@@ -54,6 +54,33 @@ struct CLineReader
     }
 };
 
+enum class ParameterFile
+{
+    Read,
+    CannotRead,
+    // A line holds an integer outside the 32-bit range.
+    Refused
+};
+
+// Hands a line reader of every line of the parameter file to read.
+template <class Read> ParameterFile ReadParameterFile(const std::string& path, Read&& read)
+{
+    std::string text;
+    if (!KORU::DRL::GENERIC::ReadTextFile(path, text).Ok())
+    {
+        return ParameterFile::CannotRead;
+    }
+    bool refused = false;
+    KORU::DRL::GENERIC::ForEachTextLine(text,
+                                        [&](const std::string& line)
+                                        {
+                                            CLineReader reader{line};
+                                            read(reader);
+                                            refused = refused || reader.refused;
+                                        });
+    return refused ? ParameterFile::Refused : ParameterFile::Read;
+}
+
 void ReportCannotOpen(const std::string& path)
 {
     std::fprintf(stderr, "Can't open fid: %s \n", path.c_str());
@@ -103,75 +130,61 @@ bool CIoTOF::ReadStringValue(const std::string& line, const std::string& key, st
 
 bool CIoTOF::ReadAcqus(bool& foundFrLow)
 {
-    std::string text;
-    if (!KORU::DRL::GENERIC::ReadTextFile(m_acqusPath, text).Ok())
-    {
-        return false;
-    }
-    bool refused = false;
-    KORU::DRL::GENERIC::ForEachTextLine(text,
-                                        [&](const std::string& line)
-                                        {
-                                            CLineReader r{line};
-                                            r.Real("##$DW=", m_dw);
-                                            r.Real("##$DELAY=", m_delay);
-                                            r.Integer("##$TD=", m_si);
-                                            r.Real("##$ML1=", m_ml1);
-                                            r.Real("##$ML2=", m_ml2);
-                                            r.Real("##$ML3=", m_ml3);
-                                            r.Real("##$Parent=", m_parent);
-                                            r.Real("##$Urefl=", m_urefl);
-                                            r.Real("##$RefFull=", m_reffull);
-                                            r.Real("##$TKite=", m_tkite);
-                                            if (r.Real("##$FR_low=", m_frlow))
-                                            {
-                                                foundFrLow = true;
-                                            }
-                                            r.Real("##$SW_h=", m_swh);
-                                            r.Integer("##$BYTORDA=", m_bytorda);
-                                            r.Integer("##$Calmet=", m_calmet);
-                                            r.Integer("##$NC=", m_nc);
-                                            r.Integer("##$DM=", m_dm);
-                                            r.Integer("##$NoSHOTS=", m_noshots);
-                                            r.Text("##$QORCal=", m_calibDefinition);
-                                            refused = refused || r.refused;
-                                        });
-    return !refused;
+    return ReadParameterFile(m_acqusPath,
+                             [&](CLineReader& r)
+                             {
+                                 r.Real("##$DW=", m_dw);
+                                 r.Real("##$DELAY=", m_delay);
+                                 r.Integer("##$TD=", m_si);
+                                 r.Real("##$ML1=", m_ml1);
+                                 r.Real("##$ML2=", m_ml2);
+                                 r.Real("##$ML3=", m_ml3);
+                                 r.Real("##$Parent=", m_parent);
+                                 r.Real("##$Urefl=", m_urefl);
+                                 r.Real("##$RefFull=", m_reffull);
+                                 r.Real("##$TKite=", m_tkite);
+                                 if (r.Real("##$FR_low=", m_frlow))
+                                 {
+                                     foundFrLow = true;
+                                 }
+                                 r.Real("##$SW_h=", m_swh);
+                                 r.Integer("##$BYTORDA=", m_bytorda);
+                                 r.Integer("##$Calmet=", m_calmet);
+                                 r.Integer("##$NC=", m_nc);
+                                 r.Integer("##$DM=", m_dm);
+                                 r.Integer("##$NoSHOTS=", m_noshots);
+                                 r.Text("##$QORCal=", m_calibDefinition);
+                             }) == ParameterFile::Read;
 }
 
 bool CIoTOF::ReadProcs(bool skipSi)
 {
-    std::string text;
-    if (!KORU::DRL::GENERIC::ReadTextFile(m_procsPath, text).Ok())
+    const ParameterFile outcome = ReadParameterFile(m_procsPath,
+                                                    [&](CLineReader& r)
+                                                    {
+                                                        // The exponent's key carries no "=".
+                                                        r.Integer("##$NC_proc", m_ncproc);
+                                                        std::string tilt;
+                                                        if (r.Text("##$TILT=", tilt))
+                                                        {
+                                                            m_tilt = tilt == " yes" ? 1 : 0;
+                                                        }
+                                                        r.Integer("##$BYTORDP=", m_bytordp);
+                                                        r.Integer("##$DM=", m_dm);
+                                                        if (!skipSi)
+                                                        {
+                                                            r.Integer("##$SI=", m_si);
+                                                        }
+                                                        if (r.Text("##$ID=", m_id) && m_id.size() > 2)
+                                                        {
+                                                            m_id.resize(m_id.size() - 2);
+                                                        }
+                                                    });
+    if (outcome == ParameterFile::CannotRead)
     {
         ReportProcsNotOpened(m_procsPath);
-        return false;
     }
-    bool refused = false;
-    KORU::DRL::GENERIC::ForEachTextLine(text,
-                                        [&](const std::string& line)
-                                        {
-                                            CLineReader r{line};
-                                            // The exponent's key carries no "=".
-                                            r.Integer("##$NC_proc", m_ncproc);
-                                            std::string tilt;
-                                            if (r.Text("##$TILT=", tilt))
-                                            {
-                                                m_tilt = tilt == " yes" ? 1 : 0;
-                                            }
-                                            r.Integer("##$BYTORDP=", m_bytordp);
-                                            r.Integer("##$DM=", m_dm);
-                                            if (!skipSi)
-                                            {
-                                                r.Integer("##$SI=", m_si);
-                                            }
-                                            if (r.Text("##$ID=", m_id) && m_id.size() > 2)
-                                            {
-                                                m_id.resize(m_id.size() - 2);
-                                            }
-                                            refused = refused || r.refused;
-                                        });
-    return !refused;
+    return outcome == ParameterFile::Read;
 }
 
 int32_t CIoTOF::LoadSpec(bool loadRaw, bool loadReal)

@@ -1,9 +1,12 @@
 // Helpers of the data-input tests: hand-made folder data sets (parameter
 // texts and 32-bit data files), binary files of doubles, the data files read
-// back, and the standard error stream captured around a call.
+// back, a calibrator text, and the standard error stream captured around a
+// call.
 #pragma once
 
 #include "tests/support/ScratchDir.h"
+#include "toolbox/calibration/Calibrator.h"
+#include "toolbox/calibration/LinearCalibrationConstants.h"
 
 #include <gtest/gtest.h>
 
@@ -101,6 +104,16 @@ struct CDataSetFiles
         return dir.File("run");
     }
 };
+
+// A calibrator text of a linear facade: mass = 100 + 0.5 index.
+inline std::string LinearCalibratorText()
+{
+    KORU::QOR::CCalibrator facade(4);
+    facade.SetCalibConstants(KORU::QOR::CLinearCalibrationConstants(100.0, 0.5));
+    std::ostringstream text;
+    text << facade;
+    return text.str();
+}
 
 // What the call writes to the standard error stream.
 template <class Call> std::string CapturedStderr(Call&& call)

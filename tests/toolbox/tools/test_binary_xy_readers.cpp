@@ -1,7 +1,6 @@
 // The binary and xy-ascii spectrum readers with their calibrators.
 #include "tests/toolbox/tools/ToolsTestSupport.h"
 
-#include "toolbox/calibration/LinearCalibrationConstants.h"
 #include "toolbox/calibration/TOFCalibrationConstants.h"
 #include "toolbox/core/QORException.h"
 #include "toolbox/tools/BinaryXyAsciiReaders.h"
@@ -16,16 +15,6 @@ namespace
 namespace TOOLS = KORU::QOR::UNSUPPORTED;
 using KORU::QOR::CCalibrator;
 using Column = std::vector<double>;
-
-// A calibrator text of a linear facade: mass = 100 + 0.5 index.
-std::string LinearCalibratorText()
-{
-    CCalibrator facade(4);
-    facade.SetCalibConstants(KORU::QOR::CLinearCalibrationConstants(100.0, 0.5));
-    std::ostringstream text;
-    text << facade;
-    return text.str();
-}
 
 TEST(BinaryXyReaders, ABinarySpectrumTakesItsMassesFromTheCalibrator)
 {

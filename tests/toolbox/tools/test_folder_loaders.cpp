@@ -4,7 +4,6 @@
 #include "tests/toolbox/tools/ToolsTestSupport.h"
 
 #include "toolbox/calibration/ICRCalibrationConstants.h"
-#include "toolbox/calibration/LinearCalibrationConstants.h"
 #include "toolbox/calibration/TOFCalibrationConstants.h"
 #include "toolbox/core/QORException.h"
 #include "toolbox/tools/FolderSpectrumLoaders.h"
@@ -41,16 +40,6 @@ struct COutputs
         EXPECT_EQ(calibrator->GetCalibrationMode(), 4u);
     }
 };
-
-// A calibrator text of a linear facade: mass = 100 + 0.5 index.
-std::string LinearCalibratorText()
-{
-    CCalibrator facade(4);
-    facade.SetCalibConstants(KORU::QOR::CLinearCalibrationConstants(100.0, 0.5));
-    std::ostringstream text;
-    text << facade;
-    return text.str();
-}
 
 TEST(FolderLoaders, TheTofLoaderGivesTheTransformsMassesAndTheSameTofCalibration)
 {
