@@ -21,10 +21,24 @@ namespace
 constexpr const char* kWhitespace = " \t\n\v\f\r";
 
 // The rest of the stream as one text. Parsing it whole is many times faster
-// than formatted input value by value.
+// than formatted input value by value. A stream that can tell its size is
+// read in one go, any other in blocks.
 std::string ReadRest(std::istream& stream)
 {
     std::string text;
+    const std::istream::pos_type start = stream.tellg();
+    if (start != std::istream::pos_type(-1) && stream.seekg(0, std::ios::end))
+    {
+        const std::istream::pos_type end = stream.tellg();
+        stream.seekg(start);
+        if (end != std::istream::pos_type(-1) && end > start && stream)
+        {
+            text.resize(static_cast<size_t>(end - start));
+            stream.read(text.data(), static_cast<std::streamsize>(text.size()));
+            text.resize(static_cast<size_t>(stream.gcount()));
+        }
+    }
+    stream.clear(stream.rdstate() & ~std::ios::failbit);
     std::array<char, 1 << 16> buffer{};
     while (stream.read(buffer.data(), buffer.size()) || stream.gcount() > 0)
     {

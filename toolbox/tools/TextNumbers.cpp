@@ -2,7 +2,6 @@
 
 #include "foundation/RawDataFiles.h"
 
-#include <cctype>
 #include <cerrno>
 #include <charconv>
 #include <cstdlib>
@@ -14,9 +13,11 @@ namespace KORU::QOR::UNSUPPORTED::TextNumbers
 namespace
 {
 
+// The whitespace of the "C" locale, tested without a locale call per
+// character.
 bool IsSpace(char c)
 {
-    return std::isspace(static_cast<unsigned char>(c)) != 0;
+    return c == ' ' || (c >= '\t' && c <= '\r');
 }
 
 bool IsDigit(char c)
