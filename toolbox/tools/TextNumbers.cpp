@@ -95,7 +95,7 @@ bool CNumberScanner::Next(double& value)
             return false;
         }
     }
-    const size_t first = begin[start] == '-' ? start + 1 : start;
+    const size_t first = start < size && begin[start] == '-' ? start + 1 : start;
     if (first >= size || !(IsDigit(begin[first]) || begin[first] == '.'))
     {
         return false;

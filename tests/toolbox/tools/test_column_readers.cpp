@@ -32,6 +32,8 @@ TEST(ColumnReaders, TwoColumnsStoreOnlyCompleteRowsFollowedByMoreText)
         {"inf is no number for stream input", "1 2\ninf 4\n", {1}, {2}},
         {"a number beyond the double range stops", "1 2\n1e999 4\n", {1}, {2}},
         {"a sign alone stops", "1 2\n+ 4\n", {1}, {2}},
+        {"a sign at the very end stops", "1 2\n3 +", {1}, {2}},
+        {"a minus at the very end stops", "1 2\n3 -", {1}, {2}},
         {"an empty file", "", {}, {}},
     };
     for (const Case& c : cases)
