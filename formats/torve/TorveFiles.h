@@ -1,6 +1,8 @@
 // File access of the TORVE format: the names of its files, the exceptions
 // its readers and writers raise, reading a whole parameter file, and the
-// 32-bit little-endian data files "fid" and "1r".
+// 32-bit little-endian data files "fid" and "1r". The file operations are
+// those of foundation/RawDataFiles.h; here a failure becomes the format's
+// exception.
 #pragma once
 
 #include <cstdint>

@@ -2,9 +2,7 @@
 
 #include "dataaccess/DataAccessException.h"
 #include "formats/torve/TorveFiles.h"
-
-#include <cstdlib>
-#include <string_view>
+#include "foundation/ParameterLines.h"
 
 namespace KORU::OMRA::TORVE
 {
@@ -12,44 +10,7 @@ namespace KORU::OMRA::TORVE
 namespace
 {
 
-// The position just after the line's first "=", when the key occurs in the
-// line and the line holds one.
-std::optional<size_t> ValueStart(const std::string& line, const std::string& key)
-{
-    if (line.find(key) == std::string::npos)
-    {
-        return std::nullopt;
-    }
-    const size_t equals = line.find('=');
-    if (equals == std::string::npos)
-    {
-        return std::nullopt;
-    }
-    return equals + 1;
-}
-
-// As atof: leading blanks skipped, the longest numeric prefix, 0 without
-// digits.
-double ConvertNumber(const std::string& line, size_t start)
-{
-    return std::strtod(line.c_str() + start, nullptr);
-}
-
-template <class Reader> void ForEachLine(const std::string& text, Reader&& read)
-{
-    std::string_view rest(text);
-    while (!rest.empty())
-    {
-        const size_t end = rest.find('\n');
-        std::string_view line = rest.substr(0, end);
-        rest = end == std::string_view::npos ? std::string_view() : rest.substr(end + 1);
-        if (!line.empty() && line.back() == '\r')
-        {
-            line.remove_suffix(1);
-        }
-        read(std::string(line));
-    }
-}
+using KORU::DRL::GENERIC::ParameterValue;
 
 void ReadOptionalInt(const std::string& line, const std::string& key, std::optional<int32_t>& target)
 {
@@ -64,53 +25,23 @@ void ReadOptionalInt(const std::string& line, const std::string& key, std::optio
 
 bool ReadDoubleValue(const std::string& line, const std::string& key, double& value)
 {
-    const std::optional<size_t> start = ValueStart(line, key);
-    if (!start)
-    {
-        return false;
-    }
-    value = ConvertNumber(line, *start);
-    return true;
+    return KORU::DRL::GENERIC::ReadParameterReal(line, key, value) == ParameterValue::Found;
 }
 
 bool ReadIntValue(const std::string& line, const std::string& key, int32_t& value)
 {
-    const std::optional<size_t> start = ValueStart(line, key);
-    if (!start)
-    {
-        return false;
-    }
-    const double number = ConvertNumber(line, *start);
-    // Truncation toward zero keeps every value above -2^31 - 1 and below
-    // 2^31 inside the range; NaN fails both tests.
-    if (!(number > -2147483649.0 && number < 2147483648.0))
+    const ParameterValue read = KORU::DRL::GENERIC::ReadParameterInteger(line, key, value);
+    if (read == ParameterValue::OutOfRange)
     {
         throw COMRAContentException(kErrorValueOutOfRange, __FILE__, __LINE__,
                                     "TORVE parameter outside the 32-bit range: " + line);
     }
-    value = static_cast<int32_t>(number);
-    return true;
+    return read == ParameterValue::Found;
 }
 
 bool ReadStringValue(const std::string& line, const std::string& key, std::string& value)
 {
-    if (line.find(key) == std::string::npos)
-    {
-        return false;
-    }
-    const size_t angle = line.find('<');
-    if (angle != std::string::npos)
-    {
-        value = line.substr(angle + 1);
-        return true;
-    }
-    const size_t equals = line.find('=');
-    if (equals == std::string::npos)
-    {
-        return false;
-    }
-    value = line.substr(equals + 1);
-    return true;
+    return KORU::DRL::GENERIC::ReadParameterText(line, key, value) == ParameterValue::Found;
 }
 
 void CTorveParameters::ReadAcqusLine(const std::string& line)
@@ -148,12 +79,14 @@ void CTorveParameters::ReadProcsLine(const std::string& line)
 
 void ReadAcqusFile(const std::string& path, CTorveParameters& parameters)
 {
-    ForEachLine(ReadWholeFile(path), [&](const std::string& line) { parameters.ReadAcqusLine(line); });
+    KORU::DRL::GENERIC::ForEachTextLine(ReadWholeFile(path),
+                                        [&](const std::string& line) { parameters.ReadAcqusLine(line); });
 }
 
 void ReadProcsFile(const std::string& path, CTorveParameters& parameters)
 {
-    ForEachLine(ReadWholeFile(path), [&](const std::string& line) { parameters.ReadProcsLine(line); });
+    KORU::DRL::GENERIC::ForEachTextLine(ReadWholeFile(path),
+                                        [&](const std::string& line) { parameters.ReadProcsLine(line); });
 }
 
 } // namespace KORU::OMRA::TORVE

@@ -2,14 +2,11 @@
 // parameters) beside the raw data "fid", and "procs" (processing
 // parameters) beside the processed data "1r".
 //
-// Both are text files of lines such as "##$TD= 1000". A key matches when
-// its text occurs anywhere in a line; the value is the text after the
-// line's first "=" (for texts: after the line's first "<" when the line
-// holds one, keeping the closing ">"); numbers convert as atof does (the
-// longest numeric prefix after leading blanks, 0 without digits); integers
-// are the real value truncated toward zero and must lie in the 32-bit
-// range. A key on several lines keeps the value of the last one; a
-// trailing CR of a line is dropped; lines of unknown keys are ignored.
+// Both are text files of lines such as "##$TD= 1000", read by the line
+// rules of foundation/ParameterLines.h (the parser the toolbox's folder
+// data set uses as well); here a refused value becomes the format's
+// exception. A key on several lines keeps the value of the last one; lines
+// of unknown keys are ignored.
 #pragma once
 
 #include <cstdint>

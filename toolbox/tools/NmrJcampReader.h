@@ -1,0 +1,37 @@
+// The reader of a one-dimensional NMR spectrum in a JCAMP-DX text file
+// (the uncompressed XY form: each data line an abscissa followed by
+// ordinates).
+//
+// Header keys, each line tested against all of them with the parameter-line
+// readers: "##.OBSERVE FREQUENCY=" (MHz), "##XFACTOR=" (traced only),
+// "##FIRSTX=" and "##DELTAX=" (Hz), "##NPOINTS=" (the point count n);
+// "##XYDATA=" ends the header. The data lines follow: every number after a
+// line's abscissa is the next ordinate, until n are stored; a line that
+// does not begin with a number (such as "##END=") ends the data, a blank
+// line is skipped.
+//
+// Ordinate k belongs to the abscissa FIRSTX + k DELTAX and is stored at
+// index n - 1 - k, so that intensity i and shift i describe one point:
+//     shift i = ((n - 1 - i) DELTAX + FIRSTX) / frequency in MHz
+// and the linear calibrator (mode 4) installed maps index i to shift i.
+//
+// Status: 1 success; 303 the file cannot be opened, NPOINTS is negative,
+// outside 32 bits or larger than the data lines can hold, the observe
+// frequency is missing, 0 or not finite (nothing is sized then), or the
+// file ends before n ordinates were read (the vectors are sized, the
+// calibrator pointer untouched).
+#pragma once
+
+#include "toolbox/calibration/Calibrator.h"
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+namespace KORU::QOR::UNSUPPORTED
+{
+
+int32_t ReadNmrJcamp(const char* path, std::vector<double>& shifts, std::vector<double>& intensities,
+                     std::unique_ptr<KORU::QOR::CCalibrator>& calibrator);
+
+} // namespace KORU::QOR::UNSUPPORTED

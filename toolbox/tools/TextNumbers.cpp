@@ -1,0 +1,125 @@
+#include "toolbox/tools/TextNumbers.h"
+
+#include "foundation/RawDataFiles.h"
+
+#include <cerrno>
+#include <charconv>
+#include <cstdlib>
+#include <limits>
+
+namespace KORU::QOR::UNSUPPORTED::TextNumbers
+{
+
+namespace
+{
+
+// The whitespace of the "C" locale, tested without a locale call per
+// character.
+bool IsSpace(char c)
+{
+    return c == ' ' || (c >= '\t' && c <= '\r');
+}
+
+bool IsDigit(char c)
+{
+    return c >= '0' && c <= '9';
+}
+
+} // namespace
+
+bool ScanDouble(const char* text, double& value, const char** end)
+{
+    char* stop = nullptr;
+    const double converted = std::strtod(text, &stop);
+    if (stop == text)
+    {
+        return false;
+    }
+    value = converted;
+    if (end != nullptr)
+    {
+        *end = stop;
+    }
+    return true;
+}
+
+bool ScanInt(const char* text, int32_t& value)
+{
+    char* stop = nullptr;
+    errno = 0;
+    const long converted = std::strtol(text, &stop, 10);
+    if (stop == text || errno == ERANGE || converted < std::numeric_limits<int32_t>::min() ||
+        converted > std::numeric_limits<int32_t>::max())
+    {
+        return false;
+    }
+    value = static_cast<int32_t>(converted);
+    return true;
+}
+
+bool IsBlank(std::string_view text)
+{
+    for (const char c : text)
+    {
+        if (!IsSpace(c))
+        {
+            return false;
+        }
+    }
+    return true;
+}
+
+bool CNumberScanner::Next(double& value)
+{
+    const char* const begin = m_Text.data();
+    const size_t size = m_Text.size();
+    size_t p = m_Position;
+    while (p < size && IsSpace(begin[p]))
+    {
+        ++p;
+    }
+    m_Position = p;
+    if (p >= size)
+    {
+        return false;
+    }
+    // from_chars takes a leading minus but no plus, and also "inf" and
+    // "nan", which stream input does not: a number starts with a digit or a
+    // point after its sign.
+    size_t start = p;
+    if (begin[start] == '+')
+    {
+        ++start;
+        if (start < size && begin[start] == '-')
+        {
+            return false;
+        }
+    }
+    const size_t first = start < size && begin[start] == '-' ? start + 1 : start;
+    if (first >= size || !(IsDigit(begin[first]) || begin[first] == '.'))
+    {
+        return false;
+    }
+    double converted = 0.0;
+    const std::from_chars_result result = std::from_chars(begin + start, begin + size, converted);
+    if (result.ec != std::errc())
+    {
+        return false;
+    }
+    const auto stop = static_cast<size_t>(result.ptr - begin);
+    if (stop >= size)
+    {
+        m_Position = size;
+        return false;
+    }
+    m_Position = stop;
+    value = converted;
+    return true;
+}
+
+bool ReadWholeText(const std::string& path, std::string& text)
+{
+    return KORU::DRL::GENERIC::ReadTextFile(path, text).Ok();
+}
+
+} // namespace KORU::QOR::UNSUPPORTED::TextNumbers
