@@ -94,7 +94,8 @@ public:
 
 // What the scripted baselines answer and what they saw, one script for all
 // of them: the statuses of the three operations, the level and the two
-// functions of the result, and the runs, the last parameter and spectrum.
+// functions of the result; the filters made and run, the last parameter and
+// spectrum.
 struct SBaseLineScript
 {
     uint32_t parameterStatus = 1;
@@ -104,6 +105,7 @@ struct SBaseLineScript
     std::optional<CFunction> baseline;
     std::optional<CFunction> noise;
 
+    int made = 0;
     int runs = 0;
     std::shared_ptr<CParameter> parameter;
     const std::vector<double>* x = nullptr;
@@ -120,7 +122,11 @@ inline SBaseLineScript& BaseLineScript()
 template <class P> class CScriptedBaseLine : public CBaseLineFilterImp
 {
 public:
-    CScriptedBaseLine() { m_pParameter = std::make_unique<P>(); }
+    CScriptedBaseLine()
+    {
+        m_pParameter = std::make_unique<P>();
+        ++BaseLineScript().made;
+    }
 
     void SetParameter(const CParameter& parameter, uint32_t* status) override
     {
