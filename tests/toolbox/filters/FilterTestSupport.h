@@ -92,6 +92,21 @@ public:
     int m_nPrepared = 0;
 };
 
+// The value over [-1e6, 1e6] (function kind 1; the function objects must be
+// registered).
+inline CFunction ConstantFunction(double value)
+{
+    uint32_t status = 0;
+    return CFunction(1, {-1e6, 1e6}, {value, value}, &status);
+}
+
+// (x - first) / step over [-1e6, 1e6] (function kind 2, linear).
+inline CFunction LinearFunction(double first = 0.0, double step = 1.0)
+{
+    uint32_t status = 0;
+    return CFunction(2, {-1e6, 1e6}, {(-1e6 - first) / step, (1e6 - first) / step}, &status);
+}
+
 // What the scripted baselines answer and what they saw, one script for all
 // of them: the statuses of the three operations, the level and the two
 // functions of the result; the filters made and run, the last parameter and

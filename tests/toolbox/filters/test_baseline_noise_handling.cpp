@@ -18,21 +18,6 @@ using namespace KORU::TEST::FILTERS;
 namespace
 {
 
-constexpr double kWide = 1e6;
-
-CFunction Constant(double value)
-{
-    uint32_t status = 0;
-    return CFunction(1, {-kWide, kWide}, {value, value}, &status);
-}
-
-// value = offset + x over the whole axis.
-CFunction Line(double offset = 0.0)
-{
-    uint32_t status = 0;
-    return CFunction(2, {-kWide, kWide}, {offset - kWide, offset + kWide}, &status);
-}
-
 class CNoiseHandling : public ::testing::Test
 {
 protected:
@@ -62,7 +47,7 @@ TEST_F(CNoiseHandling, SegmentsAreAHundredthOfTheSpectrumAndAtLeastTenPoints)
     for (const SCase& c : cases)
     {
         CBaseLineNoiseHandling handling;
-        const CFunction line = Line();
+        const CFunction line = LinearFunction();
         uint32_t status = 0;
         handling.SetParameters(nullptr, &line, 0.0, &status);
         ASSERT_EQ(status, 1u);
@@ -81,7 +66,7 @@ TEST_F(CNoiseHandling, QueriesTakeTheFirstSegmentNotBelowTheIndexAndRestartWhenT
     // 5, 15, ..., 55; value = (midpoint - 5) / 10 makes them 0, 1, ... 5.
     CBaseLineNoiseHandling handling;
     uint32_t status = 0;
-    const CFunction numbered(2, {-kWide, kWide}, {(-kWide - 5.0) / 10.0, (kWide - 5.0) / 10.0}, &status);
+    const CFunction numbered = LinearFunction(5.0, 10.0);
     handling.SetParameters(nullptr, &numbered, -1.0, &status);
     std::vector<double> y(60, 1.0);
     ASSERT_EQ(handling.Compute(&y, {}), 1u);
@@ -111,7 +96,7 @@ TEST_F(CNoiseHandling, StartsZeroTwentyFortyAnswerTheirQueryTable)
     // the midpoints 10, 30, 50.
     CBaseLineNoiseHandling handling;
     uint32_t status = 0;
-    const CFunction numbered(2, {-kWide, kWide}, {(-kWide - 10.0) / 20.0, (kWide - 10.0) / 20.0}, &status);
+    const CFunction numbered = LinearFunction(10.0, 20.0);
     handling.SetParameters(nullptr, &numbered, -1.0, &status);
     std::vector<double> y(2050, 1.0);
     ASSERT_EQ(handling.Compute(&y, {}), 1u);
@@ -158,7 +143,7 @@ TEST_F(CNoiseHandling, WithoutFilterOrFunctionOneSegmentOfOneRaisedToTheFloor)
 TEST_F(CNoiseHandling, NullIntensitiesGive1424AndChangeNothing)
 {
     CBaseLineNoiseHandling handling;
-    const CFunction constant = Constant(3.0);
+    const CFunction constant = ConstantFunction(3.0);
     uint32_t status = 0;
     handling.SetParameters(nullptr, &constant, 0.0, &status);
     std::vector<double> y(100, 1.0);
@@ -188,14 +173,14 @@ TEST_F(CNoiseHandling, FilterNoiseAndLevelAreTakenFromEachRun)
 
     // The noise function of the result: a second spectrum gets the noise of
     // its own run, and the segments do not pile up.
-    BaseLineScript().noise = Constant(2.0);
-    BaseLineScript().baseline = Constant(1.0);
+    BaseLineScript().noise = ConstantFunction(2.0);
+    BaseLineScript().baseline = ConstantFunction(1.0);
     ASSERT_EQ(handling.Compute(&y, {}), 1u);
     EXPECT_TRUE(handling.HasNoiseFunction());
     EXPECT_TRUE(handling.HasBaselineFunction());
     EXPECT_EQ(handling.GetSegmentStarts().size(), 50u);
     EXPECT_EQ(handling.GetSegmentValue(250), 2.0);
-    BaseLineScript().noise = Constant(9.0);
+    BaseLineScript().noise = ConstantFunction(9.0);
     std::vector<double> second(500, 1.0);
     ASSERT_EQ(handling.Compute(&second, {}), 1u);
     EXPECT_EQ(handling.GetSegmentStarts().size(), 50u);
@@ -215,10 +200,10 @@ TEST_F(CNoiseHandling, CallersNoiseFunctionServesEverySpectrumWhateverTheFilterG
 {
     CBaseLineNoiseHandling handling;
     CMedianBaseLineParameter median;
-    const CFunction given = Constant(4.0);
+    const CFunction given = ConstantFunction(4.0);
     uint32_t status = 0;
     handling.SetParameters(&median, &given, 0.0, &status);
-    BaseLineScript().noise = Constant(9.0);
+    BaseLineScript().noise = ConstantFunction(9.0);
     std::vector<double> y(100, 1.0);
     ASSERT_EQ(handling.Compute(&y, {}), 1u);
     EXPECT_EQ(handling.GetSegmentValue(40), 4.0);
@@ -235,7 +220,7 @@ TEST_F(CNoiseHandling, CallersNoiseFunctionServesEverySpectrumWhateverTheFilterG
 TEST_F(CNoiseHandling, SegmentValuesBelowTheFloorAreRaised)
 {
     CBaseLineNoiseHandling handling;
-    const CFunction line = Line();
+    const CFunction line = LinearFunction();
     uint32_t status = 0;
     handling.SetParameters(nullptr, &line, 12.0, &status);
     std::vector<double> y(40, 1.0);
@@ -258,7 +243,7 @@ TEST_F(CNoiseHandling, MidpointsBecomeMassesThroughTheTransformator)
     const TransformatorPtr transformator = CreateLinearCalibrationFromAxis(&x, x.size());
     ASSERT_TRUE(transformator);
     CBaseLineNoiseHandling handling;
-    const CFunction line = Line();
+    const CFunction line = LinearFunction();
     uint32_t status = 0;
     handling.SetParameters(nullptr, &line, 0.0, &status);
     std::vector<double> y(200, 1.0);
@@ -273,7 +258,7 @@ TEST_F(CNoiseHandling, ComputeWithCalibratorIsComputeWithItsTransformator)
     const CCalibrator calibrator = TOFCalibrator();
     const TransformatorPtr transformator = Koru::WUN::Transformation::ToTransformator(calibrator);
     ASSERT_TRUE(transformator);
-    const CFunction line = Line();
+    const CFunction line = LinearFunction();
     uint32_t status = 0;
     CBaseLineNoiseHandling byCalibrator;
     CBaseLineNoiseHandling byTransformator;
@@ -342,7 +327,7 @@ TEST_F(CNoiseHandling, CopyHasAFilterOfItsOwnAndTheSameTable)
     auto source = std::make_unique<CBaseLineNoiseHandling>();
     CTopHatBaseLineParameter topHat;
     topHat.SetClipNegative(true);
-    const CFunction given = Constant(3.0);
+    const CFunction given = ConstantFunction(3.0);
     uint32_t status = 0;
     source->SetParameters(&topHat, &given, 0.5, &status);
     std::vector<double> y(100, 1.0);

@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <utility>
 
 namespace KORU::QOR
 {
@@ -90,71 +91,7 @@ uint32_t RunBaseLineFilter(uint32_t type, const CParameter& parameters, const CW
     return status;
 }
 
-// Points `current` at the caller's vector when one is given, else at a new
-// vector of the stage's own.
-void ChooseVector(std::vector<double>* caller, std::vector<double>*& current,
-                  std::unique_ptr<std::vector<double>>& own)
-{
-    if (caller != nullptr)
-    {
-        own.reset();
-        current = caller;
-    }
-    else
-    {
-        own = std::make_unique<std::vector<double>>();
-        current = own.get();
-    }
-}
-
-// The copy's vector: a copy of the source's own one, or the caller's one
-// the source writes into.
-void CopyVector(std::vector<double>* source, const std::unique_ptr<std::vector<double>>& sourceOwn,
-                std::vector<double>*& current, std::unique_ptr<std::vector<double>>& own)
-{
-    if (source != nullptr && source == sourceOwn.get())
-    {
-        own = std::make_unique<std::vector<double>>(*source);
-        current = own.get();
-    }
-    else
-    {
-        own.reset();
-        current = source;
-    }
-}
-
 } // namespace
-
-CWispP_AbInitioBaseline::CWispP_AbInitioBaseline() : CWispImpParameter(1) {}
-
-CWispP_AbInitioBaseline::CWispP_AbInitioBaseline(const CWispP_AbInitioBaseline& other)
-    : CWispImpParameter(other), m_to(other.m_to), m_from(other.m_from), m_SegmentFactor(other.m_SegmentFactor),
-      m_numSegments(other.m_numSegments)
-{
-    CopyVector(other.m_pNoise, other.m_pOwnNoise, m_pNoise, m_pOwnNoise);
-    CopyVector(other.m_pBaseline, other.m_pOwnBaseline, m_pBaseline, m_pOwnBaseline);
-}
-
-CWispP_AbInitioBaseline& CWispP_AbInitioBaseline::operator=(const CWispP_AbInitioBaseline& other)
-{
-    if (this != &other)
-    {
-        CWispP_AbInitioBaseline copy(other);
-        CWispImpParameter::operator=(copy);
-        m_to = copy.m_to;
-        m_from = copy.m_from;
-        m_SegmentFactor = copy.m_SegmentFactor;
-        m_numSegments = copy.m_numSegments;
-        m_pOwnNoise = std::move(copy.m_pOwnNoise);
-        m_pOwnBaseline = std::move(copy.m_pOwnBaseline);
-        m_pNoise = copy.m_pNoise;
-        m_pBaseline = copy.m_pBaseline;
-    }
-    return *this;
-}
-
-CWispP_AbInitioBaseline::~CWispP_AbInitioBaseline() = default;
 
 std::unique_ptr<CParameter> CWispP_AbInitioBaseline::Clone() const
 {
@@ -172,8 +109,17 @@ void CWispP_AbInitioBaseline::SetUp(const CWispParameter& parameters)
     std::vector<double>* noise = nullptr;
     parameters.GetExternalBaseline(baseline);
     parameters.GetExternalNoise(noise);
-    ChooseVector(baseline, m_pBaseline, m_pOwnBaseline);
-    ChooseVector(noise, m_pNoise, m_pOwnNoise);
+    for (auto [caller, vector] : {std::pair{baseline, &m_Baseline}, std::pair{noise, &m_Noise}})
+    {
+        if (caller != nullptr)
+        {
+            vector->Borrow(caller);
+        }
+        else
+        {
+            vector->MakeOwn();
+        }
+    }
 
     int32_t from = 0;
     uint32_t to = 0;
@@ -201,20 +147,21 @@ uint32_t CWispP_AbInitioBaseline::Do_AbInitioBaseline(CWispRunContext& context)
     {
         return kWispDataMissing;
     }
-    if (!context.m_pWorkspace || m_pBaseline == nullptr || m_pNoise == nullptr)
+    std::vector<double>* baseline = m_Baseline.Get();
+    std::vector<double>* noise = m_Noise.Get();
+    if (!context.m_pWorkspace || baseline == nullptr || noise == nullptr)
     {
         return kWispObjectMissing;
     }
     const size_t points = context.m_pX->size();
     const auto n = static_cast<uint32_t>(std::min<size_t>(points, std::numeric_limits<uint32_t>::max()));
     uint32_t status = kWispSuccess;
-    if (m_pBaseline->size() < n)
+    for (std::vector<double>* vector : {baseline, noise})
     {
-        m_pBaseline->resize(n, 0.0);
-    }
-    if (m_pNoise->size() < n)
-    {
-        m_pNoise->resize(n, 0.0);
+        if (vector->size() < n)
+        {
+            vector->resize(n, 0.0);
+        }
     }
     uint32_t end = m_to;
     if (m_to >= n)
@@ -264,9 +211,9 @@ uint32_t CWispP_AbInitioBaseline::RunIonTrapPath(CWispRunContext& context, uint3
     }
     double level = 0.0;
     result.GetLevel(level);
-    std::fill(m_pBaseline->begin(), m_pBaseline->end(), 0.0);
-    std::fill(m_pNoise->begin(), m_pNoise->end(), level * 0.5);
-    context.m_pWorkspace->m_pNoise = m_pNoise;
+    std::fill(GetBaseline()->begin(), GetBaseline()->end(), 0.0);
+    std::fill(GetNoise()->begin(), GetNoise()->end(), level * 0.5);
+    context.m_pWorkspace->m_pNoise = GetNoise();
     return status;
 }
 
@@ -303,9 +250,9 @@ uint32_t CWispP_AbInitioBaseline::RunMedianPath(CWispRunContext& context, uint32
     {
         return kWispNoBaselineFunctions;
     }
-    baseline.GetValues(*context.m_pX, *m_pBaseline);
-    noise.GetValues(*context.m_pX, *m_pNoise);
-    context.m_pWorkspace->m_pNoise = m_pNoise;
+    baseline.GetValues(*context.m_pX, *GetBaseline());
+    noise.GetValues(*context.m_pX, *GetNoise());
+    context.m_pWorkspace->m_pNoise = GetNoise();
     return status;
 }
 
@@ -350,16 +297,17 @@ uint32_t CWispP_AbInitioBaseline::RunFunctionPath(CWispRunContext& context, uint
     CFunction baseline;
     result.GetBaselineFunction(baseline);
     result.GetNoiseFunction(noise);
-    baseline.GetValues(*context.m_pX, *m_pBaseline);
-    noise.GetValues(*context.m_pX, *m_pNoise);
+    baseline.GetValues(*context.m_pX, *GetBaseline());
+    noise.GetValues(*context.m_pX, *GetNoise());
+    const std::vector<double>& values = *GetNoise();
     const size_t n = context.m_pX->size();
     double sum = 0.0;
     for (size_t i = 0; i < n; ++i)
     {
-        sum += (*m_pNoise)[i];
+        sum += values[i];
     }
     context.m_pWorkspace->m_dNoiseLevel = n > 0 ? sum / static_cast<double>(n) : 0.0;
-    context.m_pWorkspace->m_pNoise = m_pNoise;
+    context.m_pWorkspace->m_pNoise = GetNoise();
     return status;
 }
 

@@ -12,6 +12,7 @@
 #pragma once
 
 #include "toolbox/annotation/wisp/WispImpParameter.h"
+#include "toolbox/annotation/wisp/WispStageVector.h"
 
 #include <cstdint>
 #include <memory>
@@ -27,12 +28,12 @@ class CWispP_AbInitioBaseline : public CWispImpParameter
 public:
     static constexpr uint32_t kTypeId = 32;
 
-    CWispP_AbInitioBaseline();
-    // The copy owns copies of the vectors the source owned and writes into
-    // the caller's vectors the source was given.
-    CWispP_AbInitioBaseline(const CWispP_AbInitioBaseline& other);
-    CWispP_AbInitioBaseline& operator=(const CWispP_AbInitioBaseline& other);
-    ~CWispP_AbInitioBaseline() override;
+    CWispP_AbInitioBaseline() : CWispImpParameter(1) {}
+    // A copy owns copies of the vectors the source owned and writes into the
+    // caller's vectors the source was given.
+    CWispP_AbInitioBaseline(const CWispP_AbInitioBaseline&) = default;
+    CWispP_AbInitioBaseline& operator=(const CWispP_AbInitioBaseline&) = default;
+    ~CWispP_AbInitioBaseline() override = default;
 
     uint32_t GetType() const override { return kTypeId; }
     std::unique_ptr<CParameter> Clone() const override;
@@ -50,10 +51,10 @@ public:
     uint32_t RunBaselineOnRange(CWispRunContext& context, uint32_t from, uint32_t to);
 
     // The vectors the stage writes (null before the first SetUp).
-    std::vector<double>* GetBaseline() const { return m_pBaseline; }
-    std::vector<double>* GetNoise() const { return m_pNoise; }
-    bool OwnsBaseline() const { return m_pBaseline != nullptr && m_pBaseline == m_pOwnBaseline.get(); }
-    bool OwnsNoise() const { return m_pNoise != nullptr && m_pNoise == m_pOwnNoise.get(); }
+    std::vector<double>* GetBaseline() const { return m_Baseline.Get(); }
+    std::vector<double>* GetNoise() const { return m_Noise.Get(); }
+    bool OwnsBaseline() const { return m_Baseline.Owns(); }
+    bool OwnsNoise() const { return m_Noise.Owns(); }
     uint32_t GetFrom() const { return m_from; }
     uint32_t GetTo() const { return m_to; }
     double GetSegmentFactor() const { return m_SegmentFactor; }
@@ -67,16 +68,12 @@ private:
     // The top-hat and the mean paths.
     uint32_t RunFunctionPath(CWispRunContext& context, uint32_t status, bool mean);
 
-    std::vector<double>* m_pNoise = nullptr;
-    std::vector<double>* m_pBaseline = nullptr;
+    CWispStageVector m_Noise;
+    CWispStageVector m_Baseline;
     uint32_t m_to = 0;
     uint32_t m_from = 0;
     double m_SegmentFactor = 0.0;
     uint32_t m_numSegments = 0;
-    // The stage's own vectors; m_pNoise and m_pBaseline point at them unless
-    // the caller's are used.
-    std::unique_ptr<std::vector<double>> m_pOwnNoise;
-    std::unique_ptr<std::vector<double>> m_pOwnBaseline;
 };
 
 } // namespace KORU::QOR

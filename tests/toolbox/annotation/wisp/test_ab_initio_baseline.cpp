@@ -16,18 +16,11 @@
 
 using namespace KORU::QOR;
 using KORU::TEST::FILTERS::BaseLineScript;
+using KORU::TEST::FILTERS::ConstantFunction;
 using KORU::TEST::FILTERS::InstallScriptedBaseLine;
 
 namespace
 {
-
-constexpr double kWide = 1e9;
-
-CFunction Constant(double value)
-{
-    uint32_t status = 0;
-    return CFunction(1, {-kWide, kWide}, {value, value}, &status);
-}
 
 // A search context over n points whose masses run from 100 in steps of
 // `step`, with a workspace on the spectrum's linear transformator.
@@ -42,8 +35,8 @@ protected:
         InstallScriptedBaseLine<CHalberdHistBaseLineParameter>(8);
         InstallScriptedBaseLine<CTopHatBaseLineParameter>(29);
         InstallScriptedBaseLine<CMeanBaselineParameter>(33);
-        BaseLineScript().baseline = Constant(2.0);
-        BaseLineScript().noise = Constant(0.5);
+        BaseLineScript().baseline = ConstantFunction(2.0);
+        BaseLineScript().noise = ConstantFunction(0.5);
     }
 
     void MakeSpectrum(size_t n, double step)
@@ -239,7 +232,7 @@ TEST_F(CAbInitio, MedianResultWithoutEitherFunctionGives2)
     MakeSpectrum(300, 1.0);
     BaseLineScript().noise.reset();
     EXPECT_EQ(Run(), kWispNoBaselineFunctions);
-    BaseLineScript().noise = Constant(0.5);
+    BaseLineScript().noise = ConstantFunction(0.5);
     BaseLineScript().baseline.reset();
     EXPECT_EQ(Run(), kWispNoBaselineFunctions);
 }
@@ -274,7 +267,7 @@ TEST_F(CAbInitio, IonTrapKindsGetHalfTheHistogramLevelAsFlatNoise)
 TEST_F(CAbInitio, TopHatAndMeanPathsFillTheVectorsAndAverageTheNoise)
 {
     MakeSpectrum(100, 1.0);
-    BaseLineScript().noise = Constant(3.0);
+    BaseLineScript().noise = ConstantFunction(3.0);
     m_Context.m_Parameter.SetOption7(true);
     ASSERT_EQ(Run(), 1u);
     EXPECT_EQ(BaseLineScript().runs, 1);
