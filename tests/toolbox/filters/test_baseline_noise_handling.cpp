@@ -18,6 +18,17 @@ using namespace KORU::TEST::FILTERS;
 namespace
 {
 
+// The object after SetParameters with the noise function and the floor and
+// a Compute over that many intensities without transformator.
+void ComputeWith(CBaseLineNoiseHandling& handling, size_t points, const CFunction& noise, double floor = 0.0)
+{
+    uint32_t status = 0;
+    handling.SetParameters(nullptr, &noise, floor, &status);
+    ASSERT_EQ(status, 1u);
+    std::vector<double> y(points, 1.0);
+    ASSERT_EQ(handling.Compute(&y, {}), 1u);
+}
+
 class CNoiseHandling : public ::testing::Test
 {
 protected:
@@ -47,12 +58,7 @@ TEST_F(CNoiseHandling, SegmentsAreAHundredthOfTheSpectrumAndAtLeastTenPoints)
     for (const SCase& c : cases)
     {
         CBaseLineNoiseHandling handling;
-        const CFunction line = LinearFunction();
-        uint32_t status = 0;
-        handling.SetParameters(nullptr, &line, 0.0, &status);
-        ASSERT_EQ(status, 1u);
-        std::vector<double> y(c.points, 1.0);
-        ASSERT_EQ(handling.Compute(&y, {}), 1u);
+        ComputeWith(handling, c.points, LinearFunction());
         ASSERT_EQ(handling.GetSegmentStarts().size(), c.segments) << c.points;
         EXPECT_EQ(handling.GetSegmentStarts().back(), c.lastStart) << c.points;
         EXPECT_NEAR(handling.GetSegmentValues().back(), c.lastMidpoint, 1e-9) << c.points;
@@ -65,11 +71,7 @@ TEST_F(CNoiseHandling, QueriesTakeTheFirstSegmentNotBelowTheIndexAndRestartWhenT
     // 60 points, length 10: starts 0, 10, ..., 50 with the midpoint values
     // 5, 15, ..., 55; value = (midpoint - 5) / 10 makes them 0, 1, ... 5.
     CBaseLineNoiseHandling handling;
-    uint32_t status = 0;
-    const CFunction numbered = LinearFunction(5.0, 10.0);
-    handling.SetParameters(nullptr, &numbered, -1.0, &status);
-    std::vector<double> y(60, 1.0);
-    ASSERT_EQ(handling.Compute(&y, {}), 1u);
+    ComputeWith(handling, 60, LinearFunction(5.0, 10.0), -1.0);
     ASSERT_EQ(handling.GetSegmentStarts(), (std::vector<uint32_t>{0, 10, 20, 30, 40, 50}));
 
     struct SQuery
@@ -95,11 +97,7 @@ TEST_F(CNoiseHandling, StartsZeroTwentyFortyAnswerTheirQueryTable)
     // 2,050 points give starts 0, 20, 40, ...; a function valued 0, 1, 2 at
     // the midpoints 10, 30, 50.
     CBaseLineNoiseHandling handling;
-    uint32_t status = 0;
-    const CFunction numbered = LinearFunction(10.0, 20.0);
-    handling.SetParameters(nullptr, &numbered, -1.0, &status);
-    std::vector<double> y(2050, 1.0);
-    ASSERT_EQ(handling.Compute(&y, {}), 1u);
+    ComputeWith(handling, 2050, LinearFunction(10.0, 20.0), -1.0);
     EXPECT_NEAR(handling.GetSegmentValue(0), 0.0, 1e-9);
     for (uint32_t i = 1; i <= 20; ++i)
     {
@@ -220,11 +218,7 @@ TEST_F(CNoiseHandling, CallersNoiseFunctionServesEverySpectrumWhateverTheFilterG
 TEST_F(CNoiseHandling, SegmentValuesBelowTheFloorAreRaised)
 {
     CBaseLineNoiseHandling handling;
-    const CFunction line = LinearFunction();
-    uint32_t status = 0;
-    handling.SetParameters(nullptr, &line, 12.0, &status);
-    std::vector<double> y(40, 1.0);
-    ASSERT_EQ(handling.Compute(&y, {}), 1u);
+    ComputeWith(handling, 40, LinearFunction(), 12.0);
     const std::vector<double> expected = {12.0, 15.0, 25.0, 35.0};
     ASSERT_EQ(handling.GetSegmentValues().size(), expected.size());
     for (size_t i = 0; i < expected.size(); ++i)
