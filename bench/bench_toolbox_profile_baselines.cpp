@@ -4,7 +4,7 @@
 // points. Each runs beside a bare pass that subtracts a constant from the
 // same data; bench/peers/baseline_peers.py times SciPy's grey_opening and
 // median_filter on the same kind of data.
-#include "tests/toolbox/filters/estimators/EstimatorTestSupport.h"
+#include "bench/SlopedSpectrum.h"
 #include "toolbox/core/parameters/BaseLineParameters.h"
 #include "toolbox/filters/Filter.h"
 #include "toolbox/filters/FilterParameters.h"
@@ -14,7 +14,6 @@
 
 #include <benchmark/benchmark.h>
 
-#include <random>
 #include <vector>
 
 using namespace KORU::QOR;
@@ -22,34 +21,16 @@ using namespace KORU::QOR;
 namespace
 {
 
-constexpr size_t kPoints = 1000000;
+constexpr size_t kPoints = KORU::BENCH::kSlopedPoints;
 
 const std::vector<double>& X()
 {
-    static const std::vector<double> x = KORU::QOR::TEST::Axis(kPoints, 200.0, 0.001);
-    return x;
+    return KORU::BENCH::SlopedX();
 }
 
 const std::vector<double>& Y()
 {
-    static const std::vector<double> y = []
-    {
-        std::mt19937 engine(29);
-        std::normal_distribution<double> normal(0.0, 2.0);
-        std::vector<double> v(kPoints);
-        for (size_t i = 0; i < kPoints; ++i)
-        {
-            v[i] = 100.0 + 1e-5 * static_cast<double>(i) + normal(engine);
-        }
-        for (size_t c = 150; c + 3 < kPoints; c += 333)
-        {
-            v[c - 1] += 50.0;
-            v[c] += 100.0;
-            v[c + 1] += 50.0;
-        }
-        return v;
-    }();
-    return y;
+    return KORU::BENCH::SlopedY();
 }
 
 void Register()

@@ -19,6 +19,17 @@ CFilter::CFilter(uint32_t typeId, const CParameter& parameter, uint32_t* status)
 
 CFilter::~CFilter() = default;
 
+std::unique_ptr<CFilter> CFilter::Clone() const
+{
+    const CParameter* parameter = m_pImp ? m_pImp->GetParameter() : nullptr;
+    if (parameter == nullptr)
+    {
+        return std::make_unique<CFilter>(m_nTypeId);
+    }
+    uint32_t status = 1;
+    return std::make_unique<CFilter>(m_nTypeId, *parameter, &status);
+}
+
 void CFilter::CreateImplementation()
 {
     try

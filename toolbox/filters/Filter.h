@@ -12,7 +12,8 @@
 //
 // The handle owns its implementation exclusively and is neither copyable
 // (the implementation has no clone) nor movable (filters that run inner
-// filters hold them in place).
+// filters hold them in place); Clone makes a new handle of the same filter
+// with the same parameter.
 #pragma once
 
 #include "toolbox/core/Parameter.h"
@@ -59,6 +60,12 @@ public:
     // 1 when the result was copied into `result`; 0 (1961 for the
     // condensation result) when its class differs, `result` untouched.
     void GetResult(CBaseFilterResult& result, uint32_t* status);
+
+    // A new handle of this type id holding a clone of this filter's
+    // parameter (the filter's own default when it was given none). The
+    // filter's result and running state are not copied. Exceptions of the
+    // allocation pass.
+    std::unique_ptr<CFilter> Clone() const;
 
     uint32_t GetStatus() const { return m_nStatus; }
     uint32_t GetTypeId() const { return m_nTypeId; }

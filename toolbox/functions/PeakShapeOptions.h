@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <limits>
 #include <numbers>
 
 namespace KORU::QOR
@@ -51,41 +52,103 @@ struct tagPeakShapeOptions
 // exp(k (x - centre)^2) with k = ln 0.5 / h^2, with the ratios to the next
 // and the previous sample: forward exp(k (2 (x - centre) + 1)), backward
 // exp(-k (2 (x - centre) - 1)), and q = exp(2k), by which the ratios change
-// from sample to sample.
+// from sample to sample. A new object has half width 1, centre 0 and
+// position 0.
+//
+// A half width of 0 (or one whose square underflows) is a bell of no width:
+// value 1 at the centre and 0 elsewhere, both ratios 0 and q 0, rather than
+// the not-a-number that exp(-inf * 0) would give at the centre.
+//
+// A walk by the ratios alone cannot cross the centre once a value has
+// underflowed to 0: far from the centre the ratio towards it overflows and
+// 0 * inf is not a number. FillGrid therefore starts at the grid point
+// nearest the centre and walks outward, where every ratio is at most 1.
 class GaussRecurrence
 {
 public:
     GaussRecurrence() { Recompute(); }
 
-    void SetHalfWidth(double h)
+    // Stores |h|; returns it.
+    double SetHalfWidth(double h)
     {
         m_dHalfWidth = std::fabs(h);
         m_bHalfWidthSet = true;
         Recompute();
+        return m_dHalfWidth;
     }
-    void SetCentre(double centre)
+    double SetCentre(double centre)
     {
         m_dCentre = centre;
         m_bCentreSet = true;
         Recompute();
+        return m_dCentre;
     }
-    void SetPosition(double x)
+    // Moves to grid position x and recomputes the value and both ratios.
+    double SetPosition(double x)
     {
         m_dPosition = x;
         Recompute();
+        return m_dPosition;
     }
+    double MoveTo(double x) { return SetPosition(x); }
 
+    double GetHalfWidth() const { return m_dHalfWidth; }
+    double GetCentre() const { return m_dCentre; }
+    double GetPosition() const { return m_dPosition; }
     double Value() const { return m_dValue; }
     double ForwardRatio() const { return m_dForward; }
     double BackwardRatio() const { return m_dBackward; }
     double Q() const { return m_dQ; }
     double InverseQ() const { return m_dInverseQ; }
 
+    // out[i] = the bell at grid position first + i for i < count, by one
+    // evaluation at the grid point nearest the centre (clamped into the
+    // range) and multiplications outward from there. Leaves the object at
+    // that point.
+    void FillGrid(int32_t first, int32_t count, double* out)
+    {
+        if (count <= 0)
+        {
+            return;
+        }
+        const double last = static_cast<double>(first) + static_cast<double>(count - 1);
+        double nearest = std::floor(m_dCentre + 0.5);
+        if (!(nearest >= static_cast<double>(first)))
+        {
+            nearest = static_cast<double>(first);
+        }
+        nearest = std::min(nearest, last);
+        const auto start = static_cast<int32_t>(nearest - static_cast<double>(first));
+        SetPosition(nearest);
+        out[start] = m_dValue;
+        double forward = m_dForward;
+        for (int32_t k = start + 1; k < count; ++k)
+        {
+            out[k] = out[k - 1] * forward;
+            forward *= m_dQ;
+        }
+        double backward = m_dBackward;
+        for (int32_t k = start - 1; k >= 0; --k)
+        {
+            out[k] = out[k + 1] * backward;
+            backward *= m_dQ;
+        }
+    }
+
 private:
     void Recompute()
     {
         const double k = -std::numbers::ln2 / (m_dHalfWidth * m_dHalfWidth);
         const double d = m_dPosition - m_dCentre;
+        if (std::isinf(k))
+        {
+            m_dValue = d == 0.0 ? 1.0 : 0.0;
+            m_dForward = 0.0;
+            m_dBackward = 0.0;
+            m_dQ = 0.0;
+            m_dInverseQ = std::numeric_limits<double>::infinity();
+            return;
+        }
         m_dValue = std::exp(k * d * d);
         m_dForward = std::exp(k * (2.0 * d + 1.0));
         m_dBackward = std::exp(-k * (2.0 * d - 1.0));

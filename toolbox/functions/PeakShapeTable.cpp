@@ -81,27 +81,13 @@ const double* PeakShapeTable::Gaussian(STable& table, double centre)
     if (table.computed)
         return table.values.data();
     const int32_t n = GetSampleCount();
-    const int32_t c = GetCentreIndex();
     if (n <= 0 || !Reserve(table, n))
         return nullptr;
     double* a = table.values.data();
     GaussRecurrence g;
     g.SetHalfWidth(m_Options.GetWidth());
     g.SetCentre(centre);
-    g.SetPosition(static_cast<double>(c));
-    const double q = g.Q();
-    const int32_t start = std::min(c, n - 1);
-    a[start] = g.Value();
-    double forward = g.ForwardRatio();
-    for (int32_t k = start + 1; k < n; ++k) {
-        a[k] = a[k - 1] * forward;
-        forward *= q;
-    }
-    double backward = g.BackwardRatio();
-    for (int32_t k = start - 1; k >= 0; --k) {
-        a[k] = a[k + 1] * backward;
-        backward *= q;
-    }
+    g.FillGrid(0, n, a);
     table.computed = true;
     return a;
 }
