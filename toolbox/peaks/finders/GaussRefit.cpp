@@ -170,7 +170,7 @@ void RefinePeaksByGaussFit(CFinderBaseImp& finder, const std::vector<double>& x,
                 {
                     fitted.push_back(k);
                     parameters.insert(parameters.end(), {peaks[k].mass, peaks[k].sigma, peaks[k].height});
-                    widthsUsable = widthsUsable && peaks[k].sigma > 0.0 && std::isfinite(peaks[k].sigma);
+                    widthsUsable = widthsUsable && peaks[k].sigma != 0.0 && std::isfinite(peaks[k].sigma);
                 }
             }
             const auto p = static_cast<int64_t>(fitted.size());

@@ -12,8 +12,9 @@
 //
 // Peaks of height 1.0 or less are not fitted and keep their values. A group
 // whose window holds fewer than three points per fitted peak, or in which a
-// fitted peak's start width is not positive, is not fitted either: its
-// peaks keep their start values.
+// fitted peak's start width is 0 or not a number, is not fitted either: its
+// peaks keep their start values. A negative start width is a Gaussian like
+// its magnitude; an accepted negative width is returned as its magnitude.
 #pragma once
 
 #include "toolbox/peaks/finders/FinderBaseImp.h"
