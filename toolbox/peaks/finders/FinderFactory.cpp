@@ -1,8 +1,6 @@
 #include "toolbox/peaks/finders/FinderFactory.h"
 
-#include <map>
-#include <mutex>
-#include <shared_mutex>
+#include "toolbox/core/CreatorTable.h"
 
 namespace KORU::QOR
 {
@@ -10,16 +8,10 @@ namespace KORU::QOR
 namespace
 {
 
-struct FinderTable
-{
-    std::shared_mutex mutex;
-    std::map<uint32_t, FinderCreator> rows;
-};
-
-FinderTable& Table()
+CCreatorTable<CFinderBaseImp>& Table()
 {
     // Never destroyed, so that a finder made at process exit still finds it.
-    static FinderTable* const table = new FinderTable;
+    static auto* const table = new CCreatorTable<CFinderBaseImp>;
     return *table;
 }
 
@@ -27,32 +19,12 @@ FinderTable& Table()
 
 void RegisterFinderCreator(uint32_t typeId, FinderCreator creator)
 {
-    FinderTable& table = Table();
-    std::unique_lock lock(table.mutex);
-    if (creator)
-    {
-        table.rows[typeId] = std::move(creator);
-    }
-    else
-    {
-        table.rows.erase(typeId);
-    }
+    Table().Set(typeId, std::move(creator));
 }
 
 std::unique_ptr<CFinderBaseImp> CreateFinderImplementation(uint32_t typeId)
 {
-    FinderCreator creator;
-    {
-        FinderTable& table = Table();
-        std::shared_lock lock(table.mutex);
-        const auto row = table.rows.find(typeId);
-        if (row == table.rows.end())
-        {
-            return nullptr;
-        }
-        creator = row->second;
-    }
-    return creator();
+    return Table().Create(typeId);
 }
 
 } // namespace KORU::QOR

@@ -204,20 +204,31 @@ void CWholeCurveAreaImp::IndexAreaWithBaseline(double*, const std::vector<double
     *status = kNotSupported;
 }
 
-void CAreaV3Imp::Area(double* area, const std::vector<double>& x, const std::vector<double>& y, int32_t,
-                      int32_t, uint32_t, uint32_t* status)
+bool CWholeCurveAreaImp::IsShortCurve(double* area, const std::vector<double>& x,
+                                      const std::vector<double>& y, uint32_t* status)
 {
     const size_t n = x.size();
     if (y.size() != n)
     {
         *status = kBadData;
-        return;
+        return true;
     }
     if (n < 2)
     {
         *area = n == 0 ? 0.0 : y[0];
+        return true;
+    }
+    return false;
+}
+
+void CAreaV3Imp::Area(double* area, const std::vector<double>& x, const std::vector<double>& y, int32_t,
+                      int32_t, uint32_t, uint32_t* status)
+{
+    if (IsShortCurve(area, x, y, status))
+    {
         return;
     }
+    const size_t n = x.size();
     SplineSecondDerivatives(x, y, kNaturalEnd, kNaturalEnd, m_SecondDerivatives);
     const size_t m = kSplineSamples * (n - 1) + 1;
     m_SampleX.resize(m);
@@ -251,20 +262,13 @@ void CAreaV3Imp::Area(double* area, const std::vector<double>& x, const std::vec
 void CAreaV4Imp::Area(double* area, const std::vector<double>& x, const std::vector<double>& y, int32_t,
                       int32_t, uint32_t, uint32_t* status)
 {
+    if (IsShortCurve(area, x, y, status))
+    {
+        return;
+    }
     const size_t n = x.size();
-    if (y.size() != n)
-    {
-        *status = kBadData;
-        return;
-    }
-    if (n < 2)
-    {
-        *area = n == 0 ? 0.0 : y[0];
-        return;
-    }
     // The end points carry the whole distance to their one neighbour, not
-    // half of it, so that a run of equal values counts one step beyond each
-    // end.
+    // half of it as a trapezoid sum would.
     double sum = (x[1] - x[0]) * y[0] + (x[n - 1] - x[n - 2]) * y[n - 1];
     for (size_t i = 1; i + 1 < n; ++i)
     {

@@ -80,6 +80,13 @@ public:
     void IndexAreaWithBaseline(double* area, const std::vector<double>& y, int32_t start, int32_t end,
                                int32_t baseStart, int32_t baseEnd, double baseLevel1, double baseLevel2,
                                uint32_t* status) override;
+
+protected:
+    // True when the curve is settled without integration: x and y of
+    // different lengths (803, area untouched), no point (area 0) or one
+    // point (area y[0]).
+    static bool IsShortCurve(double* area, const std::vector<double>& x, const std::vector<double>& y,
+                             uint32_t* status);
 };
 
 // The positive part of the natural cubic spline, sampled at ten points per

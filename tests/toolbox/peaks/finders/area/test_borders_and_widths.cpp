@@ -174,6 +174,9 @@ TEST(HalfHeightWidth, VersionTwoKeepsAtLeastOnePointAndRefusesFarExtrapolations)
     // A point below half height followed by a dip: the interpolation spans
     // the two points to the first one at least as high as the start point.
     EXPECT_DOUBLE_EQ(width({0.0, 2.0, 1.0, 10.0, 5.0, 0.0}, 5.0, 1, 4, 0, 5), 4.0 - (1.0 + 3.0 * 2.0 / 8.0));
+    // Nothing after the left point is as high as it: the search for the
+    // end of the dip stops at the right half-height point, inside the data.
+    EXPECT_NEAR(width({0.0, 3.0, 1.0, 1.0, 1.0}, 2.0, 1, 3, 0, 4), 2.0 * 1.5522, 1e-4);
 }
 
 TEST(HalfHeightWidth, TheCalibratorFormUsesItsTransformatorOrReportsItsAbsence)
