@@ -8,6 +8,7 @@
 #include "toolbox/filters/baselines/BaseLineFilters.h"
 #include "toolbox/filters/smoothing/SmoothingFilterImp.h"
 #include "toolbox/functions/FunctionRegistration.h"
+#include "toolbox/peaks/finders/FinderRegistration.h"
 #include "wun/CalibrationServices.h"
 
 #include <initializer_list>
@@ -59,6 +60,8 @@ void InitialiseToolbox()
     // calibrators' HPC correction) moves from the handle's built-in stand-in
     // to the function-object library's element.
     KORU::QOR::RegisterFunctionObjects();
+    // The peak finders take their rows in the finder factory's table.
+    KORU::QOR::RegisterPeakFinders();
     // The smoothing and baseline filters take their rows in the filter
     // factory's table.
     KORU::QOR::RegisterSmoothingFilters();

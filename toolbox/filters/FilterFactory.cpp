@@ -1,6 +1,6 @@
 #include "toolbox/filters/FilterFactory.h"
 
-#include <mutex>
+#include "toolbox/core/CreatorTable.h"
 
 namespace KORU::QOR
 {
@@ -12,19 +12,18 @@ constexpr uint32_t kSavitzkyGolayRow = 1;
 constexpr uint32_t kSecondSavitzkyGolayId = 34;
 constexpr uint32_t kLastTypeId = 35;
 
-struct FilterTable
-{
-    std::mutex mutex;
-    FilterRows rows;
-};
-
-FilterTable& Table()
+CCreatorTable<CFilterBaseImp>& Table()
 {
     // Never destroyed, so that a filter made at process exit still finds it.
-    static FilterTable* const table = []
+    static auto* const table = []
     {
-        auto* made = new FilterTable;
-        InstallOwnFilterRows(made->rows);
+        auto* made = new CCreatorTable<CFilterBaseImp>;
+        FilterRows rows;
+        InstallOwnFilterRows(rows);
+        for (auto& [typeId, creator] : rows)
+        {
+            made->Set(typeId, std::move(creator));
+        }
         return made;
     }();
     return *table;
@@ -43,32 +42,12 @@ uint32_t FilterRowOf(uint32_t typeId)
 
 void RegisterFilterCreator(uint32_t typeId, FilterCreator creator)
 {
-    FilterTable& table = Table();
-    std::lock_guard lock(table.mutex);
-    if (creator)
-    {
-        table.rows[typeId] = std::move(creator);
-    }
-    else
-    {
-        table.rows.erase(typeId);
-    }
+    Table().Set(typeId, std::move(creator));
 }
 
 std::unique_ptr<CFilterBaseImp> CreateFilterImplementation(uint32_t typeId)
 {
-    FilterCreator creator;
-    {
-        FilterTable& table = Table();
-        std::lock_guard lock(table.mutex);
-        const auto row = table.rows.find(FilterRowOf(typeId));
-        if (row == table.rows.end())
-        {
-            return nullptr;
-        }
-        creator = row->second;
-    }
-    return creator();
+    return Table().Create(FilterRowOf(typeId));
 }
 
 } // namespace KORU::QOR

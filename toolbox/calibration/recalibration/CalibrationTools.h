@@ -18,6 +18,7 @@
 #include "objectmodel/ZopObject.h"
 #include "objectmodel/wun/ICalibrationTransformator.h"
 #include "toolbox/calibration/Calibrator.h"
+#include "toolbox/calibration/WidthSegments.h"
 
 #include <cstdint>
 #include <vector>
@@ -32,11 +33,11 @@ using CalibrationTransformatorPtr = Koru::ZOP::CZOPPtr<Koru::WUN::ICalibrationTr
 
 namespace CALIBRATION_TOOLS
 {
-inline constexpr uint32_t kDone = 1;
-inline constexpr uint32_t kEmptyRange = 5;          // fixed-width segment: last <= first
-inline constexpr uint32_t kEmptyTransformator = 100; // nothing was changed
-inline constexpr uint32_t kRangeTooShort = 103;     // width segments: the range spans no mass
-inline constexpr uint32_t kExceptionCaught = 109;
+inline constexpr uint32_t kDone = WIDTH_SEGMENTS::kDone;
+inline constexpr uint32_t kEmptyRange = WIDTH_SEGMENTS::kEmptyRange; // fixed-width segment: last <= first
+inline constexpr uint32_t kEmptyTransformator = WIDTH_SEGMENTS::kEmptyTransformator; // nothing was changed
+inline constexpr uint32_t kRangeTooShort = WIDTH_SEGMENTS::kRangeTooShort; // width segments: the range spans no mass
+inline constexpr uint32_t kExceptionCaught = WIDTH_SEGMENTS::kExceptionCaught;
 inline constexpr uint32_t kSizeMismatch = 3100; // a companion vector is shorter; nothing was changed
 } // namespace CALIBRATION_TOOLS
 
@@ -123,7 +124,8 @@ public:
     bool AreEqual(const CCalibrator& a, const CCalibrator& b) const;
     bool AreSerializedEqual(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b) const;
 
-    // --- Index-range segments (CalibrationToolsSegments.cpp).
+    // --- Index-range segments (CalibrationToolsSegments.cpp), forwarded to
+    // the free functions of toolbox/calibration/WidthSegments.h.
     // Cuts first .. last into segments inside which one whole number of
     // points serves as the width of a peak whose mass width is m / D at mass
     // m: one segment for each value the rounded width takes from the first

@@ -144,7 +144,9 @@ void CBaseFinderParameter::SetPeakWidth(double value)
 
 void CBaseFinderParameter::SetOption5(double value)
 {
-    const CFunction constant(kConstantFunctionKind, {-kWholeAxis, kWholeAxis}, {value}, nullptr);
+    // The constant element holds one value per knot: both ends of the axis
+    // carry the value.
+    const CFunction constant(kConstantFunctionKind, {-kWholeAxis, kWholeAxis}, {value, value}, nullptr);
     m_Option5.Set(value);
     m_Option5Function.Set(constant);
 }

@@ -1,0 +1,61 @@
+// The implementation base of every peak finder. The handle (CFinder) drives
+// a finder through the virtual operations below; a finder owns a copy of
+// its parameter, the data it was given by SetData and the peaks of its last
+// search. Spectra are vectors of doubles passed by pointer: x (the
+// positions, usually masses; may be missing) and y (the intensities, which
+// some finders change in place during Find). The status pointer that the
+// handle passes is never null; 1 means success.
+#pragma once
+
+#include "toolbox/core/Parameter.h"
+#include "toolbox/peaks/results/BasePeakFinderResult.h"
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+namespace KORU::QOR
+{
+
+class CFinderBaseImp
+{
+public:
+    CFinderBaseImp& operator=(const CFinderBaseImp&) = delete;
+    virtual ~CFinderBaseImp() = default;
+
+    // Checks the parameter's type id against the finder's own; a match is
+    // copied into the finder, a mismatch sets the finder's wrong-parameter
+    // code and changes nothing.
+    virtual void SetParameter(const CParameter& parameter, uint32_t* status) = 0;
+    // Stores a spectrum for FindPeakAtMass.
+    virtual void SetData(const std::vector<double>* x, const std::vector<double>* y, uint32_t* status) = 0;
+    // Searches the spectrum and replaces the finder's result with its peaks.
+    // Without x, finders that can compute the positions from the
+    // parameter's calibration (index to mass for 0 .. n - 1).
+    virtual void Find(const std::vector<double>* x, std::vector<double>* y, uint32_t* status) = 0;
+    // The peak nearest to the mass in a narrow window of the stored
+    // spectrum becomes the finder's result and is copied into `result`;
+    // false without data, for a result type the finder does not serve, or
+    // when no peak is found.
+    virtual bool FindPeakAtMass(double mass, CBasePeakFinderResult& result, uint32_t* status) = 0;
+    // Copies the finder's peaks into the caller's result, converted to its
+    // class by its result type id.
+    virtual void GetResult(CBasePeakFinderResult& result, uint32_t* status) = 0;
+    // Refits the peaks of the last search with Gaussian shapes; the base
+    // does nothing.
+    virtual void RefinePeaks(const std::vector<double>* x, const std::vector<double>* y, uint32_t* status);
+    // A deep copy: parameter, data and last result.
+    virtual std::unique_ptr<CFinderBaseImp> Clone() const = 0;
+
+protected:
+    CFinderBaseImp() = default;
+    CFinderBaseImp(const CFinderBaseImp&) = default;
+};
+
+// Clone for a finder class with a copy constructor.
+template <class Derived> std::unique_ptr<CFinderBaseImp> CloneFinder(const Derived& finder)
+{
+    return std::make_unique<Derived>(finder);
+}
+
+} // namespace KORU::QOR
