@@ -1,6 +1,8 @@
 // Reading a whole analysis through the product server as a script does:
-// every spectrum's retention time, polarity and profile and line values,
-// each call's result or its failure with the error information it left.
+// the error information a successful Open left, the per-spectrum retention
+// times of GetAnalysisData, and every spectrum's retention time, polarity,
+// MS/MS stage, precursors and profile and line values, each call's result
+// or its failure with the error information it left.
 #pragma once
 
 #include "tests/automation/com/ClientTestSupport.h"
@@ -67,21 +69,81 @@ inline CallRead ReadMassesAndIntensities(IDispatch* spectrum, LONG type)
     return read;
 }
 
+// The elements of a two-dimensional array of doubles, row by row.
+inline std::vector<double> MatrixValues(SAFEARRAY* array)
+{
+    std::vector<double> values;
+    if (array == nullptr || SafeArrayGetDim(array) != 2)
+        return values;
+    LONG rows = -1;
+    LONG columns = -1;
+    SafeArrayGetUBound(array, 1, &rows);
+    SafeArrayGetUBound(array, 2, &columns);
+    for (LONG r = 0; r <= rows; ++r)
+    {
+        for (LONG c = 0; c <= columns; ++c)
+        {
+            LONG index[2] = {r, c};
+            double value = 0.0;
+            SafeArrayGetElement(array, index, &value);
+            values.push_back(value);
+        }
+    }
+    return values;
+}
+
+// The precursor data of one of the two getters: the count, the modes and
+// the masses.
+inline CallRead ReadPrecursors(IDispatch* spectrum, const std::string& getter)
+{
+    CComVariant masses;
+    CComVariant modes;
+    CallRead read = CallRecorded(spectrum, getter, {RefTo(&masses), RefTo(&modes)});
+    if (SUCCEEDED(read.hr))
+    {
+        EXPECT_EQ(modes.vt, VT_ARRAY | VT_I4);
+        for (const LONG mode : ArrayValues<LONG>(modes.parray))
+            read.values.push_back(mode);
+        for (const double mass : MatrixValues(masses.parray))
+            read.values.push_back(mass);
+    }
+    return read;
+}
+
 struct ServerSpectrum
 {
     CallRead retentionTime;
     CallRead polarity;
+    CallRead msmsStage;
+    CallRead fragmentation;
     CallRead profile;
     CallRead line;
+
+    // The calls that take the spectrum's summary, not its data.
+    std::vector<const CallRead*> Summary() const { return {&retentionTime, &polarity, &msmsStage, &fragmentation}; }
 };
 
 struct ServerRead
 {
     HRESULT open = E_FAIL;
     std::string openError;
+    // After a successful Open: whether the thread's error information was
+    // set, and its text.
+    bool errorAfterOpen = false;
+    std::string errorTextAfterOpen;
+    // GetAnalysisData("RetentionTime").
+    std::vector<double> analysisRetentionTimes;
     LONG count = -1;
     std::vector<ServerSpectrum> spectra;
 };
+
+inline std::vector<double> AnalysisData(IDispatch* analysis, const std::string& name)
+{
+    CArguments arguments({Text(name)});
+    CComVariant result;
+    EXPECT_EQ(CallByName(analysis, "GetAnalysisData", arguments, &result), S_OK) << name;
+    return result.vt == (VT_ARRAY | VT_R8) ? ArrayValues<double>(result.parray) : std::vector<double>();
+}
 
 inline ServerRead ReadThroughTheServer(const std::string& folder)
 {
@@ -90,11 +152,16 @@ inline ServerRead ReadThroughTheServer(const std::string& folder)
     EXPECT_EQ(CreateInstanceByProgID(kProgIdMSAnalysis, IID_IMSAnalysis2, analysis.ReceiveVoid()), S_OK);
     if (!analysis)
         return result;
+    SetErrorInfo(0, nullptr);
     const CallRead open = CallRecorded(analysis.Get(), "Open", {Text(folder)});
     result.open = open.hr;
     result.openError = open.error;
     if (FAILED(open.hr))
         return result;
+    const CErrorDetails left = TakeError();
+    result.errorAfterOpen = left.present;
+    result.errorTextAfterOpen = left.description;
+    result.analysisRetentionTimes = AnalysisData(analysis.Get(), "RetentionTime");
     CArguments none({});
     CComVariant collection;
     EXPECT_EQ(CallByName(analysis.Get(), "MSSpectrumCollection", none, &collection), S_OK);
@@ -116,11 +183,27 @@ inline ServerRead ReadThroughTheServer(const std::string& folder)
         ServerSpectrum read;
         read.retentionTime = CallRecorded(item.pdispVal, "RetentionTime");
         read.polarity = CallRecorded(item.pdispVal, "Polarity");
+        read.msmsStage = CallRecorded(item.pdispVal, "MSMSStage");
+        read.fragmentation = ReadPrecursors(item.pdispVal, "GetFragmentationData");
         read.profile = ReadMassesAndIntensities(item.pdispVal, SpectrumType_Profile);
         read.line = ReadMassesAndIntensities(item.pdispVal, SpectrumType_Line);
         result.spectra.push_back(read);
     }
     return result;
+}
+
+// Every spectrum serves the retention time that GetAnalysisData lists for
+// it.
+inline void ExpectRetentionTimesOfTheAnalysisData(const ServerRead& read)
+{
+    ASSERT_EQ(read.analysisRetentionTimes.size(), read.spectra.size());
+    for (size_t s = 0; s < read.spectra.size(); ++s)
+    {
+        SCOPED_TRACE(s);
+        const CallRead& time = read.spectra[s].retentionTime;
+        ASSERT_EQ(time.hr, S_OK) << time.error;
+        EXPECT_EQ(time.values, std::vector<double>{read.analysisRetentionTimes[s]});
+    }
 }
 
 } // namespace KORU::NUVOTEST
