@@ -65,7 +65,8 @@ inline std::string WriteRawFolder(const CScratchDir& dir, const std::string& fol
     return dir.File(folder);
 }
 
-// Time-of-flight constants that validate, with a whole-number delay.
+// Time-of-flight constants that validate, with a whole-number delay and
+// the default fit order: what the acqus keys hold exactly.
 inline KORU::QOR::CTOFCalibrationConstants TofConstants()
 {
     KORU::QOR::CTOFCalibrationConstants cc;
@@ -74,7 +75,6 @@ inline KORU::QOR::CTOFCalibrationConstants TofConstants()
     cc.c0 = 40.0;
     cc.c1 = 2.5e6;
     cc.c2 = 1.0e-3;
-    cc.option = 2;
     return cc;
 }
 
