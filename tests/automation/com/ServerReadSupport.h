@@ -131,17 +131,19 @@ struct ServerRead
     // set, and its text.
     bool errorAfterOpen = false;
     std::string errorTextAfterOpen;
-    // GetAnalysisData("RetentionTime").
+    // GetAnalysisData("RetentionTime"); empty without quick information.
     std::vector<double> analysisRetentionTimes;
     LONG count = -1;
     std::vector<ServerSpectrum> spectra;
 };
 
+// Empty when the analysis has no such data (S_FALSE without quick
+// information).
 inline std::vector<double> AnalysisData(IDispatch* analysis, const std::string& name)
 {
     CArguments arguments({Text(name)});
     CComVariant result;
-    EXPECT_EQ(CallByName(analysis, "GetAnalysisData", arguments, &result), S_OK) << name;
+    EXPECT_TRUE(SUCCEEDED(CallByName(analysis, "GetAnalysisData", arguments, &result))) << name;
     return result.vt == (VT_ARRAY | VT_R8) ? ArrayValues<double>(result.parray) : std::vector<double>();
 }
 
