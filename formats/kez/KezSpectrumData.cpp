@@ -27,8 +27,8 @@ constexpr uint64_t kProfileFixedPart = 96;
 CalibrationTransformatorPtr MakeCompatibilityTransformator(double first, double second)
 {
     CalibrationTransformatorPtr transformator;
-    InternalTransformatorRegistry::GetCompatibilityFactory()->CreateCompatibilityTransformator(transformator, first,
-                                                                                              second);
+    InternalTransformatorRegistry::GetCompatibilityFactory()->CreateCompatibilityTransformator(transformator,
+                                                                                               first, second);
     return transformator;
 }
 

@@ -329,8 +329,8 @@ uint32_t CQelReadAcqData::BuildSpectra(SpectrumList& spectra)
         spectra.AppendMade(
             fromTable - i,
             [analysis = m_Analysis, times = std::make_shared<const std::vector<double>>(std::move(times)),
-             segments = std::make_shared<const std::vector<uint32_t>>(std::move(segments)),
-             tableHasTimes, summaries](uint32_t position)
+             segments = std::make_shared<const std::vector<uint32_t>>(std::move(segments)), tableHasTimes,
+             summaries](uint32_t position)
             {
                 return std::make_shared<CQelReadSpectrum>(analysis, position, (*times)[position],
                                                           tableHasTimes, (*segments)[position], summaries);

@@ -120,7 +120,10 @@ struct ServerSpectrum
     CallRead line;
 
     // The calls that take the spectrum's summary, not its data.
-    std::vector<const CallRead*> Summary() const { return {&retentionTime, &polarity, &msmsStage, &fragmentation}; }
+    std::vector<const CallRead*> Summary() const
+    {
+        return {&retentionTime, &polarity, &msmsStage, &fragmentation};
+    }
 };
 
 struct ServerRead

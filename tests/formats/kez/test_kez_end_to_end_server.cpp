@@ -51,9 +51,11 @@ void WriteWithDamagedBlock(const CScratchDir& dir, const std::string& folder, ui
 {
     CFixtureWriter writer = StandardKez().Container();
     auto& blocks = writer.sessions[0].blocks;
-    const auto block = std::find_if(blocks.begin(), blocks.end(), [&](const FixtureBlock& b)
-                                    { return b.type == 315 && b.keys[2].value == spectrumNumber &&
-                                             b.keys[3].value == kind; });
+    const auto block =
+        std::find_if(blocks.begin(), blocks.end(),
+                     [&](const FixtureBlock& b) {
+                         return b.type == 315 && b.keys[2].value == spectrumNumber && b.keys[3].value == kind;
+                     });
     ASSERT_NE(block, blocks.end());
     damage(block->content);
     Tamrin::TEST::WriteFileBytes(dir, folder + "/analysis.kez", writer.Build());
@@ -107,8 +109,9 @@ TEST_F(KezThroughTheServer, ADamagedDataBlockCostsOnlyItsOwnData)
                 EXPECT_EQ(*summary[k], *wantedSummary[k]) << k << ": " << summary[k]->error;
             }
             const bool hit = s + 1 == d.spectrumNumber;
-            for (const auto& [read, want, lost] : {std::tuple{&actual.profile, &expected.profile, hit && d.profileLost},
-                                                   std::tuple{&actual.line, &expected.line, hit && d.lineLost}})
+            for (const auto& [read, want, lost] :
+                 {std::tuple{&actual.profile, &expected.profile, hit && d.profileLost},
+                  std::tuple{&actual.line, &expected.line, hit && d.lineLost}})
             {
                 if (lost)
                 {

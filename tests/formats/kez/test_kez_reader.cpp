@@ -575,14 +575,16 @@ public:
         return Koru::ZOP::NewZOPObject<CTestCompatibilityFactory>(m_Throws);
     }
     void GetText(std::string& text) const override { text = "test compatibility factory"; }
-    void CreateCompatibilityTransformator(CalibrationTransformatorPtr& transformator, double first, double) override
+    void CreateCompatibilityTransformator(CalibrationTransformatorPtr& transformator, double first,
+                                          double) override
     {
         if (m_Throws)
         {
-            Koru::ZOP::ThrowZOPException({"test", __FILE__, __LINE__, "CreateCompatibilityTransformator",
-                                          "the factory failed", ""});
+            Koru::ZOP::ThrowZOPException(
+                {"test", __FILE__, __LINE__, "CreateCompatibilityTransformator", "the factory failed", ""});
         }
-        Koru::WUN::CCalibrationTransformatorFactory().CreateCompatibilityTransformator(transformator, first, 1e9);
+        Koru::WUN::CCalibrationTransformatorFactory().CreateCompatibilityTransformator(transformator, first,
+                                                                                       1e9);
     }
     void CreateTransformator(CalibrationTransformatorPtr&,
                              const Koru::ZOP::CZOPPtr<Koru::WUN::ICalibrationConstantsFunctional>&,

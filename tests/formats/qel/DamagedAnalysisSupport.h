@@ -278,7 +278,8 @@ inline std::vector<DamageCase> DamageCases()
 {
     const uint32_t d = kDamagedIndex;
     return {
-        {"FileEndsInsideTheFourthSpectrum", CutInsideTheFourthScan,
+        {"FileEndsInsideTheFourthSpectrum",
+         CutInsideTheFourthScan,
          {{3, Damaged::ProfileAndLine}, {4, Damaged::Everything}}},
         {"ScanDataCutShort",
          [](const std::string& folder)

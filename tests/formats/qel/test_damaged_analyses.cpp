@@ -176,8 +176,8 @@ TEST_P(DamagedAnalysis, OnlyTheDamagedSpectrumFailsThroughTheReadInterfaces)
         EXPECT_EQ(actual.line.failed, LineLost(hit));
         for (const auto& [read, want] :
              {std::pair{&actual.parameters, &expected.parameters},
-              std::pair{&actual.condition, &expected.condition}, std::pair{&actual.profile, &expected.profile},
-              std::pair{&actual.line, &expected.line}})
+              std::pair{&actual.condition, &expected.condition},
+              std::pair{&actual.profile, &expected.profile}, std::pair{&actual.line, &expected.line}})
         {
             if (read->failed)
             {
@@ -245,6 +245,7 @@ TEST_P(DamagedAnalysisThroughTheServer, OpensAndOnlyTheDamagedDataFail)
 {
     const ServerRead intact = ReadThroughTheServer(m_Dir.File("intact"));
     ASSERT_EQ(intact.open, S_OK) << intact.openError;
+    EXPECT_FALSE(intact.errorAfterOpen) << intact.errorTextAfterOpen;
     ASSERT_EQ(intact.count, static_cast<LONG>(kDamagedSpectra));
     const ServerRead damaged = ReadThroughTheServer(m_Dir.File("damaged"));
     ASSERT_EQ(damaged.open, S_OK) << damaged.openError;
