@@ -197,6 +197,34 @@ inline ServerRead ReadThroughTheServer(const std::string& folder)
     return result;
 }
 
+// The damaged spectrum serves the summary the intact one serves.
+inline void ExpectTheSummaryOfTheIntactSpectrum(const ServerSpectrum& actual, const ServerSpectrum& intact)
+{
+    const std::vector<const CallRead*> summary = actual.Summary();
+    const std::vector<const CallRead*> wanted = intact.Summary();
+    for (size_t k = 0; k < summary.size(); ++k)
+    {
+        SCOPED_TRACE(k);
+        EXPECT_EQ(wanted[k]->hr, S_OK) << wanted[k]->error;
+        EXPECT_EQ(*summary[k], *wanted[k]) << summary[k]->error;
+    }
+}
+
+// A data call fails with error information where its data are lost, and
+// reads as in the intact analysis elsewhere.
+inline void ExpectLostOrAsIntact(const CallRead& actual, const CallRead& intact, bool lost)
+{
+    if (lost)
+    {
+        EXPECT_EQ(actual.hr, E_FAIL);
+        EXPECT_NE(actual.error, "");
+    }
+    else
+    {
+        EXPECT_EQ(actual, intact) << actual.error;
+    }
+}
+
 // Every spectrum serves the retention time that GetAnalysisData lists for
 // it.
 inline void ExpectRetentionTimesOfTheAnalysisData(const ServerRead& read)

@@ -101,28 +101,10 @@ TEST_F(KezThroughTheServer, ADamagedDataBlockCostsOnlyItsOwnData)
             SCOPED_TRACE(s);
             const ServerSpectrum& actual = damaged.spectra[s];
             const ServerSpectrum& expected = intact.spectra[s];
-            const std::vector<const CallRead*> summary = actual.Summary();
-            const std::vector<const CallRead*> wantedSummary = expected.Summary();
-            for (size_t k = 0; k < summary.size(); ++k)
-            {
-                EXPECT_EQ(wantedSummary[k]->hr, S_OK) << k << ": " << wantedSummary[k]->error;
-                EXPECT_EQ(*summary[k], *wantedSummary[k]) << k << ": " << summary[k]->error;
-            }
+            ExpectTheSummaryOfTheIntactSpectrum(actual, expected);
             const bool hit = s + 1 == d.spectrumNumber;
-            for (const auto& [read, want, lost] :
-                 {std::tuple{&actual.profile, &expected.profile, hit && d.profileLost},
-                  std::tuple{&actual.line, &expected.line, hit && d.lineLost}})
-            {
-                if (lost)
-                {
-                    EXPECT_EQ(read->hr, E_FAIL);
-                    EXPECT_NE(read->error, "");
-                }
-                else
-                {
-                    EXPECT_EQ(*read, *want) << read->error;
-                }
-            }
+            ExpectLostOrAsIntact(actual.profile, expected.profile, hit && d.profileLost);
+            ExpectLostOrAsIntact(actual.line, expected.line, hit && d.lineLost);
         }
     }
 }

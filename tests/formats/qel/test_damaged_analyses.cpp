@@ -264,31 +264,11 @@ TEST_P(DamagedAnalysisThroughTheServer, OpensAndOnlyTheDamagedDataFail)
         const ServerSpectrum& actual = damaged.spectra[s];
         const Damaged hit = GetParam().At(s);
         EXPECT_EQ(expected.msmsStage.values, std::vector<double>{PrecursorsOf(s).empty() ? 1.0 : 2.0});
-        const std::vector<const CallRead*> summary = actual.Summary();
-        const std::vector<const CallRead*> wantedSummary = expected.Summary();
-        for (size_t k = 0; k < summary.size(); ++k)
-        {
-            SCOPED_TRACE(k);
-            EXPECT_EQ(wantedSummary[k]->hr, S_OK) << wantedSummary[k]->error;
-            EXPECT_EQ(*summary[k], *wantedSummary[k]) << summary[k]->error;
-        }
-        const std::pair<const CallRead*, bool> data[] = {{&actual.profile, ProfileLost(hit)},
-                                                         {&actual.line, LineLost(hit)}};
-        const CallRead* wantedData[] = {&expected.profile, &expected.line};
-        for (size_t k = 0; k < std::size(data); ++k)
-        {
-            SCOPED_TRACE(k);
-            EXPECT_EQ(wantedData[k]->hr, S_OK);
-            if (data[k].second)
-            {
-                EXPECT_EQ(data[k].first->hr, E_FAIL);
-                EXPECT_NE(data[k].first->error, "");
-            }
-            else
-            {
-                EXPECT_EQ(*data[k].first, *wantedData[k]) << data[k].first->error;
-            }
-        }
+        ExpectTheSummaryOfTheIntactSpectrum(actual, expected);
+        EXPECT_EQ(expected.profile.hr, S_OK) << expected.profile.error;
+        EXPECT_EQ(expected.line.hr, S_OK) << expected.line.error;
+        ExpectLostOrAsIntact(actual.profile, expected.profile, ProfileLost(hit));
+        ExpectLostOrAsIntact(actual.line, expected.line, LineLost(hit));
     }
 }
 

@@ -122,23 +122,9 @@ TEST_F(TorveThroughTheServer, ATruncatedFidCostsOnlyTheProfileOfItsSpectrum)
         SCOPED_TRACE(s);
         const ServerSpectrum& actual = damaged.spectra[s];
         const ServerSpectrum& expected = intact.spectra[s];
-        const std::vector<const CallRead*> summary = actual.Summary();
-        const std::vector<const CallRead*> wantedSummary = expected.Summary();
-        for (size_t k = 0; k < summary.size(); ++k)
-        {
-            EXPECT_EQ(wantedSummary[k]->hr, S_OK) << k << ": " << wantedSummary[k]->error;
-            EXPECT_EQ(*summary[k], *wantedSummary[k]) << k << ": " << summary[k]->error;
-        }
+        ExpectTheSummaryOfTheIntactSpectrum(actual, expected);
         EXPECT_EQ(expected.profile.hr, S_OK) << expected.profile.error;
-        if (s == 0)
-        {
-            EXPECT_EQ(actual.profile.hr, E_FAIL);
-            EXPECT_NE(actual.profile.error, "");
-        }
-        else
-        {
-            EXPECT_EQ(actual.profile, expected.profile) << actual.profile.error;
-        }
+        ExpectLostOrAsIntact(actual.profile, expected.profile, s == 0);
         // The format has no line data.
         EXPECT_EQ(actual.line, expected.line);
     }

@@ -7,7 +7,6 @@
 #include "formats/torve/TorveFiles.h"
 #include "formats/torve/TorveLibrary.h"
 #include "formats/torve/TorveWriteAcqData.h"
-#include "toolbox/calibration/ICRCalibrationConstants.h"
 
 #include <cmath>
 #include <filesystem>
@@ -196,18 +195,8 @@ TEST(TorveWriter, EveryCalibrationKindReadsBackAsWritten)
     fractional.delay = 1200.25;
     KORU::QOR::CCalibrator tofOffset = TofFacade();
     tofOffset.SetIndexOffset(7);
-    KORU::QOR::CICRCalibrationConstants icr;
-    icr.option = 1;
-    icr.A = 0.0;
-    icr.B = 2.0e7;
-    icr.C = 1.0e8;
-    icr.rootFlag = true;
-    icr.pointCount = 300;
-    icr.lowFrequencyMode = 1;
-    icr.lowFrequency = 1.0e5;
-    icr.bandwidth = 1.0e6;
-    KORU::QOR::CCalibrator icrFacade = Facade(icr);
-    KORU::QOR::CCalibrator icrOffset = Facade(icr);
+    const KORU::QOR::CCalibrator icrFacade = Facade(IcrConstants(300));
+    KORU::QOR::CCalibrator icrOffset = icrFacade;
     icrOffset.SetIndexOffset(12);
     KORU::QOR::CCalibrator linearOffset = LinearFacade();
     linearOffset.SetIndexOffset(-3);
