@@ -14,6 +14,7 @@
 #include "wun/CalibrationConstantsObjects.h"
 #include "wun/CalibrationTransformator.h"
 
+#include <cmath>
 #include <mutex>
 
 namespace Koru::WUN
@@ -128,6 +129,7 @@ ZOP::CZOPPtr<ZOP::IObject> CCalibrationTransformatorFactory::Clone() const
 void CCalibrationTransformatorFactory::CreateCompatibilityTransformator(
     ZOP::CZOPPtr<ICalibrationTransformator>& transformator, double first, double second)
 {
+    transformator = ZOP::CZOPPtr<ICalibrationTransformator>();
     KORU::QOR::CTOFCalibrationConstants constants;
     constants.delay = 0.0;
     constants.m_timebase = 1.0;
@@ -140,6 +142,14 @@ void CCalibrationTransformatorFactory::CreateCompatibilityTransformator(
     {
         Throw("Koru::WUN::ICalibrationTransformatorFactory::CreateCompatibilityTransformator",
               ZOP::GetZOPConstant("Koru.ZOP.Exception.NotAvailable"));
+    }
+    // Numbers that make no valid calibration (a second value of 0 or less,
+    // or one that is not finite; a start that is not finite) give no
+    // transformator: older analyses store such values for spectra without
+    // a calibration.
+    if (calibrator.GetCalibrationError() != KORU::QOR::CalibrationStatus::kSuccess || !std::isfinite(first))
+    {
+        return;
     }
     transformator = NewTransformator(calibrator, first);
 }

@@ -270,9 +270,13 @@ HRESULT CMSAnalysis::FillPropertyCache()
         m_InstrumentDescription = NarrowToBstr(m_pAdapter->GetInstrumentDescription());
 
         // The wall-clock time as written in the text, whole seconds; a text
-        // that does not parse throws.
-        const auto parsed =
-            KORU::DRL::GENERIC::CDateTimeTZI::FromIsoString(m_pAdapter->GetAnalysisDateTimeIsoString());
+        // that does not parse throws. An analysis without an acquisition
+        // date (a TORVE tree has none; a writer may leave it unset) gives an
+        // empty text: the date stays unset, and nothing has failed.
+        const std::string isoText = m_pAdapter->GetAnalysisDateTimeIsoString();
+        if (isoText.empty())
+            return S_OK;
+        const auto parsed = KORU::DRL::GENERIC::CDateTimeTZI::FromIsoString(isoText);
         const KORU::DRL::GENERIC::CDateTime local = parsed.GetLocalDateTime();
         DATE date = 0.0;
         if (DateFromParts(local.GetYear(), local.GetMonth(), local.GetDay(), local.GetHour(),

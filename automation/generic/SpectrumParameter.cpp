@@ -189,7 +189,10 @@ void COMRASpectrumParameter::LoadPrecursorData()
 bool COMRASpectrumParameter::LoadFromQuickInfo()
 {
     const std::shared_ptr<READ::IQuickInfo> quickInfo = m_pCache->GetQuickInfo();
-    if (!quickInfo)
+    // A table that ends before this spectrum (a damaged companion record
+    // cut it there) has no lists for it; its per-entry calls would refuse
+    // the index.
+    if (!quickInfo || m_Index >= quickInfo->GetNumberOfEntries())
     {
         return false;
     }

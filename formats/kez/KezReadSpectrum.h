@@ -92,8 +92,9 @@ struct ProfileData
 // COMRACalibrationException 66.
 ProfileData DecodeProfileBlock(const KORU::DRL::GENERIC::CBinary& block);
 
-// The transformator of (first, second), empty when the factory refuses it
-// (a second argument <= 0 or a value that is not finite).
+// The transformator the compatibility factory makes of (first, second);
+// empty when the factory refuses the numbers. The factory's exceptions
+// (none registered, a failure of its own) pass on.
 CalibrationTransformatorPtr MakeCompatibilityTransformator(double first, double second);
 
 class CKezReadSpectrumImpl : public DETAIL::IReadMSSpectrumParameterAdaptor,

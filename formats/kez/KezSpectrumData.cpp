@@ -4,9 +4,8 @@
 
 #include "dataaccess/CalibrationFactoryRegistry.h"
 #include "dataaccess/DataAccessException.h"
-#include "objectmodel/ZopException.h"
 
-#include <cmath>
+#include <algorithm>
 
 namespace KORU::OMRA::KEZ
 {
@@ -28,19 +27,8 @@ constexpr uint64_t kProfileFixedPart = 96;
 CalibrationTransformatorPtr MakeCompatibilityTransformator(double first, double second)
 {
     CalibrationTransformatorPtr transformator;
-    if (!std::isfinite(first) || !std::isfinite(second) || second <= 0.0)
-    {
-        return transformator;
-    }
-    const auto factory = InternalTransformatorRegistry::GetCompatibilityFactory();
-    try
-    {
-        factory->CreateCompatibilityTransformator(transformator, first, second);
-    }
-    catch (const Koru::ZOP::CZOPPtr<Koru::ZOP::IException>&)
-    {
-        transformator = CalibrationTransformatorPtr();
-    }
+    InternalTransformatorRegistry::GetCompatibilityFactory()->CreateCompatibilityTransformator(transformator,
+                                                                                               first, second);
     return transformator;
 }
 

@@ -95,6 +95,12 @@ std::optional<KORU::QOR::CTOFCalibrationConstants> KeyedTofConstants(KORU::QOR::
     {
         return std::nullopt;
     }
+    // The keys carry no fit order: only constants with the one that reading
+    // the keys gives travel through them.
+    if (constants.option != KORU::QOR::CTOFCalibrationConstants().option)
+    {
+        return std::nullopt;
+    }
     return constants;
 }
 
@@ -159,9 +165,13 @@ std::string FormatNumber(double value)
 
 std::string CalibrationLines(const CalibrationTransformatorPtr& transformator)
 {
+    // A TORVE spectrum has its masses only through the calibration of its
+    // acqus: without one, the reader could give it none.
     if (!transformator)
     {
-        return std::string();
+        throw COMRACalibrationException(kErrorNoCalibration, __FILE__, __LINE__,
+                                        "CTorveWriteAcquisitionData::AddSpectrum: the spectrum has no "
+                                        "calibration");
     }
     KORU::QOR::CCalibrator calibrator = Koru::WUN::Transformation::ToCalibrator(transformator);
     if (!IsUsable(calibrator))

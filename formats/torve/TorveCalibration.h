@@ -31,11 +31,12 @@ CalibrationTransformatorPtr TransformatorFromParameters(const CTorveParameters& 
                                                         std::string& reason);
 
 // The acqus lines of a calibration: for a TOF calibration that the keys
-// hold exactly (a whole-number delay, index offset 0, no index bounds, no
-// HPC correction) "##$DW=", "##$DELAY=" and "##$ML1=" to "##$ML3="; for
-// any other the facade's text form as "##$QORCal=". Nothing for an empty
-// transformator. A transformator that gives no calibrated facade throws
-// COMRACalibrationException code 66.
+// hold exactly (a whole-number delay, the default fit order, index offset
+// 0, no index bounds, no HPC correction) "##$DW=", "##$DELAY=" and
+// "##$ML1=" to "##$ML3="; for any other the facade's text form as
+// "##$QORCal=". An empty transformator, or one that gives no calibrated
+// facade, throws COMRACalibrationException code 66: the reader takes a
+// spectrum's masses from these lines alone.
 std::string CalibrationLines(const CalibrationTransformatorPtr& transformator);
 
 // A number with 17 significant digits, so that it reads back unchanged.

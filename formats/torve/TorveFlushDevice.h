@@ -38,7 +38,8 @@ public:
     // and forgets it. Everything is checked before the folder is made:
     // parameters and profile data must have been visited
     // (COMRAContentException code 1), the intensities must fit
-    // (ToDataValues), the calibration must be writable (code 66). Files are
+    // (ToDataValues), there must be a calibration and it must be writable
+    // (COMRACalibrationException code 66). Files are
     // renamed into place once complete, "fid" last, so that a reader never
     // sees a partial spectrum. Returns the folder written.
     std::string FlushSpectrum();

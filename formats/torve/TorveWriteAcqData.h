@@ -57,7 +57,10 @@ public:
     // spectrum folder is written; a new GUID with 2. An empty parameter
     // pointer throws COMRAContentException code 1
     // "CTorveWriteAcquisitionData::AddSpectrum"; so does empty profile data,
-    // since a spectrum folder without "fid" is no spectrum.
+    // since a spectrum folder without "fid" is no spectrum. Parameters
+    // without a calibration throw COMRACalibrationException code 66 before
+    // anything of the spectrum is written: its masses could not be read
+    // back.
     uint32_t AddSpectrum(KORU::DRL::GENERIC::CGuid& spectrum, const WRITE::SpectrumParameterPtr& parameter,
                          const WRITE::RawDataPtr& raw) override;
     uint32_t AddRawAndReducedSpectrum(KORU::DRL::GENERIC::CGuid& spectrum,

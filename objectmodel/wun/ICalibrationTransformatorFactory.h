@@ -10,7 +10,8 @@ class ICalibrationTransformatorFactory : public virtual ZOP::IObject
 {
 public:
     // A transformator made from two numbers, as older analyses store their
-    // calibration (an index or axis start and a calibration value).
+    // calibration (an index or axis start and a calibration value). Numbers
+    // that make no valid calibration leave the transformator empty.
     virtual void CreateCompatibilityTransformator(ZOP::CZOPPtr<ICalibrationTransformator>& transformator,
                                                   double first, double second) = 0;
     // A new transformator from exactly these two constants objects (shared,

@@ -537,6 +537,12 @@ public:
         return 2;
     }
 
+    // One entry per spectrum up to the last that has precursor lists.
+    uint32_t GetNumberOfEntries() override
+    {
+        return m_Precursors.empty() ? 0 : m_Precursors.rbegin()->first + 1;
+    }
+
     std::map<uint32_t, CPrecursors> m_Precursors;
     bool m_WithoutFragmentationMasses = false;
     int m_PrecursorRequests = 0;

@@ -371,6 +371,30 @@ TEST(CompatibilityFactory, TwoNumbersGiveATOFAxisFromTheStartIndex)
     EXPECT_NEAR(t->RawToMass(1000.0), 4e6 * 1e6 / 1e12, 1e-12);
 }
 
+TEST(CompatibilityFactory, NumbersThatMakeNoValidCalibrationGiveNoTransformator)
+{
+    RegisterClasses();
+    auto factory = ZOP::CZOPDynPtr<Koru::WUN::ICalibrationTransformatorFactory>(
+        ZOP::CreateZOPObject(Koru::WUN::CalibrationTransformatorFactoryClassId, kVersion));
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double inf = std::numeric_limits<double>::infinity();
+    const std::pair<double, double> refused[] = {{10.0, 0.0}, {10.0, -4e6}, {10.0, 1e-13}, {10.0, nan},
+                                                 {10.0, inf}, {nan, 4e6},   {inf, 4e6},    {-inf, 4e6}};
+    for (const auto& [first, second] : refused)
+    {
+        SCOPED_TRACE(std::to_string(first) + ", " + std::to_string(second));
+        // A transformator the caller held before is not left in place.
+        TransformatorPtr t;
+        factory->CreateCompatibilityTransformator(t, 10.0, 4e6);
+        ASSERT_TRUE(t);
+        EXPECT_NO_THROW(factory->CreateCompatibilityTransformator(t, first, second));
+        EXPECT_FALSE(t);
+    }
+    TransformatorPtr smallest;
+    factory->CreateCompatibilityTransformator(smallest, -3.0, 1e-12);
+    EXPECT_TRUE(smallest);
+}
+
 TEST(CalibrationUtilities, IsHPCFollowsTheRecordInUse)
 {
     RegisterClasses();

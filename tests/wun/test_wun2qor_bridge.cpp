@@ -90,6 +90,11 @@ TEST_P(BridgeRoundTrip, CalibratorComesBackEqualWithOffsetAndBounds)
     EXPECT_EQ(t->GetIndexOffset(), 3.0);
     EXPECT_TRUE(ZOP::CZOPDynPtr<ICalibrationTransformatorIndexBoundsChecker>(t));
     EXPECT_TRUE(ToCalibrator(t) == facade);
+
+    // A negative offset comes back as itself, too.
+    facade.SetIndexOffset(-3);
+    EXPECT_EQ(ToTransformator(facade)->GetIndexOffset(), -3.0);
+    EXPECT_TRUE(ToCalibrator(ToTransformator(facade)) == facade);
 }
 
 INSTANTIATE_TEST_SUITE_P(Kinds, BridgeRoundTrip, ::testing::ValuesIn(BridgeCases()),
@@ -128,8 +133,10 @@ TEST(BridgeToCalibrator, IndexOffsetIsRoundedAndSaturated)
     const Case cases[] = {
         {2.4, 2},
         {2.5, 3},
-        {-0.7, 0},
-        {-2.6, -2},
+        {-0.7, -1},
+        {-2.4, -2},
+        {-2.6, -3},
+        {-3.0, -3},
         {1e12, std::numeric_limits<int32_t>::max()},
         {-1e12, std::numeric_limits<int32_t>::min()},
         {std::numeric_limits<double>::quiet_NaN(), 0},

@@ -27,11 +27,14 @@ constexpr const char* kVersion = WunClassVersion;
 constexpr int32_t kUnboundedLower = std::numeric_limits<int32_t>::min();
 constexpr int32_t kUnboundedUpper = std::numeric_limits<int32_t>::max();
 
-// x + 0.5 truncated toward zero; values beyond the 32-bit range (and NaN,
-// which gives 0) are saturated instead of converted with undefined results.
+// The nearest whole number, halves away from zero, so that a whole offset
+// or bound comes back as itself also when it is negative (x + 0.5
+// truncated toward zero would turn -3 into -2); values beyond the 32-bit
+// range (and NaN, which gives 0) are saturated instead of converted with
+// undefined results.
 int32_t ToWholeIndex(double x)
 {
-    const double rounded = std::trunc(x + 0.5);
+    const double rounded = std::round(x);
     if (std::isnan(rounded))
     {
         return 0;

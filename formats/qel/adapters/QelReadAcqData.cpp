@@ -316,6 +316,9 @@ uint32_t CQelReadAcqData::BuildSpectra(SpectrumList& spectra)
         return n == 1 ? SeriesSingleSpectrum : (hasTimes ? SeriesRetentionTime : SeriesWithoutRetentionTimes);
     }
     const bool tableHasTimes = hasTimes;
+    // What else the table holds of each spectrum, for a spectrum whose own
+    // condition turns out unreadable; read only when one asks.
+    const auto summaries = m_QuickInfo ? std::make_shared<CQelSpectrumSummaries>(m_QuickInfo) : nullptr;
     uint32_t i = static_cast<uint32_t>(present);
     const uint32_t fromTable = std::min(known, n);
     if (i < fromTable)
@@ -326,11 +329,11 @@ uint32_t CQelReadAcqData::BuildSpectra(SpectrumList& spectra)
         spectra.AppendMade(
             fromTable - i,
             [analysis = m_Analysis, times = std::make_shared<const std::vector<double>>(std::move(times)),
-             segments = std::make_shared<const std::vector<uint32_t>>(std::move(segments)),
-             tableHasTimes](uint32_t position)
+             segments = std::make_shared<const std::vector<uint32_t>>(std::move(segments)), tableHasTimes,
+             summaries](uint32_t position)
             {
                 return std::make_shared<CQelReadSpectrum>(analysis, position, (*times)[position],
-                                                          tableHasTimes, (*segments)[position]);
+                                                          tableHasTimes, (*segments)[position], summaries);
             });
         i = fromTable;
     }

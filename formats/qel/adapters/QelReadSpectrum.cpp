@@ -1,10 +1,14 @@
 #include "formats/qel/adapters/QelReadSpectrum.h"
 
 #include "dataaccess/DataAccessException.h"
+#include "dataaccess/LogHandler.h"
 #include "formats/qel/CallGuard.h"
 #include "formats/qel/adapters/QelReadSpectrumData.h"
 #include "formats/qel/objects/LineSpectrum.h"
 #include "formats/qel/objects/ScanSpectrum.h"
+#include "formats/qel/reader/QuickInfoCollection.h"
+
+#include <string>
 
 namespace KORU::OMRA::QEL
 {
@@ -50,7 +54,78 @@ uint32_t CodeStatus(uint32_t code)
     return code == kUnset ? kNone : kDelivered;
 }
 
+// The spectrum type key {polarity, acquisition kind, scan mode, MS level}
+// and its status: 0 while a code is not set; a wildcard code (254) throws
+// COMRAContentException code 25 after the key is filled.
+uint32_t FillSpectrumKey(SpectrumTypeKey& key, uint32_t polarity, uint32_t acquisitionKind, uint32_t scanMode,
+                         uint32_t msLevel)
+{
+    key = SpectrumTypeKey(polarity, acquisitionKind, scanMode, msLevel);
+    if (polarity == kWildcard || scanMode == kWildcard || acquisitionKind == kWildcard)
+    {
+        throw COMRAContentException(25, __FILE__, __LINE__, "CQELReadSpectrumParameter::GetSpectrumKey");
+    }
+    if (polarity == kUnset || scanMode == kUnset || acquisitionKind == kUnset)
+    {
+        return kNone;
+    }
+    return kDelivered;
+}
+
+// Guarded, with a data-access failure first logged with the spectrum's
+// index and what could not be read.
+template <typename Body> uint32_t GuardedNamingTheSpectrum(uint32_t index, const char* what, Body&& body)
+{
+    return Guarded(
+        [&]
+        {
+            try
+            {
+                return body();
+            }
+            catch (const COMRABaseException& e)
+            {
+                COMRALogHandler::Log("spectrum " + std::to_string(index) + ": " + what +
+                                         " not readable: " + e.GetText(),
+                                     COMRALogHandler::LevelError);
+                throw;
+            }
+        });
+}
+
 } // namespace
+
+// --- Summaries --------------------------------------------------------------
+
+CQelSpectrumSummaries::CQelSpectrumSummaries(READ::QuickInfoCollectionPtr table) : m_Table(std::move(table))
+{
+}
+
+std::optional<QelSpectrumSummary> CQelSpectrumSummaries::Get(uint32_t index)
+{
+    std::lock_guard lock(m_Mutex);
+    if (!m_Loaded && m_Table)
+    {
+        m_Table->GetPolarities(m_Polarities);
+        m_Table->GetScanModes(m_ScanModes);
+        m_Table->GetAcquisitionKinds(m_AcquisitionKinds);
+        m_Table->GetPrecursorMassLists(m_PrecursorMasses);
+        m_Loaded = true;
+    }
+    if (index >= m_Polarities.size() || index >= m_ScanModes.size() || index >= m_AcquisitionKinds.size())
+    {
+        return std::nullopt;
+    }
+    QelSpectrumSummary summary;
+    summary.m_Polarity = m_Polarities[index];
+    summary.m_ScanMode = m_ScanModes[index];
+    summary.m_AcquisitionKind = m_AcquisitionKinds[index];
+    if (index < m_PrecursorMasses.size())
+    {
+        summary.m_PrecursorMasses = m_PrecursorMasses[index];
+    }
+    return summary;
+}
 
 // --- Spectrum ---------------------------------------------------------------
 
@@ -64,9 +139,10 @@ READ::SpectrumConditionPtr SpectrumConditionOf(READ::IAnalysis& analysis, uint32
 }
 
 CQelReadSpectrum::CQelReadSpectrum(std::shared_ptr<READ::IAnalysis> analysis, uint32_t index,
-                                   double retentionTime, bool hasRetentionTime, uint32_t segmentIndex)
+                                   double retentionTime, bool hasRetentionTime, uint32_t segmentIndex,
+                                   std::shared_ptr<CQelSpectrumSummaries> summaries)
     : m_Analysis(std::move(analysis)), m_Index(index), m_RetentionTime(retentionTime),
-      m_HasRetentionTime(hasRetentionTime), m_SegmentIndex(segmentIndex)
+      m_HasRetentionTime(hasRetentionTime), m_SegmentIndex(segmentIndex), m_Summaries(std::move(summaries))
 {
     if (!m_Analysis)
     {
@@ -84,31 +160,53 @@ uint32_t CQelReadSpectrum::GetSegmentIndex(uint32_t& index)
     return kDelivered;
 }
 
+std::shared_ptr<IMSSpectrumParameter> CQelReadSpectrum::MakeParameter()
+{
+    READ::SpectrumConditionPtr condition;
+    try
+    {
+        uint32_t segmentNumber = 0;
+        condition = SpectrumConditionOf(*m_Analysis, m_Index, segmentNumber);
+    }
+    catch (const COMRAInvalidIndexException&)
+    {
+        throw;
+    }
+    catch (const COMRABaseException& e)
+    {
+        const std::optional<QelSpectrumSummary> summary =
+            m_Summaries ? m_Summaries->Get(m_Index) : std::optional<QelSpectrumSummary>();
+        if (!summary)
+        {
+            throw;
+        }
+        COMRALogHandler::Log("spectrum " + std::to_string(m_Index) + ": condition not readable (" +
+                                 e.GetText() + "); its parameters come from the quick information",
+                             COMRALogHandler::LevelError);
+        return std::make_shared<CQELSummarySpectrumParameter>(*summary, m_RetentionTime, m_HasRetentionTime,
+                                                              std::current_exception());
+    }
+    if (!condition)
+    {
+        return nullptr;
+    }
+    return std::make_shared<CQELReadSpectrumParameter>(condition, m_RetentionTime, m_HasRetentionTime);
+}
+
 uint32_t CQelReadSpectrum::GetSpectrumParameter(std::shared_ptr<IMSSpectrumParameter>& parameter)
 {
     return Guarded(
         [&]
         {
-            ChildAdapter(parameter, m_ParameterCache,
-                         [&]() -> std::shared_ptr<IMSSpectrumParameter>
-                         {
-                             uint32_t segmentNumber = 0;
-                             READ::SpectrumConditionPtr condition =
-                                 SpectrumConditionOf(*m_Analysis, m_Index, segmentNumber);
-                             if (!condition)
-                             {
-                                 return nullptr;
-                             }
-                             return std::make_shared<CQELReadSpectrumParameter>(condition, m_RetentionTime,
-                                                                                m_HasRetentionTime);
-                         });
+            ChildAdapter(parameter, m_ParameterCache, [&] { return MakeParameter(); });
             return parameter ? kDelivered : kNone;
         });
 }
 
 uint32_t CQelReadSpectrum::GetRawData(std::shared_ptr<IMSSpectrumRawData>& data)
 {
-    return Guarded(
+    return GuardedNamingTheSpectrum(
+        m_Index, "profile data",
         [&]
         {
             data.reset();
@@ -143,30 +241,31 @@ uint32_t CQelReadSpectrum::GetRawData(std::shared_ptr<IMSSpectrumRawData>& data)
 
 uint32_t CQelReadSpectrum::GetReducedData(std::shared_ptr<IMSSpectrumReducedData>& data)
 {
-    return Guarded(
-        [&]
-        {
-            data.reset();
-            bool hasLine = false;
-            m_Analysis->HasLineSpectrum(hasLine, m_Index);
-            if (!hasLine)
-            {
-                return kNone;
-            }
-            ChildAdapter(data, m_LineCache,
-                         [&]() -> std::shared_ptr<IMSSpectrumReducedData>
-                         {
-                             READ::LineSpectrumPtr line;
-                             uint32_t lineNumber = 0;
-                             m_Analysis->GetSpectrum(line, lineNumber, m_Index);
-                             if (!line)
-                             {
-                                 return nullptr;
-                             }
-                             return std::make_shared<CQELReadSpectrumLineData>(line);
-                         });
-            return data ? kDelivered : kNone;
-        });
+    return GuardedNamingTheSpectrum(m_Index, "line data",
+                                    [&]
+                                    {
+                                        data.reset();
+                                        bool hasLine = false;
+                                        m_Analysis->HasLineSpectrum(hasLine, m_Index);
+                                        if (!hasLine)
+                                        {
+                                            return kNone;
+                                        }
+                                        ChildAdapter(data, m_LineCache,
+                                                     [&]() -> std::shared_ptr<IMSSpectrumReducedData>
+                                                     {
+                                                         READ::LineSpectrumPtr line;
+                                                         uint32_t lineNumber = 0;
+                                                         m_Analysis->GetSpectrum(line, lineNumber, m_Index);
+                                                         if (!line)
+                                                         {
+                                                             return nullptr;
+                                                         }
+                                                         return std::make_shared<CQELReadSpectrumLineData>(
+                                                             line);
+                                                     });
+                                        return data ? kDelivered : kNone;
+                                    });
 }
 
 // --- Spectrum parameters ----------------------------------------------------
@@ -314,17 +413,7 @@ uint32_t CQELReadSpectrumParameter::GetSpectrumKey(SpectrumTypeKey& key)
             m_Condition->GetAcquisitionKind(acquisitionKind);
             uint32_t msLevel = 0;
             m_Condition->GetMsLevel(msLevel);
-            key = SpectrumTypeKey(polarity, acquisitionKind, scanMode, msLevel);
-            if (polarity == kWildcard || scanMode == kWildcard || acquisitionKind == kWildcard)
-            {
-                throw COMRAContentException(25, __FILE__, __LINE__,
-                                            "CQELReadSpectrumParameter::GetSpectrumKey");
-            }
-            if (polarity == kUnset || scanMode == kUnset || acquisitionKind == kUnset)
-            {
-                return kNone;
-            }
-            return kDelivered;
+            return FillSpectrumKey(key, polarity, acquisitionKind, scanMode, msLevel);
         });
 }
 
@@ -339,6 +428,131 @@ uint32_t CQELReadSpectrumParameter::GetSpectrumList3(std::vector<double>&)
 }
 
 uint32_t CQELReadSpectrumParameter::GetSpectrumList4(std::vector<double>&)
+{
+    return kNone;
+}
+
+// --- Parameters from the quick information ---------------------------------
+
+CQELSummarySpectrumParameter::CQELSummarySpectrumParameter(QelSpectrumSummary summary, double retentionTime,
+                                                           bool hasRetentionTime,
+                                                           std::exception_ptr conditionFailure)
+    : m_Summary(std::move(summary)), m_RetentionTime(retentionTime), m_HasRetentionTime(hasRetentionTime),
+      m_ConditionFailure(std::move(conditionFailure))
+{
+}
+
+void CQELSummarySpectrumParameter::ConditionFailed() const
+{
+    try
+    {
+        std::rethrow_exception(m_ConditionFailure);
+    }
+    catch (...)
+    {
+        HandleCurrentException();
+    }
+}
+
+uint32_t CQELSummarySpectrumParameter::GetStringListValues(StringListValues&)
+{
+    ConditionFailed();
+}
+
+uint32_t CQELSummarySpectrumParameter::GetDoubleListValues(DoubleListValues&)
+{
+    ConditionFailed();
+}
+
+uint32_t CQELSummarySpectrumParameter::GetIntListValues(IntListValues&)
+{
+    ConditionFailed();
+}
+
+uint32_t CQELSummarySpectrumParameter::GetStringValues(StringValues&)
+{
+    ConditionFailed();
+}
+
+uint32_t CQELSummarySpectrumParameter::GetDoubleValues(DoubleValues&)
+{
+    ConditionFailed();
+}
+
+uint32_t CQELSummarySpectrumParameter::GetIntValues(IntValues&)
+{
+    ConditionFailed();
+}
+
+uint32_t CQELSummarySpectrumParameter::GetCalibrationTransformator(CalibrationTransformatorPtr&)
+{
+    ConditionFailed();
+}
+
+uint32_t CQELSummarySpectrumParameter::GetPrecursorMasses(std::vector<double>& masses)
+{
+    masses.assign(m_Summary.m_PrecursorMasses.begin(), m_Summary.m_PrecursorMasses.end());
+    return StatusOf(masses);
+}
+
+uint32_t CQELSummarySpectrumParameter::GetRetentionTime(double& seconds)
+{
+    if (!m_HasRetentionTime)
+    {
+        return kNone;
+    }
+    seconds = m_RetentionTime;
+    return kDelivered;
+}
+
+uint32_t CQELSummarySpectrumParameter::GetSpectrumList1(std::vector<double>&)
+{
+    return kNone;
+}
+
+uint32_t CQELSummarySpectrumParameter::GetPolarity(uint32_t& code)
+{
+    code = m_Summary.m_Polarity;
+    return CodeStatus(code);
+}
+
+uint32_t CQELSummarySpectrumParameter::GetScanModeCode(uint32_t& code)
+{
+    code = m_Summary.m_ScanMode;
+    return CodeStatus(code);
+}
+
+uint32_t CQELSummarySpectrumParameter::GetAcquisitionModeCode(uint32_t& code)
+{
+    code = m_Summary.m_AcquisitionKind;
+    return CodeStatus(code);
+}
+
+uint32_t CQELSummarySpectrumParameter::GetSpectrumKey(SpectrumTypeKey& key)
+{
+    // The entry holds the number of precursor masses, not whether the
+    // condition had a precursor block: none counts as no block (level 0).
+    const size_t precursors = m_Summary.m_PrecursorMasses.size();
+    const uint32_t msLevel = precursors == 0 ? 0u : static_cast<uint32_t>(precursors) + 1;
+    return Guarded(
+        [&]
+        {
+            return FillSpectrumKey(key, m_Summary.m_Polarity, m_Summary.m_AcquisitionKind,
+                                   m_Summary.m_ScanMode, msLevel);
+        });
+}
+
+uint32_t CQELSummarySpectrumParameter::GetSpectrumList2(std::vector<double>&)
+{
+    return kNone;
+}
+
+uint32_t CQELSummarySpectrumParameter::GetSpectrumList3(std::vector<double>&)
+{
+    return kNone;
+}
+
+uint32_t CQELSummarySpectrumParameter::GetSpectrumList4(std::vector<double>&)
 {
     return kNone;
 }

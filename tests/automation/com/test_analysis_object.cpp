@@ -198,6 +198,29 @@ TEST_F(AnalysisObject, UnparsableDateGivesZeroWhileOpenSucceeds)
     EXPECT_EQ(name.Utf8(), "After the date");
 }
 
+// An analysis that holds no acquisition date has nothing that failed: the
+// open leaves no error information. A date text that does not parse is a
+// failure, reported although the open succeeds.
+TEST_F(AnalysisObject, OnlyADateThatDoesNotParseLeavesErrorInformationAfterTheOpen)
+{
+    CComPtr<IMSAnalysis2> analysis = OpenAnalysis("no date", "name=Without a date\n");
+    ASSERT_TRUE(analysis);
+    const CErrorDetails none = TakeError();
+    EXPECT_FALSE(none.present) << none.description;
+    DATE date = 1.0;
+    ASSERT_EQ(analysis->get_AnalysisDateTime(&date), S_OK);
+    EXPECT_EQ(date, 0.0);
+    CComBSTR name;
+    ASSERT_EQ(analysis->get_AnalysisName(name.Receive()), S_OK);
+    EXPECT_EQ(name.Utf8(), "Without a date");
+
+    CComPtr<IMSAnalysis2> unparsable = OpenAnalysis("bad date", "date=yesterday\n");
+    ASSERT_TRUE(unparsable);
+    const CErrorDetails reported = TakeError();
+    EXPECT_TRUE(reported.present);
+    EXPECT_EQ(reported.description, "Error accessing Trap data file");
+}
+
 const char* const kQuickInfo = R"(quick.retention=1.5,2.5,3.5
 quick.interval=100:900,150:950,200:1000
 quick.firstline=11,12,13

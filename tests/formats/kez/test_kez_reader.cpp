@@ -9,12 +9,14 @@
 #include "formats/kez/KezLibrary.h"
 #include "formats/kez/KezReadAnalysis.h"
 #include "formats/kez/KezReadQuickInfo.h"
+#include "objectmodel/ZopException.h"
 #include "wun/CalibrationServices.h"
 
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <filesystem>
+#include <functional>
 
 using namespace KORU::OMRA;
 using namespace KORU::OMRA::KEZ;
@@ -559,3 +561,99 @@ TEST_F(KezReaderTest, MsMsItemsInOrderAttachToTheirSpectra)
 }
 
 } // namespace
+
+// A compatibility factory of the test in place of the library's: it makes
+// the library factory's transformator of (first, 1e9) whatever the second
+// number, or throws an object-model exception.
+class CTestCompatibilityFactory final : public Koru::ZOP::CObjectBase,
+                                        public Koru::WUN::ICalibrationTransformatorFactory
+{
+public:
+    explicit CTestCompatibilityFactory(bool throws = false) : m_Throws(throws) {}
+    Koru::ZOP::CZOPPtr<Koru::ZOP::IObject> Clone() const override
+    {
+        return Koru::ZOP::NewZOPObject<CTestCompatibilityFactory>(m_Throws);
+    }
+    void GetText(std::string& text) const override { text = "test compatibility factory"; }
+    void CreateCompatibilityTransformator(CalibrationTransformatorPtr& transformator, double first,
+                                          double) override
+    {
+        if (m_Throws)
+        {
+            Koru::ZOP::ThrowZOPException(
+                {"test", __FILE__, __LINE__, "CreateCompatibilityTransformator", "the factory failed", ""});
+        }
+        Koru::WUN::CCalibrationTransformatorFactory().CreateCompatibilityTransformator(transformator, first,
+                                                                                       1e9);
+    }
+    void CreateTransformator(CalibrationTransformatorPtr&,
+                             const Koru::ZOP::CZOPPtr<Koru::WUN::ICalibrationConstantsFunctional>&,
+                             const Koru::ZOP::CZOPPtr<Koru::WUN::ICalibrationConstantsPhysical>&) override
+    {
+    }
+
+private:
+    bool m_Throws;
+};
+
+class KezCompatibilityFactoryTest : public KezReaderTest
+{
+protected:
+    void TearDown() override { RegisterInternalTransformatorFactories(); }
+
+    static void Use(bool throws)
+    {
+        InternalTransformatorRegistry::RegisterCompatibilityFactory(
+            TransformatorFactoryPtr(Koru::ZOP::NewZOPObject<CTestCompatibilityFactory>(throws)));
+    }
+};
+
+// The factory, not the reader, decides which numbers give no calibration:
+// a calibration value of 0, which the library's factory refuses, is handed
+// to the registered factory.
+TEST_F(KezCompatibilityFactoryTest, TheFactoryDecidesWhichNumbersGiveNoTransformator)
+{
+    CKezFixture fixture = StandardKez();
+    fixture.spectra[0].profileArgument = 0;
+    fixture.spectra[0].lineArgument = 0.0f;
+    {
+        auto analysis = Open(fixture, "refused.d");
+        const READ::SpectrumList spectra = Spectra(*analysis);
+        std::shared_ptr<READ::IMSSpectrumRawData> raw;
+        EXPECT_EQ(CodeOf([&] { spectra[0]->GetRawData(raw); }), 66u);
+    }
+    Use(false);
+    auto analysis = Open(fixture, "accepted.d");
+    const READ::SpectrumList spectra = Spectra(*analysis);
+    std::shared_ptr<READ::IMSSpectrumRawData> raw;
+    ASSERT_EQ(spectra[0]->GetRawData(raw), 2u);
+    std::vector<double> masses;
+    raw->GetMZ(masses);
+    EXPECT_EQ(masses.size(), 4u);
+    std::shared_ptr<READ::IMSSpectrumParameter> parameter;
+    spectra[0]->GetSpectrumParameter(parameter);
+    CalibrationTransformatorPtr transformator;
+    EXPECT_EQ(parameter->GetCalibrationTransformator(transformator), 2u);
+}
+
+TEST_F(KezCompatibilityFactoryTest, TheFactorysExceptionsReachTheCaller)
+{
+    Use(true);
+    auto analysis = Open(StandardKez());
+    const READ::SpectrumList spectra = Spectra(*analysis);
+    std::shared_ptr<READ::IMSSpectrumRawData> raw;
+    std::shared_ptr<READ::IMSSpectrumReducedData> line;
+    for (const auto& call : std::vector<std::function<void()>>{[&] { spectra[1]->GetRawData(raw); },
+                                                               [&] { spectra[2]->GetReducedData(line); }})
+    {
+        try
+        {
+            call();
+            ADD_FAILURE() << "no exception";
+        }
+        catch (const Koru::ZOP::CZOPPtr<Koru::ZOP::IException>& e)
+        {
+            EXPECT_EQ(Koru::ZOP::GetExceptionText(e), "the factory failed");
+        }
+    }
+}

@@ -64,6 +64,13 @@ inline std::vector<double> LineIntensitiesOf(uint32_t index)
     return {1200.0 + index, 5000.5, 800.0 * (index + 1)};
 }
 
+// The first two spectra are MS spectra, the others MS/MS spectra of one
+// precursor each.
+inline std::vector<double> PrecursorsOf(uint32_t index)
+{
+    return index < 2 ? std::vector<double>{} : std::vector<double>{400.5 + index};
+}
+
 inline KORU::OMRA::CalibrationTransformatorPtr DamageTestCalibration()
 {
     Koru::WUN::CCalibrationTransformatorFactory factory;
@@ -98,7 +105,8 @@ inline void NewQelWriter(const std::string& folder, const std::string& name,
 }
 
 // Writes the analysis: one segment, five spectra with profile and line data,
-// retention times 1.5 s apart, a time-of-flight calibration each.
+// retention times 1.5 s apart, alternating polarities, a time-of-flight
+// calibration each; the last three with a precursor.
 inline void WriteFiveSpectra(const std::string& folder)
 {
     namespace DA = KORU::OMRA::WRITE;
@@ -118,7 +126,11 @@ inline void WriteFiveSpectra(const std::string& folder)
         ExpectDelivered(writer->CreateSpectrumParameter(parameter));
         ExpectDelivered(parameter->SetRetentionTime(RetentionTimeOf(s)));
         ExpectDelivered(parameter->SetPolarity(s % 2));
-        ExpectDelivered(parameter->SetScanModeCode(0));
+        ExpectDelivered(parameter->SetScanModeCode(PrecursorsOf(s).empty() ? 0 : 2));
+        if (!PrecursorsOf(s).empty())
+        {
+            ExpectDelivered(parameter->SetPrecursorMasses(PrecursorsOf(s)));
+        }
         ExpectDelivered(parameter->SetAcquisitionModeCode(1));
         ExpectDelivered(parameter->SetCalibrationTransformator(DamageTestCalibration()));
         DA::RawDataPtr raw;
@@ -201,19 +213,42 @@ inline uint64_t FramedBodyOffset(const std::vector<uint8_t>& file, size_t k)
     return at + 12;
 }
 
+// What a damage costs one spectrum: its profile, its line data, both, or
+// its condition with everything read through it.
 enum class Damaged
 {
     Profile,
     Line,
+    ProfileAndLine,
     Everything,
     Nothing
 };
+
+inline bool ProfileLost(Damaged d)
+{
+    return d == Damaged::Profile || d == Damaged::ProfileAndLine || d == Damaged::Everything;
+}
+
+inline bool LineLost(Damaged d)
+{
+    return d == Damaged::Line || d == Damaged::ProfileAndLine || d == Damaged::Everything;
+}
 
 struct DamageCase
 {
     const char* name;
     std::function<void(const std::string& folder)> damage;
-    Damaged damaged;
+    // The spectra it hits, by index.
+    std::map<uint32_t, Damaged> damaged;
+    // The quick-information table ends at the damage: the spectra behind it
+    // are listed from their own conditions.
+    bool quickInformationCut = false;
+
+    Damaged At(uint32_t index) const
+    {
+        const auto hit = damaged.find(index);
+        return hit == damaged.end() ? Damaged::Nothing : hit->second;
+    }
 };
 
 inline void PrintTo(const DamageCase& damage, std::ostream* out)
@@ -230,9 +265,22 @@ inline void ChangeAnalysisFile(const std::string& folder,
     WriteAllBytes(path, bytes);
 }
 
+// The file ends inside the scan block of the fourth spectrum, as when an
+// acquisition stopped while writing it: the fourth spectrum keeps its
+// condition, the fifth lies wholly behind the end.
+inline void CutInsideTheFourthScan(const std::string& folder)
+{
+    const uint64_t scan = BlockOffset(folder, 0x1001, 4);
+    ChangeAnalysisFile(folder, [&](std::vector<uint8_t>& f) { f.resize(scan + 44 + 8); });
+}
+
 inline std::vector<DamageCase> DamageCases()
 {
+    const uint32_t d = kDamagedIndex;
     return {
+        {"FileEndsInsideTheFourthSpectrum",
+         CutInsideTheFourthScan,
+         {{3, Damaged::ProfileAndLine}, {4, Damaged::Everything}}},
         {"ScanDataCutShort",
          [](const std::string& folder)
          {
@@ -240,7 +288,7 @@ inline std::vector<DamageCase> DamageCases()
              // The block ends eight bytes into its values.
              ChangeAnalysisFile(folder, [&](std::vector<uint8_t>& f) { PutAt<uint32_t>(f, scan, 44 + 8); });
          },
-         Damaged::Profile},
+         {{d, Damaged::Profile}}},
         {"ScanElementCountFarBeyondTheFile",
          [](const std::string& folder)
          {
@@ -248,7 +296,7 @@ inline std::vector<DamageCase> DamageCases()
              ChangeAnalysisFile(folder,
                                 [&](std::vector<uint8_t>& f) { PutAt<uint32_t>(f, scan + 24, 0x3FFFFFF0u); });
          },
-         Damaged::Profile},
+         {{d, Damaged::Profile}}},
         {"LineCountBeyondTheFile",
          [](const std::string& folder)
          {
@@ -257,7 +305,7 @@ inline std::vector<DamageCase> DamageCases()
              ChangeAnalysisFile(folder,
                                 [&](std::vector<uint8_t>& f) { PutAt<uint32_t>(f, line + 52, 0x01000000u); });
          },
-         Damaged::Line},
+         {{d, Damaged::Line}}},
         {"ConditionSubBlockSizeZero",
          [](const std::string& folder)
          {
@@ -265,7 +313,7 @@ inline std::vector<DamageCase> DamageCases()
              ChangeAnalysisFile(folder, [&](std::vector<uint8_t>& f)
                                 { PutAt<uint32_t>(f, CalibrationSubBlock(f, condition), 0); });
          },
-         Damaged::Everything},
+         {{d, Damaged::Everything}}},
         {"ConditionSubBlockLargerThanItsCondition",
          [](const std::string& folder)
          {
@@ -277,7 +325,7 @@ inline std::vector<DamageCase> DamageCases()
                                     PutAt<uint32_t>(f, CalibrationSubBlock(f, condition), size + 64);
                                 });
          },
-         Damaged::Everything},
+         {{d, Damaged::Everything}}},
         {"QuickInfoRecordWithOneBitFlipped",
          [](const std::string& folder)
          {
@@ -289,7 +337,8 @@ inline std::vector<DamageCase> DamageCases()
              bytes[body + 20] ^= 0x10;
              WriteAllBytes(path, bytes);
          },
-         Damaged::Nothing},
+         {},
+         true},
     };
 }
 

@@ -5,7 +5,7 @@
 // spectrum to spectrum; scan objects that the threads hold keep their values
 // while the threads read on.
 #include "DamagedAnalysisSupport.h"
-#include "ServerReadSupport.h"
+#include "tests/automation/com/ServerReadSupport.h"
 
 #include "formats/qel/reader/AnalysisReadImpl.h"
 

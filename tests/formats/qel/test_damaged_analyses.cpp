@@ -1,13 +1,17 @@
-// Damage to one spectrum or one companion record of a finished QEL analysis
-// costs only that spectrum: the analysis opens, lists every spectrum, the
-// damaged spectrum's data fail with the reader's error, and every other
-// spectrum reads exactly as in the intact copy, through the read interfaces
-// and through the automation server. Reading never writes to the folder.
+// Damage to one spectrum or one companion record of a finished QEL analysis,
+// or a file that ends inside a spectrum, costs only the data of the spectra
+// it hits: the analysis opens and lists every spectrum; a hit spectrum still
+// serves what the quick information holds of it (retention time, polarity,
+// scan mode, precursors) and only its damaged data fail, with the reader's
+// error; every other spectrum reads exactly as in the intact copy, through
+// the read interfaces and through the automation server. Reading never
+// writes to the folder.
 #include "DamagedAnalysisSupport.h"
 
-#include "ServerReadSupport.h"
+#include "tests/automation/com/ServerReadSupport.h"
 
 #include "dataaccess/FileAccessLOWSTDIO.h"
+#include "dataaccess/LogHandler.h"
 
 #include <gtest/gtest.h>
 
@@ -32,7 +36,11 @@ struct PartRead
 
 struct SpectrumRead
 {
+    // What the quick information holds: retention time, polarity, scan
+    // mode, acquisition kind, the key's MS level, the precursor masses.
     PartRead parameters;
+    // What only the spectrum's condition holds: calibration, keyed values.
+    PartRead condition;
     PartRead profile;
     PartRead line;
 };
@@ -82,9 +90,28 @@ AnalysisRead ReadThroughInterfaces(const std::string& folder)
                 spectrum->GetSpectrumParameter(parameter);
                 double time = -1.0;
                 uint32_t polarity = 99;
+                uint32_t scanMode = 99;
+                uint32_t acquisitionKind = 99;
                 part.code = parameter->GetRetentionTime(time);
                 parameter->GetPolarity(polarity);
-                part.first = {time, static_cast<double>(polarity)};
+                parameter->GetScanModeCode(scanMode);
+                parameter->GetAcquisitionModeCode(acquisitionKind);
+                KORU::OMRA::SpectrumTypeKey key;
+                parameter->GetSpectrumKey(key);
+                part.first = {time, static_cast<double>(polarity), static_cast<double>(scanMode),
+                              static_cast<double>(acquisitionKind), static_cast<double>(key.KeyValue)};
+                parameter->GetPrecursorMasses(part.second);
+            });
+        read.condition = ReadPart(
+            [&](PartRead& part)
+            {
+                std::shared_ptr<READ::IMSSpectrumParameter> parameter;
+                spectrum->GetSpectrumParameter(parameter);
+                KORU::OMRA::CalibrationTransformatorPtr calibration;
+                part.code = parameter->GetCalibrationTransformator(calibration);
+                KORU::OMRA::IntValues values;
+                parameter->GetIntValues(values);
+                part.first = {static_cast<double>(values.size())};
             });
         read.profile = ReadPart(
             [&](PartRead& part)
@@ -140,14 +167,16 @@ TEST_P(DamagedAnalysis, OnlyTheDamagedSpectrumFailsThroughTheReadInterfaces)
         SCOPED_TRACE(s);
         const SpectrumRead& expected = intact.spectra[s];
         const SpectrumRead& actual = damaged.spectra[s];
-        EXPECT_FALSE(expected.parameters.failed || expected.profile.failed || expected.line.failed);
-        const Damaged hit = s == kDamagedIndex ? GetParam().damaged : Damaged::Nothing;
-        const bool conditionLost = hit == Damaged::Everything;
-        EXPECT_EQ(actual.parameters.failed, conditionLost);
-        EXPECT_EQ(actual.profile.failed, conditionLost || hit == Damaged::Profile);
-        EXPECT_EQ(actual.line.failed, conditionLost || hit == Damaged::Line);
+        EXPECT_FALSE(expected.parameters.failed || expected.condition.failed || expected.profile.failed ||
+                     expected.line.failed);
+        const Damaged hit = GetParam().At(s);
+        EXPECT_FALSE(actual.parameters.failed) << actual.parameters.text;
+        EXPECT_EQ(actual.condition.failed, hit == Damaged::Everything);
+        EXPECT_EQ(actual.profile.failed, ProfileLost(hit));
+        EXPECT_EQ(actual.line.failed, LineLost(hit));
         for (const auto& [read, want] :
              {std::pair{&actual.parameters, &expected.parameters},
+              std::pair{&actual.condition, &expected.condition},
               std::pair{&actual.profile, &expected.profile}, std::pair{&actual.line, &expected.line}})
         {
             if (read->failed)
@@ -163,6 +192,35 @@ TEST_P(DamagedAnalysis, OnlyTheDamagedSpectrumFailsThroughTheReadInterfaces)
             }
         }
     }
+}
+
+// Keeps the log lines of one test.
+class CKeptLog final : public COMRALogHandler
+{
+public:
+    void HandleLogLine(const std::string& line, uint32_t) override { m_Text += line + "\n"; }
+    std::string m_Text;
+};
+
+TEST(DamagedSpectrumLog, NamesTheSpectrumAndWhatWasDamaged)
+{
+    const std::string root = ::testing::TempDir() + "qel-damage-log-" + std::to_string(::getpid());
+    std::filesystem::remove_all(root);
+    std::filesystem::create_directories(root);
+    WriteFiveSpectra(root);
+    CutInsideTheFourthScan(root);
+    const auto log = std::make_shared<CKeptLog>();
+    COMRALogHandler::SetLogHandler(log);
+    ReadThroughInterfaces(root);
+    COMRALogHandler::SetLogHandler(nullptr);
+    for (const char* line : {"spectrum 3: profile data not readable: ",
+                             "spectrum 4: condition not readable (reading incomplete); its parameters come "
+                             "from the quick information",
+                             "spectrum 4: line data not readable: "})
+    {
+        EXPECT_NE(log->m_Text.find(line), std::string::npos) << line << "\n" << log->m_Text;
+    }
+    std::filesystem::remove_all(root);
 }
 
 // --- Through the automation server -----------------------------------------
@@ -183,43 +241,34 @@ protected:
     }
 };
 
-TEST_P(DamagedAnalysisThroughTheServer, OpensAndOnlyTheDamagedSpectrumFails)
+TEST_P(DamagedAnalysisThroughTheServer, OpensAndOnlyTheDamagedDataFail)
 {
     const ServerRead intact = ReadThroughTheServer(m_Dir.File("intact"));
     ASSERT_EQ(intact.open, S_OK) << intact.openError;
+    EXPECT_FALSE(intact.errorAfterOpen) << intact.errorTextAfterOpen;
     ASSERT_EQ(intact.count, static_cast<LONG>(kDamagedSpectra));
     const ServerRead damaged = ReadThroughTheServer(m_Dir.File("damaged"));
     ASSERT_EQ(damaged.open, S_OK) << damaged.openError;
+    EXPECT_FALSE(damaged.errorAfterOpen) << damaged.errorTextAfterOpen;
     ASSERT_EQ(damaged.count, static_cast<LONG>(kDamagedSpectra));
     ASSERT_EQ(damaged.spectra.size(), kDamagedSpectra);
+    if (!GetParam().quickInformationCut)
+    {
+        EXPECT_EQ(damaged.analysisRetentionTimes, intact.analysisRetentionTimes);
+        ExpectRetentionTimesOfTheAnalysisData(damaged);
+    }
     for (uint32_t s = 0; s < kDamagedSpectra; ++s)
     {
         SCOPED_TRACE(s);
         const ServerSpectrum& expected = intact.spectra[s];
         const ServerSpectrum& actual = damaged.spectra[s];
-        const Damaged hit = s == kDamagedIndex ? GetParam().damaged : Damaged::Nothing;
-        const bool conditionLost = hit == Damaged::Everything;
-        const std::pair<const CallRead*, bool> calls[] = {
-            {&actual.retentionTime, conditionLost},
-            {&actual.polarity, conditionLost},
-            {&actual.profile, conditionLost || hit == Damaged::Profile},
-            {&actual.line, conditionLost || hit == Damaged::Line}};
-        const CallRead* wanted[] = {&expected.retentionTime, &expected.polarity, &expected.profile,
-                                    &expected.line};
-        for (size_t k = 0; k < std::size(calls); ++k)
-        {
-            SCOPED_TRACE(k);
-            EXPECT_EQ(wanted[k]->hr, S_OK);
-            if (calls[k].second)
-            {
-                EXPECT_EQ(calls[k].first->hr, E_FAIL);
-                EXPECT_NE(calls[k].first->error, "");
-            }
-            else
-            {
-                EXPECT_EQ(*calls[k].first, *wanted[k]) << calls[k].first->error;
-            }
-        }
+        const Damaged hit = GetParam().At(s);
+        EXPECT_EQ(expected.msmsStage.values, std::vector<double>{PrecursorsOf(s).empty() ? 1.0 : 2.0});
+        ExpectTheSummaryOfTheIntactSpectrum(actual, expected);
+        EXPECT_EQ(expected.profile.hr, S_OK) << expected.profile.error;
+        EXPECT_EQ(expected.line.hr, S_OK) << expected.line.error;
+        ExpectLostOrAsIntact(actual.profile, expected.profile, ProfileLost(hit));
+        ExpectLostOrAsIntact(actual.line, expected.line, LineLost(hit));
     }
 }
 

@@ -6,6 +6,7 @@
 #include "dataaccess/CalibrationInformation.h"
 #include "tests/support/ScratchDir.h"
 #include "toolbox/calibration/Calibrator.h"
+#include "toolbox/calibration/ICRCalibrationConstants.h"
 #include "toolbox/calibration/LinearCalibrationConstants.h"
 #include "toolbox/calibration/TOFCalibrationConstants.h"
 #include "toolbox/calibration/WUN2QORConversion.h"
@@ -65,7 +66,8 @@ inline std::string WriteRawFolder(const CScratchDir& dir, const std::string& fol
     return dir.File(folder);
 }
 
-// Time-of-flight constants that validate, with a whole-number delay.
+// Time-of-flight constants that validate, with a whole-number delay and
+// the default fit order: what the acqus keys hold exactly.
 inline KORU::QOR::CTOFCalibrationConstants TofConstants()
 {
     KORU::QOR::CTOFCalibrationConstants cc;
@@ -74,8 +76,23 @@ inline KORU::QOR::CTOFCalibrationConstants TofConstants()
     cc.c0 = 40.0;
     cc.c1 = 2.5e6;
     cc.c2 = 1.0e-3;
-    cc.option = 2;
     return cc;
+}
+
+// ICR constants that validate, for spectra of pointCount points.
+inline KORU::QOR::CICRCalibrationConstants IcrConstants(int32_t pointCount)
+{
+    KORU::QOR::CICRCalibrationConstants icr;
+    icr.option = 1;
+    icr.A = 0.0;
+    icr.B = 2.0e7;
+    icr.C = 1.0e8;
+    icr.rootFlag = true;
+    icr.pointCount = pointCount;
+    icr.lowFrequencyMode = 1;
+    icr.lowFrequency = 1.0e5;
+    icr.bandwidth = 1.0e6;
+    return icr;
 }
 
 inline KORU::QOR::CCalibrator Facade(const KORU::QOR::CCalibrationConstants& constants)

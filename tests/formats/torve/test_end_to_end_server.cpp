@@ -1,7 +1,9 @@
 // A TORVE tree written through the write interfaces, opened by a client of
-// the NUVO server through IDispatch by name: every spectrum delivers the
-// written intensities and the masses of its written calibration.
-#include "tests/automation/com/ClientTestSupport.h"
+// the NUVO server through IDispatch by name: the open leaves no error
+// information, every spectrum delivers the written intensities and the
+// masses of its written calibration, and a truncated "fid" costs only the
+// profile of its own spectrum.
+#include "tests/automation/com/ServerReadSupport.h"
 #include "tests/formats/torve/TorveTestSupport.h"
 
 #include "dataaccess/CreatorRegistry.h"
@@ -10,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
 
 namespace KORU::NUVOTEST
 {
@@ -88,6 +91,42 @@ TEST_F(TorveThroughTheServer, EverySpectrumDeliversItsIntensitiesAndTheMassesOfI
         MassesAndIntensities(spectrum, SpectrumType_Profile, masses, intensities);
         EXPECT_EQ(intensities, fixture[s].intensities);
         EXPECT_EQ(masses, T::FacadeMasses(fixture[s].calibration, kPoints));
+    }
+}
+
+TEST_F(TorveThroughTheServer, TheOpenLeavesNoErrorInformation)
+{
+    const std::string folder = m_Dir.File("tree");
+    WriteFixture(folder);
+    const ServerRead read = ReadThroughTheServer(folder);
+    ASSERT_EQ(read.open, S_OK) << read.openError;
+    EXPECT_FALSE(read.errorAfterOpen) << read.errorTextAfterOpen;
+    EXPECT_EQ(read.count, 2);
+}
+
+TEST_F(TorveThroughTheServer, ATruncatedFidCostsOnlyTheProfileOfItsSpectrum)
+{
+    WriteFixture(m_Dir.File("intact"));
+    WriteFixture(m_Dir.File("damaged"));
+    // The first spectrum's data file ends after 10 of its 1000 values.
+    std::filesystem::resize_file(m_Dir.File("damaged/1/fid"), 40);
+    const ServerRead intact = ReadThroughTheServer(m_Dir.File("intact"));
+    const ServerRead damaged = ReadThroughTheServer(m_Dir.File("damaged"));
+    ASSERT_EQ(damaged.open, S_OK) << damaged.openError;
+    EXPECT_FALSE(damaged.errorAfterOpen) << damaged.errorTextAfterOpen;
+    ASSERT_EQ(damaged.count, 2);
+    ASSERT_EQ(damaged.spectra.size(), 2u);
+    ASSERT_EQ(intact.spectra.size(), 2u);
+    for (size_t s = 0; s < damaged.spectra.size(); ++s)
+    {
+        SCOPED_TRACE(s);
+        const ServerSpectrum& actual = damaged.spectra[s];
+        const ServerSpectrum& expected = intact.spectra[s];
+        ExpectTheSummaryOfTheIntactSpectrum(actual, expected);
+        EXPECT_EQ(expected.profile.hr, S_OK) << expected.profile.error;
+        ExpectLostOrAsIntact(actual.profile, expected.profile, s == 0);
+        // The format has no line data.
+        EXPECT_EQ(actual.line, expected.line);
     }
 }
 

@@ -193,17 +193,7 @@ TEST(TorveReader, TheCalibrationIsTheTextElseTheFtElseTheTofConstants)
     const size_t n = 50;
     KORU::QOR::CTOFCalibrationConstants truncated = TofConstants();
     truncated.delay = 1200.9;
-    KORU::QOR::CICRCalibrationConstants icr;
-    icr.option = 1;
-    icr.A = 0.0;
-    icr.B = 2.0e7;
-    icr.C = 1.0e8;
-    icr.rootFlag = true;
-    icr.pointCount = static_cast<int32_t>(n);
-    icr.lowFrequencyMode = 1;
-    icr.lowFrequency = 1.0e5;
-    icr.bandwidth = 1.0e6;
-    KORU::QOR::CCalibrator icrFacade = Facade(icr);
+    KORU::QOR::CCalibrator icrFacade = Facade(IcrConstants(static_cast<int32_t>(n)));
     icrFacade.SetIndexOffset(0);
 
     struct Case

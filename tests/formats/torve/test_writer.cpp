@@ -14,6 +14,7 @@
 #include <functional>
 #include <iterator>
 #include <limits>
+#include <sstream>
 
 namespace KORU::TEST::TORVE
 {
@@ -146,10 +147,112 @@ TEST(TorveWriter, IntensitiesAreRoundedToTheNearestIntegerAndStoredUnscaled)
     const CScratchDir dir("torve-write-round");
     const std::string path = dir.File("tree");
     const std::vector<double> intensities = {2.5, -2.5, -2.7, 1.4, 2147483647.4, -2147483648.4, 0.49};
-    EXPECT_EQ(AddSpectrum(*CreateWriter(path), intensities, KORU::OMRA::CalibrationTransformatorPtr()), 2u);
+    EXPECT_EQ(AddSpectrum(*CreateWriter(path), intensities, Transformator(TofFacade())), 2u);
     EXPECT_EQ(FileText(dir.File("tree/1/fid")),
               DataBytes({3, -3, -3, 1, 2147483647, -2147483647 - 1, 0}));
-    EXPECT_EQ(FileText(dir.File("tree/1/acqus")), "##$TD= 7\n");
+    EXPECT_EQ(FileText(dir.File("tree/1/acqus")).rfind("##$TD= 7\n", 0), 0u);
+}
+
+// A TORVE spectrum has its masses only through the calibration in its
+// acqus, so one without a calibration could not be read back: it is
+// refused before anything of it is written, and takes no folder number.
+TEST(TorveWriter, ASpectrumWithoutACalibrationIsRefusedBeforeAnythingIsWritten)
+{
+    const CScratchDir dir("torve-write-uncalibrated");
+    const std::string path = dir.File("tree");
+    const auto writer = CreateWriter(path);
+    try
+    {
+        AddSpectrum(*writer, {1.0, 2.0, 3.0}, KORU::OMRA::CalibrationTransformatorPtr());
+        ADD_FAILURE() << "no exception";
+    }
+    catch (const KORU::OMRA::COMRACalibrationException& e)
+    {
+        EXPECT_EQ(e.GetCode(), KORU::OMRA::TORVE::kErrorNoCalibration);
+        EXPECT_EQ(e.GetText(), "CTorveWriteAcquisitionData::AddSpectrum: the spectrum has no calibration");
+    }
+    EXPECT_FALSE(std::filesystem::exists(path));
+    EXPECT_EQ(AddSpectrum(*writer, {1.0, 2.0}, Transformator(LinearFacade())), 2u);
+    EXPECT_TRUE(std::filesystem::exists(dir.File("tree/1/fid")));
+}
+
+// The calibrator's own text form, which holds every constant, the index
+// offset, bounds and corrections.
+std::string CalibratorText(KORU::QOR::CCalibrator calibrator)
+{
+    std::ostringstream text;
+    text << calibrator;
+    return text.str();
+}
+
+// Every kind of calibration the writer takes reads back as it was written:
+// the same calibrator, its masses and the intensities.
+TEST(TorveWriter, EveryCalibrationKindReadsBackAsWritten)
+{
+    KORU::QOR::CTOFCalibrationConstants fitOrder = TofConstants();
+    fitOrder.option = 2;
+    KORU::QOR::CTOFCalibrationConstants fractional = TofConstants();
+    fractional.delay = 1200.25;
+    KORU::QOR::CCalibrator tofOffset = TofFacade();
+    tofOffset.SetIndexOffset(7);
+    const KORU::QOR::CCalibrator icrFacade = Facade(IcrConstants(300));
+    KORU::QOR::CCalibrator icrOffset = icrFacade;
+    icrOffset.SetIndexOffset(12);
+    KORU::QOR::CCalibrator linearOffset = LinearFacade();
+    linearOffset.SetIndexOffset(-3);
+
+    struct Case
+    {
+        const char* name;
+        KORU::QOR::CCalibrator calibrator;
+        bool throughTheKeys;
+    };
+    const std::vector<Case> cases = {
+        {"TOF", TofFacade(), true},
+        {"TOF with a fit order", Facade(fitOrder), false},
+        {"TOF with a fractional delay", Facade(fractional), false},
+        {"TOF with an index offset", tofOffset, false},
+        {"linear", LinearFacade(), false},
+        {"linear with an index offset", linearOffset, false},
+        {"ICR", icrFacade, false},
+        {"ICR with an index offset", icrOffset, false},
+    };
+    const CScratchDir dir("torve-write-kinds");
+    const std::string path = dir.File("tree");
+    const std::vector<double> intensities = Wave(300, 2.0);
+    {
+        const auto writer = CreateWriter(path);
+        for (const Case& c : cases)
+        {
+            ASSERT_TRUE(c.calibrator.IsCalibrated()) << c.name;
+            EXPECT_EQ(AddSpectrum(*writer, intensities, Transformator(c.calibrator)), 2u) << c.name;
+        }
+    }
+    EXPECT_TRUE(KORU::OMRA::TORVE::InitialiseLibrary());
+    const auto analysis = READ::IAcquiredData::Open(path);
+    READ::SpectrumList spectra;
+    analysis->GetSpectra(spectra);
+    ASSERT_EQ(spectra.size(), cases.size());
+    for (size_t s = 0; s < cases.size(); ++s)
+    {
+        const Case& c = cases[s];
+        SCOPED_TRACE(c.name);
+        const std::string acqus = FileText(dir.File("tree/" + std::to_string(s + 1) + "/acqus"));
+        EXPECT_EQ(acqus.find("##$QORCal=") == std::string::npos, c.throughTheKeys) << acqus;
+        std::shared_ptr<READ::IMSSpectrumParameter> parameter;
+        ASSERT_EQ(spectra[s]->GetSpectrumParameter(parameter), 2u);
+        KORU::OMRA::CalibrationTransformatorPtr transformator;
+        ASSERT_EQ(parameter->GetCalibrationTransformator(transformator), 2u);
+        EXPECT_EQ(CalibratorText(Koru::WUN::Transformation::ToCalibrator(transformator)),
+                  CalibratorText(c.calibrator));
+        std::shared_ptr<READ::IMSSpectrumRawData> profile;
+        ASSERT_EQ(spectra[s]->GetRawData(profile), 2u);
+        std::vector<double> read;
+        EXPECT_EQ(profile->GetIntensity(read), 2u);
+        EXPECT_EQ(read, intensities);
+        EXPECT_EQ(profile->GetMZ(read), 2u);
+        EXPECT_EQ(read, FacadeMasses(c.calibrator, intensities.size()));
+    }
 }
 
 TEST(TorveWriter, IntensitiesThatDoNotFitAreRefusedBeforeAnythingIsWritten)
@@ -184,7 +287,7 @@ TEST(TorveWriter, FoldersPresentAlreadyAreNotReplaced)
     const CScratchDir dir("torve-write-present");
     dir.Write("tree/1/acqus", "##$TD= 2\n");
     dir.Write("tree/1/fid", DataBytes({5, 6}));
-    EXPECT_EQ(AddSpectrum(*CreateWriter(dir.File("tree")), {7.0, 8.0}, {}), 2u);
+    EXPECT_EQ(AddSpectrum(*CreateWriter(dir.File("tree")), {7.0, 8.0}, Transformator(TofFacade())), 2u);
     EXPECT_EQ(FileText(dir.File("tree/1/fid")), DataBytes({5, 6}));
     EXPECT_EQ(FileText(dir.File("tree/2/fid")), DataBytes({7, 8}));
 }

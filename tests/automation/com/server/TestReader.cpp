@@ -11,6 +11,7 @@
 #include "dataaccess/CreatorRegistry.h"
 #include "tests/automation/FakeReader.h"
 
+#include <algorithm>
 #include <fstream>
 #include <map>
 #include <memory>
@@ -142,7 +143,13 @@ public:
         std::vector<std::vector<float>> m_FragmentationMasses;
     };
 
-    uint32_t GetNumberOfEntries() override { return static_cast<uint32_t>(m_RetentionTimes.size()); }
+    // One entry per retention time, and at least one per spectrum up to the
+    // last that has precursor data.
+    uint32_t GetNumberOfEntries() override
+    {
+        const uint32_t described = m_PerSpectrum.empty() ? 0 : m_PerSpectrum.rbegin()->first + 1;
+        return std::max(static_cast<uint32_t>(m_RetentionTimes.size()), described);
+    }
     uint32_t HasRetentionTimes() override { return Has(m_RetentionTimes); }
     uint32_t GetRetentionTimes(std::vector<double>& values) override { return Get(m_RetentionTimes, values); }
     uint32_t HasMZMeasurementIntervals() override { return Has(m_Intervals); }
