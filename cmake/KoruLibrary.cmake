@@ -8,6 +8,14 @@ target_compile_options(koru_warnings INTERFACE
   $<$<COMPILE_LANGUAGE:CXX>:-Wold-style-cast>
   $<$<BOOL:${KORU_WERROR}>:-Werror>)
 
+# In the shared build the archives are only the servers' private copies of
+# objects that stay in the build tree: thin archives name those objects
+# instead of holding a second copy of each.
+if(KORU_SHARED_LIBS)
+  set(CMAKE_CXX_ARCHIVE_CREATE "<CMAKE_AR> --thin qc <TARGET> <LINK_FLAGS> <OBJECTS>")
+  set(CMAKE_CXX_ARCHIVE_APPEND "<CMAKE_AR> --thin q <TARGET> <LINK_FLAGS> <OBJECTS>")
+endif()
+
 # koru_static_variants(<out-var> <target>...)
 # The targets as a loadable library that keeps private copies links them:
 # the static variant <target>_static where the tree made one (the shared

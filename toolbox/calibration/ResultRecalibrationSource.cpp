@@ -1,6 +1,6 @@
 #include "toolbox/calibration/ResultRecalibrationSource.h"
 
-#include <atomic>
+#include "toolbox/core/RoutineSlot.h"
 
 namespace KORU::QOR
 {
@@ -8,20 +8,18 @@ namespace KORU::QOR
 namespace
 {
 
-// Constant-initialised, so that it is empty before any library's load-time
-// initialisation fills it.
-std::atomic<ResultRecalibrationRoutine> g_Routine{nullptr};
+constinit CRoutineSlot<ResultRecalibrationRoutine> g_Slot;
 
 } // namespace
 
 void SetResultRecalibrationRoutine(ResultRecalibrationRoutine routine)
 {
-    g_Routine.store(routine, std::memory_order_release);
+    g_Slot.Set(routine);
 }
 
 ResultRecalibrationRoutine GetResultRecalibrationRoutine()
 {
-    return g_Routine.load(std::memory_order_acquire);
+    return g_Slot.Get();
 }
 
 } // namespace KORU::QOR
