@@ -104,34 +104,11 @@ check_tree() {
   return "$failed"
 }
 
-# The classes defined in the headers of the library, and every member
-# definition in a source file under toolbox/ whose class is defined in a
-# header of another folder. A definition is a line that starts in the first
-# column (namespaces are not indented) with a qualified name before its
-# parameter list or initialiser; a class defined in the source file itself
-# (an implementation detail) or in a header of its own folder is at home.
-check_definitions() {
-  local root="$1" tops="$2"
-  local headers=() sources=() top
-  for top in $tops; do
-    [ -d "$root/$top" ] || continue
-    while IFS= read -r -d '' f; do
-      headers+=("${f#"$root"/}")
-    done < <(find "$root/$top" -type f \( -name '*.h' -o -name '*.hpp' -o -name '*.inc' \) -print0 | sort -z)
-  done
-  [ -d "$root/toolbox" ] || return 0
-  while IFS= read -r -d '' f; do
-    sources+=("${f#"$root"/}")
-  done < <(find "$root/toolbox" -type f -name '*.cpp' -print0 | sort -z)
-  [ ${#sources[@]} -eq 0 ] && return 0
-  local sep
-  sep="$(mktemp)"
-  echo '--' >"$sep"
-  local out rc=0
-  out="$(cd "$root" && awk -v sep="$sep" '
+# The awk program of check_definitions.
+definitions_program="$(cat <<'AWK'
 # Input: the files named on the command line; headers first, then the
 # sources to check, separated by the file named by the variable `sep`.
-# Prints one line per member definition outside its class'\''s folder.
+# Prints one line per member definition outside the folder of its class.
 function folder(path,   d) {
   d = path
   if (d !~ /\//) return "."
@@ -152,7 +129,7 @@ function clean(line,   out, c, i, n) {
     c = substr(line, i, 1)
     if (substr(line, i, 2) == "//") break
     if (substr(line, i, 2) == "/*") { incomment = 1; i += 2; continue }
-    if (c == "\"" || c == "'\''") {
+    if (c == "\"" || c == "'") {
       q = c; out = out c; i++
       while (i <= n && substr(line, i, 1) != q) { if (substr(line, i, 1) == "\\") i++; i++ }
       out = out q; i++
@@ -225,7 +202,34 @@ phase == 1 {
     break
   }
 }
-' ${headers[@]+"${headers[@]}"} "$sep" "${sources[@]}")" || rc=$?
+AWK
+)"
+
+# The classes defined in the headers of the library, and every member
+# definition in a source file under toolbox/ whose class is defined in a
+# header of another folder. A definition is a line that starts in the first
+# column (namespaces are not indented) with a qualified name before its
+# parameter list or initialiser; a class defined in the source file itself
+# (an implementation detail) or in a header of its own folder is at home.
+check_definitions() {
+  local root="$1" tops="$2"
+  local headers=() sources=() top
+  for top in $tops; do
+    [ -d "$root/$top" ] || continue
+    while IFS= read -r -d '' f; do
+      headers+=("${f#"$root"/}")
+    done < <(find "$root/$top" -type f \( -name '*.h' -o -name '*.hpp' -o -name '*.inc' \) -print0 | sort -z)
+  done
+  [ -d "$root/toolbox" ] || return 0
+  while IFS= read -r -d '' f; do
+    sources+=("${f#"$root"/}")
+  done < <(find "$root/toolbox" -type f -name '*.cpp' -print0 | sort -z)
+  [ ${#sources[@]} -eq 0 ] && return 0
+  local sep
+  sep="$(mktemp)"
+  echo '--' >"$sep"
+  local out rc=0
+  out="$(cd "$root" && awk -v sep="$sep" "$definitions_program" ${headers[@]+"${headers[@]}"} "$sep" "${sources[@]}")" || rc=$?
   rm -f "$sep"
   if [ "$rc" -ne 0 ]; then
     echo "layering: the definition check failed" >&2
@@ -295,9 +299,9 @@ self_test() {
 
   # The repository's own order: the toolbox includes nothing of the layers
   # that build on it.
-  local upper
+  local upper tree
   for upper in wun calibrationfiles dataaccess formats/qel automation; do
-    local tree="$dir/toolbox-$(tr / - <<<"$upper")"
+    tree="$dir/toolbox-${upper//\//-}"
     mkdir -p "$tree/toolbox/core" "$tree/$upper"
     cp "$here/layers.txt" "$tree/layers.txt"
     printf '#pragma once\n' >"$tree/$upper/U.h"
