@@ -5,7 +5,7 @@
 // Akima1DInterpolator on the same knots and points.
 #include "toolbox/core/Function.h"
 #include "toolbox/functions/FunctionRegistration.h"
-#include "toolbox/functions/SplineNumerics.h"
+#include "toolbox/core/SplineNumerics.h"
 #include "toolbox/numerics/Akima.h"
 
 #include <benchmark/benchmark.h>

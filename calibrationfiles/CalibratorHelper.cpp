@@ -1,9 +1,9 @@
 #include "calibrationfiles/CalibratorHelper.h"
 
 #include "calibrationfiles/CACException.h"
-#include "dataaccess/CalibrationFactoryRegistry.h"
 #include "objectmodel/ZopClassRegistry.h"
 #include "objectmodel/ZopException.h"
+#include "objectmodel/wun/CalibrationFactories.h"
 #include "objectmodel/wun/ICalibrationTransformatorFactory.h"
 #include "objectmodel/wun/WunClassIds.h"
 #include "toolbox/core/CalibrationCodes.h"

@@ -1,7 +1,7 @@
 #include "calibrationfiles/CalibratorRecords.h"
 
-#include "dataaccess/CalibrationFactoryRegistry.h"
 #include "objectmodel/ZopException.h"
+#include "objectmodel/wun/CalibrationFactories.h"
 #include "objectmodel/wun/IAdditionalParameter.h"
 #include "toolbox/calibration/CalibSerializationFactory.h"
 #include "toolbox/calibration/WUN2QORConversion.h"

@@ -2,7 +2,7 @@
 
 #include "calibrationfiles/CalibratorRecords.h"
 #include "calibrationfiles/RecordHead.h"
-#include "dataaccess/CalibrationFactoryRegistry.h"
+#include "objectmodel/wun/CalibrationFactories.h"
 
 namespace GENERIC = KORU::DRL::GENERIC;
 using GENERIC::CMagicNumber;

@@ -2,9 +2,9 @@
 
 #include "calibrationfiles/CalibratorRecords.h"
 #include "calibrationfiles/RecordHead.h"
-#include "calibrationfiles/TransformationUtilities.h"
 #include "objectmodel/wun/ICalibrationConstants.h"
 #include "toolbox/calibration/Calibrator.h"
+#include "toolbox/calibration/TransformationUtilities.h"
 #include "toolbox/core/CalibrationCodes.h"
 
 #include <sstream>

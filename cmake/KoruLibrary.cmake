@@ -8,26 +8,145 @@ target_compile_options(koru_warnings INTERFACE
   $<$<COMPILE_LANGUAGE:CXX>:-Wold-style-cast>
   $<$<BOOL:${KORU_WERROR}>:-Werror>)
 
-# koru_library(<target> DIRS <folder>... [DEPS <target>...])
+# In the shared build the archives are only the servers' private copies of
+# objects that stay in the build tree: thin archives name those objects
+# instead of holding a second copy of each.
+if(KORU_SHARED_LIBS)
+  set(CMAKE_CXX_ARCHIVE_CREATE "<CMAKE_AR> --thin qc <TARGET> <LINK_FLAGS> <OBJECTS>")
+  set(CMAKE_CXX_ARCHIVE_APPEND "<CMAKE_AR> --thin q <TARGET> <LINK_FLAGS> <OBJECTS>")
+endif()
+
+# koru_static_variants(<out-var> <target>...)
+# The targets as a loadable library that keeps private copies links them:
+# the static variant <target>_static where the tree made one (the shared
+# build, KORU_SHARED_LIBS), else the target itself. Targets of other
+# projects and the COM run time, which has no static variant, stay as they
+# are. The choice is made when the build is generated, so that a target
+# may be named before its folder is read.
+function(koru_static_variants out)
+  set(result)
+  foreach(dep IN LISTS ARGN)
+    list(APPEND result "$<IF:$<TARGET_EXISTS:${dep}_static>,${dep}_static,${dep}>")
+  endforeach()
+  set(${out} "${result}" PARENT_SCOPE)
+endfunction()
+
+# koru_library(<target> [STATIC] DIRS <folder>... [DEPS <target>...])
 # One library per folder of the tree. The sources are the .cpp files of the
 # listed folders; a folder that holds only headers so far gives an INTERFACE
 # library, so that later folders can link it already.
+#
+# Without KORU_SHARED_LIBS every library is a static archive. With it (the
+# test build) a library is a shared object, so that the several hundred
+# test programs load one copy of each library instead of holding their own
+# (STATIC keeps a library an archive in both builds); its sources are
+# compiled once and also packed into the archive <target>_static, which the
+# loadable COM servers link so that each still carries private copies of
+# everything it uses (koru_com_server). A shared library must name every
+# library it uses among its DEPS: an undefined symbol fails its link.
 function(koru_library target)
-  cmake_parse_arguments(KL "" "" "DIRS;DEPS" ${ARGN})
+  cmake_parse_arguments(KL "STATIC" "" "DIRS;DEPS" ${ARGN})
+  # The folder the library stands for, and what it links, for
+  # koru_check_library_layers.
+  list(GET KL_DIRS 0 first_dir)
+  file(RELATIVE_PATH folder "${PROJECT_SOURCE_DIR}" "${CMAKE_CURRENT_SOURCE_DIR}/${first_dir}")
+  string(REGEX REPLACE "/\\.?$" "" folder "${folder}")
+  set_property(GLOBAL APPEND PROPERTY KORU_LIBRARIES ${target})
+  set_property(GLOBAL PROPERTY KORU_FOLDER_${target} "${folder}")
+  set_property(GLOBAL PROPERTY KORU_DEPS_${target} "${KL_DEPS}")
   set(sources)
   foreach(dir IN LISTS KL_DIRS)
     file(GLOB dir_sources CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/${dir}/*.cpp")
     list(APPEND sources ${dir_sources})
   endforeach()
+  if(NOT KORU_SHARED_LIBS)
+    if(sources)
+      add_library(${target} STATIC ${sources})
+      target_include_directories(${target} PUBLIC ${PROJECT_SOURCE_DIR})
+      target_link_libraries(${target} PUBLIC ${KL_DEPS} PRIVATE koru_warnings)
+    else()
+      add_library(${target} INTERFACE)
+      target_include_directories(${target} INTERFACE ${PROJECT_SOURCE_DIR})
+      target_link_libraries(${target} INTERFACE ${KL_DEPS})
+    endif()
+    return()
+  endif()
+  koru_static_variants(static_deps ${KL_DEPS})
   if(sources)
-    add_library(${target} STATIC ${sources})
+    add_library(${target}_objects OBJECT ${sources})
+    target_include_directories(${target}_objects PUBLIC ${PROJECT_SOURCE_DIR})
+    target_link_libraries(${target}_objects PUBLIC ${KL_DEPS} PRIVATE koru_warnings)
+    if(KL_STATIC)
+      add_library(${target} STATIC $<TARGET_OBJECTS:${target}_objects>)
+    else()
+      add_library(${target} SHARED $<TARGET_OBJECTS:${target}_objects>)
+      target_link_options(${target} PRIVATE "LINKER:--no-undefined")
+    endif()
     target_include_directories(${target} PUBLIC ${PROJECT_SOURCE_DIR})
-    target_link_libraries(${target} PUBLIC ${KL_DEPS} PRIVATE koru_warnings)
+    target_link_libraries(${target} PUBLIC ${KL_DEPS})
+    add_library(${target}_static STATIC EXCLUDE_FROM_ALL $<TARGET_OBJECTS:${target}_objects>)
+    target_include_directories(${target}_static PUBLIC ${PROJECT_SOURCE_DIR})
+    target_link_libraries(${target}_static PUBLIC ${static_deps})
   else()
     add_library(${target} INTERFACE)
     target_include_directories(${target} INTERFACE ${PROJECT_SOURCE_DIR})
     target_link_libraries(${target} INTERFACE ${KL_DEPS})
+    add_library(${target}_static INTERFACE)
+    target_include_directories(${target}_static INTERFACE ${PROJECT_SOURCE_DIR})
+    target_link_libraries(${target}_static INTERFACE ${static_deps})
   endif()
+endfunction()
+
+# koru_check_library_layers()
+# Fails the configuration when a library of koru_library links a library of
+# a layer above its own, with the layers of scripts/layers.txt (the include
+# check of scripts/check-layering.sh sees the headers, this one the links).
+function(koru_check_library_layers)
+  file(STRINGS "${PROJECT_SOURCE_DIR}/scripts/layers.txt" lines)
+  set(rank 0)
+  foreach(line IN LISTS lines)
+    string(REGEX REPLACE "#.*" "" line "${line}")
+    string(STRIP "${line}" line)
+    if(line STREQUAL "")
+      continue()
+    endif()
+    math(EXPR rank "${rank} + 1")
+    string(REGEX REPLACE "[ \t]+" ";" folders "${line}")
+    foreach(f IN LISTS folders)
+      set(rank_${f} ${rank})
+    endforeach()
+  endforeach()
+  get_property(libraries GLOBAL PROPERTY KORU_LIBRARIES)
+  foreach(lib IN LISTS libraries)
+    get_property(folder GLOBAL PROPERTY KORU_FOLDER_${lib})
+    get_property(deps GLOBAL PROPERTY KORU_DEPS_${lib})
+    if(NOT DEFINED rank_${folder})
+      message(SEND_ERROR "${lib}: its folder ${folder} is not in scripts/layers.txt")
+      continue()
+    endif()
+    foreach(dep IN LISTS deps)
+      get_property(dep_folder GLOBAL PROPERTY KORU_FOLDER_${dep})
+      if(dep_folder AND DEFINED rank_${dep_folder} AND rank_${dep_folder} GREATER rank_${folder})
+        message(SEND_ERROR "${lib} (${folder}) links ${dep} (${dep_folder}), a layer above its own in "
+                           "scripts/layers.txt")
+      endif()
+    endforeach()
+  endforeach()
+endfunction()
+
+# koru_keep_load_time(<target> <symbol>)
+# A library that fills a slot of a lower layer while it loads (a
+# namespace-scope initialiser) defines the extern "C" symbol <symbol> in the
+# same source file. Every program and library that links the target is told
+# to keep that symbol, so that the linker takes the object from a static
+# archive even when nothing calls into it: the slot is then filled whenever
+# the library is linked, in the static and in the shared build alike.
+function(koru_keep_load_time target symbol)
+  foreach(t IN ITEMS ${target} ${target}_static)
+    if(TARGET ${t})
+      target_link_options(${t} INTERFACE "LINKER:--undefined=${symbol}")
+    endif()
+  endforeach()
 endfunction()
 
 # koru_tests(<folder> DEPS <target>...)

@@ -33,19 +33,6 @@ const char* const NotRegisteredText = "Factory for calibration serialization is 
 
 } // namespace
 
-TransformatorFactorySerializationPtr CreateCalibrationTransformatorFactorySerialization()
-{
-    return Koru::ZOP::CZOPDynPtr<Koru::WUN::ICalibrationTransformatorFactorySerialization>(
-        Koru::ZOP::CreateZOPObject(Koru::WUN::CalibrationTransformatorFactorySerializationClassId,
-                                   CalibrationFactoryVersion));
-}
-
-TransformatorFactoryPtr CreateCalibrationTransformatorFactory()
-{
-    return Koru::ZOP::CZOPDynPtr<Koru::WUN::ICalibrationTransformatorFactory>(Koru::ZOP::CreateZOPObject(
-        Koru::WUN::CalibrationTransformatorFactoryClassId, CalibrationFactoryVersion));
-}
-
 void InternalTransformatorRegistry::RegisterSerializationFactory(
     const TransformatorFactorySerializationPtr& factory)
 {

@@ -1,7 +1,7 @@
 #include "dataaccess/ZestCalibrationXml.h"
 
 #include "dataaccess/StringHelpers.h"
-#include "dataaccess/XmlDocument.h"
+#include "foundation/XmlDocument.h"
 
 #include <charconv>
 #include <cmath>
@@ -12,6 +12,8 @@ namespace KORU::OMRA
 {
 namespace
 {
+
+using KORU::DRL::GENERIC::CXmlDocument;
 
 const char* const RootName = "ZESTCalib";
 const char* const URefFullName = "URefFull";

@@ -203,8 +203,8 @@ public:
     // Every record of a peak list (type id 1) or a WISP result (type id 2)
     // through the record forms, the results of single records ignored; the
     // columns of a sum result (type id 4: 108 without a mass column); other
-    // results are left as they are. Defined beside the results
-    // (toolbox/peaks/results).
+    // results are left as they are. The result classes are reached through
+    // the slot of ResultRecalibrationSource.h.
     uint32_t RecalibrateMasses(CBasePeakFinderResult& result);
 
     // The fragment calibrators' reference-peak assignment, forwarded only at

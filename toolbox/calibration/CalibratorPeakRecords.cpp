@@ -1,7 +1,8 @@
 // The calibrator facade's operations on peak records: recalibration of a
-// record from the saved to the current constants and the forwarding of the
-// fragment calibrators' reference-peak assignment.
+// record or a whole peak result from the saved to the current constants and
+// the forwarding of the fragment calibrators' reference-peak assignment.
 #include "toolbox/calibration/Calibrator.h"
+#include "toolbox/calibration/ResultRecalibrationSource.h"
 #include "toolbox/core/WispRecord.h"
 
 #include <cmath>
@@ -183,6 +184,26 @@ uint32_t CCalibrator::RecalibrateMass(tagWispFinderResult& peak)
         if (peak.*field.flag)
         {
             rescale(peak.*field.value);
+        }
+    }
+    return GetCalibrationError();
+}
+
+uint32_t CCalibrator::RecalibrateMasses(CBasePeakFinderResult& result)
+{
+    if (!Ready() || m_nStatus != kSuccess)
+    {
+        return m_nStatus;
+    }
+    // The peak-results library fills the slot as it loads; a result cannot
+    // exist without it, so an empty slot leaves the result as it is, like a
+    // result of another type.
+    if (const ResultRecalibrationRoutine routine = GetResultRecalibrationRoutine())
+    {
+        const uint32_t status = routine(*this, result);
+        if (status != kSuccess)
+        {
+            return status;
         }
     }
     return GetCalibrationError();

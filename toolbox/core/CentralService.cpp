@@ -1,6 +1,8 @@
 #include "toolbox/core/CentralService.h"
 
+#include "toolbox/core/PolynomialFitSource.h"
 #include "toolbox/core/Selection.h"
+#include "toolbox/core/SplineNumerics.h"
 #include "toolbox/core/ToolboxCodes.h"
 
 #include <algorithm>
@@ -123,6 +125,31 @@ uint32_t CCentralService::GetPercentileAndDeviation(const std::vector<double>& v
                                                     double& percentile, double& deviation, double fraction)
 {
     return Imp().Percentile(values, count, fraction, percentile, &deviation);
+}
+
+void CCentralService::FitPolynomial(const std::vector<double>& x, const std::vector<double>& y,
+                                    uint32_t order, std::vector<double>& coefficients,
+                                    std::vector<double>& second)
+{
+    uint32_t status = 1;
+    const PolynomialFitRoutine fit = GetPolynomialFitRoutine();
+    if (fit == nullptr)
+    {
+        // No numerics library in the program: the result of a fit that
+        // failed, which this member does not report either.
+        const size_t terms = static_cast<size_t>(order) + 1;
+        coefficients.assign(terms, 0.0);
+        second.assign(terms, 0.0);
+        return;
+    }
+    fit(x, y, order, coefficients, second, status);
+}
+
+uint32_t CCentralService::GetSplineSecondDerivatives(const std::vector<double>& x,
+                                                     const std::vector<double>& y, double firstSlope,
+                                                     double lastSlope, std::vector<double>& secondDerivatives)
+{
+    return SplineSecondDerivatives(x, y, firstSlope, lastSlope, secondDerivatives);
 }
 
 } // namespace KORU::QOR

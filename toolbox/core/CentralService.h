@@ -2,11 +2,6 @@
 // and polynomials, percentiles, spline second derivatives and the analysis of
 // one peak. The handle creates its implementation on the first service call,
 // without synchronisation: one service object serves one thread.
-//
-// Two members reach higher toolbox folders and are defined there, beside
-// what they call, so that this library links nothing upward:
-// FitPolynomial in toolbox/numerics/CentralServicePolynomial.cpp and
-// GetSplineSecondDerivatives in toolbox/functions/CentralServiceSpline.cpp.
 #pragma once
 
 #include <cstdint>
@@ -38,8 +33,9 @@ public:
 
     // Least-squares polynomial of degree `order`: `coefficients` receives
     // order + 1 values, that of x^i at index i; `second` the second list of
-    // the fit. The fit's status is not returned.
-    // Defined in toolbox/numerics/CentralServicePolynomial.cpp.
+    // the fit. The fit's status is not returned. The fit is the numerics
+    // library's, reached through toolbox/core/PolynomialFitSource.h; in a
+    // program without that library both lists are order + 1 zeros.
     void FitPolynomial(const std::vector<double>& x, const std::vector<double>& y, uint32_t order,
                        std::vector<double>& coefficients, std::vector<double>& second);
 
@@ -58,8 +54,7 @@ public:
 
     // Second derivatives of the cubic spline through the knots with the given
     // end slopes (a slope above 9.9e9 selects the natural end); one value per
-    // knot. Returns the status of the spline routine.
-    // Defined in toolbox/functions/CentralServiceSpline.cpp.
+    // knot. Returns the status of the spline routine (SplineNumerics.h).
     uint32_t GetSplineSecondDerivatives(const std::vector<double>& x, const std::vector<double>& y,
                                         double firstSlope, double lastSlope, std::vector<double>& secondDerivatives);
 

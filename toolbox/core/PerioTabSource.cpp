@@ -1,6 +1,6 @@
 #include "toolbox/core/PerioTabSource.h"
 
-#include <atomic>
+#include "toolbox/core/RoutineSlot.h"
 
 namespace KORU::QOR
 {
@@ -8,22 +8,18 @@ namespace KORU::QOR
 namespace
 {
 
-std::atomic<PerioTabSource>& Slot()
-{
-    static std::atomic<PerioTabSource> slot{nullptr};
-    return slot;
-}
+constinit CRoutineSlot<PerioTabSource> g_Slot;
 
 } // namespace
 
 void SetPerioTabSource(PerioTabSource source)
 {
-    Slot().store(source, std::memory_order_release);
+    g_Slot.Set(source);
 }
 
 std::shared_ptr<const CPerioTab> GetSourcedPerioTab()
 {
-    const PerioTabSource source = Slot().load(std::memory_order_acquire);
+    const PerioTabSource source = g_Slot.Get();
     return source != nullptr ? source() : std::shared_ptr<const CPerioTab>();
 }
 

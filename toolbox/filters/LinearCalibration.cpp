@@ -1,6 +1,6 @@
 #include "toolbox/filters/LinearCalibration.h"
 
-#include "calibrationfiles/TransformationUtilities.h"
+#include "toolbox/calibration/TransformationUtilities.h"
 #include "objectmodel/ZopClassRegistry.h"
 #include "objectmodel/ZopValues.h"
 #include "objectmodel/wun/WunClassIds.h"

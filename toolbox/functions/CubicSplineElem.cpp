@@ -1,7 +1,7 @@
 #include "toolbox/functions/CubicSplineElem.h"
 
 #include "toolbox/core/BaseException.h"
-#include "toolbox/functions/SplineNumerics.h"
+#include "toolbox/core/SplineNumerics.h"
 
 namespace KORU::QOR
 {

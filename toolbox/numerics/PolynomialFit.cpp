@@ -1,6 +1,7 @@
 #include "toolbox/numerics/PolynomialFit.h"
 
 #include "toolbox/core/CentralService.h"
+#include "toolbox/core/PolynomialFitSource.h"
 #include "toolbox/numerics/LinearAlgebra.h"
 
 #include <algorithm>
@@ -334,4 +335,17 @@ void FitPolynomial(const std::vector<double>& x, const std::vector<double>& y, u
     status = 1;
 }
 
+namespace
+{
+
+// The central service's polynomial fit is this one: filled in as the library
+// loads.
+[[maybe_unused]] const bool g_PolynomialFitInstalled = (SetPolynomialFitRoutine(&FitPolynomial), true);
+
+} // namespace
+
 } // namespace KORU::QOR
+
+// Named to the linker by the library's target (koru_keep_load_time), so that
+// every program that links the library keeps this object and the slot filled.
+extern "C" const char koru_toolbox_numerics_load_time = 0;

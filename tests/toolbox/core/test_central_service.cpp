@@ -68,6 +68,18 @@ TEST(CentralServiceFitQuadratic, RecoversAnExactParabolaAndRefuses)
     }
 }
 
+// This program links the toolbox foundation alone: the numerics library,
+// which fills the polynomial-fit slot as it loads, is not there.
+TEST(CentralServiceFitPolynomial, WithoutTheNumericsLibraryBothListsAreZeros)
+{
+    CCentralService service;
+    std::vector<double> c{7.0};
+    std::vector<double> e{7.0, 7.0, 7.0, 7.0, 7.0};
+    service.FitPolynomial({0.0, 1.0, 2.0}, {1.0, 3.0, 5.0}, 2, c, e);
+    EXPECT_EQ(c, std::vector<double>(3, 0.0));
+    EXPECT_EQ(e, std::vector<double>(3, 0.0));
+}
+
 TEST(CentralServicePercentile, MedianAndMeanAbsoluteDeviation)
 {
     CCentralService service;

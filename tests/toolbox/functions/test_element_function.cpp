@@ -11,7 +11,7 @@
 #include "toolbox/functions/FixedElementFunction.h"
 #include "toolbox/functions/FunctionRegistration.h"
 #include "toolbox/functions/PolynomialElems.h"
-#include "toolbox/functions/SplineNumerics.h"
+#include "toolbox/core/SplineNumerics.h"
 
 #include <gtest/gtest.h>
 

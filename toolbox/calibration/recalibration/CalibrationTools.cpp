@@ -1,6 +1,6 @@
 #include "toolbox/calibration/recalibration/CalibrationTools.h"
 
-#include "dataaccess/CalibrationFactoryRegistry.h"
+#include "objectmodel/wun/CalibrationFactories.h"
 #include "toolbox/calibration/WUN2QORConversion.h"
 
 #include <cmath>

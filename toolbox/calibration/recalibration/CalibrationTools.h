@@ -112,7 +112,6 @@ public:
     // By result type: every record of a peak list or WISP result (all are
     // transferred; the first status other than 1 is returned), the mass,
     // width and area columns of a sum result (108 without a mass column).
-    // Defined beside the results (toolbox/peaks/results).
     uint32_t TransferPeakResult(CBasePeakFinderResult& result, CalibrationTransformatorPtr source,
                                 CalibrationTransformatorPtr target) const;
     uint32_t TransferPeakResult(CBasePeakFinderResult& result, const CCalibrator& source,

@@ -9,9 +9,6 @@
 // isotopes off are corrected and every pattern gets its deconvoluted peaks.
 // Peak masses follow every change of the calibrator.
 //
-// The operations take the WISP result by reference; they are defined beside
-// the peak results (toolbox/peaks/results), which this layer does not see.
-//
 // WISP record fields read and written here, by the names of the
 // deconvolution: `charge` m_nCharge (it qualifies with m_bHasCharge),
 // `patternIndex` m_nExtra6, `isotopeMz` m_vMassExtra2, `isotopeIntensities`

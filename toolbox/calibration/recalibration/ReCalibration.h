@@ -108,8 +108,7 @@ public:
     uint32_t RecalibratePeaks(uint32_t method, std::vector<tagReCalibPeak>& peaks,
                               CalibrationTransformatorPtr& transformator);
     // The peaks with mass and absolute intensity, recalibrated against the
-    // references as list 0; the others keep their mass. Defined beside the
-    // peak results (toolbox/peaks/results).
+    // references as list 0; the others keep their mass.
     uint32_t RecalibratePeakList(int32_t method, const ReCalibReferences& references, CPeakFinderResult& peakList);
     uint32_t RecalibratePeakList(int32_t method, ReCalibReferences& references, CPeakFinderResult& peakList,
                                  CCalibrator& calibrator);

@@ -5,7 +5,7 @@
 #include "toolbox/filters/smoothing/SmoothingParameters.h"
 #include "toolbox/filters/Filter.h"
 #include "toolbox/filters/baselines/BaseLineSupport.h"
-#include "toolbox/functions/SplineNumerics.h"
+#include "toolbox/core/SplineNumerics.h"
 #include "toolbox/numerics/Akima.h"
 
 #include <algorithm>

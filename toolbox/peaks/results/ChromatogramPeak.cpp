@@ -146,7 +146,7 @@ bool CPFResult::ByAreaAscending(const CPFResult& a, const CPFResult& b)
     return Before(a, b, kArea, false);
 }
 
-void CPFResult::WriteXml(KORU::OMRA::CXmlDocument& document) const
+void CPFResult::WriteXml(KORU::DRL::GENERIC::CXmlDocument& document) const
 {
     document.AddElem("CPFResult");
     document.IntoElem();
@@ -170,7 +170,7 @@ void CPFResult::WriteXml(KORU::OMRA::CXmlDocument& document) const
     document.OutOfElem();
 }
 
-void CPFResult::ReadXml(KORU::OMRA::CXmlDocument& document, const uint32_t* status)
+void CPFResult::ReadXml(KORU::DRL::GENERIC::CXmlDocument& document, const uint32_t* status)
 {
     m_nIndex = 0;
     size_t count = 0;

@@ -6,7 +6,7 @@
 // of a chromatogram trace with its point code.
 #pragma once
 
-#include "dataaccess/XmlDocument.h"
+#include "foundation/XmlDocument.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -232,12 +232,12 @@ public:
     // A "CPFResult" element at the document's position with one child per
     // set value (the index "%u", the doubles "%.25g") and "BASELINE_TYPE"
     // always; the document is back at the element's level afterwards.
-    void WriteXml(KORU::OMRA::CXmlDocument& document) const;
+    void WriteXml(KORU::DRL::GENERIC::CXmlDocument& document) const;
     // Every value 0 and every flag clear first (the characters stay); then,
     // only when the status is given and 1 and the document's element is a
     // "CPFResult", each child found in the writer's order sets its value.
     // The status is not changed.
-    void ReadXml(KORU::OMRA::CXmlDocument& document, const uint32_t* status);
+    void ReadXml(KORU::DRL::GENERIC::CXmlDocument& document, const uint32_t* status);
 
     static void WriteTableHeader(std::ostream& os);
     // Every value whatever its flag, each followed by a tab, then the two

@@ -1,6 +1,6 @@
 #include "toolbox/peaks/results/PeakListXml.h"
 
-#include "dataaccess/XmlDocument.h"
+#include "foundation/XmlDocument.h"
 
 #include <cmath>
 #include <cstdlib>
@@ -137,7 +137,7 @@ uint32_t ReadPeakListXml(CPeakFinderResult& list, std::istream& is)
     {
         text += line;
     }
-    KORU::OMRA::CXmlDocument document;
+    KORU::DRL::GENERIC::CXmlDocument document;
     if (!document.SetDoc(text))
     {
         return kPeakListNotXml;

@@ -1,6 +1,9 @@
-// The calibrator facade's recalibration of a whole peak result, defined here
-// because it needs the result classes.
+// The calibrator facade's recalibration of a whole peak result: the routine
+// that CCalibrator::RecalibrateMasses(CBasePeakFinderResult&) reaches through
+// the slot of toolbox/calibration/ResultRecalibrationSource.h, which this
+// library fills as it loads.
 #include "toolbox/calibration/Calibrator.h"
+#include "toolbox/calibration/ResultRecalibrationSource.h"
 #include "toolbox/peaks/results/PeakFinderResult.h"
 #include "toolbox/peaks/results/SumColumnSteps.h"
 #include "toolbox/peaks/results/SumPeakFinderResult.h"
@@ -11,19 +14,21 @@
 namespace KORU::QOR
 {
 
-uint32_t CCalibrator::RecalibrateMasses(CBasePeakFinderResult& result)
+namespace
 {
-    if (!Ready() || m_nStatus != CalibrationStatus::kSuccess)
-    {
-        return m_nStatus;
-    }
+
+// The records of a peak list or a WISP result, each through the record form
+// (the statuses of single records are not examined); the columns of a sum
+// result; nothing for another type.
+uint32_t RecalibrateResult(CCalibrator& calibrator, CBasePeakFinderResult& result)
+{
     if (result.GetType() == kPeakListResultType)
     {
         if (auto* list = dynamic_cast<CPeakFinderResult*>(&result))
         {
             for (tagPeakFinderResult& peak : list->GetPeaks())
             {
-                RecalibrateMass(peak);
+                calibrator.RecalibrateMass(peak);
             }
         }
     }
@@ -33,28 +38,34 @@ uint32_t CCalibrator::RecalibrateMasses(CBasePeakFinderResult& result)
         {
             for (tagWispFinderResult& peak : wisp->GetWispPeaks())
             {
-                RecalibrateMass(peak);
+                calibrator.RecalibrateMass(peak);
             }
         }
     }
     else if (result.GetType() == kSumPeakResultType)
     {
-        auto* sum = dynamic_cast<CSumPeakFinderResult*>(&result);
-        if (sum != nullptr)
+        if (auto* sum = dynamic_cast<CSumPeakFinderResult*>(&result))
         {
-            const uint32_t status = SUM_COLUMN_STEPS::ConvertColumns(
-                *sum, [this](std::vector<double>& masses) { return RecalibrateMasses(masses); },
-                [this](const std::vector<double>& masses, std::vector<double>& widths)
-                { return RecalibrateMassWidths(masses, widths); },
-                [this](const std::vector<double>& left, const std::vector<double>& right, std::vector<double>& areas)
-                { return RecalibrateAreas(left, right, areas); });
-            if (status != CalibrationStatus::kSuccess)
-            {
-                return status;
-            }
+            return SUM_COLUMN_STEPS::ConvertColumns(
+                *sum,
+                [&calibrator](std::vector<double>& masses) { return calibrator.RecalibrateMasses(masses); },
+                [&calibrator](const std::vector<double>& masses, std::vector<double>& widths)
+                { return calibrator.RecalibrateMassWidths(masses, widths); },
+                [&calibrator](const std::vector<double>& left, const std::vector<double>& right,
+                              std::vector<double>& areas)
+                { return calibrator.RecalibrateAreas(left, right, areas); });
         }
     }
-    return GetCalibrationError();
+    return CalibrationStatus::kSuccess;
 }
 
+[[maybe_unused]] const bool g_ResultRecalibrationInstalled =
+    (SetResultRecalibrationRoutine(&RecalibrateResult), true);
+
+} // namespace
+
 } // namespace KORU::QOR
+
+// Named to the linker by the library's target (koru_keep_load_time), so that
+// every program that links the library keeps this object and the slot filled.
+extern "C" const char koru_toolbox_results_load_time = 0;

@@ -11,7 +11,7 @@
 #include "toolbox/filters/baselines/ConvexHull.h"
 #include "toolbox/filters/smoothing/SmoothingParameters.h"
 #include "toolbox/functions/FunctionRegistration.h"
-#include "toolbox/functions/SplineNumerics.h"
+#include "toolbox/core/SplineNumerics.h"
 #include "wun/CalibrationServices.h"
 
 #include <gtest/gtest.h>

@@ -14,7 +14,7 @@ namespace
 {
 
 using namespace KORU::QOR;
-using KORU::OMRA::CXmlDocument;
+using KORU::DRL::GENERIC::CXmlDocument;
 
 // The written document, positioned on its "CPFResult" element for reading.
 void Reposition(CXmlDocument& doc)

@@ -1,6 +1,6 @@
 #include "toolbox/peaks/finders/area/AreaImp.h"
 
-#include "toolbox/functions/SplineNumerics.h"
+#include "toolbox/core/SplineNumerics.h"
 #include "toolbox/numerics/AreaIntegration.h"
 #include "toolbox/peaks/finders/area/AreaCodes.h"
 

@@ -1,4 +1,4 @@
-#include "calibrationfiles/TransformationUtilities.h"
+#include "toolbox/calibration/TransformationUtilities.h"
 
 #include "objectmodel/ZopClassRegistry.h"
 #include "objectmodel/ZopConstants.h"
@@ -15,7 +15,7 @@ namespace Koru::WUN::Utilities
 namespace
 {
 
-constexpr const char* kHeader = "calibrationfiles/TransformationUtilities.h";
+constexpr const char* kHeader = "toolbox/calibration/TransformationUtilities.h";
 
 // The place of each test in the messages of its empty-pointer exception.
 struct CTestName

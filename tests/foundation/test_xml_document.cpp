@@ -1,13 +1,13 @@
 // The XML document's cursor over a text: stepping into and out of elements.
 
-#include "dataaccess/XmlDocument.h"
+#include "foundation/XmlDocument.h"
 
 #include <gtest/gtest.h>
 
 namespace
 {
 
-using KORU::OMRA::CXmlDocument;
+using KORU::DRL::GENERIC::CXmlDocument;
 
 TEST(XmlDocument, OutOfElemReturnsToTheParentsLevelAfterTheElementLeft)
 {

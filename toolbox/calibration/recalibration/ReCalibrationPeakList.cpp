@@ -1,5 +1,4 @@
-// The recalibration engine's run over a peak list: defined beside the peak
-// results, which the engine's layer does not see.
+// The recalibration engine's run over a peak list.
 #include "toolbox/calibration/recalibration/ReCalibration.h"
 #include "toolbox/peaks/results/PeakFinderResult.h"
 

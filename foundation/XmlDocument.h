@@ -8,7 +8,7 @@
 #include <memory>
 #include <string>
 
-namespace KORU::OMRA
+namespace KORU::DRL::GENERIC
 {
 
 class CXmlDocument
@@ -61,4 +61,4 @@ private:
     std::unique_ptr<Impl> m_pImpl;
 };
 
-} // namespace KORU::OMRA
+} // namespace KORU::DRL::GENERIC

@@ -1,5 +1,4 @@
-// The calibration tools' transfer of a whole peak result, defined here
-// because it needs the result classes.
+// The calibration tools' transfer of a whole peak result.
 #include "toolbox/calibration/WUN2QORConversion.h"
 #include "toolbox/calibration/recalibration/CalibrationTools.h"
 #include "toolbox/core/CalibrationCodes.h"

@@ -1,8 +1,8 @@
 #include "tests/wun/WunTestSupport.h"
 
-#include "calibrationfiles/TransformationUtilities.h"
 #include "objectmodel/ZopConstants.h"
 #include "toolbox/calibration/HPCData.h"
+#include "toolbox/calibration/TransformationUtilities.h"
 
 #include <limits>
 

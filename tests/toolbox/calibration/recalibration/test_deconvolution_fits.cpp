@@ -2,7 +2,7 @@
 // end, under FT-ICR calibrators whose offset B or constant C is off by a
 // known amount.
 
-#include "SumPlaceholders.h"
+#include "tests/toolbox/peaks/results/SumPlaceholders.h"
 
 #include "tests/support/TransformatorDoubles.h"
 #include "tests/wun/WunTestSupport.h"

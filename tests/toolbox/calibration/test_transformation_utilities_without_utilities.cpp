@@ -1,7 +1,7 @@
-#include "calibrationfiles/TransformationUtilities.h"
 #include "objectmodel/ZopClassRegistry.h"
 #include "objectmodel/ZopValues.h"
 #include "objectmodel/wun/WunClassIds.h"
+#include "toolbox/calibration/TransformationUtilities.h"
 
 #include <gtest/gtest.h>
 

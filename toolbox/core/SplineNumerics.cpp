@@ -1,4 +1,4 @@
-#include "toolbox/functions/SplineNumerics.h"
+#include "toolbox/core/SplineNumerics.h"
 
 #include <algorithm>
 #include <cmath>

@@ -2,7 +2,7 @@
 // mixed ends against SciPy, evaluation of one point, of a list and of an
 // array, and what short or empty tables give.
 #include "toolbox/core/CentralService.h"
-#include "toolbox/functions/SplineNumerics.h"
+#include "toolbox/core/SplineNumerics.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "dataaccess/XmlDocument.h"
+#include "foundation/XmlDocument.h"
 
 #include "foundation/BinaryStream.h"
 #include "platform/FileSystem.h"
@@ -7,7 +7,7 @@
 #include <pugixml.hpp>
 #include <vector>
 
-namespace KORU::OMRA
+namespace KORU::DRL::GENERIC
 {
 
 struct CXmlDocument::Impl
@@ -233,4 +233,4 @@ std::string CXmlDocument::GetDoc() const
     return writer.text;
 }
 
-} // namespace KORU::OMRA
+} // namespace KORU::DRL::GENERIC
