@@ -34,23 +34,21 @@ std::atomic<uint64_t>& WriteLimit()
     return limit;
 }
 
-enum class TargetState
-{
-    Missing,
-    RegularFile,
-    Refused
-};
+} // namespace
 
-TargetState InspectTarget(const std::string& target)
+DumpTargetState InspectDumpTarget(const std::string& target)
 {
     PF::FileInfo info;
     const std::error_code error = PF::GetFileInfoNoFollow(target, info);
     if (error)
     {
-        return PF::IsMissingError(error) ? TargetState::Missing : TargetState::Refused;
+        return PF::IsMissingError(error) ? DumpTargetState::Missing : DumpTargetState::Refused;
     }
-    return info.kind == PF::EntryKind::RegularFile ? TargetState::RegularFile : TargetState::Refused;
+    return info.kind == PF::EntryKind::RegularFile ? DumpTargetState::RegularFile : DumpTargetState::Refused;
 }
+
+namespace
+{
 
 // The temporary lies in the target's folder, so that the rename stays on
 // one file system; its own short name keeps it within the name length
@@ -180,12 +178,12 @@ private:
 
 CDumpFile::CDumpFile(std::string target) : m_Target(std::move(target))
 {
-    const TargetState state = m_Target.empty() ? TargetState::Refused : InspectTarget(m_Target);
-    if (state == TargetState::Refused)
+    const DumpTargetState state = m_Target.empty() ? DumpTargetState::Refused : InspectDumpTarget(m_Target);
+    if (state == DumpTargetState::Refused)
     {
         return;
     }
-    m_bTargetExisted = state == TargetState::RegularFile;
+    m_bTargetExisted = state == DumpTargetState::RegularFile;
     PF::FileOpenOptions options;
     options.read = false;
     options.write = true;
@@ -291,15 +289,15 @@ bool CDumpFile::Publish()
     {
         return m_bPublished;
     }
-    const TargetState state = InspectTarget(m_Target);
-    if (state == TargetState::Refused || PF::MoveFileReplacing(m_Temporary, m_Target))
+    const DumpTargetState state = InspectDumpTarget(m_Target);
+    if (state == DumpTargetState::Refused || PF::MoveFileReplacing(m_Temporary, m_Target))
     {
         Discard();
         return false;
     }
     m_Temporary.clear();
     m_bPublished = true;
-    if (state == TargetState::RegularFile)
+    if (state == DumpTargetState::RegularFile)
     {
         ReportDumpReplacement(m_Target);
     }

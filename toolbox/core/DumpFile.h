@@ -90,6 +90,17 @@ private:
 int32_t WriteDumpFile(const std::string& target, const std::function<int32_t(std::ostream&)>& body);
 int32_t WriteDumpFile(const char* target, const std::function<int32_t(std::ostream&)>& body);
 
+// What stands at a dump's target: nothing, a regular file (which a dump
+// replaces, saying so), or anything else (a folder, a link, a device),
+// which a dump refuses. The path is not followed when it is a link.
+enum class DumpTargetState
+{
+    Missing,
+    RegularFile,
+    Refused
+};
+DumpTargetState InspectDumpTarget(const std::string& target);
+
 // Writes "debug dump replaces <path>" to the standard error stream, the
 // first time it is called for that path in the process. For writers that
 // replace a file by other means than CDumpFile.
