@@ -277,16 +277,20 @@ const std::vector<double>& CSpectraSeqData::GetSeqAxis(uint32_t* status)
 
 uint32_t CSpectraSeqData::GetSeqAxis(std::vector<double>& out)
 {
-    const uint32_t result = GetRawSeqAxis(out);
-    if (m_nGrouping == 0 || result != kSuccess)
+    if (m_nGrouping == 0)
     {
-        return result;
+        return GetRawSeqAxis(out);
     }
     if (m_nGroupSize == 0)
     {
         return kAccessUnavailable;
     }
-    const std::vector<double> x = std::move(out);
+    std::vector<double> x;
+    const uint32_t result = GetRawSeqAxis(x);
+    if (result != kSuccess)
+    {
+        return result;
+    }
     const uint64_t n = x.size();
     const uint64_t size = m_nGroupSize;
     const uint64_t groups = (n + size - 1) / size;
@@ -565,12 +569,15 @@ uint32_t CSpectraSeqData::GetTraces(std::vector<double>& sequenceAxis, std::vect
                                     std::vector<std::vector<double>>& traces, uint32_t* samplingMode,
                                     double* tolerance)
 {
-    GetSeqAxis(sequenceAxis);
-    GetCommonAxis(commonAxis);
+    uint32_t result = GetSeqAxis(sequenceAxis);
+    const uint32_t axis = GetCommonAxis(commonAxis);
+    if (result == kSuccess)
+    {
+        result = axis;
+    }
     const uint32_t sampling = GetSampling(samplingMode, tolerance);
     const size_t groups = sequenceAxis.size();
     traces.assign(commonAxis.size(), std::vector<double>(groups, 0.0));
-    uint32_t result = kSuccess;
     std::vector<double> values;
     for (size_t g = 0; g < groups; ++g)
     {
@@ -586,7 +593,7 @@ uint32_t CSpectraSeqData::GetTraces(std::vector<double>& sequenceAxis, std::vect
             traces[j][g] = values[j];
         }
     }
-    return sampling != kSuccess ? sampling : result;
+    return result != kSuccess ? result : sampling;
 }
 
 } // namespace KORU::QOR

@@ -108,7 +108,8 @@ public:
     const std::vector<double>& ReadGroupIntensities(uint32_t group, uint32_t* status);
     uint32_t GetGroupSpectrum(uint32_t group, std::vector<double>& commonAxis, std::vector<double>& out);
     // traces[j][g]: the value at common-axis point j of group g (of
-    // spectrum g without grouping).
+    // spectrum g without grouping). The first failure of the reads, else
+    // the sampling's status.
     uint32_t GetTraces(std::vector<double>& sequenceAxis, std::vector<double>& commonAxis,
                        std::vector<std::vector<double>>& traces, uint32_t* samplingMode, double* tolerance);
 
