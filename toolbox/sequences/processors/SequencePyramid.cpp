@@ -3,6 +3,7 @@
 #include "toolbox/sequences/processors/HierarchBaseLineProc.h"
 
 #include <algorithm>
+#include <cmath>
 #include <utility>
 
 namespace KORU::QOR
@@ -15,7 +16,10 @@ using SLevel = CSSPHierarchBaseLineImp::SLevel;
 
 // Below this the fourth powers of two differences count as no difference.
 constexpr double kFlat = 1e-12;
-// A stage output above ten times the previous one is halved.
+// A stage output more than ten times the previous one in magnitude is
+// halved. Magnitudes, so that a series below 0 passes as one above 0 does
+// (a constant -2 would otherwise be halved at every stage, since -2 lies
+// above ten times -2).
 constexpr double kRiseLimit = 10.0;
 
 // T0 := T1, T1 := T2, T2 := T3, T3 := position.
@@ -141,7 +145,7 @@ void CSSPHierarchBaseLineImp::SmoothStage(SRing& in, SRing& out, uint32_t mode, 
         {
             v = (d2 * prev + d1 * c[p]) / (d1 + d2);
         }
-        if (prev * kRiseLimit < v)
+        if (std::fabs(prev) * kRiseLimit < std::fabs(v))
         {
             v *= 0.5;
         }
