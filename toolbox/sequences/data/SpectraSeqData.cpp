@@ -85,9 +85,11 @@ CSpectraSeqData& CSpectraSeqData::operator=(const CSpectraSeqData& other)
     Release();
     if (other.m_pTraceArrays)
     {
-        // The copy holds the source's own trace arrays, ungrouped, so that
-        // the grouping it copies below answers as the source does.
-        m_pTraceArrays = other.m_pTraceArrays->Clone();
+        // The copy reads the source's own trace arrays, ungrouped, so that
+        // the grouping it copies below answers as the source does. The
+        // arrays never change after they are built: the copy shares them
+        // and keeps them alive, so that copying costs no copy of the data.
+        m_pTraceArrays = other.m_pTraceArrays;
         if (other.m_pCache)
         {
             m_pCache = other.m_pCache->CloneWithAccess(m_pTraceArrays.get(), other.m_pCache->GetTraceAccess());
@@ -213,7 +215,7 @@ uint32_t CSpectraSeqData::SetTraceArrays(const std::vector<double>& sequenceAxis
                                          const std::vector<std::vector<double>>& traces,
                                          const uint32_t* samplingMode, const double* tolerance)
 {
-    auto arrays = std::make_unique<CTraceArraySSA>(sequenceAxis, commonAxis, traces);
+    auto arrays = std::make_shared<CTraceArraySSA>(sequenceAxis, commonAxis, traces);
     m_nStatus = SetSpectraSeqAccess(arrays.get(), 1);
     m_pTraceArrays = std::move(arrays);
     SetSampling(samplingMode, tolerance);

@@ -5,7 +5,9 @@
 // the first spectrum (1 resampled profiles, 2 line clusters, 3 with one
 // shared axis the shared-axis profiles) and forwards every query to it. On
 // top it averages groups of neighbouring spectra, hands out the trace
-// matrix, builds itself from trace arrays and copies itself deeply.
+// matrix, builds itself from trace arrays and copies itself (a copy has its
+// own access cache and container; trace arrays, which never change once
+// built, are shared by the copies).
 //
 // States: not set up (3031) until an access is set; then ready (1) or
 // failed (any other status, kept once set). Queries on a front without
@@ -127,7 +129,8 @@ private:
 
     uint32_t m_nStatus;
     std::unique_ptr<CSpectraSeqAccess> m_pCache;
-    std::unique_ptr<CTraceArraySSA> m_pTraceArrays;
+    // Never changed once built, so copies of the front share them.
+    std::shared_ptr<CTraceArraySSA> m_pTraceArrays;
     std::unique_ptr<CSpectraSeqDataImp> m_pImp;
     std::vector<double> m_Buffer;
     SeqTransformatorPtr m_Transformator;

@@ -234,7 +234,7 @@ TEST(SpectraSeqDataFront, TheTraceMatrixHoldsOneRowPerAxisPointAndOneValuePerGro
     EXPECT_EQ(traces, (std::vector<std::vector<double>>{{1.5, 2.5, 2.5}, {3.0, 5.0, 5.0}}));
 }
 
-TEST(SpectraSeqDataFront, ACopyOfATraceArrayFrontHoldsItsOwnArraysAndAnswersTheSame)
+TEST(SpectraSeqDataFront, ACopyOfATraceArrayFrontAnswersTheSameAndOutlivesItsSource)
 {
     auto source = std::make_unique<CSpectraSeqData>(std::vector<double>{1.0, 2.0, 3.0, 4.0},
                                                     std::vector<double>{100.0, 200.0},
