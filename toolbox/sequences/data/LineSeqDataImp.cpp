@@ -14,7 +14,6 @@ using namespace SEQCODES;
 namespace
 {
 
-constexpr uint32_t kCheckEvery = 500;
 constexpr double kMinimumTolerance = 1e-8;
 // The line-map entry of a line without a position (NaN): it shows nowhere.
 constexpr uint32_t kNoPoint = std::numeric_limits<uint32_t>::max();
@@ -239,13 +238,8 @@ std::unique_ptr<CSpectraSeqDataImp> CVariableLineSSDImp::Clone(CSpectraSeqAccess
     return std::unique_ptr<CSpectraSeqDataImp>(new CVariableLineSSDImp(*this, cache));
 }
 
-uint32_t CVariableLineSSDImp::BuildCommonAxis()
+uint32_t CVariableLineSSDImp::BuildAxis()
 {
-    if (m_bBuilt)
-    {
-        return kSuccess;
-    }
-    ClearCancel();
     const bool rangeApplies = !(m_dRangeLow == -1.0 && m_dRangeHigh == -1.0);
     CLineClusters clusters(std::max(m_dTolerance, kMinimumTolerance));
     std::vector<uint32_t> lineMap;
@@ -257,14 +251,9 @@ uint32_t CVariableLineSSDImp::BuildCommonAxis()
     std::vector<double> y;
     for (uint32_t i = 0; i < n; ++i)
     {
-        if (i % kCheckEvery == 0)
+        if (!GoOn(i, n))
         {
-            ReportProgress(static_cast<double>(i) / static_cast<double>(n));
-            if (!ContinueRequested())
-            {
-                m_nStatus = kCancelled;
-                return kCancelled;
-            }
+            return kCancelled;
         }
         x.clear();
         y.clear();
@@ -309,23 +298,12 @@ uint32_t CVariableLineSSDImp::BuildCommonAxis()
     m_LineMap = std::move(lineMap);
     m_LineIntensity = std::move(lineIntensity);
     m_LineOffsets = std::move(offsets);
-    m_bBuilt = true;
-    LoadSpectrum(0, 1);
     return kSuccess;
 }
 
-uint32_t CVariableLineSSDImp::LoadSpectrum(uint32_t index, int32_t force)
+uint32_t CVariableLineSSDImp::FillBuffer(uint32_t index)
 {
-    const uint32_t built = EnsureBuilt();
-    if (built != kSuccess)
-    {
-        return built;
-    }
-    if (Holds(index, force))
-    {
-        return kSuccess;
-    }
-    if (index >= m_SequenceAxis.size() || static_cast<size_t>(index) + 1 >= m_LineOffsets.size())
+    if (static_cast<size_t>(index) + 1 >= m_LineOffsets.size())
     {
         return kSpectrumIndexOutOfRange;
     }
@@ -338,9 +316,7 @@ uint32_t CVariableLineSSDImp::LoadSpectrum(uint32_t index, int32_t force)
             m_Buffer[point] = m_LineIntensity[k];
         }
     }
-    m_nCurrent = index;
-    m_bHasCurrent = true;
-    return m_nStatus;
+    return kSuccess;
 }
 
 } // namespace KORU::QOR

@@ -23,16 +23,16 @@ public:
 
     std::unique_ptr<CSpectraSeqDataImp> Clone(CSpectraSeqAccess* cache) const override;
 
+private:
+    CVariableLineSSDImp(const CVariableLineSSDImp& other, CSpectraSeqAccess* cache);
+
     // One pass over all lines of all spectra; with a range set (not -1,
     // -1) only lines with low <= x <= high. Reports i / N and asks the
     // request every 500 spectra (3052 when it says stop: nothing built
     // stays). A spectrum whose reads fail or whose lists differ in length
     // keeps no intensities; its positions still take part.
-    uint32_t BuildCommonAxis() override;
-    uint32_t LoadSpectrum(uint32_t index, int32_t force) override;
-
-private:
-    CVariableLineSSDImp(const CVariableLineSSDImp& other, CSpectraSeqAccess* cache);
+    uint32_t BuildAxis() override;
+    uint32_t FillBuffer(uint32_t index) override;
 
     // Every line of all spectra, spectrum by spectrum: the common-axis
     // point of the line and its intensity (0 for a spectrum without

@@ -14,8 +14,6 @@ using namespace SEQCODES;
 namespace
 {
 
-// Progress is reported and the request asked once every this many spectra.
-constexpr uint32_t kCheckEvery = 500;
 // The smallest step of the common axis.
 constexpr double kMinimumStep = 1e-8;
 
@@ -44,13 +42,8 @@ std::unique_ptr<CSpectraSeqDataImp> CVariableProfileSSDImp::Clone(CSpectraSeqAcc
     return std::unique_ptr<CSpectraSeqDataImp>(new CVariableProfileSSDImp(*this, cache));
 }
 
-uint32_t CVariableProfileSSDImp::BuildCommonAxis()
+uint32_t CVariableProfileSSDImp::BuildAxis()
 {
-    if (m_bBuilt)
-    {
-        return kSuccess;
-    }
-    ClearCancel();
     const double step = std::max(m_dTolerance, kMinimumStep);
     double low = 1e10;
     double high = -1e10;
@@ -58,14 +51,9 @@ uint32_t CVariableProfileSSDImp::BuildCommonAxis()
     const auto n = static_cast<uint32_t>(m_SequenceAxis.size());
     for (uint32_t i = 0; i < n; ++i)
     {
-        if (i % kCheckEvery == 0)
+        if (!GoOn(i, n))
         {
-            ReportProgress(static_cast<double>(i) / static_cast<double>(n));
-            if (!ContinueRequested())
-            {
-                m_nStatus = kCancelled;
-                return kCancelled;
-            }
+            return kCancelled;
         }
         uint32_t read = kSuccess;
         const std::vector<double>& x = m_pCache->GetXRef(i, read);
@@ -100,25 +88,11 @@ uint32_t CVariableProfileSSDImp::BuildCommonAxis()
         }
     }
     m_CommonAxis = std::move(axis);
-    m_bBuilt = true;
-    return LoadSpectrum(0, 1);
+    return kSuccess;
 }
 
-uint32_t CVariableProfileSSDImp::LoadSpectrum(uint32_t index, int32_t force)
+uint32_t CVariableProfileSSDImp::FillBuffer(uint32_t index)
 {
-    const uint32_t built = EnsureBuilt();
-    if (built != kSuccess)
-    {
-        return built;
-    }
-    if (Holds(index, force))
-    {
-        return kSuccess;
-    }
-    if (index >= m_SequenceAxis.size())
-    {
-        return kSpectrumIndexOutOfRange;
-    }
     uint32_t read = kSuccess;
     const std::vector<double>& x = m_pCache->GetXRef(index, read);
     if (read != kSuccess)
@@ -132,12 +106,10 @@ uint32_t CVariableProfileSSDImp::LoadSpectrum(uint32_t index, int32_t force)
     }
     const std::vector<double>& g = m_CommonAxis;
     m_Buffer.assign(g.size(), 0.0);
-    m_nCurrent = index;
-    m_bHasCurrent = true;
     const size_t n = std::min(x.size(), y.size());
     if (n == 0)
     {
-        return m_nStatus;
+        return kSuccess;
     }
     const double h = m_dTolerance / 2.0;
     size_t lo = 0;
@@ -159,7 +131,7 @@ uint32_t CVariableProfileSSDImp::LoadSpectrum(uint32_t index, int32_t force)
         }
         m_Buffer[k] = hi >= lo + 1 ? LargestOf(y, lo, hi) : y[lo];
     }
-    return m_nStatus;
+    return kSuccess;
 }
 
 CAllConstProfileSSDImp::CAllConstProfileSSDImp(CSpectraSeqAccess* cache, uint32_t samplingMode)
@@ -207,10 +179,7 @@ const std::vector<double>& CAllConstProfileSSDImp::Intensities(uint32_t index, u
 
 uint32_t CAllConstProfileSSDImp::GetNumberOfSpectra(uint32_t* count)
 {
-    if (count != nullptr)
-    {
-        *count = static_cast<uint32_t>(m_SequenceAxis.size());
-    }
+    PutStatus(count, static_cast<uint32_t>(m_SequenceAxis.size()));
     return m_nStatus;
 }
 
@@ -235,10 +204,7 @@ uint32_t CAllConstProfileSSDImp::GetIntensities(uint32_t index, std::vector<doub
 
 uint32_t CAllConstProfileSSDImp::GetNumberOfPoints(uint32_t* count)
 {
-    if (count != nullptr)
-    {
-        *count = static_cast<uint32_t>(m_CommonAxis.size());
-    }
+    PutStatus(count, static_cast<uint32_t>(m_CommonAxis.size()));
     return m_nStatus;
 }
 
@@ -246,10 +212,7 @@ const std::vector<double>& CAllConstProfileSSDImp::GetIntensities(uint32_t index
 {
     uint32_t read = kSuccess;
     const std::vector<double>& y = Intensities(index, read);
-    if (status != nullptr)
-    {
-        *status = read;
-    }
+    PutStatus(status, read);
     return y;
 }
 
@@ -267,19 +230,9 @@ uint32_t CAllConstProfileSSDImp::AddIntensities(uint32_t index, std::vector<doub
     {
         return read;
     }
-    if (y.empty())
+    if (!y.empty())
     {
-        return kSuccess;
-    }
-    if (copy != 0)
-    {
-        out = y;
-        return kSuccess;
-    }
-    const size_t count = std::min(out.size(), y.size());
-    for (size_t k = 0; k < count; ++k)
-    {
-        out[k] = factor * out[k] + weight * y[k];
+        AddInto(out, y, copy, weight, factor);
     }
     return kSuccess;
 }

@@ -22,14 +22,14 @@ public:
 
     std::unique_ptr<CSpectraSeqDataImp> Clone(CSpectraSeqAccess* cache) const override;
 
+private:
+    CVariableProfileSSDImp(const CVariableProfileSSDImp& other, CSpectraSeqAccess* cache);
+
     // Reports i / N to the progress receiver and asks the request every 500
     // spectra (3052 when it says stop: the axis stays unbuilt). 3035 when
     // the axis would need more than 10^8 points or its range is not finite.
-    uint32_t BuildCommonAxis() override;
-    uint32_t LoadSpectrum(uint32_t index, int32_t force) override;
-
-private:
-    CVariableProfileSSDImp(const CVariableProfileSSDImp& other, CSpectraSeqAccess* cache);
+    uint32_t BuildAxis() override;
+    uint32_t FillBuffer(uint32_t index) override;
 };
 
 class CAllConstProfileSSDImp : public CSpectraSeqDataImp

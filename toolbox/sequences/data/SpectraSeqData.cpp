@@ -19,14 +19,6 @@ constexpr uint32_t kProfileKind = 1;
 constexpr uint32_t kLineKind = 2;
 constexpr uint32_t kSharedAxisKind = 3;
 
-void Put(uint32_t* out, uint32_t value)
-{
-    if (out != nullptr)
-    {
-        *out = value;
-    }
-}
-
 } // namespace
 
 CSpectraSeqData::CSpectraSeqData() : m_nStatus(kNotSetUp) {}
@@ -67,10 +59,8 @@ CSpectraSeqData& CSpectraSeqData::operator=(CSpectraSeqData&& other) noexcept
         m_Transformator = std::move(other.m_Transformator);
         m_nGrouping = other.m_nGrouping;
         m_nGroupSize = other.m_nGroupSize;
-        m_pRequest = other.m_pRequest;
-        m_bHasRequest = other.m_bHasRequest;
-        m_pProgress = other.m_pProgress;
-        m_bHasProgress = other.m_bHasProgress;
+        m_Request = other.m_Request;
+        m_Progress = other.m_Progress;
         other.m_nStatus = kNotSetUp;
     }
     return *this;
@@ -109,10 +99,8 @@ CSpectraSeqData& CSpectraSeqData::operator=(const CSpectraSeqData& other)
     m_Transformator = other.m_Transformator;
     m_nGrouping = other.m_nGrouping;
     m_nGroupSize = other.m_nGroupSize;
-    m_pRequest = other.m_pRequest;
-    m_bHasRequest = other.m_bHasRequest;
-    m_pProgress = other.m_pProgress;
-    m_bHasProgress = other.m_bHasProgress;
+    m_Request = other.m_Request;
+    m_Progress = other.m_Progress;
     return *this;
 }
 
@@ -199,14 +187,8 @@ uint32_t CSpectraSeqData::CreateImp()
     {
         return kKindNotSupported;
     }
-    if (m_bHasRequest)
-    {
-        m_pImp->SetRequest(m_pRequest);
-    }
-    if (m_bHasProgress)
-    {
-        m_pImp->SetProgressEvent(m_pProgress);
-    }
+    m_pImp->SetRequest(m_Request.Value());
+    m_pImp->SetProgressEvent(m_Progress.Value());
     return kSuccess;
 }
 
@@ -233,47 +215,25 @@ uint32_t CSpectraSeqData::SetChromSeqAccess(IChromSeqAccess* traceAccess)
 
 bool CSpectraSeqData::SetRequest(IRequest* request)
 {
-    m_pRequest = request;
-    m_bHasRequest = request != nullptr;
     if (m_pImp)
     {
         m_pImp->SetRequest(request);
     }
-    return m_bHasRequest;
-}
-
-bool CSpectraSeqData::GetRequest(IRequest** out) const
-{
-    if (m_bHasRequest && out != nullptr)
-    {
-        *out = m_pRequest;
-    }
-    return m_bHasRequest;
+    return m_Request.Set(request);
 }
 
 bool CSpectraSeqData::SetProgressEvent(IProgressEvent* progress)
 {
-    m_pProgress = progress;
-    m_bHasProgress = progress != nullptr;
     if (m_pImp)
     {
         m_pImp->SetProgressEvent(progress);
     }
-    return m_bHasProgress;
-}
-
-bool CSpectraSeqData::GetProgressEvent(IProgressEvent** out) const
-{
-    if (m_bHasProgress && out != nullptr)
-    {
-        *out = m_pProgress;
-    }
-    return m_bHasProgress;
+    return m_Progress.Set(progress);
 }
 
 const std::vector<double>& CSpectraSeqData::GetSeqAxis(uint32_t* status)
 {
-    Put(status, GetSeqAxis(m_Buffer));
+    PutStatus(status, GetSeqAxis(m_Buffer));
     return m_Buffer;
 }
 
@@ -313,7 +273,7 @@ SeqTransformatorPtr CSpectraSeqData::GetTransformator(uint32_t* status)
     {
         return m_pImp->GetTransformator(status);
     }
-    Put(status, m_nStatus);
+    PutStatus(status, m_nStatus);
     return m_Transformator;
 }
 
@@ -361,7 +321,7 @@ const std::vector<double>& CSpectraSeqData::GetCommonAxis(uint32_t* status)
         axis = &imp.GetCommonAxis(&read);
         return read;
     });
-    Put(status, result);
+    PutStatus(status, result);
     return *axis;
 }
 
@@ -423,8 +383,8 @@ void CSpectraSeqData::SetGrouping(uint32_t on, uint32_t size)
 
 void CSpectraSeqData::GetGrouping(uint32_t* on, uint32_t* size) const
 {
-    Put(on, m_nGrouping);
-    Put(size, m_nGroupSize);
+    PutStatus(on, m_nGrouping);
+    PutStatus(size, m_nGroupSize);
 }
 
 uint32_t CSpectraSeqData::GetNumberOfGroups(uint32_t* count)
@@ -433,7 +393,7 @@ uint32_t CSpectraSeqData::GetNumberOfGroups(uint32_t* count)
     const uint32_t result = GetNumberOfSpectra(&spectra);
     if (m_nGrouping == 0)
     {
-        Put(count, spectra);
+        PutStatus(count, spectra);
         return result;
     }
     if (m_nGroupSize == 0)
@@ -441,7 +401,7 @@ uint32_t CSpectraSeqData::GetNumberOfGroups(uint32_t* count)
         return kAccessUnavailable;
     }
     const uint64_t size = m_nGroupSize;
-    Put(count, static_cast<uint32_t>((spectra + size - 1) / size));
+    PutStatus(count, static_cast<uint32_t>((spectra + size - 1) / size));
     return result;
 }
 
@@ -482,8 +442,8 @@ bool CSpectraSeqData::GetGroupRange(uint32_t group, uint32_t* first, uint32_t* l
     {
         return false;
     }
-    Put(first, low);
-    Put(last, high);
+    PutStatus(first, low);
+    PutStatus(last, high);
     return true;
 }
 
@@ -552,7 +512,7 @@ uint32_t CSpectraSeqData::ReadGroupIntensities(uint32_t group, std::vector<doubl
 
 const std::vector<double>& CSpectraSeqData::ReadGroupIntensities(uint32_t group, uint32_t* status)
 {
-    Put(status, ReadGroupIntensities(group, m_Buffer));
+    PutStatus(status, ReadGroupIntensities(group, m_Buffer));
     return m_Buffer;
 }
 

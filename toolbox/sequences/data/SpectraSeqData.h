@@ -19,6 +19,7 @@
 #pragma once
 
 #include "toolbox/core/Progress.h"
+#include "toolbox/sequences/data/HeldPointer.h"
 #include "toolbox/sequences/data/SpectraSeqAccess.h"
 #include "toolbox/sequences/data/SpectraSeqDataImp.h"
 #include "toolbox/sequences/data/TraceArraySSA.h"
@@ -67,9 +68,9 @@ public:
                             const double* tolerance);
     uint32_t SetChromSeqAccess(IChromSeqAccess* traceAccess);
     bool SetRequest(IRequest* request);
-    bool GetRequest(IRequest** out) const;
+    bool GetRequest(IRequest** out) const { return m_Request.Get(out); }
     bool SetProgressEvent(IProgressEvent* progress);
-    bool GetProgressEvent(IProgressEvent** out) const;
+    bool GetProgressEvent(IProgressEvent** out) const { return m_Progress.Get(out); }
     uint32_t GetStatus() const { return m_nStatus; }
     bool IsValid() const;
 
@@ -136,10 +137,8 @@ private:
     SeqTransformatorPtr m_Transformator;
     uint32_t m_nGrouping = 0;
     uint32_t m_nGroupSize = 1;
-    IRequest* m_pRequest = nullptr;
-    bool m_bHasRequest = false;
-    IProgressEvent* m_pProgress = nullptr;
-    bool m_bHasProgress = false;
+    CHeldPointer<IRequest> m_Request;
+    CHeldPointer<IProgressEvent> m_Progress;
 };
 
 } // namespace KORU::QOR

@@ -22,8 +22,8 @@ CSpectraSeqDataImp::CSpectraSeqDataImp(const CSpectraSeqDataImp& other, CSpectra
     : m_pCache(cache), m_Transformator(CloneCalibrationTransformator(other.m_Transformator)),
       m_SequenceAxis(other.m_SequenceAxis), m_CommonAxis(other.m_CommonAxis), m_nDataKind(other.m_nDataKind),
       m_nStatus(other.m_nStatus), m_dTolerance(other.m_dTolerance), m_nSamplingMode(other.m_nSamplingMode),
-      m_dRangeLow(other.m_dRangeLow), m_dRangeHigh(other.m_dRangeHigh), m_pRequest(other.m_pRequest),
-      m_bHasRequest(other.m_bHasRequest), m_pProgress(other.m_pProgress), m_bHasProgress(other.m_bHasProgress)
+      m_dRangeLow(other.m_dRangeLow), m_dRangeHigh(other.m_dRangeHigh), m_Request(other.m_Request),
+      m_Progress(other.m_Progress)
 {
 }
 
@@ -46,10 +46,7 @@ void CSpectraSeqDataImp::ReadSequenceBasics()
 
 const std::vector<double>& CSpectraSeqDataImp::GetSeqAxis(uint32_t* status)
 {
-    if (status != nullptr)
-    {
-        *status = m_nStatus;
-    }
+    PutStatus(status, m_nStatus);
     return m_SequenceAxis;
 }
 
@@ -61,10 +58,7 @@ uint32_t CSpectraSeqDataImp::GetSeqAxis(std::vector<double>& out)
 
 SeqTransformatorPtr CSpectraSeqDataImp::GetTransformator(uint32_t* status)
 {
-    if (status != nullptr)
-    {
-        *status = m_nStatus;
-    }
+    PutStatus(status, m_nStatus);
     return m_Transformator;
 }
 
@@ -76,10 +70,7 @@ uint32_t CSpectraSeqDataImp::GetTransformator(SeqTransformatorPtr& out)
 
 const std::vector<double>& CSpectraSeqDataImp::GetCommonAxis(uint32_t* status)
 {
-    if (status != nullptr)
-    {
-        *status = m_nStatus;
-    }
+    PutStatus(status, m_nStatus);
     return m_CommonAxis;
 }
 
@@ -168,48 +159,32 @@ uint32_t CSpectraSeqDataImp::SetSampling(const uint32_t* samplingMode, const dou
     return m_nStatus;
 }
 
-bool CSpectraSeqDataImp::SetRequest(IRequest* request)
-{
-    m_pRequest = request;
-    m_bHasRequest = request != nullptr;
-    return m_bHasRequest;
-}
-
-bool CSpectraSeqDataImp::GetRequest(IRequest** out) const
-{
-    if (m_bHasRequest && out != nullptr)
-    {
-        *out = m_pRequest;
-    }
-    return m_bHasRequest;
-}
-
-bool CSpectraSeqDataImp::SetProgressEvent(IProgressEvent* progress)
-{
-    m_pProgress = progress;
-    m_bHasProgress = progress != nullptr;
-    return m_bHasProgress;
-}
-
-bool CSpectraSeqDataImp::GetProgressEvent(IProgressEvent** out) const
-{
-    if (m_bHasProgress && out != nullptr)
-    {
-        *out = m_pProgress;
-    }
-    return m_bHasProgress;
-}
-
 bool CSpectraSeqDataImp::ContinueRequested() const
 {
-    return !m_bHasRequest || m_pRequest->Continue();
+    IRequest* request = m_Request.Value();
+    return request == nullptr || request->Continue();
 }
 
 void CSpectraSeqDataImp::ReportProgress(double fraction) const
 {
-    if (m_bHasProgress)
+    if (IProgressEvent* progress = m_Progress.Value())
     {
-        m_pProgress->Report(fraction);
+        progress->Report(fraction);
+    }
+}
+
+void CSpectraSeqDataImp::AddInto(std::vector<double>& out, const std::vector<double>& values, uint32_t copy,
+                                 double weight, double factor)
+{
+    if (copy != 0)
+    {
+        out = values;
+        return;
+    }
+    const size_t count = std::min(out.size(), values.size());
+    for (size_t k = 0; k < count; ++k)
+    {
+        out[k] = factor * out[k] + weight * values[k];
     }
 }
 

@@ -12,6 +12,7 @@
 #pragma once
 
 #include "toolbox/core/Progress.h"
+#include "toolbox/sequences/data/HeldPointer.h"
 #include "toolbox/sequences/data/SpectraSeqAccess.h"
 
 #include <cstdint>
@@ -74,10 +75,10 @@ public:
     uint32_t SetTolerance(double tolerance);
     uint32_t GetSampling(uint32_t* samplingMode, double* tolerance) const;
     uint32_t SetSampling(const uint32_t* samplingMode, const double* tolerance);
-    bool SetRequest(IRequest* request);
-    bool GetRequest(IRequest** out) const;
-    bool SetProgressEvent(IProgressEvent* progress);
-    bool GetProgressEvent(IProgressEvent** out) const;
+    bool SetRequest(IRequest* request) { return m_Request.Set(request); }
+    bool GetRequest(IRequest** out) const { return m_Request.Get(out); }
+    bool SetProgressEvent(IProgressEvent* progress) { return m_Progress.Set(progress); }
+    bool GetProgressEvent(IProgressEvent** out) const { return m_Progress.Get(out); }
     // True without a request, else the request's answer.
     bool ContinueRequested() const;
     void ReportProgress(double fraction) const;
@@ -104,6 +105,10 @@ protected:
             m_nStatus = result;
         }
     }
+    // copy != 0: out := values; else out[k] := factor * out[k] + weight *
+    // values[k] over the shorter of the two.
+    static void AddInto(std::vector<double>& out, const std::vector<double>& values, uint32_t copy, double weight,
+                        double factor);
     // The status field when it is not 1, else `result`.
     uint32_t Combined(uint32_t result) const { return m_nStatus != 1 ? m_nStatus : result; }
     // The constructor steps both variable containers share: the flags'
@@ -121,10 +126,8 @@ protected:
     uint32_t m_nSamplingMode;
     double m_dRangeLow = -1.0;
     double m_dRangeHigh = -1.0;
-    IRequest* m_pRequest = nullptr;
-    bool m_bHasRequest = false;
-    IProgressEvent* m_pProgress = nullptr;
-    bool m_bHasProgress = false;
+    CHeldPointer<IRequest> m_Request;
+    CHeldPointer<IProgressEvent> m_Progress;
 };
 
 } // namespace KORU::QOR

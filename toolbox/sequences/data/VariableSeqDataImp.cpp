@@ -11,6 +11,14 @@ namespace KORU::QOR
 
 using namespace SEQCODES;
 
+namespace
+{
+
+// Progress is reported and the request asked once every this many spectra.
+constexpr uint32_t kCheckEvery = 500;
+
+} // namespace
+
 CVariableSSDImp::CVariableSSDImp(CSpectraSeqAccess* cache, uint32_t samplingMode)
     : CSpectraSeqDataImp(cache, samplingMode)
 {
@@ -22,26 +30,81 @@ CVariableSSDImp::CVariableSSDImp(const CVariableSSDImp& other, CSpectraSeqAccess
 {
 }
 
-void CVariableSSDImp::ClearCancel()
+uint32_t CVariableSSDImp::BuildCommonAxis()
 {
+    if (m_bBuilt)
+    {
+        return kSuccess;
+    }
+    // A build after a cancelled one starts from a clean status.
     if (m_nStatus == kCancelled)
     {
         m_nStatus = kSuccess;
     }
+    const uint32_t built = BuildAxis();
+    if (built != kSuccess)
+    {
+        return built;
+    }
+    m_bBuilt = true;
+    LoadSpectrum(0, 1);
+    return kSuccess;
 }
 
-uint32_t CVariableSSDImp::GetNumberOfSpectra(uint32_t* count)
+uint32_t CVariableSSDImp::LoadSpectrum(uint32_t index, int32_t force)
 {
     const uint32_t built = EnsureBuilt();
     if (built != kSuccess)
     {
         return built;
     }
-    if (count != nullptr)
+    if (force <= 0 && m_bHasCurrent && index == m_nCurrent)
     {
-        *count = static_cast<uint32_t>(m_SequenceAxis.size());
+        return kSuccess;
     }
+    if (index >= m_SequenceAxis.size())
+    {
+        return kSpectrumIndexOutOfRange;
+    }
+    const uint32_t filled = FillBuffer(index);
+    if (filled != kSuccess)
+    {
+        return filled;
+    }
+    m_nCurrent = index;
+    m_bHasCurrent = true;
     return m_nStatus;
+}
+
+bool CVariableSSDImp::GoOn(uint32_t i, uint32_t n)
+{
+    if (i % kCheckEvery != 0)
+    {
+        return true;
+    }
+    ReportProgress(static_cast<double>(i) / static_cast<double>(n));
+    if (ContinueRequested())
+    {
+        return true;
+    }
+    m_nStatus = kCancelled;
+    return false;
+}
+
+uint32_t CVariableSSDImp::CountAfterBuild(uint32_t* count, const std::vector<double>& of)
+{
+    const uint32_t built = EnsureBuilt();
+    if (built != kSuccess)
+    {
+        return built;
+    }
+    PutStatus(count, static_cast<uint32_t>(of.size()));
+    return m_nStatus;
+}
+
+uint32_t CVariableSSDImp::GetNumberOfSpectra(uint32_t* count)
+{
+    return CountAfterBuild(count, m_SequenceAxis);
 }
 
 uint32_t CVariableSSDImp::GetSpectrum(uint32_t index, std::vector<double>& x, std::vector<double>& y)
@@ -73,25 +136,13 @@ uint32_t CVariableSSDImp::GetIntensities(uint32_t index, std::vector<double>& y)
 
 uint32_t CVariableSSDImp::GetNumberOfPoints(uint32_t* count)
 {
-    const uint32_t built = EnsureBuilt();
-    if (built != kSuccess)
-    {
-        return built;
-    }
-    if (count != nullptr)
-    {
-        *count = static_cast<uint32_t>(m_CommonAxis.size());
-    }
-    return m_nStatus;
+    return CountAfterBuild(count, m_CommonAxis);
 }
 
 SeqTransformatorPtr CVariableSSDImp::GetTransformator(uint32_t* status)
 {
     const uint32_t built = EnsureBuilt();
-    if (status != nullptr)
-    {
-        *status = built != kSuccess ? built : m_nStatus;
-    }
+    PutStatus(status, built != kSuccess ? built : m_nStatus);
     return m_Transformator;
 }
 
@@ -109,10 +160,7 @@ uint32_t CVariableSSDImp::GetTransformator(SeqTransformatorPtr& out)
 const std::vector<double>& CVariableSSDImp::GetCommonAxis(uint32_t* status)
 {
     const uint32_t built = EnsureBuilt();
-    if (status != nullptr)
-    {
-        *status = built != kSuccess ? built : m_nStatus;
-    }
+    PutStatus(status, built != kSuccess ? built : m_nStatus);
     return m_CommonAxis;
 }
 
@@ -129,11 +177,7 @@ uint32_t CVariableSSDImp::GetCommonAxis(std::vector<double>& out)
 
 const std::vector<double>& CVariableSSDImp::GetIntensities(uint32_t index, uint32_t* status)
 {
-    const uint32_t load = LoadSpectrum(index, 0);
-    if (status != nullptr)
-    {
-        *status = load;
-    }
+    PutStatus(status, LoadSpectrum(index, 0));
     return m_Buffer;
 }
 
@@ -151,19 +195,9 @@ uint32_t CVariableSSDImp::AddIntensities(uint32_t index, std::vector<double>& ou
         return built;
     }
     const uint32_t r = Combined(LoadSpectrum(index, 0));
-    if (r != kSuccess)
+    if (r == kSuccess)
     {
-        return r;
-    }
-    if (copy != 0)
-    {
-        out = m_Buffer;
-        return r;
-    }
-    const size_t count = std::min(out.size(), m_Buffer.size());
-    for (size_t k = 0; k < count; ++k)
-    {
-        out[k] = factor * out[k] + weight * m_Buffer[k];
+        AddInto(out, m_Buffer, copy, weight, factor);
     }
     return r;
 }

@@ -35,23 +35,32 @@ public:
     // (3018 for a point beyond the axis). Each spectrum is loaded in turn.
     uint32_t GetTrace(uint32_t point, std::vector<double>& out) override;
 
-    // Builds the common axis once; 1 when built.
-    virtual uint32_t BuildCommonAxis() = 0;
+    // Builds the common axis once; 1 when built, also when spectrum 0,
+    // loaded right after, does not read.
+    uint32_t BuildCommonAxis();
     // Puts spectrum `index` into the buffer (again when force > 0). 3015 for
     // an index beyond the sequence; a failed read leaves buffer and held
     // spectrum as they were.
-    virtual uint32_t LoadSpectrum(uint32_t index, int32_t force) = 0;
+    uint32_t LoadSpectrum(uint32_t index, int32_t force);
 
 protected:
     CVariableSSDImp(CSpectraSeqAccess* cache, uint32_t samplingMode);
     CVariableSSDImp(const CVariableSSDImp& other, CSpectraSeqAccess* cache);
 
+    // The container's own building of m_CommonAxis: 1, or the failure
+    // (3052 when cancelled), which leaves the axis unbuilt.
+    virtual uint32_t BuildAxis() = 0;
+    // Spectrum `index` (below the sequence) into m_Buffer: 1, or the
+    // failure, which leaves the buffer untouched.
+    virtual uint32_t FillBuffer(uint32_t index) = 0;
+
+    // Every 500 spectra: reports i / n and asks the request; false, with
+    // 3052 in the status field, when it says stop.
+    bool GoOn(uint32_t i, uint32_t n);
     // 1 when the axis is built, else the build's result.
     uint32_t EnsureBuilt() { return m_bBuilt ? 1u : BuildCommonAxis(); }
-    // Whether the buffer already holds spectrum `index` and need not load.
-    bool Holds(uint32_t index, int32_t force) const { return force <= 0 && m_bHasCurrent && index == m_nCurrent; }
-    // A build that starts after a cancelled one starts from a clean status.
-    void ClearCancel();
+    // After the build: count := the size of `of`; the status field.
+    uint32_t CountAfterBuild(uint32_t* count, const std::vector<double>& of);
 
     std::vector<double> m_Buffer;
     uint32_t m_nCurrent = 0;

@@ -130,10 +130,7 @@ void CSSPConstBaseLineImp::Process(CSpectraSeqData& input, uint32_t* status)
     if (m < 2)
     {
         // No window holds a spectrum: nothing is computed.
-        if (status != nullptr)
-        {
-            *status = result == kSuccess ? kTooFewSpectra : result;
-        }
+        PutStatus(status, result == kSuccess ? kTooFewSpectra : result);
         return;
     }
     for (uint32_t j = 0; j < m; ++j)
@@ -187,10 +184,7 @@ void CSSPConstBaseLineImp::Process(CSpectraSeqData& input, uint32_t* status)
     double tolerance = 0.0;
     input.GetSampling(&samplingMode, &tolerance);
     SetResult(positions, x, traces, samplingMode, tolerance);
-    if (status != nullptr)
-    {
-        *status = result;
-    }
+    PutStatus(status, result);
 }
 
 } // namespace KORU::QOR

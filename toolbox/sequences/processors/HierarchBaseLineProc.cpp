@@ -136,20 +136,14 @@ void CSSPHierarchBaseLineImp::ComputeHierarchy(CSpectraSeqData& section, std::ve
                                                double weight, IRequest* request, IProgressEvent* progress,
                                                uint32_t* status, double progressStart, double progressSpan)
 {
-    const auto put = [status](uint32_t value) {
-        if (status != nullptr)
-        {
-            *status = value;
-        }
-    };
-    put(kSuccess);
+    PutStatus(status, kSuccess);
     uint32_t read = kSuccess;
     const std::vector<double> sequence = section.GetSeqAxis(&read);
     const size_t n = section.GetCommonAxis(&read).size();
     const int64_t needed = static_cast<int64_t>(target) + 3;
     if (static_cast<int64_t>(positions.size()) < needed || static_cast<int64_t>(sequence.size()) < needed)
     {
-        put(kTooFewSpectra);
+        PutStatus(status, kTooFewSpectra);
         return;
     }
     const auto m = static_cast<uint32_t>(sequence.size());
@@ -160,7 +154,7 @@ void CSSPHierarchBaseLineImp::ComputeHierarchy(CSpectraSeqData& section, std::ve
                                      });
     if (fed == kCancelled)
     {
-        put(kCancelled);
+        PutStatus(status, kCancelled);
         return;
     }
     const std::vector<std::vector<double>>& nodes = pyramid.m_TopValues;
@@ -358,10 +352,7 @@ void CSSPHierarchBaseLineImp::Process(CSpectraSeqData& input, uint32_t* status)
         }
         if (result == kUnknownMode || result == kNoSections)
         {
-            if (status != nullptr)
-            {
-                *status = result;
-            }
+            PutStatus(status, result);
             return;
         }
 
@@ -373,10 +364,7 @@ void CSSPHierarchBaseLineImp::Process(CSpectraSeqData& input, uint32_t* status)
             if (!RunSection(input, sequence, s, sections, ranged, range.first, range.second, width, target, mode,
                             weight, request, result, positions, joinedTraces, joinedAxis))
             {
-                if (status != nullptr)
-                {
-                    *status = result;
-                }
+                PutStatus(status, result);
                 return;
             }
         }
@@ -396,10 +384,7 @@ void CSSPHierarchBaseLineImp::Process(CSpectraSeqData& input, uint32_t* status)
     {
         result = kExceptionInProcessor;
     }
-    if (status != nullptr)
-    {
-        *status = result;
-    }
+    PutStatus(status, result);
 }
 
 } // namespace KORU::QOR

@@ -2,6 +2,8 @@
 // and the two operations that move entries through it.
 #include "toolbox/sequences/processors/HierarchBaseLineProc.h"
 
+#include "toolbox/core/Routines.h"
+
 #include <algorithm>
 #include <cmath>
 #include <utility>
@@ -66,20 +68,13 @@ void CSSPHierarchBaseLineImp::SRing::Exchange(size_t a, size_t b)
 
 CSSPHierarchBaseLineImp::SPyramid::SPyramid(uint32_t entries, int32_t target)
 {
-    const uint64_t limit = static_cast<uint64_t>(std::max(target, 2)) + 1;
-    uint64_t count = entries;
-    for (;;)
+    for (const SPyramidLevelPlan& plan : PlanPyramidLevels(entries, target))
     {
         SLevel level;
-        level.m_nEven = count % 2 == 0 ? 1u : 0u;
-        level.m_nHalf = level.m_nEven == 1 ? static_cast<uint32_t>(count / 2) : 0u;
-        level.m_nKept = static_cast<uint32_t>(level.m_nEven == 1 ? count - 1 : count);
+        level.m_nEven = plan.even;
+        level.m_nHalf = plan.half;
+        level.m_nKept = plan.kept;
         m_Levels.push_back(std::move(level));
-        if (m_Levels.back().m_nKept <= limit)
-        {
-            break;
-        }
-        count = (count + 1) / 2;
     }
     m_nTop = m_Levels.size() - 1;
 }

@@ -17,14 +17,6 @@ namespace
 // constant one.
 constexpr uint32_t kHierarchicalKind = 2;
 
-void Put(uint32_t* out, uint32_t value)
-{
-    if (out != nullptr)
-    {
-        *out = value;
-    }
-}
-
 } // namespace
 
 CSpectraSeqProcImp::CSpectraSeqProcImp(std::unique_ptr<CBaseFilterParameter> parameter)
@@ -38,30 +30,30 @@ void CSpectraSeqProcImp::SetParameter(const CParameter& parameter, uint32_t* sta
 {
     if (parameter.GetType() != m_pParameter->GetType())
     {
-        Put(status, kWrongParameterClass);
+        PutStatus(status, kWrongParameterClass);
         return;
     }
     std::unique_ptr<CParameter> clone = parameter.Clone();
     auto* filterParameter = dynamic_cast<CBaseFilterParameter*>(clone.get());
     if (filterParameter == nullptr)
     {
-        Put(status, kWrongParameterClass);
+        PutStatus(status, kWrongParameterClass);
         return;
     }
     clone.release();
     m_pParameter.reset(filterParameter);
-    Put(status, kSuccess);
+    PutStatus(status, kSuccess);
 }
 
 void CSpectraSeqProcImp::GetResultData(CSpectraSeqData& out, uint32_t* status)
 {
-    Put(status, kSuccess);
+    PutStatus(status, kSuccess);
     out = m_Result;
 }
 
 const CSpectraSeqData& CSpectraSeqProcImp::GetResultData(uint32_t* status) const
 {
-    Put(status, kSuccess);
+    PutStatus(status, kSuccess);
     return m_Result;
 }
 
@@ -107,7 +99,7 @@ std::unique_ptr<CSpectraSeqProcImp> CSpectraSeqProc::CreateImp(uint32_t kind)
 
 template <class Call> void CSpectraSeqProc::Forward(uint32_t* status, Call call)
 {
-    Put(status, kNoParameterYet);
+    PutStatus(status, kNoParameterYet);
     if (!m_pImp)
     {
         return;
@@ -132,14 +124,14 @@ void CSpectraSeqProc::SetParameter(const CParameter& parameter, uint32_t* status
     }
     catch (...)
     {
-        Put(status, kExceptionInProcessor);
+        PutStatus(status, kExceptionInProcessor);
         throw;
     }
     if (result == kSuccess && m_nStatus == kNoParameterYet)
     {
         m_nStatus = kSuccess;
     }
-    Put(status, result);
+    PutStatus(status, result);
 }
 
 void CSpectraSeqProc::GetResultData(CSpectraSeqData& out, uint32_t* status)
@@ -153,7 +145,7 @@ const CSpectraSeqData& CSpectraSeqProc::GetResultData(uint32_t* status)
     Forward(status, [&](CSpectraSeqProcImp& imp) { result = &imp.GetResultData(status); });
     if (!m_pImp)
     {
-        Put(status, kNoProcessor);
+        PutStatus(status, kNoProcessor);
     }
     return *result;
 }
