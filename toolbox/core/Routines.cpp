@@ -152,6 +152,25 @@ void FindMassDifferenceGroups(const std::vector<double>& masses, const std::vect
     }
 }
 
+std::vector<SPyramidLevelPlan> PlanPyramidLevels(uint64_t count, int32_t target)
+{
+    const uint64_t limit = static_cast<uint64_t>(std::max(target, 2)) + 1;
+    std::vector<SPyramidLevelPlan> levels;
+    for (;;)
+    {
+        SPyramidLevelPlan level;
+        level.even = count % 2 == 0 ? 1u : 0u;
+        level.half = level.even == 1 ? static_cast<uint32_t>(count / 2) : 0u;
+        level.kept = static_cast<uint32_t>(level.even == 1 ? count - 1 : count);
+        levels.push_back(level);
+        if (level.kept <= limit)
+        {
+            return levels;
+        }
+        count = (count + 1) / 2;
+    }
+}
+
 int32_t FractionToPercent(double fraction)
 {
     return TruncateToInt32(99.0 * fraction + 1.5);

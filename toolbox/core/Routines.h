@@ -40,6 +40,20 @@ void FindMassDifferenceGroups(const std::vector<double>& masses, const std::vect
                               double threshold, double tolerance, uint32_t minMembers,
                               std::vector<std::vector<int32_t>>& groups);
 
+// One level of a reduction pyramid that roughly halves its entries level by
+// level (the hierarchical baselines of a spectrum and of a sequence).
+struct SPyramidLevelPlan
+{
+    uint32_t even = 0; // the level receives an even number of entries
+    uint32_t half = 0; // half that number when even, else 0
+    uint32_t kept = 0; // the entries it keeps: one fewer when even
+};
+
+// The levels for `count` entries and a target: level 0 receives count
+// entries, level l + 1 (c + 1) / 2 when level l receives c; the last level
+// is the first that keeps at most max(target, 2) + 1 entries.
+std::vector<SPyramidLevelPlan> PlanPyramidLevels(uint64_t count, int32_t target);
+
 // trunc(99 * fraction + 1.5) as a signed 32-bit number: 1 for 0, 100 for 1.
 // NaN gives 0 and values beyond the range saturate at its ends.
 int32_t FractionToPercent(double fraction);

@@ -208,21 +208,14 @@ void CHierarchBaseLineImp::ReduceToSupportPoints(std::vector<double>& y, std::ve
     {
         return;
     }
-    const uint64_t limit = static_cast<uint64_t>(std::max(target, 2)) + 1;
     std::vector<SReductionLevel> levels;
-    uint64_t n = y.size();
-    for (;;)
+    for (const SPyramidLevelPlan& plan : PlanPyramidLevels(y.size(), target))
     {
         SReductionLevel level;
-        level.even = n % 2 == 0 ? 1U : 0U;
-        level.half = level.even == 1 ? static_cast<uint32_t>(n / 2) : 0U;
-        level.outputCount = static_cast<uint32_t>(level.even == 1 ? n - 1 : n);
+        level.even = plan.even;
+        level.half = plan.half;
+        level.outputCount = plan.kept;
         levels.push_back(std::move(level));
-        if (levels.back().outputCount <= limit)
-        {
-            break;
-        }
-        n = (n + 1) / 2;
     }
     const size_t top = levels.size() - 1;
     for (size_t i = 0; i < y.size(); ++i)
