@@ -1,17 +1,20 @@
-// Fuzz entry point of the KEZ reader. The input holds the contents of the
-// blocks of a fixture analysis, one after the other, each as a 32-bit
-// length and its bytes; a block the input does not reach keeps its fixture
-// content. The blocks are laid out in a container with valid digests, so
-// that the reader's decoders see the bytes; the analysis is opened and
+// Fuzz entry point of the KEZ reader. The input describes an analysis
+// folder (see KezFuzzInput.h): either its "analysis.kez" byte for byte, or
+// the blocks of a fixture analysis laid out by the fixture writer, with a
+// chosen form of the spectrum records, chosen blocks whose digest is wrong
+// and, if asked, a session that a writer left unfinished or a file cut
+// short. So the decoders see every byte behind valid digests, and the
+// reader's handling of digest mismatches, of the old record forms and of
+// unfinished containers is reached as well. The analysis is opened and
 // everything is read: meta information, parameter definitions, every
 // spectrum's parameters, profile and line data, and the quick information.
-// A hostile block may fail with the library's exceptions; it must never
+// A hostile file may fail with the library's exceptions; it must never
 // read out of bounds, allocate from an unchecked count, hang or crash.
 //
 // Built as a libFuzzer program (fuzz_kez_reader) when the compiler is
 // clang. The test suite runs the same entry over a seed corpus
 // (test_kez_damage).
-#include "../KezTestSupport.h"
+#include "KezFuzzInput.h"
 
 #include "dataaccess/CalibrationFactoryRegistry.h"
 #include "formats/kez/KezReadAnalysis.h"
@@ -152,6 +155,8 @@ void Walk(READ::IAcquiredData& analysis)
         Try([&] { quick->GetScanModes(codes); });
         Try([&] { quick->GetMSLevels(codes); });
     }
+    // The spectrum table read once more, over the summaries gathered above.
+    Try([&] { analysis.Refresh(); });
 }
 
 } // namespace
@@ -159,22 +164,9 @@ void Walk(READ::IAcquiredData& analysis)
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     static CFuzzSetup setup;
-    CFixtureWriter writer = setup.fixture;
-    size_t at = 0;
-    for (FixtureBlock& block : writer.sessions[0].blocks)
-    {
-        if (at + 4 > size)
-        {
-            break;
-        }
-        const uint32_t length = static_cast<uint32_t>(data[at]) | static_cast<uint32_t>(data[at + 1]) << 8 |
-                                static_cast<uint32_t>(data[at + 2]) << 16 | static_cast<uint32_t>(data[at + 3]) << 24;
-        at += 4;
-        const size_t n = std::min<size_t>(length, size - at);
-        block.content.assign(data + at, data + at + n);
-        at += n;
-    }
-    Tamrin::TEST::WriteFileBytes(setup.dir, "analysis.d/analysis.kez", writer.Build());
+    const Bytes file = size > 0 && (data[0] & kWholeFile) != 0 ? Bytes(data + 1, data + size)
+                                                               : ContainerOfInput(setup.fixture, data, size);
+    Tamrin::TEST::WriteFileBytes(setup.dir, "analysis.d/analysis.kez", file);
     std::shared_ptr<READ::IAcquiredData> analysis;
     Try([&] { analysis = KEZ::CKezReadAnalysis::Create(setup.dir.File("analysis.d")); });
     if (analysis)
