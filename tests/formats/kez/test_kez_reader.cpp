@@ -16,6 +16,7 @@
 #include <cmath>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <limits>
 #include <thread>
 
@@ -132,6 +133,15 @@ TEST_F(KezReaderTest, MetaInformationComesFromTheRecords)
     EXPECT_FALSE(analysis->IsAcquiring());
 }
 
+// Runs body(0) and body(1) on two threads at once.
+void OnTwoThreads(const std::function<void(size_t)>& body)
+{
+    std::thread first(body, 0);
+    std::thread second(body, 1);
+    first.join();
+    second.join();
+}
+
 std::string NameOf(READ::IAcquiredData& analysis)
 {
     std::shared_ptr<READ::IAcquiredDataMetaInfo> meta;
@@ -180,23 +190,15 @@ TEST_F(KezReaderTest, TwoThreadsOpeningTwoPathsToOneFileReadTheirOwnNames)
     std::filesystem::create_directory_symlink(m_Dir.File("sample.d"), m_Dir.File("link.d"));
     const std::string folders[] = {"sample.d", "link.d"};
     int wrong[2] = {0, 0};
-    std::vector<std::thread> threads;
-    for (size_t t = 0; t < 2; ++t)
-    {
-        threads.emplace_back(
-            [&, t]
+    OnTwoThreads(
+        [&](size_t t)
+        {
+            for (int round = 0; round < 40; ++round)
             {
-                for (int round = 0; round < 40; ++round)
-                {
-                    const auto analysis = CKezReadAnalysis::Create(m_Dir.File(folders[t]));
-                    wrong[t] += NameOf(*analysis) == folders[t] ? 0 : 1;
-                }
-            });
-    }
-    for (std::thread& thread : threads)
-    {
-        thread.join();
-    }
+                const auto analysis = CKezReadAnalysis::Create(m_Dir.File(folders[t]));
+                wrong[t] += NameOf(*analysis) == folders[t] ? 0 : 1;
+            }
+        });
     EXPECT_EQ(wrong[0], 0);
     EXPECT_EQ(wrong[1], 0);
 }
@@ -213,32 +215,24 @@ TEST_F(KezReaderTest, TwoThreadsOpeningOneDamagedAnalysisAtOnceEachLeaveOutItsDa
     }
     Tamrin::TEST::WriteFileBytes(m_Dir, "damaged.d/analysis.kez", writer.Build());
     int wrong[2] = {0, 0};
-    std::vector<std::thread> threads;
-    for (size_t t = 0; t < 2; ++t)
-    {
-        threads.emplace_back(
-            [&, t]
+    OnTwoThreads(
+        [&](size_t t)
+        {
+            for (int round = 0; round < 60; ++round)
             {
-                for (int round = 0; round < 60; ++round)
+                try
                 {
-                    try
-                    {
-                        const auto analysis = CKezReadAnalysis::Create(m_Dir.File("damaged.d"));
-                        READ::SpectrumList spectra;
-                        analysis->GetSpectra(spectra);
-                        wrong[t] += spectra.size() == 2 ? 0 : 1;
-                    }
-                    catch (const COMRABaseException&)
-                    {
-                        ++wrong[t];
-                    }
+                    const auto analysis = CKezReadAnalysis::Create(m_Dir.File("damaged.d"));
+                    READ::SpectrumList spectra;
+                    analysis->GetSpectra(spectra);
+                    wrong[t] += spectra.size() == 2 ? 0 : 1;
                 }
-            });
-    }
-    for (std::thread& thread : threads)
-    {
-        thread.join();
-    }
+                catch (const COMRABaseException&)
+                {
+                    ++wrong[t];
+                }
+            }
+        });
     EXPECT_EQ(wrong[0], 0);
     EXPECT_EQ(wrong[1], 0);
 }

@@ -18,12 +18,11 @@
 
 #include "dataaccess/CalibrationFactoryRegistry.h"
 #include "formats/kez/KezReadAnalysis.h"
-#include "objectmodel/ZopException.h"
+#include "tests/support/FuzzSteps.h"
 #include "wun/CalibrationServices.h"
 
 #include <cstdint>
 #include <cstdlib>
-#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -48,36 +47,8 @@ struct CFuzzSetup
     CFixtureWriter fixture = StandardKez().Container();
 };
 
-void Try(const std::function<void()>& step)
-{
-    try
-    {
-        step();
-    }
-    catch (const std::exception&)
-    {
-    }
-    catch (const Koru::ZOP::CZOPPtr<Koru::ZOP::IException>&)
-    {
-    }
-}
-
-template <typename Data> void TakeValues(Data& data)
-{
-    std::vector<double> values;
-    std::vector<float> floats;
-    std::vector<int32_t> integers;
-    std::vector<uint32_t> unsigneds;
-    double low = 0;
-    double high = 0;
-    Try([&] { data.GetIntensity(values); });
-    Try([&] { data.GetIntensityReal32(floats); });
-    Try([&] { data.GetIntensityInt32(integers); });
-    Try([&] { data.GetIntensityOther(unsigneds); });
-    Try([&] { data.GetMZ(values); });
-    Try([&] { data.GetRawAxis(values); });
-    Try([&] { data.GetRange(low, high); });
-}
+using KORU::TEST::FuzzStep;
+using KORU::TEST::FuzzTakeValues;
 
 void Walk(READ::IAcquiredData& analysis)
 {
@@ -90,20 +61,20 @@ void Walk(READ::IAcquiredData& analysis)
         InstrumentFamilyRecord family;
         READ::ParameterKeyMap keys;
         READ::ParameterDefinitionMap definitions;
-        Try([&] { meta->GetParameterKeys(keys); });
-        Try([&] { meta->GetParameterDefinitions(definitions); });
-        Try([&] { meta->GetAnalysisName(text); });
-        Try([&] { meta->GetOperatorName(text); });
-        Try([&] { meta->GetAcquisitionDateTime(text); });
-        Try([&] { meta->GetInstrumentFamily(family); });
-        Try([&] { meta->GetInstrumentDescription(text); });
-        Try([&] { meta->GetFormatText2(text); });
-        Try([&] { meta->GetFormatText3(text); });
-        Try([&] { meta->GetMethodName(text); });
-        Try([&] { meta->GetSampleName(text); });
-        Try([&] { meta->GetFormatNumber2(number); });
+        FuzzStep([&] { meta->GetParameterKeys(keys); });
+        FuzzStep([&] { meta->GetParameterDefinitions(definitions); });
+        FuzzStep([&] { meta->GetAnalysisName(text); });
+        FuzzStep([&] { meta->GetOperatorName(text); });
+        FuzzStep([&] { meta->GetAcquisitionDateTime(text); });
+        FuzzStep([&] { meta->GetInstrumentFamily(family); });
+        FuzzStep([&] { meta->GetInstrumentDescription(text); });
+        FuzzStep([&] { meta->GetFormatText2(text); });
+        FuzzStep([&] { meta->GetFormatText3(text); });
+        FuzzStep([&] { meta->GetMethodName(text); });
+        FuzzStep([&] { meta->GetSampleName(text); });
+        FuzzStep([&] { meta->GetFormatNumber2(number); });
     }
-    Try([&] { analysis.IsAcquiring(); });
+    FuzzStep([&] { analysis.IsAcquiring(); });
     READ::RetentionTimeIndex index;
     analysis.GetRetentionTimeIndex(index);
     READ::SpectrumList spectra;
@@ -113,9 +84,9 @@ void Walk(READ::IAcquiredData& analysis)
         std::shared_ptr<READ::IMSSpectrumParameter> parameter;
         std::shared_ptr<READ::IMSSpectrumRawData> raw;
         std::shared_ptr<READ::IMSSpectrumReducedData> line;
-        Try([&] { spectra[i]->GetSpectrumParameter(parameter); });
-        Try([&] { spectra[i]->GetRawData(raw); });
-        Try([&] { spectra[i]->GetReducedData(line); });
+        FuzzStep([&] { spectra[i]->GetSpectrumParameter(parameter); });
+        FuzzStep([&] { spectra[i]->GetRawData(raw); });
+        FuzzStep([&] { spectra[i]->GetReducedData(line); });
         if (parameter)
         {
             DoubleValues doubles;
@@ -124,39 +95,39 @@ void Walk(READ::IAcquiredData& analysis)
             CalibrationTransformatorPtr transformator;
             uint32_t code = 0;
             double seconds = 0;
-            Try([&] { parameter->GetDoubleValues(doubles); });
-            Try([&] { parameter->GetIntValues(integers); });
-            Try([&] { parameter->GetPrecursorMasses(precursors); });
-            Try([&] { parameter->GetCalibrationTransformator(transformator); });
-            Try([&] { parameter->GetPolarity(code); });
-            Try([&] { parameter->GetScanModeCode(code); });
-            Try([&] { parameter->GetRetentionTime(seconds); });
+            FuzzStep([&] { parameter->GetDoubleValues(doubles); });
+            FuzzStep([&] { parameter->GetIntValues(integers); });
+            FuzzStep([&] { parameter->GetPrecursorMasses(precursors); });
+            FuzzStep([&] { parameter->GetCalibrationTransformator(transformator); });
+            FuzzStep([&] { parameter->GetPolarity(code); });
+            FuzzStep([&] { parameter->GetScanModeCode(code); });
+            FuzzStep([&] { parameter->GetRetentionTime(seconds); });
         }
         if (raw)
         {
-            TakeValues(*raw);
+            FuzzTakeValues(*raw);
         }
         if (line)
         {
-            TakeValues(*line);
+            FuzzTakeValues(*line);
             double low = 0;
             double high = 0;
-            Try([&] { line->GetPositionRange(low, high); });
+            FuzzStep([&] { line->GetPositionRange(low, high); });
         }
     }
     std::shared_ptr<READ::IQuickInfo> quick;
-    Try([&] { analysis.GetQuickInfo(quick); });
+    FuzzStep([&] { analysis.GetQuickInfo(quick); });
     if (quick)
     {
         std::vector<double> values;
         std::vector<int32_t> codes;
-        Try([&] { quick->GetRetentionTimes(values); });
-        Try([&] { quick->GetIonPolarities(codes); });
-        Try([&] { quick->GetScanModes(codes); });
-        Try([&] { quick->GetMSLevels(codes); });
+        FuzzStep([&] { quick->GetRetentionTimes(values); });
+        FuzzStep([&] { quick->GetIonPolarities(codes); });
+        FuzzStep([&] { quick->GetScanModes(codes); });
+        FuzzStep([&] { quick->GetMSLevels(codes); });
     }
     // The spectrum table read once more, over the summaries gathered above.
-    Try([&] { analysis.Refresh(); });
+    FuzzStep([&] { analysis.Refresh(); });
 }
 
 } // namespace
@@ -168,7 +139,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
                                                                : ContainerOfInput(setup.fixture, data, size);
     Tamrin::TEST::WriteFileBytes(setup.dir, "analysis.d/analysis.kez", file);
     std::shared_ptr<READ::IAcquiredData> analysis;
-    Try([&] { analysis = KEZ::CKezReadAnalysis::Create(setup.dir.File("analysis.d")); });
+    FuzzStep([&] { analysis = KEZ::CKezReadAnalysis::Create(setup.dir.File("analysis.d")); });
     if (analysis)
     {
         Walk(*analysis);

@@ -14,14 +14,12 @@
 
 #include "formats/torve/TorveLibrary.h"
 #include "formats/torve/TorveReadAcqData.h"
-#include "objectmodel/ZopException.h"
+#include "tests/support/FuzzSteps.h"
 #include "tests/support/ScratchDir.h"
 #include "wun/CalibrationServices.h"
 
 #include <cstdint>
-#include <exception>
 #include <filesystem>
-#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -45,78 +43,54 @@ struct CFuzzSetup
     KORU::TEST::CScratchDir dir{"torvefuzz"};
 };
 
-void Try(const std::function<void()>& step)
-{
-    try
-    {
-        step();
-    }
-    catch (const std::exception&)
-    {
-    }
-    catch (const Koru::ZOP::CZOPPtr<Koru::ZOP::IException>&)
-    {
-    }
-}
+using KORU::TEST::FuzzStep;
 
 void WalkSpectrum(READ::IMSSpectrum& spectrum)
 {
     std::shared_ptr<READ::IMSSpectrumParameter> parameter;
-    Try([&] { spectrum.GetSpectrumParameter(parameter); });
+    FuzzStep([&] { spectrum.GetSpectrumParameter(parameter); });
     if (parameter)
     {
         KORU::OMRA::CalibrationTransformatorPtr transformator;
         uint32_t code = 0;
         double seconds = 0;
-        Try([&] { parameter->GetCalibrationTransformator(transformator); });
-        Try([&] { parameter->GetPolarity(code); });
-        Try([&] { parameter->GetRetentionTime(seconds); });
+        FuzzStep([&] { parameter->GetCalibrationTransformator(transformator); });
+        FuzzStep([&] { parameter->GetPolarity(code); });
+        FuzzStep([&] { parameter->GetRetentionTime(seconds); });
     }
     std::shared_ptr<READ::IMSSpectrumRawData> raw;
-    Try([&] { spectrum.GetRawData(raw); });
+    FuzzStep([&] { spectrum.GetRawData(raw); });
     if (raw)
     {
-        std::vector<double> values;
-        std::vector<float> floats;
-        std::vector<int32_t> integers;
-        std::vector<uint32_t> unsigneds;
-        double low = 0;
-        double high = 0;
         uint32_t count = 0;
-        Try([&] { raw->GetPointCount(count); });
-        Try([&] { raw->GetIntensity(values); });
-        Try([&] { raw->GetIntensityReal32(floats); });
-        Try([&] { raw->GetIntensityInt32(integers); });
-        Try([&] { raw->GetIntensityOther(unsigneds); });
-        Try([&] { raw->GetMZ(values); });
-        Try([&] { raw->GetRawAxis(values); });
-        Try([&] { raw->GetRange(low, high); });
+        FuzzStep([&] { raw->GetPointCount(count); });
+        KORU::TEST::FuzzTakeValues(*raw);
     }
     std::shared_ptr<READ::IMSSpectrumReducedData> line;
-    Try([&] { spectrum.GetReducedData(line); });
+    FuzzStep([&] { spectrum.GetReducedData(line); });
 }
 
 void Walk(READ::IAcquiredData& analysis)
 {
     std::shared_ptr<READ::IAcquiredDataMetaInfo> meta;
-    Try([&] { analysis.GetMetaInfo(meta); });
+    FuzzStep([&] { analysis.GetMetaInfo(meta); });
     if (meta)
     {
         std::string text;
         uint32_t number = 0;
         READ::ParameterDefinitionMap definitions;
-        Try([&] { meta->GetAnalysisName(text); });
-        Try([&] { meta->GetFormatNumber2(number); });
-        Try([&] { meta->GetParameterDefinitions(definitions); });
+        FuzzStep([&] { meta->GetAnalysisName(text); });
+        FuzzStep([&] { meta->GetFormatNumber2(number); });
+        FuzzStep([&] { meta->GetParameterDefinitions(definitions); });
     }
     READ::SpectrumList spectra;
-    Try([&] { analysis.GetSpectra(spectra); });
+    FuzzStep([&] { analysis.GetSpectra(spectra); });
     for (size_t i = 0; i < spectra.size() && i < kSpectrumLimit; ++i)
     {
         WalkSpectrum(*spectra[i]);
     }
     READ::RetentionTimeIndex index;
-    Try([&] { analysis.GetRetentionTimeIndex(index); });
+    FuzzStep([&] { analysis.GetRetentionTimeIndex(index); });
 }
 
 } // namespace
@@ -139,7 +113,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         setup.dir.Write("tree/fid", files.data);
     }
     std::shared_ptr<READ::IAcquiredData> analysis;
-    Try([&] { analysis = std::make_shared<KORU::OMRA::TORVE::CTorveReadAcquisitionData>(tree); });
+    FuzzStep([&] { analysis = std::make_shared<KORU::OMRA::TORVE::CTorveReadAcquisitionData>(tree); });
     if (analysis)
     {
         Walk(*analysis);
