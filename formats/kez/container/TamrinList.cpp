@@ -138,18 +138,14 @@ public:
     }
 
     // The container of the file in the list, or null. Unreferenced
-    // containers whose file changed on disk leave the list on the way;
-    // freeSlot is the last empty slot seen.
-    static CTamrin* Find(const CString& normalised, const KORU::PLATFORM::FileInfo* info, size_t& freeSlot,
-                         CRetired& retired)
+    // containers whose file changed on disk leave the list on the way.
+    static CTamrin* Find(const CString& normalised, const KORU::PLATFORM::FileInfo* info, CRetired& retired)
     {
         auto& list = List();
-        freeSlot = list.size();
         for (size_t i = 0; i < list.size(); ++i)
         {
             if (!list[i])
             {
-                freeSlot = i;
                 continue;
             }
             CTamrin& each = *list[i];
@@ -168,7 +164,6 @@ public:
                 return &each;
             }
             retired.Add(std::move(list[i]), "CTamrin::GetTamrin: ");
-            freeSlot = i;
         }
         return nullptr;
     }
@@ -265,12 +260,11 @@ CTamrin* CTamrin::GetTamrin(const CString& path, bool mustExist)
     const bool known = !KORU::PLATFORM::GetFileInfo(normalised, info);
     const KORU::PLATFORM::FileInfo* identity = known ? &info : nullptr;
     std::unique_lock<std::recursive_mutex> lock(CTamrinList::Lock());
-    size_t freeSlot = 0;
-    CTamrin* found = CTamrinList::Find(normalised, identity, freeSlot, retired);
+    CTamrin* found = CTamrinList::Find(normalised, identity, retired);
     while (found == nullptr && CTamrinList::BeingBuilt(normalised, identity))
     {
         CTamrinList::Built().wait(lock);
-        found = CTamrinList::Find(normalised, identity, freeSlot, retired);
+        found = CTamrinList::Find(normalised, identity, retired);
     }
     if (found == nullptr)
     {
@@ -290,9 +284,10 @@ CTamrin* CTamrin::GetTamrin(const CString& path, bool mustExist)
         lock.lock();
         CTamrinList::StopBuilding(normalised);
         found = created.get();
-        // Slots may have been taken or freed meanwhile.
+        // The last empty slot takes it, as slots may have been taken or
+        // freed meanwhile.
         auto& list = CTamrinList::List();
-        freeSlot = list.size();
+        size_t freeSlot = list.size();
         for (size_t i = 0; i < list.size(); ++i)
         {
             if (!list[i])
