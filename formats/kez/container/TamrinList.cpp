@@ -168,6 +168,28 @@ public:
         return nullptr;
     }
 
+    // Puts a container into the last empty slot, or appends it.
+    static void Insert(std::unique_ptr<CTamrin> tamrin)
+    {
+        auto& list = List();
+        size_t freeSlot = list.size();
+        for (size_t i = 0; i < list.size(); ++i)
+        {
+            if (!list[i])
+            {
+                freeSlot = i;
+            }
+        }
+        if (freeSlot < list.size())
+        {
+            list[freeSlot] = std::move(tamrin);
+        }
+        else
+        {
+            list.push_back(std::move(tamrin));
+        }
+    }
+
     // Builds the container of a file; a container that repaired a session
     // in place is built once more from the repaired file.
     static std::unique_ptr<CTamrin> Build(const CString& path, bool mustExist)
@@ -283,25 +305,21 @@ CTamrin* CTamrin::GetTamrin(const CString& path, bool mustExist)
         }
         lock.lock();
         CTamrinList::StopBuilding(normalised);
-        found = created.get();
-        // The last empty slot takes it, as slots may have been taken or
-        // freed meanwhile.
-        auto& list = CTamrinList::List();
-        size_t freeSlot = list.size();
-        for (size_t i = 0; i < list.size(); ++i)
+        // A container of the same file that came into the list meanwhile
+        // (by a path whose file could not be told apart before the build)
+        // is the one to share.
+        KORU::PLATFORM::FileInfo built;
+        built.device = created->m_Device;
+        built.inode = created->m_Inode;
+        found = CTamrinList::Find(normalised, created->m_bIdentityKnown ? &built : identity, retired);
+        if (found != nullptr)
         {
-            if (!list[i])
-            {
-                freeSlot = i;
-            }
-        }
-        if (freeSlot < list.size())
-        {
-            list[freeSlot] = std::move(created);
+            retired.Add(std::move(created), "CTamrin::GetTamrin: ");
         }
         else
         {
-            list.push_back(std::move(created));
+            found = created.get();
+            CTamrinList::Insert(std::move(created));
         }
     }
     ++found->m_ReferenceCount;
