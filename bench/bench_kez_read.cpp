@@ -8,7 +8,13 @@
 //   spectrum's profile and line masses and intensities through the read
 //   interfaces;
 // - BM_DecodeMillionPointProfile decodes one zero-run profile block of
-//   1,000,000 points.
+//   1,000,000 points;
+// - BM_OpenOwnAnalysisOnEachThread/n: n threads at once, each opening its
+//   own analysis (one of four files of 600 spectra) and listing its
+//   spectra, ten times; the time is that of the whole batch, so n threads
+//   that do not hinder each other take the time of one. The four-thread
+//   run reports its time relative to the one-thread run
+//   ("ratio_to_one_thread").
 //
 // The first two report MB/s of decoded values (bytes_per_second, 16 bytes
 // per point or peak: mass and intensity); the reader path also reports its
@@ -26,6 +32,7 @@
 
 #include <chrono>
 #include <cmath>
+#include <thread>
 
 namespace
 {
@@ -259,8 +266,92 @@ void BM_DecodeMillionPointProfile(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * 1000000);
 }
 
+constexpr size_t kOpenFiles = 4;
+constexpr int kOpenRounds = 10;
+
+struct COpenAnalyses
+{
+    KORU::TEST::CScratchDir dir{"kezopen"};
+    std::vector<std::string> folders;
+
+    COpenAnalyses()
+    {
+        Koru::WUN::RegisterCalibrationInterfaceClasses();
+        RegisterInternalTransformatorFactories();
+        CKezFixture fixture;
+        for (uint32_t n = 1; n <= 600; ++n)
+        {
+            KezSpectrum spectrum = Spectrum(n, 10000);
+            spectrum.peaks.resize(10);
+            fixture.spectra.push_back(spectrum);
+        }
+        for (size_t f = 0; f < kOpenFiles; ++f)
+        {
+            const std::string folder = "open" + std::to_string(f) + ".d";
+            fixture.Write(dir, folder);
+            folders.push_back(dir.File(folder));
+        }
+    }
+};
+
+double g_OneThreadSeconds = 0;
+
+void BM_OpenOwnAnalysisOnEachThread(benchmark::State& state)
+{
+    static const COpenAnalyses analyses;
+    const size_t threads = static_cast<size_t>(state.range(0));
+    double seconds = 0;
+    bool listed = true;
+    for (auto _ : state)
+    {
+        const auto begin = std::chrono::steady_clock::now();
+        std::vector<std::thread> running;
+        std::vector<size_t> counts(threads, 0);
+        for (size_t t = 0; t < threads; ++t)
+        {
+            running.emplace_back(
+                [&, t]
+                {
+                    for (int round = 0; round < kOpenRounds; ++round)
+                    {
+                        const auto analysis = KEZ::CKezReadAnalysis::Create(analyses.folders[t % kOpenFiles]);
+                        READ::SpectrumList spectra;
+                        analysis->GetSpectra(spectra);
+                        counts[t] += spectra.size();
+                    }
+                });
+        }
+        for (std::thread& thread : running)
+        {
+            thread.join();
+        }
+        const double batch = std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
+        state.SetIterationTime(batch);
+        seconds += batch;
+        for (const size_t count : counts)
+        {
+            listed = listed && count == 600u * kOpenRounds;
+        }
+    }
+    if (!listed)
+    {
+        state.SkipWithError("an analysis did not list its 600 spectra");
+        return;
+    }
+    const double perBatch = seconds / static_cast<double>(state.iterations());
+    if (threads == 1)
+    {
+        g_OneThreadSeconds = perBatch;
+    }
+    else if (g_OneThreadSeconds > 0)
+    {
+        state.counters["ratio_to_one_thread"] = perBatch / g_OneThreadSeconds;
+    }
+}
+
 } // namespace
 
 BENCHMARK(BM_BareLoop)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ReaderPath)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DecodeMillionPointProfile)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_OpenOwnAnalysisOnEachThread)->Arg(1)->Arg(4)->UseManualTime()->Unit(benchmark::kMillisecond);

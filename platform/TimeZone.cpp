@@ -17,7 +17,9 @@ std::optional<int32_t> GetLocalUtcOffsetMinutes(int64_t secondsSince1970)
         }
     }
     // localtime_r need not look at TZ again after its first use; tzset makes
-    // a changed zone take effect.
+    // a changed zone (TZ, or the system's zone file when TZ is unset) take
+    // effect. glibc serialises tzset under a lock of its own, which the
+    // thread sanitizer cannot see (scripts/tsan.supp).
     tzset();
     const std::time_t instant = static_cast<std::time_t>(secondsSince1970);
     std::tm local{};

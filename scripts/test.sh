@@ -2,7 +2,10 @@
 # Checks the layering of the includes, builds the library and its tests with
 # AddressSanitizer and UndefinedBehaviorSanitizer (Debug, warnings as errors),
 # checks that scripts/deps.txt covers every Debian package the build used,
-# and runs every test and, once each, every benchmark.
+# and runs every test and, once each, every benchmark. Then builds the
+# threaded stress tests of the three formats with ThreadSanitizer in a tree
+# of their own (only those programs and the libraries they need) and runs
+# them.
 # Exits non-zero when anything fails.
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
@@ -22,3 +25,36 @@ cmake --build "$build" -j "$jobs"
 export ASAN_OPTIONS="detect_leaks=1:abort_on_error=0:strict_string_checks=1"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 ctest --test-dir "$build" --output-on-failure -j "$jobs" --timeout 600
+
+# The threaded stress tests under ThreadSanitizer. ThreadSanitizer cannot be
+# combined with AddressSanitizer, so they have a tree of their own; only
+# the three programs and what they link are built. Each runs with a scratch
+# root and registry store of its own, as ctest gives the other tests.
+tsan="${KORU_TSAN_BUILD_DIR:-$root/build/tsan}"
+tsan_tests=(
+  formats/qel/t_formats_qel_test_concurrent_reads
+  formats/kez/t_formats_kez_test_kez_concurrent_reads
+  formats/torve/t_formats_torve_test_concurrent_reads
+)
+cmake -S "$root" -B "$tsan" -G Ninja -DCMAKE_BUILD_TYPE=Debug \
+  -DKORU_SANITIZE_THREAD=ON -DKORU_WERROR=ON -DKORU_BUILD_TESTS=ON -DKORU_BUILD_BENCH=OFF
+cmake --build "$tsan" -j "$jobs" --target "${tsan_tests[@]##*/}"
+export TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1:suppressions=$root/scripts/tsan.supp"
+pids=()
+for test in "${tsan_tests[@]}"; do
+  scratch="$tsan/tests/${test%/*}/tmp_${test##*/}"
+  rm -rf "$scratch"
+  mkdir -p "$scratch"
+  KORU_TEST_TMP="$scratch" KORU_REGISTRY_FILE="$scratch/registry.txt" \
+    "$tsan/tests/$test" >"$scratch.log" 2>&1 &
+  pids+=($!)
+done
+failed=0
+for i in "${!pids[@]}"; do
+  if ! wait "${pids[$i]}"; then
+    echo "thread sanitizer run failed: ${tsan_tests[$i]}" >&2
+    cat "$tsan/tests/${tsan_tests[$i]%/*}/tmp_${tsan_tests[$i]##*/}.log" >&2
+    failed=1
+  fi
+done
+exit "$failed"

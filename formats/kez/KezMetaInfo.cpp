@@ -168,8 +168,9 @@ uint32_t CKezReadAnalysis::GetAnalysisName(std::string& text)
     return Translated(
         [&]() -> uint32_t
         {
-            // The name of the folder that holds the container file.
-            std::string folder = Tamrin::CPathParts(m_pTamrin->GetPath()).GetDirectory();
+            // The name of the folder that holds the container file, by the
+            // path this analysis was opened with.
+            std::string folder = Tamrin::CPathParts(m_ContainerFile).GetDirectory();
             folder = Tamrin::CFileHelper::StripTrailingSeparator(folder);
             const Tamrin::CPathParts parts(folder);
             text = parts.m_Name + parts.m_Extension;

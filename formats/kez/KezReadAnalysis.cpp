@@ -147,6 +147,9 @@ CKezReadAnalysis::CKezReadAnalysis(const std::string& folder) : m_AnalysisPath(f
     // "analysis.kez" in whatever case the folder holds it.
     const std::string file =
         KORU::PLATFORM::FindFileCaseInsensitive(folder, "analysis.kez").value_or(CFileHelper::Combine(folder, "analysis.kez"));
+    // The container is shared with every other path to the same file, so
+    // its own path may be another analysis's; the name comes from this one.
+    m_ContainerFile = Tamrin::CFileHelper::NormalizePath(file);
     m_pTamrin = TamrinPtr(CTamrin::GetTamrin(file, true), TamrinDeleter());
     try
     {
@@ -237,7 +240,8 @@ namespace
 
 // The single spectrum records of the options again, one block at a time,
 // without those whose digest does not match: a damaged record costs only
-// its own spectrum.
+// its own spectrum. When there are no single records, one collection holds
+// them all, and a collection whose digest does not match is not decoded.
 std::vector<CBinary> IntactRecords(CTamrin& tamrin, CTamrin::CSearchOptions options)
 {
     if (options.m_Type == kTypeSummary)
@@ -248,6 +252,10 @@ std::vector<CBinary> IntactRecords(CTamrin& tamrin, CTamrin::CSearchOptions opti
     }
     std::vector<uint32_t> ids;
     tamrin.FindAllIDsOf(options, ids);
+    if (ids.empty())
+    {
+        throw Tamrin::CDSSException(Tamrin::Codes::kBlockData, "checksum mismatch", KORU_DRL_HERE);
+    }
     std::vector<CBinary> records;
     for (const uint32_t id : ids)
     {
@@ -282,20 +290,12 @@ void CKezReadAnalysis::ReadSpectrumTable()
         options = CTamrin::CSearchOptions(kTypeOldLineQuick, KeysOf({CKey::Value(moduleId)}));
         m_pTamrin->GetSummaries(options, summary, filled, &digestsOk);
     }
-    std::vector<CBinary> records;
-    if (digestsOk)
-    {
-        records = DecodeSummary(summary);
-    }
-    else if (filled)
-    {
-        records = IntactRecords(*m_pTamrin, options);
-    }
-    else
-    {
-        // One collection block holds them all: it is not decoded.
-        throw Tamrin::CDSSException(Tamrin::Codes::kBlockData, "checksum mismatch", KORU_DRL_HERE);
-    }
+    // Whether the records came from single blocks or from one collection is
+    // asked of the container, not taken from filled: an analysis that
+    // shares the container with another may find the summaries gathered
+    // already.
+    const std::vector<CBinary> records =
+        digestsOk ? DecodeSummary(summary) : IntactRecords(*m_pTamrin, options);
     const int32_t version = GetSpectrumRecordVersion();
     m_pSpectra->clear();
     m_pSpectra->reserve(records.size());

@@ -136,6 +136,8 @@ private:
     // information, the table read) for two threads that share it.
     std::recursive_mutex m_Mutex;
     std::string m_AnalysisPath;
+    // The path of "analysis.kez" this analysis was opened by.
+    std::string m_ContainerFile;
     TamrinPtr m_pTamrin;
     std::string m_FolderPath;
     SpectrumTablePtr m_pSpectra = std::make_shared<SpectrumTable>();

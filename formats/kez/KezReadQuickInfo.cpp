@@ -67,13 +67,11 @@ CKezReadQuickInfo::CKezReadQuickInfo(const SpectrumTablePtr& table, const std::s
         double condition = 0.0;
         if (v.m_ListB.size() > 2)
         {
-            const auto c = static_cast<int64_t>(v.m_ListB[2] + 0.5);
-            polarity = c == 0 ? 0 : c == 1 ? 1 : 255;
+            polarity = static_cast<int32_t>(CodeOfListBElement(v.m_ListB[2], true, kHighestPolarityCode));
         }
         if (v.m_ListB.size() > 3)
         {
-            const auto c = static_cast<int64_t>(v.m_ListB[3] + 0.5);
-            scanMode = c >= 0 && c <= 3 ? static_cast<int32_t>(c) : 255;
+            scanMode = static_cast<int32_t>(CodeOfListBElement(v.m_ListB[3], true, kHighestScanModeCode));
         }
         if (v.m_ListB.size() > 4)
         {

@@ -4,8 +4,10 @@
 #include "dataaccess/DataAccessException.h"
 #include "dataaccess/IndexSequence.h"
 #include "formats/kez/KezHandler.h"
+#include "toolbox/core/NumericCast.h"
 
 #include <algorithm>
+#include <type_traits>
 
 namespace KORU::OMRA::KEZ
 {
@@ -20,13 +22,24 @@ template <typename T> uint32_t StatusOf(const std::vector<T>& values)
     return values.empty() ? 0 : 2;
 }
 
+// The intensities narrowed to float, or truncated toward zero to int32: a
+// line intensity is a float of the file, so it may be NaN, infinite or
+// beyond the range, which saturates (NaN gives 0).
 template <typename T> uint32_t Converted(const std::vector<double>& from, std::vector<T>& to)
 {
+    static_assert(std::is_same_v<T, float> || std::is_same_v<T, int32_t>);
     to.clear();
     to.reserve(from.size());
     for (const double value : from)
     {
-        to.push_back(static_cast<T>(value));
+        if constexpr (std::is_same_v<T, int32_t>)
+        {
+            to.push_back(KORU::QOR::TruncateToInt32(value));
+        }
+        else
+        {
+            to.push_back(static_cast<float>(value));
+        }
     }
     return StatusOf(to);
 }
@@ -254,8 +267,7 @@ uint32_t CKezReadSpectrumImpl::GetPolarity(uint32_t& code)
             if (m_Polarity == 255 && listB.size() > 2)
             {
                 // Truncated, as the spectrum stores it (the quick information rounds).
-                const auto c = static_cast<int64_t>(listB[2]);
-                m_Polarity = c == 0 ? 0u : c == 1 ? 1u : 255u;
+                m_Polarity = CodeOfListBElement(listB[2], false, kHighestPolarityCode);
             }
             code = m_Polarity;
             return m_Polarity != 255 ? 2 : 0;
@@ -271,8 +283,7 @@ uint32_t CKezReadSpectrumImpl::GetScanModeCode(uint32_t& code)
             const std::vector<double>& listB = Record().m_Values.m_ListB;
             if (m_ScanMode == 255 && listB.size() > 3)
             {
-                const auto c = static_cast<int64_t>(listB[3] + 0.5);
-                m_ScanMode = c >= 0 && c <= 3 ? static_cast<uint32_t>(c) : 255u;
+                m_ScanMode = CodeOfListBElement(listB[3], true, kHighestScanModeCode);
             }
             code = m_ScanMode;
             return m_ScanMode != 255 ? 2 : 0;

@@ -5,6 +5,7 @@
 
 #include "foundation/BinaryStream.h"
 
+#include <cmath>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -26,6 +27,27 @@ struct SpectrumValues
     // Polarity (element 2), scan mode (3), condition value (4).
     std::vector<double> m_ListB;
 };
+
+// The codes stored in list B: polarity 0 or 1, scan mode 0 to 3; 255 is
+// "unknown".
+inline constexpr uint32_t kHighestPolarityCode = 1;
+inline constexpr uint32_t kHighestScanModeCode = 3;
+inline constexpr uint32_t kUnknownCode = 255;
+
+// The code of a list-B element: the element (plus 0.5 when rounded)
+// truncated toward zero. A value that is not finite or gives no code from 0
+// to highest is "unknown": a float of the file may be NaN, infinite or far
+// beyond any integer type.
+inline uint32_t CodeOfListBElement(double element, bool rounded, uint32_t highest)
+{
+    const double value = std::trunc(rounded ? element + 0.5 : element);
+    // NaN fails the test as well.
+    if (!(value >= 0.0 && value <= static_cast<double>(highest)))
+    {
+        return kUnknownCode;
+    }
+    return static_cast<uint32_t>(value);
+}
 
 // Record versions of the stored spectrum records; they compare as signed
 // 32-bit numbers, so 0 (no acquisition method block) is newer than all.

@@ -12,6 +12,7 @@
 #include <numeric>
 #include <stdexcept>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 using KORU::DRL::GENERIC::CGuid;
@@ -200,12 +201,23 @@ TEST_F(CompressorTest, CreateGivesNothingForUnknownGuids)
     EXPECT_EQ(text, "zlib test compressor");
 }
 
+// Values from -20 upward; an integer type takes them through int64, so that
+// an unsigned type wraps the negative ones instead of converting a negative
+// double, which it cannot hold.
 template <typename T> std::vector<T> Ramp(size_t n)
 {
     std::vector<T> values(n);
     for (size_t i = 0; i < n; ++i)
     {
-        values[i] = static_cast<T>(static_cast<double>(i % 97) * 1.5 - 20.0);
+        const double value = static_cast<double>(i % 97) * 1.5 - 20.0;
+        if constexpr (std::is_integral_v<T>)
+        {
+            values[i] = static_cast<T>(static_cast<int64_t>(value));
+        }
+        else
+        {
+            values[i] = static_cast<T>(value);
+        }
     }
     return values;
 }

@@ -17,13 +17,23 @@ namespace
 
 using namespace CalibrationStatus;
 
+// ThreadSanitizer instruments the resolver that picks one of the clones
+// below, and the resolver runs while the program is loaded, before the
+// sanitizer's run time has started: the thread-sanitizer build keeps the
+// default loop alone.
+#if defined(__SANITIZE_THREAD__)
+#define KORU_TOF_LOOP_CLONES
+#else
+#define KORU_TOF_LOOP_CLONES __attribute__((target_clones("avx512f", "avx2", "default")))
+#endif
+
 // The masses of the points at the given indices: shift, index to flight
 // time, flight time to mass. The loop is also built for AVX-512 and AVX2,
 // taken where the processor has them; the operations and their order are
 // the same (no fused multiply-add), so are the masses, to the last bit.
-__attribute__((target_clones("avx512f", "avx2", "default"))) void
-IndicesToTofMasses(const uint32_t* indices, size_t count, double shift, double offset, double timebase,
-                   double delay, double c0, double k, double* masses)
+KORU_TOF_LOOP_CLONES void IndicesToTofMasses(const uint32_t* indices, size_t count, double shift,
+                                             double offset, double timebase, double delay, double c0,
+                                             double k, double* masses)
 {
     for (size_t i = 0; i < count; ++i)
     {

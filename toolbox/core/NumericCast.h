@@ -27,6 +27,24 @@ inline int32_t TruncateToInt32(double value)
     return static_cast<int32_t>(value);
 }
 
+// The same to a signed 64-bit integer.
+inline int64_t TruncateToInt64(double value)
+{
+    if (std::isnan(value))
+    {
+        return 0;
+    }
+    if (value >= 9223372036854775807.0)
+    {
+        return std::numeric_limits<int64_t>::max();
+    }
+    if (value <= -9223372036854775808.0)
+    {
+        return std::numeric_limits<int64_t>::min();
+    }
+    return static_cast<int64_t>(value);
+}
+
 // a - b in signed 32 bits, saturating at the ends of the range instead of
 // overflowing.
 inline int32_t SubtractSaturated(int32_t a, int32_t b)

@@ -5,14 +5,72 @@
 // Lock order: the list lock is taken first; a container's own lock is only
 // tried from under it, so that a container busy on another thread (which may
 // itself wait for the list lock) is skipped and never waited for.
+//
+// Containers are built and destroyed outside the list lock, so that opening
+// and closing different files proceeds in parallel: a container being built
+// is noted in the list's building entries, and a second thread that asks for
+// the same file waits for it instead of building it twice; a container taken
+// out of the list is destroyed once the lock is released.
 #include "formats/kez/container/Tamrin.h"
 
 #include "platform/FileSystem.h"
+
+#include <condition_variable>
 
 namespace Tamrin
 {
 
 std::atomic<uint32_t> CTamrin::s_OpenFileCount{0};
+
+namespace
+{
+
+// Containers taken out of the list, destroyed when the holder goes (after
+// the list lock was released); what a destructor raises is reported.
+class CRetired
+{
+public:
+    CRetired() = default;
+    ~CRetired()
+    {
+        for (auto& [tamrin, who] : m_Containers)
+        {
+            try
+            {
+                tamrin.reset();
+            }
+            catch (const std::exception& e)
+            {
+                ProxyReportError(CString(who) + e.what());
+                (void)tamrin.release();
+            }
+        }
+    }
+    CRetired(const CRetired&) = delete;
+    CRetired& operator=(const CRetired&) = delete;
+
+    void Add(std::unique_ptr<CTamrin> tamrin, const char* who)
+    {
+        if (tamrin)
+        {
+            m_Containers.emplace_back(std::move(tamrin), who);
+        }
+    }
+
+private:
+    std::vector<std::pair<std::unique_ptr<CTamrin>, const char*>> m_Containers;
+};
+
+// A file whose container is being built.
+struct CBuilding
+{
+    CString path;
+    bool identityKnown;
+    uint64_t device;
+    uint64_t inode;
+};
+
+} // namespace
 
 class CTamrinList
 {
@@ -27,18 +85,23 @@ public:
         static std::vector<std::unique_ptr<CTamrin>> list;
         return list;
     }
+    static std::vector<CBuilding>& Building()
+    {
+        static std::vector<CBuilding> building;
+        return building;
+    }
+    // Signalled whenever a container was built or its building failed.
+    static std::condition_variable_any& Built()
+    {
+        static std::condition_variable_any built;
+        return built;
+    }
     static uint32_t& LastFlushTime()
     {
         static uint32_t time = 0;
         return time;
     }
-    static std::unique_ptr<CTamrin> Construct(const CString& path, bool mustExist)
-    {
-        return std::unique_ptr<CTamrin>(new CTamrin(path, mustExist));
-    }
     static int32_t& Count(CTamrin& tamrin) { return tamrin.m_ReferenceCount; }
-    static uint32_t LastAccess(const CTamrin& tamrin) { return tamrin.m_LastAccess; }
-    static void SetLastAccess(CTamrin& tamrin) { tamrin.Touch(); }
     static bool SameFile(const CTamrin& tamrin, const CString& normalised, const KORU::PLATFORM::FileInfo* info)
     {
         if (tamrin.m_Path == normalised)
@@ -48,28 +111,142 @@ public:
         return info != nullptr && tamrin.m_bIdentityKnown && tamrin.m_Device == info->device &&
                tamrin.m_Inode == info->inode;
     }
-    static bool HasWriteSession(const CTamrin& tamrin) { return tamrin.m_pWriteSession != nullptr; }
-    static void Flush(CTamrin& tamrin) { tamrin.FlushFile(); }
+    static bool BeingBuilt(const CString& normalised, const KORU::PLATFORM::FileInfo* info)
+    {
+        for (const CBuilding& each : Building())
+        {
+            if (each.path == normalised || (info != nullptr && each.identityKnown &&
+                                            each.device == info->device && each.inode == info->inode))
+            {
+                return true;
+            }
+        }
+        return false;
+    }
+    static void StopBuilding(const CString& normalised)
+    {
+        auto& building = Building();
+        for (auto it = building.begin(); it != building.end(); ++it)
+        {
+            if (it->path == normalised)
+            {
+                building.erase(it);
+                break;
+            }
+        }
+        Built().notify_all();
+    }
+
+    // The container of the file in the list, or null. Unreferenced
+    // containers whose file changed on disk leave the list on the way.
+    static CTamrin* Find(const CString& normalised, const KORU::PLATFORM::FileInfo* info, CRetired& retired)
+    {
+        auto& list = List();
+        for (size_t i = 0; i < list.size(); ++i)
+        {
+            if (!list[i])
+            {
+                continue;
+            }
+            CTamrin& each = *list[i];
+            if (!SameFile(each, normalised, info))
+            {
+                continue;
+            }
+            bool changed = false;
+            if (each.m_ReferenceCount == 0)
+            {
+                std::unique_lock<std::recursive_mutex> busy(each.m_Mutex, std::try_to_lock);
+                changed = busy.owns_lock() && each.WasChangedWithoutUs();
+            }
+            if (!changed)
+            {
+                return &each;
+            }
+            retired.Add(std::move(list[i]), "CTamrin::GetTamrin: ");
+        }
+        return nullptr;
+    }
+
+    // Puts a container into the last empty slot, or appends it.
+    static void Insert(std::unique_ptr<CTamrin> tamrin)
+    {
+        auto& list = List();
+        size_t freeSlot = list.size();
+        for (size_t i = 0; i < list.size(); ++i)
+        {
+            if (!list[i])
+            {
+                freeSlot = i;
+            }
+        }
+        if (freeSlot < list.size())
+        {
+            list[freeSlot] = std::move(tamrin);
+        }
+        else
+        {
+            list.push_back(std::move(tamrin));
+        }
+    }
+
+    // Builds the container of a file; a container that repaired a session
+    // in place is built once more from the repaired file.
+    static std::unique_ptr<CTamrin> Build(const CString& path, bool mustExist)
+    {
+        std::unique_ptr<CTamrin> created(new CTamrin(path, mustExist));
+        if (created->m_bReopenNeeded)
+        {
+            created.reset();
+            created.reset(new CTamrin(path, mustExist));
+            if (created->m_bReopenNeeded || !created->m_bChecksumValid)
+            {
+                ProxyReportError("attempt to auto-repair tamrin in " + created->m_Path + " failed!");
+            }
+            else
+            {
+                ProxyReportInfo("auto-repair of tamrin in " + created->m_Path + " succeeded!");
+            }
+        }
+        return created;
+    }
+
+    // Closes the files idle for more than 20 seconds and takes out the
+    // unreferenced containers idle for more than 300.
+    static void ClearOldest(CRetired& retired)
+    {
+        const uint32_t now = TamrinNow();
+        for (auto& slot : List())
+        {
+            if (!slot)
+            {
+                continue;
+            }
+            CTamrin& each = *slot;
+            std::unique_lock<std::recursive_mutex> busy(each.m_Mutex, std::try_to_lock);
+            if (!busy.owns_lock())
+            {
+                continue; // in use on another thread, so not idle
+            }
+            try
+            {
+                if (each.m_bOpen && now - each.m_LastAccess > 20)
+                {
+                    each.CloseFile();
+                }
+            }
+            catch (const std::exception& e)
+            {
+                ProxyReportError(CString("CTamrin::ClearOldest: Exception 1 ") + e.what());
+            }
+            if (each.m_ReferenceCount == 0 && now - each.m_LastAccess > 300)
+            {
+                busy.unlock();
+                retired.Add(std::move(slot), "CTamrin::ClearOldest: Exception 2 ");
+            }
+        }
+    }
 };
-
-namespace
-{
-
-// Destroys a container; what its destructor raises is reported.
-void Destroy(std::unique_ptr<CTamrin>& slot, const char* who)
-{
-    try
-    {
-        slot.reset();
-    }
-    catch (const std::exception& e)
-    {
-        ProxyReportError(CString(who) + e.what());
-        slot.release();
-    }
-}
-
-} // namespace
 
 uint32_t CTamrin::GetOpenFileCount()
 {
@@ -95,79 +272,65 @@ int32_t CTamrin::GetReferenceCount() const
 
 CTamrin* CTamrin::GetTamrin(const CString& path, bool mustExist)
 {
-    std::lock_guard<std::recursive_mutex> lock(CTamrinList::Lock());
-    auto& list = CTamrinList::List();
+    // Declared first, so that what leaves the list is destroyed after the
+    // lock was released.
+    CRetired retired;
     const CString normalised = CFileHelper::NormalizePath(path);
     // Paths are compared exactly (Linux names differ by case); two paths of
     // one file share it through the file's identity.
     KORU::PLATFORM::FileInfo info;
     const bool known = !KORU::PLATFORM::GetFileInfo(normalised, info);
-    size_t freeSlot = list.size();
-    CTamrin* found = nullptr;
-    for (size_t i = 0; i < list.size(); ++i)
+    const KORU::PLATFORM::FileInfo* identity = known ? &info : nullptr;
+    std::unique_lock<std::recursive_mutex> lock(CTamrinList::Lock());
+    CTamrin* found = CTamrinList::Find(normalised, identity, retired);
+    while (found == nullptr && CTamrinList::BeingBuilt(normalised, identity))
     {
-        if (!list[i])
-        {
-            freeSlot = i;
-            continue;
-        }
-        CTamrin& each = *list[i];
-        if (!CTamrinList::SameFile(each, normalised, known ? &info : nullptr))
-        {
-            continue;
-        }
-        bool changed = false;
-        if (each.m_ReferenceCount == 0)
-        {
-            std::unique_lock<std::recursive_mutex> busy(each.m_Mutex, std::try_to_lock);
-            changed = busy.owns_lock() && each.WasChangedWithoutUs();
-        }
-        if (!changed)
-        {
-            found = &each;
-            break;
-        }
-        Destroy(list[i], "CTamrin::GetTamrin: ");
-        freeSlot = i;
+        CTamrinList::Built().wait(lock);
+        found = CTamrinList::Find(normalised, identity, retired);
     }
-    if (found != nullptr)
+    if (found == nullptr)
     {
-        ++found->m_ReferenceCount;
-        found->Touch();
-        ClearOldest();
-        return found;
-    }
-    std::unique_ptr<CTamrin> created = CTamrinList::Construct(path, mustExist);
-    if (created->m_bReopenNeeded)
-    {
-        created.reset();
-        created = CTamrinList::Construct(path, mustExist);
-        if (created->m_bReopenNeeded || !created->m_bChecksumValid)
+        CTamrinList::Building().push_back({normalised, known, info.device, info.inode});
+        lock.unlock();
+        std::unique_ptr<CTamrin> created;
+        try
         {
-            ProxyReportError("attempt to auto-repair tamrin in " + created->m_Path + " failed!");
+            created = CTamrinList::Build(path, mustExist);
+        }
+        catch (...)
+        {
+            lock.lock();
+            CTamrinList::StopBuilding(normalised);
+            throw;
+        }
+        lock.lock();
+        CTamrinList::StopBuilding(normalised);
+        // A container of the same file that came into the list meanwhile
+        // (by a path whose file could not be told apart before the build)
+        // is the one to share.
+        KORU::PLATFORM::FileInfo built;
+        built.device = created->m_Device;
+        built.inode = created->m_Inode;
+        found = CTamrinList::Find(normalised, created->m_bIdentityKnown ? &built : identity, retired);
+        if (found != nullptr)
+        {
+            retired.Add(std::move(created), "CTamrin::GetTamrin: ");
         }
         else
         {
-            ProxyReportInfo("auto-repair of tamrin in " + created->m_Path + " succeeded!");
+            found = created.get();
+            CTamrinList::Insert(std::move(created));
         }
     }
-    ++created->m_ReferenceCount;
-    created->Touch();
-    CTamrin* result = created.get();
-    if (freeSlot < list.size())
-    {
-        list[freeSlot] = std::move(created);
-    }
-    else
-    {
-        list.push_back(std::move(created));
-    }
-    ClearOldest();
-    return result;
+    ++found->m_ReferenceCount;
+    found->Touch();
+    CTamrinList::ClearOldest(retired);
+    return found;
 }
 
 void CTamrin::ReleaseTamrin(CTamrin* tamrin, bool destroyNow, bool closeFile)
 {
+    CRetired retired;
     std::lock_guard<std::recursive_mutex> lock(CTamrinList::Lock());
     if (tamrin == nullptr)
     {
@@ -182,13 +345,12 @@ void CTamrin::ReleaseTamrin(CTamrin* tamrin, bool destroyNow, bool closeFile)
     bool destroyed = false;
     if (tamrin->m_ReferenceCount == 0 && destroyNow)
     {
-        auto& list = CTamrinList::List();
         bool inList = false;
-        for (auto& slot : list)
+        for (auto& slot : CTamrinList::List())
         {
             if (slot.get() == tamrin)
             {
-                Destroy(slot, "CTamrin::ReleaseTamrin: ");
+                retired.Add(std::move(slot), "CTamrin::ReleaseTamrin: ");
                 inList = true;
                 break;
             }
@@ -196,7 +358,7 @@ void CTamrin::ReleaseTamrin(CTamrin* tamrin, bool destroyNow, bool closeFile)
         if (!inList)
         {
             ProxyReportError("CTamrin::ReleaseTamrin(): Tamrin not in my list!");
-            delete tamrin;
+            retired.Add(std::unique_ptr<CTamrin>(tamrin), "CTamrin::ReleaseTamrin: ");
         }
         destroyed = true;
     }
@@ -208,49 +370,22 @@ void CTamrin::ReleaseTamrin(CTamrin* tamrin, bool destroyNow, bool closeFile)
             tamrin->CloseFile();
         }
     }
-    ClearOldest();
+    CTamrinList::ClearOldest(retired);
 }
 
 void CTamrin::ClearOldest()
 {
+    CRetired retired;
     std::lock_guard<std::recursive_mutex> lock(CTamrinList::Lock());
-    const uint32_t now = TamrinNow();
-    for (auto& slot : CTamrinList::List())
-    {
-        if (!slot)
-        {
-            continue;
-        }
-        CTamrin& each = *slot;
-        std::unique_lock<std::recursive_mutex> busy(each.m_Mutex, std::try_to_lock);
-        if (!busy.owns_lock())
-        {
-            continue; // in use on another thread, so not idle
-        }
-        try
-        {
-            if (each.m_bOpen && now - each.m_LastAccess > 20)
-            {
-                each.CloseFile();
-            }
-        }
-        catch (const std::exception& e)
-        {
-            ProxyReportError(CString("CTamrin::ClearOldest: Exception 1 ") + e.what());
-        }
-        if (each.m_ReferenceCount == 0 && now - each.m_LastAccess > 300)
-        {
-            busy.unlock();
-            Destroy(slot, "CTamrin::ClearOldest: Exception 2 ");
-        }
-    }
+    CTamrinList::ClearOldest(retired);
 }
 
 void CTamrin::CloseOldestFile(const CTamrin* except)
 {
+    CRetired retired;
     std::lock_guard<std::recursive_mutex> lock(CTamrinList::Lock());
     const uint32_t before = s_OpenFileCount;
-    ClearOldest();
+    CTamrinList::ClearOldest(retired);
     if (s_OpenFileCount < before)
     {
         return;

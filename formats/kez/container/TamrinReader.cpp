@@ -186,8 +186,11 @@ void CTamrin::OpenFile(bool checkChanged)
     m_bOpen = true;
     Touch();
     ++s_OpenFileCount;
+    // The identity is taken at the first open, before the container is in
+    // the shared list (where other threads compare it); a reopen finds the
+    // same file, or the change check above refused it.
     KORU::PLATFORM::FileInfo info;
-    if (!KORU::PLATFORM::GetFileInfo(m_Path, info))
+    if (!m_bIdentityKnown && !KORU::PLATFORM::GetFileInfo(m_Path, info))
     {
         m_Device = info.device;
         m_Inode = info.inode;

@@ -1,8 +1,7 @@
 #include "formats/qel/adapters/QelReadSpectrumData.h"
 
 #include "dataaccess/DataAccessException.h"
-
-#include <cmath>
+#include "toolbox/core/NumericCast.h"
 
 namespace KORU::OMRA::QEL
 {
@@ -30,39 +29,6 @@ template <typename Body> auto Guarded(Body body) -> decltype(body())
 template <typename Container> uint32_t StatusOf(const Container& out)
 {
     return out.empty() ? kNone : kDelivered;
-}
-
-// Out-of-range values of a cast to an integer type are undefined; they
-// saturate here instead.
-int64_t TruncateToInt64(double value)
-{
-    if (std::isnan(value))
-    {
-        return 0;
-    }
-    if (value >= 9223372036854775807.0)
-    {
-        return INT64_MAX;
-    }
-    if (value <= -9223372036854775808.0)
-    {
-        return INT64_MIN;
-    }
-    return static_cast<int64_t>(value);
-}
-
-int32_t TruncateToInt32(double value)
-{
-    const int64_t wide = TruncateToInt64(value);
-    if (wide > INT32_MAX)
-    {
-        return INT32_MAX;
-    }
-    if (wide < INT32_MIN)
-    {
-        return INT32_MIN;
-    }
-    return static_cast<int32_t>(wide);
 }
 
 } // namespace
@@ -265,7 +231,7 @@ uint32_t CQELReadSpectrumLineData::GetIntensityOther(std::vector<uint32_t>& valu
             values.assign(wide.size(), 0u);
             for (size_t i = 0; i < wide.size(); ++i)
             {
-                values[i] = static_cast<uint32_t>(static_cast<uint64_t>(TruncateToInt64(wide[i])));
+                values[i] = static_cast<uint32_t>(static_cast<uint64_t>(KORU::QOR::TruncateToInt64(wide[i])));
             }
             return StatusOf(values);
         });
@@ -281,7 +247,7 @@ uint32_t CQELReadSpectrumLineData::GetIntensityInt32(std::vector<int32_t>& value
             values.assign(wide.size(), 0);
             for (size_t i = 0; i < wide.size(); ++i)
             {
-                values[i] = TruncateToInt32(wide[i]);
+                values[i] = KORU::QOR::TruncateToInt32(wide[i]);
             }
             return StatusOf(values);
         });

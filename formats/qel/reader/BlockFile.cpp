@@ -158,21 +158,34 @@ uint64_t ReadBlockInto(const CFileAccessLOWSTDIO& file, uint64_t offset, uint16_
     return head.m_Size;
 }
 
+namespace
+{
+
+// The buffer of a thread and whether a record still holds it. The holder
+// gives it back with release order and the next take reads that with
+// acquire order, so that the holder's reads of the bytes, on whatever
+// thread, come before the writes that reuse them.
+struct CScratchPool
+{
+    std::vector<uint8_t> bytes;
+    std::atomic<bool> held{false};
+};
+
+} // namespace
+
 std::shared_ptr<std::vector<uint8_t>> TakeSharedScratch()
 {
-    thread_local std::shared_ptr<std::vector<uint8_t>> pool;
-    if (!pool || pool.use_count() != 1)
+    thread_local std::shared_ptr<CScratchPool> pool;
+    if (!pool || pool->held.load(std::memory_order_acquire))
     {
-        pool = std::make_shared<std::vector<uint8_t>>();
+        pool = std::make_shared<CScratchPool>();
     }
-    else
-    {
-        // The last record that held the buffer may have let go of it on
-        // another thread: its reads of the bytes come before the writes
-        // that reuse them.
-        std::atomic_thread_fence(std::memory_order_acquire);
-    }
-    return pool;
+    pool->held.store(true, std::memory_order_relaxed);
+    // The holder keeps the pool alive, also when its thread has taken a
+    // fresh one or has ended.
+    const std::shared_ptr<CScratchPool> owner = pool;
+    return std::shared_ptr<std::vector<uint8_t>>(&owner->bytes, [owner](std::vector<uint8_t>*)
+                                                 { owner->held.store(false, std::memory_order_release); });
 }
 
 } // namespace KORU::OMRA::QEL

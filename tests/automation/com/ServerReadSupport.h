@@ -12,7 +12,9 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace KORU::NUVOTEST
@@ -25,6 +27,7 @@ struct CallRead
     HRESULT hr = S_OK;
     std::string error;
     std::vector<double> values;
+    std::string text;
 
     bool operator==(const CallRead&) const = default;
 };
@@ -47,6 +50,10 @@ inline CallRead CallRecorded(IDispatch* object, const std::string& name,
     else if (result.vt == VT_I4)
     {
         read.values = {static_cast<double>(result.lVal)};
+    }
+    else if (result.vt == VT_BSTR)
+    {
+        read.text = Utf16ToUtf8(result.bstrVal);
     }
     return read;
 }
@@ -130,6 +137,7 @@ struct ServerRead
 {
     HRESULT open = E_FAIL;
     std::string openError;
+    CallRead name;
     // After a successful Open: whether the thread's error information was
     // set, and its text.
     bool errorAfterOpen = false;
@@ -167,6 +175,7 @@ inline ServerRead ReadThroughTheServer(const std::string& folder)
     result.errorAfterOpen = left.present;
     result.errorTextAfterOpen = left.description;
     result.analysisRetentionTimes = AnalysisData(analysis.Get(), "RetentionTime");
+    result.name = CallRecorded(analysis.Get(), "AnalysisName");
     CArguments none({});
     CComVariant collection;
     EXPECT_EQ(CallByName(analysis.Get(), "MSSpectrumCollection", none, &collection), S_OK);
@@ -237,6 +246,110 @@ inline void ExpectRetentionTimesOfTheAnalysisData(const ServerRead& read)
         ASSERT_EQ(time.hr, S_OK) << time.error;
         EXPECT_EQ(time.values, std::vector<double>{read.analysisRetentionTimes[s]});
     }
+}
+
+inline std::string Described(const CallRead& read)
+{
+    std::string text = "hr " + std::to_string(read.hr) + " \"" + read.error + "\" " + read.text + " " +
+                       std::to_string(read.values.size()) + " values";
+    for (size_t i = 0; i < read.values.size() && i < 4; ++i)
+    {
+        text += " " + std::to_string(read.values[i]);
+    }
+    return text;
+}
+
+// Where two reads differ, empty when they do not.
+inline std::string Difference(const ServerRead& a, const ServerRead& b)
+{
+    if (a.open != b.open || a.openError != b.openError)
+    {
+        return "open: " + std::to_string(a.open) + " \"" + a.openError + "\" against " +
+               std::to_string(b.open) + " \"" + b.openError + "\"";
+    }
+    if (!(a.name == b.name))
+    {
+        return "name: " + Described(a.name) + " against " + Described(b.name);
+    }
+    if (a.count != b.count || a.spectra.size() != b.spectra.size())
+    {
+        return "count: " + std::to_string(a.count) + " against " + std::to_string(b.count);
+    }
+    for (size_t s = 0; s < a.spectra.size(); ++s)
+    {
+        const ServerSpectrum& x = a.spectra[s];
+        const ServerSpectrum& y = b.spectra[s];
+        const std::pair<const char*, std::pair<const CallRead*, const CallRead*>> parts[] = {
+            {"retention time", {&x.retentionTime, &y.retentionTime}},
+            {"polarity", {&x.polarity, &y.polarity}},
+            {"MS/MS stage", {&x.msmsStage, &y.msmsStage}},
+            {"fragmentation", {&x.fragmentation, &y.fragmentation}},
+            {"profile", {&x.profile, &y.profile}},
+            {"line", {&x.line, &y.line}}};
+        for (const auto& [part, reads] : parts)
+        {
+            if (!(*reads.first == *reads.second))
+            {
+                return "spectrum " + std::to_string(s + 1) + " " + part + ": " + Described(*reads.first) +
+                       " against " + Described(*reads.second);
+            }
+        }
+    }
+    return {};
+}
+
+inline bool SameRead(const ServerRead& a, const ServerRead& b)
+{
+    return Difference(a, b).empty();
+}
+
+// Runs body(t) on the given number of threads at once, t = 0 .. threads - 1.
+inline void OnEveryThread(size_t threads, const std::function<void(size_t)>& body)
+{
+    std::vector<std::thread> running;
+    for (size_t t = 0; t < threads; ++t)
+    {
+        running.emplace_back(body, t);
+    }
+    for (std::thread& thread : running)
+    {
+        thread.join();
+    }
+}
+
+// Reads every folder alone, then on the given number of threads at once,
+// thread t reading folders[t % n] rounds times, so that several threads
+// share each folder while the others read theirs: every read must be the
+// read alone, a failure with the same error included. The reads alone are
+// handed back.
+inline std::vector<ServerRead> ExpectThreadsReadWhatOneThreadReads(const std::vector<std::string>& folders,
+                                                                   size_t threads, int rounds)
+{
+    std::vector<ServerRead> alone;
+    for (const std::string& folder : folders)
+    {
+        alone.push_back(ReadThroughTheServer(folder));
+    }
+    std::vector<ServerRead> reads(threads);
+    std::vector<int> round(threads, 0);
+    OnEveryThread(threads,
+                  [&](size_t t)
+                  {
+                      for (; round[t] < rounds; ++round[t])
+                      {
+                          reads[t] = ReadThroughTheServer(folders[t % folders.size()]);
+                          if (!SameRead(reads[t], alone[t % folders.size()]))
+                          {
+                              return;
+                          }
+                      }
+                  });
+    for (size_t t = 0; t < threads; ++t)
+    {
+        EXPECT_EQ(Difference(reads[t], alone[t % folders.size()]), "")
+            << "thread " << t << " on " << folders[t % folders.size()] << ", round " << round[t];
+    }
+    return alone;
 }
 
 } // namespace KORU::NUVOTEST

@@ -14,9 +14,12 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 #include <filesystem>
 #include <functional>
+#include <limits>
+#include <thread>
 
 using namespace KORU::OMRA;
 using namespace KORU::OMRA::KEZ;
@@ -129,6 +132,110 @@ TEST_F(KezReaderTest, MetaInformationComesFromTheRecords)
     CalibrationInformationMap map;
     EXPECT_EQ(meta->GetFormatMap(map), 1u);
     EXPECT_FALSE(analysis->IsAcquiring());
+}
+
+// Runs body(0) and body(1) on two threads at once.
+void OnTwoThreads(const std::function<void(size_t)>& body)
+{
+    std::thread first(body, 0);
+    std::thread second(body, 1);
+    first.join();
+    second.join();
+}
+
+std::string NameOf(READ::IAcquiredData& analysis)
+{
+    std::shared_ptr<READ::IAcquiredDataMetaInfo> meta;
+    analysis.GetMetaInfo(meta);
+    std::string text;
+    if (meta)
+    {
+        meta->GetAnalysisName(text);
+    }
+    return text;
+}
+
+// A symbolic link to the folder and a hard link to the container file open
+// the one shared container; each analysis is named after the folder it was
+// opened by, in whichever order they come.
+TEST_F(KezReaderTest, EveryPathToOneFileGivesItsOwnAnalysisName)
+{
+    StandardKez().Write(m_Dir);
+    std::filesystem::create_directory_symlink(m_Dir.File("sample.d"), m_Dir.File("link.d"));
+    std::filesystem::create_directories(m_Dir.File("hard.d"));
+    std::filesystem::create_hard_link(m_Dir.File("sample.d/analysis.kez"), m_Dir.File("hard.d/analysis.kez"));
+    const std::vector<std::vector<std::string>> orders = {
+        {"sample.d", "link.d", "hard.d"}, {"link.d", "hard.d", "sample.d"}, {"hard.d", "sample.d", "link.d"}};
+    for (const auto& order : orders)
+    {
+        std::vector<std::shared_ptr<READ::IAcquiredData>> open;
+        for (const std::string& folder : order)
+        {
+            open.push_back(CKezReadAnalysis::Create(m_Dir.File(folder)));
+            EXPECT_EQ(NameOf(*open.back()), folder) << order[0];
+        }
+        const auto* first = dynamic_cast<CKezReadAnalysis*>(open[0].get());
+        for (const auto& analysis : open)
+        {
+            EXPECT_EQ(dynamic_cast<CKezReadAnalysis*>(analysis.get())->GetContainer(), first->GetContainer());
+            EXPECT_EQ(NameOf(*analysis), order[static_cast<size_t>(&analysis - open.data())]);
+        }
+    }
+}
+
+// Two threads open the same file through two paths, over and over, so that
+// either may have made the shared container: each always reads its own name.
+TEST_F(KezReaderTest, TwoThreadsOpeningTwoPathsToOneFileReadTheirOwnNames)
+{
+    StandardKez().Write(m_Dir);
+    std::filesystem::create_directory_symlink(m_Dir.File("sample.d"), m_Dir.File("link.d"));
+    const std::string folders[] = {"sample.d", "link.d"};
+    int wrong[2] = {0, 0};
+    OnTwoThreads(
+        [&](size_t t)
+        {
+            for (int round = 0; round < 40; ++round)
+            {
+                const auto analysis = CKezReadAnalysis::Create(m_Dir.File(folders[t]));
+                wrong[t] += NameOf(*analysis) == folders[t] ? 0 : 1;
+            }
+        });
+    EXPECT_EQ(wrong[0], 0);
+    EXPECT_EQ(wrong[1], 0);
+}
+
+// Two analyses of one file share its container: when a spectrum record is
+// damaged, each opens without it, also when the other gathered the
+// records of the shared container in the meantime.
+TEST_F(KezReaderTest, TwoThreadsOpeningOneDamagedAnalysisAtOnceEachLeaveOutItsDamagedRecord)
+{
+    CFixtureWriter writer = StandardKez().Container();
+    for (FixtureBlock& block : writer.sessions[0].blocks)
+    {
+        block.wrongDigest = block.type == 316 && block.keys[2].value == 3;
+    }
+    Tamrin::TEST::WriteFileBytes(m_Dir, "damaged.d/analysis.kez", writer.Build());
+    int wrong[2] = {0, 0};
+    OnTwoThreads(
+        [&](size_t t)
+        {
+            for (int round = 0; round < 60; ++round)
+            {
+                try
+                {
+                    const auto analysis = CKezReadAnalysis::Create(m_Dir.File("damaged.d"));
+                    READ::SpectrumList spectra;
+                    analysis->GetSpectra(spectra);
+                    wrong[t] += spectra.size() == 2 ? 0 : 1;
+                }
+                catch (const COMRABaseException&)
+                {
+                    ++wrong[t];
+                }
+            }
+        });
+    EXPECT_EQ(wrong[0], 0);
+    EXPECT_EQ(wrong[1], 0);
 }
 
 TEST_F(KezReaderTest, MethodFolderNamesTheMethod)
@@ -303,18 +410,30 @@ TEST_F(KezReaderTest, LinePeaksParametersAndCodes)
     EXPECT_EQ(asInt, (std::vector<int32_t>{3, 9, 1, 9}));
 }
 
-TEST_F(KezReaderTest, SpectrumPolarityTruncatesAndScanModeRounds)
+// The spectrum truncates polarity and rounds the scan mode; the quick
+// information rounds both. A list-B value that is not a number, infinite or
+// beyond every integer type is the unknown code 255 in both.
+TEST_F(KezReaderTest, PolarityAndScanModeCodesOfSpectraAndQuickInformation)
 {
+    constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
+    constexpr float kInf = std::numeric_limits<float>::infinity();
     struct Case
     {
         std::vector<float> listB;
         uint32_t polarityStatus, polarity, scanStatus, scanMode;
+        int32_t quickPolarity, quickScanMode;
     };
     const Case cases[] = {
-        {{0, 0, 1.9f, 2.5f}, 2, 1, 2, 3},
-        {{0, 0, 0.6f}, 2, 0, 0, 255},
-        {{0, 0, 2.0f, 3.5f}, 0, 255, 0, 255},
-        {{0, 0}, 0, 255, 0, 255},
+        {{0, 0, 1.9f, 2.5f}, 2, 1, 2, 3, 255, 3},
+        {{0, 0, 0.6f}, 2, 0, 0, 255, 1, 255},
+        {{0, 0, 2.0f, 3.5f}, 0, 255, 0, 255, 255, 255},
+        {{0, 0}, 0, 255, 0, 255, 255, 255},
+        {{0, 0, -0.4f, -0.6f}, 2, 0, 2, 0, 0, 0},
+        {{0, 0, kNaN, kNaN}, 0, 255, 0, 255, 255, 255},
+        {{0, 0, kInf, -kInf}, 0, 255, 0, 255, 255, 255},
+        {{0, 0, -kInf, kInf}, 0, 255, 0, 255, 255, 255},
+        {{0, 0, 1e19f, -1e19f}, 0, 255, 0, 255, 255, 255},
+        {{0, 0, 3e9f, 4294967296.0f}, 0, 255, 0, 255, 255, 255},
     };
     CKezFixture fixture = StandardKez();
     fixture.spectra.resize(1);
@@ -330,6 +449,13 @@ TEST_F(KezReaderTest, SpectrumPolarityTruncatesAndScanModeRounds)
     auto analysis = Open(fixture);
     const READ::SpectrumList spectra = Spectra(*analysis);
     ASSERT_EQ(spectra.size(), std::size(cases));
+    std::shared_ptr<READ::IQuickInfo> quick;
+    ASSERT_EQ(analysis->GetQuickInfo(quick), 2u);
+    std::vector<int32_t> polarities, scanModes;
+    quick->GetIonPolarities(polarities);
+    quick->GetScanModes(scanModes);
+    ASSERT_EQ(polarities.size(), std::size(cases));
+    ASSERT_EQ(scanModes.size(), std::size(cases));
     for (size_t i = 0; i < spectra.size(); ++i)
     {
         std::shared_ptr<READ::IMSSpectrumParameter> parameter;
@@ -339,7 +465,42 @@ TEST_F(KezReaderTest, SpectrumPolarityTruncatesAndScanModeRounds)
         EXPECT_EQ(code, cases[i].polarity) << i;
         EXPECT_EQ(parameter->GetScanModeCode(code), cases[i].scanStatus) << i;
         EXPECT_EQ(code, cases[i].scanMode) << i;
+        EXPECT_EQ(polarities[i], cases[i].quickPolarity) << i;
+        EXPECT_EQ(scanModes[i], cases[i].quickScanMode) << i;
     }
+}
+
+// Line intensities are floats of the file: their integer form truncates
+// toward zero and saturates, a value that is not a number gives 0; the
+// float form keeps them as stored.
+TEST_F(KezReaderTest, LineIntensitiesSaturateInTheirIntegerForm)
+{
+    constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
+    constexpr float kInf = std::numeric_limits<float>::infinity();
+    constexpr int32_t kMax = std::numeric_limits<int32_t>::max();
+    constexpr int32_t kMin = std::numeric_limits<int32_t>::min();
+    const std::vector<float> stored = {kNaN, kInf, -kInf, 3e9f, -3e9f, 7.9f, -7.9f, 2147483520.0f};
+    const std::vector<int32_t> expected = {0, kMax, kMin, kMax, kMin, 7, -7, 2147483520};
+    CKezFixture fixture = StandardKez();
+    KezSpectrum& line = fixture.spectra[2];
+    line.peaks.clear();
+    for (size_t i = 0; i < stored.size(); ++i)
+    {
+        line.peaks.emplace_back(1000.0f + static_cast<float>(i), stored[i]);
+    }
+    auto analysis = Open(fixture);
+    const READ::SpectrumList spectra = Spectra(*analysis);
+    std::shared_ptr<READ::IMSSpectrumReducedData> data;
+    ASSERT_EQ(spectra[2]->GetReducedData(data), 2u);
+    std::vector<int32_t> integers;
+    EXPECT_EQ(data->GetIntensityInt32(integers), 2u);
+    EXPECT_EQ(integers, expected);
+    std::vector<float> floats;
+    EXPECT_EQ(data->GetIntensityReal32(floats), 2u);
+    ASSERT_EQ(floats.size(), stored.size());
+    EXPECT_TRUE(std::isnan(floats[0]));
+    EXPECT_EQ(std::vector<float>(floats.begin() + 1, floats.end()),
+              std::vector<float>(stored.begin() + 1, stored.end()));
 }
 
 TEST_F(KezReaderTest, OlderRecordsTakePrecursorsFromTheLineBlock)

@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <thread>
@@ -70,73 +71,57 @@ void WriteSpectraOfManyLengths(const std::string& folder)
     qel->Finish();
 }
 
-// Runs body(t) on kThreads threads at once, t = 0 .. kThreads - 1.
 void OnEveryThread(const std::function<void(size_t)>& body)
 {
-    std::vector<std::thread> threads;
-    for (size_t t = 0; t < kThreads; ++t)
-    {
-        threads.emplace_back(body, t);
-    }
-    for (std::thread& thread : threads)
-    {
-        thread.join();
-    }
+    KORU::NUVOTEST::OnEveryThread(kThreads, body);
 }
 
 class ConcurrentReads : public CProductServer
 {
 };
 
-bool SameRead(const ServerRead& a, const ServerRead& b)
-{
-    if (a.open != b.open || a.count != b.count || a.spectra.size() != b.spectra.size())
-    {
-        return false;
-    }
-    for (size_t s = 0; s < a.spectra.size(); ++s)
-    {
-        const ServerSpectrum& x = a.spectra[s];
-        const ServerSpectrum& y = b.spectra[s];
-        if (!(x.retentionTime == y.retentionTime && x.polarity == y.polarity && x.profile == y.profile &&
-              x.line == y.line))
-        {
-            return false;
-        }
-    }
-    return true;
-}
-
 TEST_F(ConcurrentReads, SixteenThreadsReadWhatOneThreadReads)
 {
     const std::string folder = m_Dir.File("analysis");
     WriteSpectraOfManyLengths(folder);
-    const ServerRead alone = ReadThroughTheServer(folder);
-    ASSERT_EQ(alone.open, S_OK) << alone.openError;
-    ASSERT_EQ(alone.count, static_cast<LONG>(kSpectra));
-    for (const ServerSpectrum& spectrum : alone.spectra)
+    const std::string copy = m_Dir.File("copy");
+    std::filesystem::copy(folder, copy);
+    // Three rounds each, so that the threads overlap; most threads share
+    // the one folder, the others read their copy.
+    const std::vector<ServerRead> alone =
+        ExpectThreadsReadWhatOneThreadReads({folder, folder, folder, copy}, kThreads, 3);
+    ASSERT_EQ(alone[0].open, S_OK) << alone[0].openError;
+    ASSERT_EQ(alone[0].count, static_cast<LONG>(kSpectra));
+    for (const ServerSpectrum& spectrum : alone[0].spectra)
     {
         ASSERT_EQ(spectrum.profile.hr, S_OK) << spectrum.profile.error;
         ASSERT_EQ(spectrum.line.hr, S_OK) << spectrum.line.error;
     }
+}
 
-    std::vector<ServerRead> reads(kThreads);
-    OnEveryThread(
-        [&](size_t t)
-        {
-            // Three rounds each, so that the threads overlap.
-            for (int round = 0; round < 3; ++round)
-            {
-                reads[t] = ReadThroughTheServer(folder);
-                if (!SameRead(reads[t], alone))
-                {
-                    return;
-                }
-            }
-        });
-    for (size_t t = 0; t < kThreads; ++t)
+// Threads reading an intact analysis and two differently damaged copies of
+// it at once: the damaged spectra fail on every thread as they fail alone,
+// with the same error, and the others read intact.
+TEST_F(ConcurrentReads, IntactAndTwoDamagedAnalysesOnSixteenThreads)
+{
+    const std::string intact = m_Dir.File("intact");
+    WriteFiveSpectra(intact);
+    const std::vector<DamageCase> damages = DamageCases();
+    ASSERT_GE(damages.size(), 3u);
+    const std::string first = m_Dir.File("damaged-first");
+    const std::string second = m_Dir.File("damaged-second");
+    std::filesystem::copy(intact, first);
+    std::filesystem::copy(intact, second);
+    damages[0].damage(first);
+    damages[2].damage(second);
+    const std::vector<ServerRead> alone =
+        ExpectThreadsReadWhatOneThreadReads({intact, first, second}, kThreads, 3);
+    for (size_t d = 1; d < alone.size(); ++d)
     {
-        EXPECT_TRUE(SameRead(reads[t], alone)) << "thread " << t;
+        ASSERT_EQ(alone[d].open, S_OK) << alone[d].openError;
+        ASSERT_EQ(alone[d].spectra.size(), kDamagedSpectra);
+        const ServerSpectrum& hit = alone[d].spectra[kDamagedIndex];
+        EXPECT_TRUE(FAILED(hit.profile.hr) || FAILED(hit.line.hr)) << d;
     }
 }
 

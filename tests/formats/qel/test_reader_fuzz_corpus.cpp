@@ -6,12 +6,11 @@
 // every input.
 #include "ReaderAnalysisFixture.h"
 #include "ReaderTestEnvironment.h"
+#include "tests/support/FuzzSeeds.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <cstdlib>
-#include <string>
 #include <random>
 #include <vector>
 
@@ -39,21 +38,6 @@ std::vector<Bytes> Seeds()
             CAnalysisFixture(legacy).m_File.Get()};
 }
 
-// With KORU_FUZZ_SEED_DIR set, the seeds are also written into that folder,
-// as the starting corpus of a campaign of the libFuzzer program.
-void KeepSeeds(const std::vector<Bytes>& seeds)
-{
-    const char* folder = std::getenv("KORU_FUZZ_SEED_DIR");
-    if (folder == nullptr || *folder == '\0')
-    {
-        return;
-    }
-    for (size_t k = 0; k < seeds.size(); ++k)
-    {
-        CAnalysisFixture::Write(std::string(folder) + "/seed-" + std::to_string(k), seeds[k]);
-    }
-}
-
 TEST(ReaderFuzzCorpusTest, SeedsAndEmptyInputs)
 {
     RunEntry({});
@@ -63,7 +47,8 @@ TEST(ReaderFuzzCorpusTest, SeedsAndEmptyInputs)
     {
         RunEntry(seed);
     }
-    KeepSeeds(Seeds());
+    // The starting corpus of a campaign of the libFuzzer program.
+    KORU::TEST::KeepFuzzSeeds("seed", Seeds());
 }
 
 TEST(ReaderFuzzCorpusTest, EveryCutOfTheFixture)

@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -122,6 +123,14 @@ inline std::vector<double> FacadeMasses(KORU::QOR::CCalibrator calibrator, size_
     std::vector<double> masses;
     calibrator.IndexRangeToMasses(0, static_cast<int32_t>(count) - 1, masses);
     return masses;
+}
+
+// The facade's text form, as "##$QORCal=" holds it.
+inline std::string CalibratorText(KORU::QOR::CCalibrator calibrator)
+{
+    std::ostringstream text;
+    text << calibrator;
+    return text.str();
 }
 
 // The acqus lines of TOF constants through the keys.

@@ -181,13 +181,6 @@ TEST(TorveReader, EverySpectrumViewAgreesWithTheStoredValues)
 
 // --- Calibration -------------------------------------------------------------------
 
-std::string CalibratorText(KORU::QOR::CCalibrator calibrator)
-{
-    std::ostringstream text;
-    text << calibrator;
-    return text.str();
-}
-
 TEST(TorveReader, TheCalibrationIsTheTextElseTheFtElseTheTofConstants)
 {
     const size_t n = 50;

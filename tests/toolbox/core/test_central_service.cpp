@@ -237,3 +237,24 @@ TEST(NumericCast, TruncationSaturatesAndMapsNaNToZero)
         EXPECT_EQ(TruncateToInt32(c.value), c.expected) << c.value;
     }
 }
+
+TEST(NumericCast, Int64TruncationSaturatesAndMapsNaNToZero)
+{
+    struct Case
+    {
+        double value;
+        int64_t expected;
+    };
+    const Case cases[] = {
+        {-2.9, -2},
+        {std::nan(""), 0},
+        {1e19, std::numeric_limits<int64_t>::max()},
+        {-1e19, std::numeric_limits<int64_t>::min()},
+        {-std::numeric_limits<double>::infinity(), std::numeric_limits<int64_t>::min()},
+        {4.5e18, 4500000000000000000},
+    };
+    for (const Case& c : cases)
+    {
+        EXPECT_EQ(TruncateToInt64(c.value), c.expected) << c.value;
+    }
+}

@@ -146,6 +146,10 @@ struct FixtureBlock
     // Filled by Build: identifier and position of the header.
     uint32_t id = 0;
     uint32_t position = 0;
+    // Store the digest with every byte inverted, as damage that the digest
+    // check finds; the session digest is taken over the stored digests, so
+    // that only this block is damaged.
+    bool wrongDigest = false;
 };
 
 struct FixtureSession
@@ -231,7 +235,14 @@ public:
                 }
                 Bytes digested = header;
                 digested.insert(digested.end(), stored.begin(), stored.end());
-                const Bytes digest = Md5Of(digested);
+                Bytes digest = Md5Of(digested);
+                if (block.wrongDigest)
+                {
+                    for (uint8_t& b : digest)
+                    {
+                        b = static_cast<uint8_t>(~b);
+                    }
+                }
                 file.insert(file.end(), digested.begin(), digested.end());
                 file.insert(file.end(), digest.begin(), digest.end());
                 file.insert(file.end(), block.reserve, 0x20);

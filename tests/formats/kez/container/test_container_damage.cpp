@@ -2,8 +2,11 @@
 // deterministic mutations of them (cut at every length, every byte
 // inverted, 32-bit fields set to edge values). The program runs with an
 // allocation limit (max_allocation_size_mb), so that an allocation of a
-// claimed size fails it; the entry must return for every input.
+// claimed size fails it; the entry must return for every input. With
+// KORU_FUZZ_SEED_DIR set the seeds are written there, as the starting
+// corpus of a campaign of the libFuzzer program.
 #include "TamrinTestSupport.h"
+#include "tests/support/FuzzSeeds.h"
 
 #include <gtest/gtest.h>
 
@@ -63,6 +66,7 @@ TEST(ContainerDamageTest, SeedsAndTinyInputs)
     {
         RunEntry(seed);
     }
+    KORU::TEST::KeepFuzzSeeds("tamrin", Seeds());
 }
 
 TEST(ContainerDamageTest, EveryCutOfEverySeed)

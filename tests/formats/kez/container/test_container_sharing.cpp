@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <latch>
 #include <sys/resource.h>
 #include <thread>
 
@@ -233,6 +234,71 @@ TEST_F(ContainerSharingTest, TwoThreadsReadOneContainer)
     t2.join();
     EXPECT_TRUE(ok1);
     EXPECT_TRUE(ok2);
+}
+
+// Eight threads ask at once for one file, by its path and by a link: the
+// container is built once and every thread gets it; eight threads asking
+// for eight files get eight containers, each of its own file.
+TEST_F(ContainerSharingTest, ThreadsAcquiringAtOnceShareByFileAndBuildEachFileOnce)
+{
+    constexpr size_t kThreads = 8;
+    const std::string path = Put("shared.kez");
+    std::filesystem::create_symlink(path, m_Dir.File("link.kez"));
+    std::vector<std::string> own;
+    for (size_t t = 0; t < kThreads; ++t)
+    {
+        own.push_back(Put("own" + std::to_string(t) + ".kez"));
+    }
+    const size_t before = CTamrin::GetListSize();
+    std::vector<CTamrin*> shared(kThreads, nullptr);
+    std::vector<CTamrin*> separate(kThreads, nullptr);
+    std::latch start(kThreads);
+    std::vector<std::thread> threads;
+    for (size_t t = 0; t < kThreads; ++t)
+    {
+        threads.emplace_back(
+            [&, t]
+            {
+                start.arrive_and_wait();
+                shared[t] = CTamrin::GetTamrin(t % 2 == 0 ? path : m_Dir.File("link.kez"), true);
+                separate[t] = CTamrin::GetTamrin(own[t], true);
+            });
+    }
+    for (std::thread& thread : threads)
+    {
+        thread.join();
+    }
+    EXPECT_EQ(CTamrin::GetListSize(), before + 1 + kThreads);
+    ASSERT_NE(shared[0], nullptr);
+    EXPECT_EQ(shared[0]->GetReferenceCount(), static_cast<int32_t>(kThreads));
+    for (size_t t = 0; t < kThreads; ++t)
+    {
+        EXPECT_EQ(shared[t], shared[0]) << t;
+        ASSERT_NE(separate[t], nullptr);
+        EXPECT_EQ(separate[t]->GetPath(), own[t]);
+        EXPECT_EQ(separate[t]->GetReferenceCount(), 1);
+        EXPECT_EQ(ContentOf(*separate[t], FirstId()), TextBytes("analysis record"));
+    }
+    for (size_t t = 0; t < kThreads; ++t)
+    {
+        CTamrin::ReleaseTamrin(shared[t], true, false);
+        CTamrin::ReleaseTamrin(separate[t], true, false);
+    }
+    EXPECT_EQ(CTamrin::GetListSize(), before);
+}
+
+// A container that cannot be built leaves no trace: asking again fails
+// the same way instead of waiting for it, and once the file exists it opens.
+TEST_F(ContainerSharingTest, FailedBuildLeavesNothingBehind)
+{
+    const std::string path = m_Dir.File("late.kez");
+    const size_t before = CTamrin::GetListSize();
+    EXPECT_EQ(CodeOf([&] { CTamrin::GetTamrin(path, true); }), Codes::kMissing);
+    EXPECT_EQ(CodeOf([&] { CTamrin::GetTamrin(path, true); }), Codes::kMissing);
+    EXPECT_EQ(CTamrin::GetListSize(), before);
+    Put("late.kez");
+    CAcquired tamrin(path);
+    EXPECT_EQ(tamrin->GetSessionCount(), 2u);
 }
 
 } // namespace

@@ -1,26 +1,28 @@
-// Fuzz entry point of the KEZ reader. The input holds the contents of the
-// blocks of a fixture analysis, one after the other, each as a 32-bit
-// length and its bytes; a block the input does not reach keeps its fixture
-// content. The blocks are laid out in a container with valid digests, so
-// that the reader's decoders see the bytes; the analysis is opened and
+// Fuzz entry point of the KEZ reader. The input describes an analysis
+// folder (see KezFuzzInput.h): either its "analysis.kez" byte for byte, or
+// the blocks of a fixture analysis laid out by the fixture writer, with a
+// chosen form of the spectrum records, chosen blocks whose digest is wrong
+// and, if asked, a session that a writer left unfinished or a file cut
+// short. So the decoders see every byte behind valid digests, and the
+// reader's handling of digest mismatches, of the old record forms and of
+// unfinished containers is reached as well. The analysis is opened and
 // everything is read: meta information, parameter definitions, every
 // spectrum's parameters, profile and line data, and the quick information.
-// A hostile block may fail with the library's exceptions; it must never
+// A hostile file may fail with the library's exceptions; it must never
 // read out of bounds, allocate from an unchecked count, hang or crash.
 //
 // Built as a libFuzzer program (fuzz_kez_reader) when the compiler is
 // clang. The test suite runs the same entry over a seed corpus
 // (test_kez_damage).
-#include "../KezTestSupport.h"
+#include "KezFuzzInput.h"
 
 #include "dataaccess/CalibrationFactoryRegistry.h"
 #include "formats/kez/KezReadAnalysis.h"
-#include "objectmodel/ZopException.h"
+#include "tests/support/FuzzSteps.h"
 #include "wun/CalibrationServices.h"
 
 #include <cstdint>
 #include <cstdlib>
-#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -45,36 +47,8 @@ struct CFuzzSetup
     CFixtureWriter fixture = StandardKez().Container();
 };
 
-void Try(const std::function<void()>& step)
-{
-    try
-    {
-        step();
-    }
-    catch (const std::exception&)
-    {
-    }
-    catch (const Koru::ZOP::CZOPPtr<Koru::ZOP::IException>&)
-    {
-    }
-}
-
-template <typename Data> void TakeValues(Data& data)
-{
-    std::vector<double> values;
-    std::vector<float> floats;
-    std::vector<int32_t> integers;
-    std::vector<uint32_t> unsigneds;
-    double low = 0;
-    double high = 0;
-    Try([&] { data.GetIntensity(values); });
-    Try([&] { data.GetIntensityReal32(floats); });
-    Try([&] { data.GetIntensityInt32(integers); });
-    Try([&] { data.GetIntensityOther(unsigneds); });
-    Try([&] { data.GetMZ(values); });
-    Try([&] { data.GetRawAxis(values); });
-    Try([&] { data.GetRange(low, high); });
-}
+using KORU::TEST::FuzzStep;
+using KORU::TEST::FuzzTakeValues;
 
 void Walk(READ::IAcquiredData& analysis)
 {
@@ -87,20 +61,20 @@ void Walk(READ::IAcquiredData& analysis)
         InstrumentFamilyRecord family;
         READ::ParameterKeyMap keys;
         READ::ParameterDefinitionMap definitions;
-        Try([&] { meta->GetParameterKeys(keys); });
-        Try([&] { meta->GetParameterDefinitions(definitions); });
-        Try([&] { meta->GetAnalysisName(text); });
-        Try([&] { meta->GetOperatorName(text); });
-        Try([&] { meta->GetAcquisitionDateTime(text); });
-        Try([&] { meta->GetInstrumentFamily(family); });
-        Try([&] { meta->GetInstrumentDescription(text); });
-        Try([&] { meta->GetFormatText2(text); });
-        Try([&] { meta->GetFormatText3(text); });
-        Try([&] { meta->GetMethodName(text); });
-        Try([&] { meta->GetSampleName(text); });
-        Try([&] { meta->GetFormatNumber2(number); });
+        FuzzStep([&] { meta->GetParameterKeys(keys); });
+        FuzzStep([&] { meta->GetParameterDefinitions(definitions); });
+        FuzzStep([&] { meta->GetAnalysisName(text); });
+        FuzzStep([&] { meta->GetOperatorName(text); });
+        FuzzStep([&] { meta->GetAcquisitionDateTime(text); });
+        FuzzStep([&] { meta->GetInstrumentFamily(family); });
+        FuzzStep([&] { meta->GetInstrumentDescription(text); });
+        FuzzStep([&] { meta->GetFormatText2(text); });
+        FuzzStep([&] { meta->GetFormatText3(text); });
+        FuzzStep([&] { meta->GetMethodName(text); });
+        FuzzStep([&] { meta->GetSampleName(text); });
+        FuzzStep([&] { meta->GetFormatNumber2(number); });
     }
-    Try([&] { analysis.IsAcquiring(); });
+    FuzzStep([&] { analysis.IsAcquiring(); });
     READ::RetentionTimeIndex index;
     analysis.GetRetentionTimeIndex(index);
     READ::SpectrumList spectra;
@@ -110,9 +84,9 @@ void Walk(READ::IAcquiredData& analysis)
         std::shared_ptr<READ::IMSSpectrumParameter> parameter;
         std::shared_ptr<READ::IMSSpectrumRawData> raw;
         std::shared_ptr<READ::IMSSpectrumReducedData> line;
-        Try([&] { spectra[i]->GetSpectrumParameter(parameter); });
-        Try([&] { spectra[i]->GetRawData(raw); });
-        Try([&] { spectra[i]->GetReducedData(line); });
+        FuzzStep([&] { spectra[i]->GetSpectrumParameter(parameter); });
+        FuzzStep([&] { spectra[i]->GetRawData(raw); });
+        FuzzStep([&] { spectra[i]->GetReducedData(line); });
         if (parameter)
         {
             DoubleValues doubles;
@@ -121,37 +95,39 @@ void Walk(READ::IAcquiredData& analysis)
             CalibrationTransformatorPtr transformator;
             uint32_t code = 0;
             double seconds = 0;
-            Try([&] { parameter->GetDoubleValues(doubles); });
-            Try([&] { parameter->GetIntValues(integers); });
-            Try([&] { parameter->GetPrecursorMasses(precursors); });
-            Try([&] { parameter->GetCalibrationTransformator(transformator); });
-            Try([&] { parameter->GetPolarity(code); });
-            Try([&] { parameter->GetScanModeCode(code); });
-            Try([&] { parameter->GetRetentionTime(seconds); });
+            FuzzStep([&] { parameter->GetDoubleValues(doubles); });
+            FuzzStep([&] { parameter->GetIntValues(integers); });
+            FuzzStep([&] { parameter->GetPrecursorMasses(precursors); });
+            FuzzStep([&] { parameter->GetCalibrationTransformator(transformator); });
+            FuzzStep([&] { parameter->GetPolarity(code); });
+            FuzzStep([&] { parameter->GetScanModeCode(code); });
+            FuzzStep([&] { parameter->GetRetentionTime(seconds); });
         }
         if (raw)
         {
-            TakeValues(*raw);
+            FuzzTakeValues(*raw);
         }
         if (line)
         {
-            TakeValues(*line);
+            FuzzTakeValues(*line);
             double low = 0;
             double high = 0;
-            Try([&] { line->GetPositionRange(low, high); });
+            FuzzStep([&] { line->GetPositionRange(low, high); });
         }
     }
     std::shared_ptr<READ::IQuickInfo> quick;
-    Try([&] { analysis.GetQuickInfo(quick); });
+    FuzzStep([&] { analysis.GetQuickInfo(quick); });
     if (quick)
     {
         std::vector<double> values;
         std::vector<int32_t> codes;
-        Try([&] { quick->GetRetentionTimes(values); });
-        Try([&] { quick->GetIonPolarities(codes); });
-        Try([&] { quick->GetScanModes(codes); });
-        Try([&] { quick->GetMSLevels(codes); });
+        FuzzStep([&] { quick->GetRetentionTimes(values); });
+        FuzzStep([&] { quick->GetIonPolarities(codes); });
+        FuzzStep([&] { quick->GetScanModes(codes); });
+        FuzzStep([&] { quick->GetMSLevels(codes); });
     }
+    // The spectrum table read once more, over the summaries gathered above.
+    FuzzStep([&] { analysis.Refresh(); });
 }
 
 } // namespace
@@ -159,24 +135,11 @@ void Walk(READ::IAcquiredData& analysis)
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     static CFuzzSetup setup;
-    CFixtureWriter writer = setup.fixture;
-    size_t at = 0;
-    for (FixtureBlock& block : writer.sessions[0].blocks)
-    {
-        if (at + 4 > size)
-        {
-            break;
-        }
-        const uint32_t length = static_cast<uint32_t>(data[at]) | static_cast<uint32_t>(data[at + 1]) << 8 |
-                                static_cast<uint32_t>(data[at + 2]) << 16 | static_cast<uint32_t>(data[at + 3]) << 24;
-        at += 4;
-        const size_t n = std::min<size_t>(length, size - at);
-        block.content.assign(data + at, data + at + n);
-        at += n;
-    }
-    Tamrin::TEST::WriteFileBytes(setup.dir, "analysis.d/analysis.kez", writer.Build());
+    const Bytes file = size > 0 && (data[0] & kWholeFile) != 0 ? Bytes(data + 1, data + size)
+                                                               : ContainerOfInput(setup.fixture, data, size);
+    Tamrin::TEST::WriteFileBytes(setup.dir, "analysis.d/analysis.kez", file);
     std::shared_ptr<READ::IAcquiredData> analysis;
-    Try([&] { analysis = KEZ::CKezReadAnalysis::Create(setup.dir.File("analysis.d")); });
+    FuzzStep([&] { analysis = KEZ::CKezReadAnalysis::Create(setup.dir.File("analysis.d")); });
     if (analysis)
     {
         Walk(*analysis);
