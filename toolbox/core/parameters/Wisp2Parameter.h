@@ -103,8 +103,14 @@ public:
     void SetOption5(uint64_t value) { m_Values.option5.Set(value); }
     bool GetOption5(uint64_t& out) const { return m_Values.option5.Get(out); }
 
-    void SetBuildingBlockStrings(std::vector<std::string> value) { m_Values.buildingBlocks.Set(std::move(value)); }
-    bool GetBuildingBlockStrings(std::vector<std::string>& out) const { return m_Values.buildingBlocks.Get(out); }
+    void SetBuildingBlockStrings(std::vector<std::string> value)
+    {
+        m_Values.buildingBlocks.Set(std::move(value));
+    }
+    bool GetBuildingBlockStrings(std::vector<std::string>& out) const
+    {
+        return m_Values.buildingBlocks.Get(out);
+    }
     void SetPairList(std::vector<double> value) { m_Values.pairList.Set(std::move(value)); }
     bool GetPairList(std::vector<double>& out) const { return m_Values.pairList.Get(out); }
     void SetOption8Vector(std::vector<double> value) { m_Values.option8.Set(std::move(value)); }

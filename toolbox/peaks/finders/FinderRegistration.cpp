@@ -2,6 +2,8 @@
 
 #include "toolbox/filters/smoothing/SmoothingFilterImp.h"
 #include "toolbox/functions/FunctionRegistration.h"
+#include "toolbox/peaks/finders/FTMSFinderImp.h"
+#include "toolbox/peaks/finders/FinderFactory.h"
 
 #include <mutex>
 
@@ -16,8 +18,7 @@ void RegisterPeakFinders()
                    {
                        RegisterFunctionObjects();
                        RegisterSmoothingFilters();
-                       // The finders of this library add their rows here as
-                       // they are built.
+                       RegisterFinderClass<CFTMSFinderImp>(CFTMSFinderImp::kFinderType);
                    });
 }
 

@@ -124,7 +124,8 @@ struct FilterTypeCase
 TEST(CorrEnhPeakFinderParameter, OnlyTheChemicalNoiseSmoothingTypesAreTaken)
 {
     const FilterTypeCase cases[] = {
-        {23, true, true, 23}, {24, true, true, 24}, {25, false, false, 0}, {0, false, false, 0}, {-24, false, false, 0},
+        {23, true, true, 23}, {24, true, true, 24},   {25, false, false, 0},
+        {0, false, false, 0}, {-24, false, false, 0},
     };
     for (const FilterTypeCase& c : cases)
     {
@@ -194,7 +195,10 @@ TEST(FTMSPeakFinderParameter, CloneReportsTheSamePercentageAndFlag)
 class CTestNoiseParameter final : public INoiseParameterAdapter
 {
 public:
-    std::unique_ptr<CParameter> Clone() const override { return std::make_unique<CTestNoiseParameter>(*this); }
+    std::unique_ptr<CParameter> Clone() const override
+    {
+        return std::make_unique<CTestNoiseParameter>(*this);
+    }
     int32_t GetNoiseKind() const override { return 7; }
 };
 

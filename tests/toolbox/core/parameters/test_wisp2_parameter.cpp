@@ -244,15 +244,15 @@ TEST(Wisp2Parameter, ValidateFillsTheRemainingDefaults)
     EXPECT_TRUE(b) << "option 5 is unset";
     ASSERT_TRUE(p.GetOption15(d));
     EXPECT_EQ(d, 0.75);
-    for (const auto getter : {&CWisp2Parameter::GetSwitch19, &CWisp2Parameter::GetSwitch20,
-                              &CWisp2Parameter::GetSwitch24})
+    for (const auto getter :
+         {&CWisp2Parameter::GetSwitch19, &CWisp2Parameter::GetSwitch20, &CWisp2Parameter::GetSwitch24})
     {
         b = false;
         ASSERT_TRUE((p.*getter)(b));
         EXPECT_TRUE(b);
     }
-    for (const auto getter : {&CWisp2Parameter::GetSwitch21, &CWisp2Parameter::GetSwitch22,
-                              &CWisp2Parameter::GetOptionalSwitch})
+    for (const auto getter :
+         {&CWisp2Parameter::GetSwitch21, &CWisp2Parameter::GetSwitch22, &CWisp2Parameter::GetOptionalSwitch})
     {
         EXPECT_FALSE((p.*getter)(b)) << "no default";
     }
