@@ -1,9 +1,11 @@
 #include "toolbox/peaks/finders/FinderRegistration.h"
 
+#include "toolbox/filters/baselines/BaseLineFilters.h"
 #include "toolbox/filters/smoothing/SmoothingFilterImp.h"
 #include "toolbox/functions/FunctionRegistration.h"
 #include "toolbox/peaks/finders/FTMSFinderImp.h"
 #include "toolbox/peaks/finders/FinderFactory.h"
+#include "toolbox/peaks/finders/TorveFinderImp.h"
 
 #include <mutex>
 
@@ -18,6 +20,10 @@ void RegisterPeakFinders()
                    {
                        RegisterFunctionObjects();
                        RegisterSmoothingFilters();
+                       // The baseline filters of the folder-format finder's
+                       // baseline and noise object.
+                       RegisterBaseLineFilters();
+                       RegisterFinderClass<CTorveFinderImp>(CTorveFinderImp::kFinderType);
                        RegisterFinderClass<CFTMSFinderImp>(CFTMSFinderImp::kFinderType);
                    });
 }
