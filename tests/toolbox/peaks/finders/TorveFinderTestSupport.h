@@ -2,9 +2,13 @@
 #pragma once
 
 #include "tests/support/TransformatorDoubles.h"
+#include "toolbox/calibration/Calibrator.h"
+#include "toolbox/calibration/LinearCalibrationConstants.h"
+#include "toolbox/calibration/WUN2QORConversion.h"
 #include "toolbox/core/parameters/TorvePeakFinderParameter.h"
 #include "toolbox/peaks/finders/TorveFinderImp.h"
 #include "toolbox/peaks/results/PeakFinderResult.h"
+#include "wun/CalibrationServices.h"
 
 #include <gtest/gtest.h>
 
@@ -41,6 +45,16 @@ inline std::vector<double> Gaussians(size_t n, const std::vector<SGauss>& peaks,
 inline KORU::QOR::TransformatorPtr LinearDouble(double intercept, double slope)
 {
     return Koru::ZOP::NewZOPObject<KORU::TEST::CLinearTransformatorDouble>(intercept, slope);
+}
+
+// mass = intercept + slope * index through the calibration-interface
+// library: a transformator with functional constants, which the width
+// calculator reads.
+inline KORU::QOR::TransformatorPtr LinearAxis(double intercept, double slope)
+{
+    Koru::WUN::RegisterCalibrationInterfaceClasses();
+    return Koru::WUN::Transformation::ToTransformator(
+        KORU::QOR::CCalibrator(KORU::QOR::CLinearCalibrationConstants(intercept, slope)));
 }
 
 // A finder with the parameter adopted (status 1 expected).
