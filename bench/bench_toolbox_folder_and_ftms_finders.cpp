@@ -1,9 +1,7 @@
 // The folder-format finder (type 6) in vertex and in analysis mode and the
 // FTMS finder (type 10), both with the signal-to-noise threshold 3, through
-// the finder handle, on one profile of
-// 1,000,000 points with 5,000 peaks (Gaussians of 2 points standard
-// deviation, heights 200 to 5,000, on a floor of 20 with noise of standard
-// deviation 3, on the linear axis mass = 1000 + 0.001 i), beside a bare
+// the finder handle, on the profile of GaussianPeakProfile.h (1,000,000
+// points, 5,000 peaks on a noisy floor), beside a bare
 // loop over the same data: a copy of the intensities and one pass that
 // takes every local maximum more than 30 above the last minimum before it
 // and fits its three top points by a parabola.
@@ -11,6 +9,7 @@
 // finder changes them in place when it removes a baseline). Items are
 // points.
 #include "bench/BenchRates.h"
+#include "bench/GaussianPeakProfile.h"
 #include "toolbox/calibration/Calibrator.h"
 #include "toolbox/calibration/LinearCalibrationConstants.h"
 #include "toolbox/calibration/WUN2QORConversion.h"
@@ -27,7 +26,6 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
-#include <random>
 #include <vector>
 
 using namespace KORU::QOR;
@@ -35,14 +33,11 @@ using namespace KORU::QOR;
 namespace
 {
 
-constexpr size_t kPoints = 1000000;
-constexpr size_t kPeaks = 5000;
-constexpr double kSigma = 2.0;
-constexpr double kNoise = 3.0;
+using KORU::BENCH::kProfilePoints;
 
 struct Fixture
 {
-    std::vector<double> y;
+    const std::vector<double>& y = KORU::BENCH::GaussianPeakProfile().y;
     TransformatorPtr axis;
 };
 
@@ -53,30 +48,8 @@ const Fixture& Data()
         Fixture f;
         Koru::WUN::RegisterCalibrationInterfaceClasses();
         RegisterPeakFinders();
-        f.axis = Koru::WUN::Transformation::ToTransformator(
-            CCalibrator(CLinearCalibrationConstants(1000.0, 0.001)));
-        f.y.assign(kPoints, 20.0);
-        std::mt19937_64 rng(61);
-        std::normal_distribution<double> noise(0.0, kNoise);
-        std::uniform_real_distribution<double> jitter(-0.5, 0.5);
-        std::uniform_real_distribution<double> height(200.0, 5000.0);
-        for (double& v : f.y)
-        {
-            v += noise(rng);
-        }
-        const double spacing = static_cast<double>(kPoints) / static_cast<double>(kPeaks);
-        for (size_t p = 0; p < kPeaks; ++p)
-        {
-            const double centre = spacing * (static_cast<double>(p) + 0.5) + jitter(rng);
-            const double h = height(rng);
-            const auto lo = static_cast<size_t>(centre - 8.0 * kSigma);
-            const auto hi = std::min(kPoints, static_cast<size_t>(centre + 8.0 * kSigma));
-            for (size_t i = lo; i < hi; ++i)
-            {
-                const double z = (static_cast<double>(i) - centre) / kSigma;
-                f.y[i] += h * std::exp(-0.5 * z * z);
-            }
-        }
+        f.axis = Koru::WUN::Transformation::ToTransformator(CCalibrator(
+            CLinearCalibrationConstants(KORU::BENCH::kProfileFirstMz, KORU::BENCH::kProfileStep)));
         return f;
     }();
     return fixture;
@@ -88,7 +61,7 @@ void BM_BareLocalMaxima(benchmark::State& state)
 {
     const Fixture& f = Data();
     std::vector<double> positions;
-    positions.reserve(kPeaks * 2);
+    positions.reserve(KORU::BENCH::kProfilePeaks * 2);
     const auto start = std::chrono::steady_clock::now();
     for (auto _ : state)
     {
@@ -113,8 +86,9 @@ void BM_BareLocalMaxima(benchmark::State& state)
         }
         benchmark::DoNotOptimize(positions.data());
     }
-    g_BareRate = KORU::BENCH::ReportStoredBytes(state, start, static_cast<double>(kPoints * sizeof(double)));
-    state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(kPoints));
+    g_BareRate =
+        KORU::BENCH::ReportStoredBytes(state, start, static_cast<double>(kProfilePoints * sizeof(double)));
+    state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(kProfilePoints));
     state.counters["peaks"] = static_cast<double>(positions.size());
 }
 
@@ -145,9 +119,9 @@ void RunFinder(benchmark::State& state, uint32_t type, const Parameter& p)
         benchmark::DoNotOptimize(result.GetNumPeaks());
     }
     const double rate =
-        KORU::BENCH::ReportStoredBytes(state, start, static_cast<double>(kPoints * sizeof(double)));
+        KORU::BENCH::ReportStoredBytes(state, start, static_cast<double>(kProfilePoints * sizeof(double)));
     KORU::BENCH::ReportRatioToBare(state, rate, g_BareRate);
-    state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(kPoints));
+    state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(kProfilePoints));
     state.counters["peaks"] = static_cast<double>(result.GetNumPeaks());
 }
 

@@ -1,8 +1,7 @@
-// The FTMS finder (type 10) side by side with OpenMS's PeakPickerHiRes on a
-// profile of 1,000,000 points with 5,000 peaks (Gaussians of 2 points
-// standard deviation, heights 200 to 5,000, on a floor of 20 with noise of
-// standard deviation 3, on the axis m/z = 1000 + 0.001 i, so the true FWHM
-// is 0.0047), both asked for a signal-to-noise ratio of 3. It prints, for
+// The FTMS finder (type 10) side by side with OpenMS's PeakPickerHiRes on the
+// profile of bench/GaussianPeakProfile.h (1,000,000 points, 5,000 Gaussians
+// of true FWHM 0.0047 m/z on a noisy floor), both asked for a
+// signal-to-noise ratio of 3. It prints, for
 // each picker, the number of peaks, the fraction of the true peaks found
 // within half a FWHM and its position errors; for the pairs of the two
 // pickers within half a FWHM of each other, the matched fractions, the
@@ -14,6 +13,7 @@
 // libopenms-dev); no part of the build or the tests needs it:
 //
 //     build/rel/bench/ftms_openms_compare
+#include "bench/GaussianPeakProfile.h"
 #include "toolbox/calibration/Calibrator.h"
 #include "toolbox/calibration/LinearCalibrationConstants.h"
 #include "toolbox/calibration/WUN2QORConversion.h"
@@ -31,7 +31,6 @@
 #include <cmath>
 #include <cstdio>
 #include <functional>
-#include <random>
 #include <vector>
 
 namespace
@@ -39,53 +38,15 @@ namespace
 
 using namespace KORU::QOR;
 
-constexpr size_t kPoints = 1000000;
-constexpr size_t kPeaks = 5000;
-constexpr double kSigma = 2.0;
-constexpr double kFirstMz = 1000.0;
-constexpr double kStep = 0.001;
-constexpr double kTrueFwhm = 2.3548200450309493 * kSigma * kStep;
+using namespace KORU::BENCH;
+
+constexpr double kTrueFwhm = 2.3548200450309493 * kProfileSigma * kProfileStep;
 
 struct Picked
 {
     std::vector<double> mz;
     std::vector<double> height;
 };
-
-struct Spectrum
-{
-    std::vector<double> y;
-    std::vector<double> trueMz;
-};
-
-Spectrum MakeSpectrum()
-{
-    Spectrum s;
-    s.y.assign(kPoints, 20.0);
-    std::mt19937_64 rng(61);
-    std::normal_distribution<double> noise(0.0, 3.0);
-    std::uniform_real_distribution<double> jitter(-0.5, 0.5);
-    std::uniform_real_distribution<double> height(200.0, 5000.0);
-    for (double& v : s.y)
-    {
-        v += noise(rng);
-    }
-    const double spacing = static_cast<double>(kPoints) / static_cast<double>(kPeaks);
-    for (size_t p = 0; p < kPeaks; ++p)
-    {
-        const double centre = spacing * (static_cast<double>(p) + 0.5) + jitter(rng);
-        const double h = height(rng);
-        s.trueMz.push_back(kFirstMz + kStep * centre);
-        const auto lo = static_cast<size_t>(centre - 8.0 * kSigma);
-        const auto hi = std::min(kPoints, static_cast<size_t>(centre + 8.0 * kSigma));
-        for (size_t i = lo; i < hi; ++i)
-        {
-            const double z = (static_cast<double>(i) - centre) / kSigma;
-            s.y[i] += h * std::exp(-0.5 * z * z);
-        }
-    }
-    return s;
-}
 
 double BestOfFive(const std::function<void()>& run)
 {
@@ -156,13 +117,18 @@ void ReportAgainstTruth(const char* name, const Picked& picked, const std::vecto
 
 int main()
 {
-    const Spectrum s = MakeSpectrum();
+    const SGaussianPeakProfile& s = GaussianPeakProfile();
+    std::vector<double> trueMz;
+    for (const double centre : s.centres)
+    {
+        trueMz.push_back(kProfileFirstMz + kProfileStep * centre);
+    }
 
     Koru::WUN::RegisterCalibrationInterfaceClasses();
     RegisterPeakFinders();
     CFTMSPeakFinderParameter parameter;
     parameter.SetCalibrationTransformator(Koru::WUN::Transformation::ToTransformator(
-        CCalibrator(CLinearCalibrationConstants(kFirstMz, kStep))));
+        CCalibrator(CLinearCalibrationConstants(kProfileFirstMz, kProfileStep))));
     parameter.SetThreshSN(3.0);
     CFinder finder(10);
     uint32_t status = 0;
@@ -180,11 +146,11 @@ int main()
     result.GetAbsIntensities(ours.height);
 
     OpenMS::MSSpectrum profile;
-    profile.reserve(kPoints);
-    for (size_t i = 0; i < kPoints; ++i)
+    profile.reserve(kProfilePoints);
+    for (size_t i = 0; i < kProfilePoints; ++i)
     {
-        profile.push_back(
-            OpenMS::Peak1D(kFirstMz + kStep * static_cast<double>(i), static_cast<float>(s.y[i])));
+        profile.push_back(OpenMS::Peak1D(kProfileFirstMz + kProfileStep * static_cast<double>(i),
+                                         static_cast<float>(s.y[i])));
     }
     OpenMS::PeakPickerHiRes picker;
     OpenMS::Param p = picker.getParameters();
@@ -204,9 +170,9 @@ int main()
         peer.height.push_back(peak.getIntensity());
     }
 
-    std::printf("1,000,000 points, %zu true peaks, true FWHM %.4g m/z\n", s.trueMz.size(), kTrueFwhm);
-    ReportAgainstTruth("FTMS finder", ours, s.trueMz, oursMs);
-    ReportAgainstTruth("PeakPickerHiRes", peer, s.trueMz, peerMs);
+    std::printf("1,000,000 points, %zu true peaks, true FWHM %.4g m/z\n", trueMz.size(), kTrueFwhm);
+    ReportAgainstTruth("FTMS finder", ours, trueMz, oursMs);
+    ReportAgainstTruth("PeakPickerHiRes", peer, trueMz, peerMs);
 
     const auto partner = Match(ours.mz, peer.mz, 0.5 * kTrueFwhm);
     std::vector<double> differences;

@@ -152,9 +152,7 @@ void CFTMSFinderImp::Search(const std::vector<double>* y, uint32_t* status)
 bool CFTMSFinderImp::FindPeakAtMass(double mass, CBasePeakFinderResult& result, uint32_t* status)
 {
     *status = 1;
-    CPeakFinderResult* list = AsPeakList(result);
-    CSumPeakFinderResult* sum = AsSumResult(result);
-    if (list == nullptr && sum == nullptr)
+    if (AsPeakList(result) == nullptr && AsSumResult(result) == nullptr)
     {
         *status = kFTMSWrongResult;
         return false;
@@ -193,15 +191,7 @@ bool CFTMSFinderImp::FindPeakAtMass(double mass, CBasePeakFinderResult& result, 
     record.SetDoubleIndex(row < indexes.size() ? indexes[row] : kNaN);
     CPeakFinderResult one;
     one.AppendPeak(record);
-    if (list != nullptr)
-    {
-        *list = one;
-    }
-    else
-    {
-        sum->AssignFromPeakList(one);
-    }
-    return true;
+    return HandOutPeakList(one, result);
 }
 
 void CFTMSFinderImp::GetResult(CBasePeakFinderResult& result, uint32_t* status)

@@ -18,4 +18,19 @@ CSumPeakFinderResult* AsSumResult(CBasePeakFinderResult& result)
     return result.GetType() == kSumPeakResultType ? dynamic_cast<CSumPeakFinderResult*>(&result) : nullptr;
 }
 
+bool HandOutPeakList(const CPeakFinderResult& peaks, CBasePeakFinderResult& result)
+{
+    if (CPeakFinderResult* list = AsPeakList(result))
+    {
+        *list = peaks;
+        return true;
+    }
+    if (CSumPeakFinderResult* sum = AsSumResult(result))
+    {
+        sum->AssignFromPeakList(peaks);
+        return true;
+    }
+    return false;
+}
+
 } // namespace KORU::QOR

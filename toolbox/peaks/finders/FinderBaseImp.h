@@ -60,6 +60,9 @@ protected:
 // but not by type.
 CPeakFinderResult* AsPeakList(CBasePeakFinderResult& result);
 CSumPeakFinderResult* AsSumResult(CBasePeakFinderResult& result);
+// The caller's peak list assigned from `peaks`, or its sum result rebuilt
+// from them; false, with `result` unchanged, for any other result.
+bool HandOutPeakList(const CPeakFinderResult& peaks, CBasePeakFinderResult& result);
 
 // Clone for a finder class with a copy constructor.
 template <class Derived> std::unique_ptr<CFinderBaseImp> CloneFinder(const Derived& finder)

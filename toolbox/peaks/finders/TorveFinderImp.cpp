@@ -295,9 +295,7 @@ bool CTorveFinderImp::FindPeakAtMass(double mass, CBasePeakFinderResult& result,
         *status = kTorveNoCalibration;
         return false;
     }
-    CPeakFinderResult* list = AsPeakList(result);
-    CSumPeakFinderResult* sum = AsSumResult(result);
-    if (list == nullptr && sum == nullptr)
+    if (AsPeakList(result) == nullptr && AsSumResult(result) == nullptr)
     {
         *status = kTorveWrongResult;
         return false;
@@ -350,32 +348,12 @@ bool CTorveFinderImp::FindPeakAtMass(double mass, CBasePeakFinderResult& result,
     }
     CPeakFinderResult one;
     one.AppendPeak(*best);
-    if (list != nullptr)
-    {
-        *list = one;
-    }
-    else
-    {
-        sum->AssignFromPeakList(one);
-    }
-    return true;
+    return HandOutPeakList(one, result);
 }
 
 void CTorveFinderImp::GetResult(CBasePeakFinderResult& result, uint32_t* status)
 {
-    *status = 1;
-    if (CPeakFinderResult* list = AsPeakList(result))
-    {
-        *list = m_Result;
-    }
-    else if (CSumPeakFinderResult* sum = AsSumResult(result))
-    {
-        sum->AssignFromPeakList(m_Result);
-    }
-    else
-    {
-        *status = kTorveWrongResult;
-    }
+    *status = HandOutPeakList(m_Result, result) ? 1 : kTorveWrongResult;
 }
 
 } // namespace KORU::QOR

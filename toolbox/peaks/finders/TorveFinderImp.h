@@ -121,6 +121,11 @@ private:
         double rightEnd = 0.0;
     };
 
+    // From start on: `moves` (new value, extreme) says when the running
+    // extreme moves to the new point, `ends` (extreme, new value, k times
+    // the noise, position of the extreme) when the walk stops at it.
+    template <class Moves, class Ends>
+    std::optional<size_t> Walk(const SWalkRange& range, size_t start, Moves moves, Ends ends);
     void AdoptParameter(const CTorvePeakFinderParameter& parameter, uint32_t* status);
     STop MeasureTop(const SWalkRange& range, size_t top, double base, CCentralService& service) const;
     uint32_t EvaluateAreasAndWidths(const std::vector<double>& y, bool computeArea, bool computeWidth);

@@ -35,58 +35,47 @@ int64_t Rounded(double v)
 
 } // namespace
 
-std::optional<size_t> CTorveFinderImp::FindTop(const SWalkRange& range, size_t start)
+template <class Moves, class Ends>
+std::optional<size_t> CTorveFinderImp::Walk(const SWalkRange& range, size_t start, Moves moves, Ends ends)
 {
     if (range.count == 0 || start >= range.count - 1)
     {
         return std::nullopt;
     }
     const double* s = range.y->data() + range.from;
-    size_t m = start;
+    size_t extreme = start;
     for (size_t p = start + 1; p < range.count; ++p)
     {
-        const double noise = Noise(range.from + p - 1);
-        // Equal values move the maximum to the later point.
-        if (s[p] >= s[m])
+        // The noise of the point before the new one.
+        const double limit = range.factor * Noise(range.from + p - 1);
+        if (moves(s[p], s[extreme]))
         {
-            m = p;
+            extreme = p;
         }
-        if (s[m] - s[p] > range.factor * noise)
+        if (ends(s[extreme], s[p], limit, extreme))
         {
-            // After a valley, a maximum on the first two points of the
-            // range is no top of its own.
-            if (start != 0 && m <= 1)
-            {
-                continue;
-            }
-            return m;
+            return extreme;
         }
     }
     return std::nullopt;
 }
 
+std::optional<size_t> CTorveFinderImp::FindTop(const SWalkRange& range, size_t start)
+{
+    // Equal values move the maximum to the later point. After a valley, a
+    // maximum on the first two points of the range is no top of its own.
+    return Walk(
+        range, start, [](double next, double top) { return next >= top; },
+        [start](double top, double next, double limit, size_t at)
+        { return top - next > limit && !(start != 0 && at <= 1); });
+}
+
 std::optional<size_t> CTorveFinderImp::FindValley(const SWalkRange& range, size_t start)
 {
-    if (range.count == 0 || start >= range.count - 1)
-    {
-        return std::nullopt;
-    }
-    const double* s = range.y->data() + range.from;
-    size_t v = start;
-    for (size_t p = start + 1; p < range.count; ++p)
-    {
-        const double noise = Noise(range.from + p - 1);
-        // Equal values keep the earlier point.
-        if (s[p] < s[v])
-        {
-            v = p;
-        }
-        if (s[p] - s[v] > range.factor * noise)
-        {
-            return v;
-        }
-    }
-    return std::nullopt;
+    // Equal values keep the earlier point.
+    return Walk(
+        range, start, [](double next, double valley) { return next < valley; },
+        [](double valley, double next, double limit, size_t) { return next - valley > limit; });
 }
 
 void CTorveFinderImp::ParabolaVertex(double x1, double x2, double x3, double y1, double y2, double y3,

@@ -85,10 +85,19 @@ inline uint32_t Search(KORU::QOR::CTorveFinderImp& finder, std::vector<double> y
     return status;
 }
 
-inline std::vector<double> Centroids(const KORU::QOR::CPeakFinderResult& result)
+// The records of a search of y (status 1 expected).
+inline std::vector<KORU::QOR::tagPeakFinderResult>
+Records(const std::vector<double>& y, const KORU::QOR::CTorvePeakFinderParameter& p = WalkOnly())
+{
+    KORU::QOR::CTorveFinderImp finder = FinderWith(p);
+    EXPECT_EQ(Search(finder, y), 1u);
+    return finder.GetPeakList().GetPeaks();
+}
+
+inline std::vector<double> Centroids(const std::vector<KORU::QOR::tagPeakFinderResult>& records)
 {
     std::vector<double> out;
-    for (const auto& record : result.GetPeaks())
+    for (const auto& record : records)
     {
         out.push_back(record.m_dIndex);
     }

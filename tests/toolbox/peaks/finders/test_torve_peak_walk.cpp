@@ -21,10 +21,7 @@ using namespace KORU::QOR;
 // a top must fall by more than k = 3 to count.
 TEST(TorvePeakWalk, ASpectrumWithoutARiseOfKTimesTheNoiseHasNoPeak)
 {
-    CTorveFinderImp finder = FinderWith(WalkOnly());
-    const std::vector<double> y{0, 1, 2.5, 1, 0, 2, 3, 2, 0, 0};
-    EXPECT_EQ(Search(finder, y), 1u);
-    EXPECT_EQ(finder.GetPeakList().GetNumPeaks(), 0u);
+    EXPECT_TRUE(Records({0, 1, 2.5, 1, 0, 2, 3, 2, 0, 0}).empty());
 }
 
 struct KCase
@@ -56,18 +53,14 @@ TEST(TorvePeakWalk, TheWalkFactorAndTheRecordingThresholdDiffer)
         {
             p.SetOptionalFactor(*c.factor);
         }
-        CTorveFinderImp finder = FinderWith(p);
-        EXPECT_EQ(Search(finder, y), 1u) << c.what;
-        EXPECT_EQ(Centroids(finder.GetPeakList()), c.centroids) << c.what;
+        EXPECT_EQ(Centroids(Records(y, p)), c.centroids) << c.what;
     }
 }
 
 TEST(TorvePeakWalk, ASinglePeakWhoseFlankNeverRisesIsRecordedWithTheRangeEndAsRightBorder)
 {
     const std::vector<double> y{1, 1, 0, 0, 2, 8, 20, 8, 5, 4, 3, 2, 1, 0.5};
-    CTorveFinderImp finder = FinderWith(WalkOnly());
-    EXPECT_EQ(Search(finder, y), 1u);
-    const auto& peaks = finder.GetPeakList().GetPeaks();
+    const auto peaks = Records(y);
     ASSERT_EQ(peaks.size(), 1u);
     const tagPeakFinderResult& p = peaks[0];
     // The first smallest point before the top.
@@ -86,9 +79,7 @@ TEST(TorvePeakWalk, ALastTopWithoutValleyAfterEarlierPeaksReachesTheRangeEnd)
     // The second top has no valley after it: its left pair is the first
     // valley, its right pair the last point of the range.
     const std::vector<double> y{0, 10, 20, 10, 0, 0, 10, 30, 10, 5, 4};
-    CTorveFinderImp finder = FinderWith(WalkOnly());
-    EXPECT_EQ(Search(finder, y), 1u);
-    const auto& peaks = finder.GetPeakList().GetPeaks();
+    const auto peaks = Records(y);
     ASSERT_EQ(peaks.size(), 2u);
     EXPECT_EQ(peaks[0].m_dLeftIndex, 0.0);
     EXPECT_EQ(peaks[0].m_dRightIndex, 4.0);
@@ -105,9 +96,7 @@ TEST(TorvePeakWalk, TopsCloserThanOneAndAHalfPointsAreRecordedOnce)
     y[11] = 15;
     y[12] = 20;
     y[13] = 2;
-    CTorveFinderImp finder = FinderWith(WalkOnly());
-    EXPECT_EQ(Search(finder, y), 1u);
-    const auto centroids = Centroids(finder.GetPeakList());
+    const auto centroids = Centroids(Records(y));
     ASSERT_EQ(centroids.size(), 1u);
     EXPECT_NEAR(centroids[0], 10.0 + 13.0 / 46.0, 1e-12);
 }
@@ -115,9 +104,7 @@ TEST(TorvePeakWalk, TopsCloserThanOneAndAHalfPointsAreRecordedOnce)
 TEST(TorvePeakWalk, VertexCentroidsOfFirstPointAndInteriorTops)
 {
     const std::vector<double> y{20, 5, 0, 0, 0, 6, 10, 8, 0, 0, 0};
-    CTorveFinderImp finder = FinderWith(WalkOnly());
-    EXPECT_EQ(Search(finder, y), 1u);
-    const auto& peaks = finder.GetPeakList().GetPeaks();
+    const auto peaks = Records(y);
     ASSERT_EQ(peaks.size(), 2u);
     EXPECT_EQ(peaks[0].m_dIndex, 0.0);
     EXPECT_EQ(peaks[0].m_dAbsIntensity, 20.0);
@@ -160,9 +147,7 @@ TEST(TorvePeakWalk, AVertexFarOutOnTheAxisKeepsItsHeight)
         const double d = static_cast<double>(i) - static_cast<double>(t) - 0.3;
         y[i] = 1000.0 - d * d;
     }
-    CTorveFinderImp finder = FinderWith(WalkOnly());
-    EXPECT_EQ(Search(finder, y), 1u);
-    const auto& peaks = finder.GetPeakList().GetPeaks();
+    const auto peaks = Records(y);
     ASSERT_EQ(peaks.size(), 1u);
     EXPECT_NEAR(peaks[0].m_dAbsIntensity, 1000.0, 1e-9);
     EXPECT_NEAR(peaks[0].m_dIndex, static_cast<double>(t) + 0.3, 1e-9);
@@ -172,9 +157,7 @@ TEST(TorvePeakWalk, ANaNBesideATopLeavesThatTopOut)
 {
     const double nan = std::numeric_limits<double>::quiet_NaN();
     const std::vector<double> y{0, 0, 10, 20, nan, 0, 0, 0, 10, 30, 10, 0, 0, 0};
-    CTorveFinderImp finder = FinderWith(WalkOnly());
-    EXPECT_EQ(Search(finder, y), 1u);
-    const auto centroids = Centroids(finder.GetPeakList());
+    const auto centroids = Centroids(Records(y));
     ASSERT_EQ(centroids.size(), 1u);
     EXPECT_EQ(centroids[0], 9.0);
 }
@@ -203,13 +186,9 @@ TEST(TorvePeakWalk, TheShapeCheckSkipsTopsThatDoNotFallTo90PercentWithin15Points
     CTorvePeakFinderParameter p = WalkOnly();
     p.SetThreshSN(0.1);
     const auto y = RippleShelf();
-    CTorveFinderImp plain = FinderWith(p);
-    Search(plain, y);
-    const auto all = Centroids(plain.GetPeakList());
+    const auto all = Centroids(Records(y, p));
     p.SetOption9(true);
-    CTorveFinderImp checked = FinderWith(p);
-    Search(checked, y);
-    const auto kept = Centroids(checked.GetPeakList());
+    const auto kept = Centroids(Records(y, p));
     for (const double top : {80.0, 90.0, 100.0})
     {
         EXPECT_NE(std::find(all.begin(), all.end(), top), all.end()) << top;
@@ -221,32 +200,24 @@ TEST(TorvePeakWalk, TheShapeCheckSkipsTopsThatDoNotFallTo90PercentWithin15Points
     }
 }
 
+// A peak of 100 at 200 with a shoulder of 60 at 205 behind a valley of 40.
+std::vector<double> PeakWithShoulder(size_t n)
+{
+    std::vector<double> y(n, 0.0);
+    const double shape[] = {50, 80, 100, 80, 50, 40, 50, 60, 30};
+    std::copy(std::begin(shape), std::end(shape), y.begin() + 198);
+    return y;
+}
+
 TEST(TorvePeakWalk, TheShapeCheckSkipsATopBesideOneMoreThan5PercentHigher)
 {
-    std::vector<double> y(300, 0.0);
-    for (const auto& [i, v] : std::vector<std::pair<size_t, double>>{{198, 50},
-                                                                     {199, 80},
-                                                                     {200, 100},
-                                                                     {201, 80},
-                                                                     {202, 50},
-                                                                     {203, 40},
-                                                                     {204, 50},
-                                                                     {205, 60},
-                                                                     {206, 30},
-                                                                     {250, 50},
-                                                                     {251, 70},
-                                                                     {252, 50}})
-    {
-        y[i] = v;
-    }
+    std::vector<double> y = PeakWithShoulder(300);
+    y[250] = y[252] = 50;
+    y[251] = 70;
     CTorvePeakFinderParameter p = WalkOnly();
-    CTorveFinderImp plain = FinderWith(p);
-    Search(plain, y);
-    EXPECT_EQ(plain.GetPeakList().GetNumPeaks(), 3u);
+    EXPECT_EQ(Records(y, p).size(), 3u);
     p.SetOption9(true);
-    CTorveFinderImp checked = FinderWith(p);
-    Search(checked, y);
-    const auto kept = Centroids(checked.GetPeakList());
+    const auto kept = Centroids(Records(y, p));
     ASSERT_EQ(kept.size(), 2u);
     EXPECT_NEAR(kept[0], 200.0, 0.01);
     EXPECT_NEAR(kept[1], 251.0, 0.01);
@@ -256,28 +227,14 @@ TEST(TorvePeakWalk, ASkippedLastTopIsRecordedByTheFinalStepWithBothBordersAtItsV
 {
     // After the shoulder's valley the intensity rises and never falls
     // again: no further top.
-    std::vector<double> y(260, 0.0);
-    for (const auto& [i, v] : std::vector<std::pair<size_t, double>>{{198, 50},
-                                                                     {199, 80},
-                                                                     {200, 100},
-                                                                     {201, 80},
-                                                                     {202, 50},
-                                                                     {203, 40},
-                                                                     {204, 50},
-                                                                     {205, 60},
-                                                                     {206, 30}})
-    {
-        y[i] = v;
-    }
+    std::vector<double> y = PeakWithShoulder(260);
     for (size_t i = 210; i < y.size(); ++i)
     {
         y[i] = 5.0;
     }
     CTorvePeakFinderParameter p = WalkOnly();
     p.SetOption9(true);
-    CTorveFinderImp finder = FinderWith(p);
-    Search(finder, y);
-    const auto& peaks = finder.GetPeakList().GetPeaks();
+    const auto peaks = Records(y, p);
     ASSERT_EQ(peaks.size(), 2u);
     EXPECT_NEAR(peaks[1].m_dIndex, 205.0, 0.5);
     EXPECT_EQ(peaks[1].m_dLeftIndex, 207.0);
@@ -292,9 +249,7 @@ TEST(TorvePeakWalk, AnalysisModeTakesTheCutLevelAsBordersAndTheHalfHeightAsEnds)
     const auto y = Gaussians(300, {{100.0, 4.0, 100.0}, {200.0, 4.0, 100.0}});
     CTorvePeakFinderParameter p = WalkOnly();
     p.SetCentroidLevelPercent(80.0);
-    CTorveFinderImp finder = FinderWith(p);
-    EXPECT_EQ(Search(finder, y), 1u);
-    const auto& peaks = finder.GetPeakList().GetPeaks();
+    const auto peaks = Records(y, p);
     ASSERT_EQ(peaks.size(), 2u);
     const double cut = 4.0 * std::sqrt(2.0 * std::log(1.0 / 0.8));
     const tagPeakFinderResult& last = peaks[1];
@@ -305,10 +260,9 @@ TEST(TorvePeakWalk, AnalysisModeTakesTheCutLevelAsBordersAndTheHalfHeightAsEnds)
 
     // Switch 5 forces the vertex: the last top reaches the range end.
     p.SetOption5(true);
-    CTorveFinderImp vertex = FinderWith(p);
-    Search(vertex, y);
-    ASSERT_EQ(vertex.GetPeakList().GetNumPeaks(), 2u);
-    EXPECT_EQ(vertex.GetPeakList().GetPeaks()[1].m_dRightIndex, 299.0);
+    const auto vertex = Records(y, p);
+    ASSERT_EQ(vertex.size(), 2u);
+    EXPECT_EQ(vertex[1].m_dRightIndex, 299.0);
 }
 
 TEST(TorvePeakWalk, ACorrectionWithoutCalibrationEndsTheSearchAtTheFirstRecordedPeak)
