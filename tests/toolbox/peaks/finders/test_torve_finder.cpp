@@ -253,6 +253,13 @@ TEST_F(TorveFinder, FindPeakAtMassSearchesTheStoredIntensitiesOnce)
     finder.SetData(nullptr, &moved, &status);
     EXPECT_TRUE(finder.FindPeakAtMass(150.0, one, &status));
     EXPECT_FALSE(finder.FindPeakAtMass(100.0, one, &status));
+
+    // A refused SetData keeps the stored intensities: a new search after a
+    // new parameter finds the same peak.
+    finder.SetData(nullptr, nullptr, &status);
+    EXPECT_EQ(status, kTorveNoIntensities);
+    finder.SetParameter(p, &status);
+    EXPECT_TRUE(finder.FindPeakAtMass(150.0, one, &status));
 }
 
 TEST_F(TorveFinder, FindPeakAtMassRemovesTheBaselineOfTheStoredIntensitiesOnlyOnce)
