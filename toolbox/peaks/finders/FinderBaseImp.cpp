@@ -1,8 +1,36 @@
 #include "toolbox/peaks/finders/FinderBaseImp.h"
 
+#include "toolbox/peaks/results/PeakFinderResult.h"
+#include "toolbox/peaks/results/SumPeakFinderResult.h"
+
 namespace KORU::QOR
 {
 
 void CFinderBaseImp::RefinePeaks(const std::vector<double>*, const std::vector<double>*, uint32_t*) {}
+
+CPeakFinderResult* AsPeakList(CBasePeakFinderResult& result)
+{
+    return result.GetType() == kPeakListResultType ? dynamic_cast<CPeakFinderResult*>(&result) : nullptr;
+}
+
+CSumPeakFinderResult* AsSumResult(CBasePeakFinderResult& result)
+{
+    return result.GetType() == kSumPeakResultType ? dynamic_cast<CSumPeakFinderResult*>(&result) : nullptr;
+}
+
+bool HandOutPeakList(const CPeakFinderResult& peaks, CBasePeakFinderResult& result)
+{
+    if (CPeakFinderResult* list = AsPeakList(result))
+    {
+        *list = peaks;
+        return true;
+    }
+    if (CSumPeakFinderResult* sum = AsSumResult(result))
+    {
+        sum->AssignFromPeakList(peaks);
+        return true;
+    }
+    return false;
+}
 
 } // namespace KORU::QOR

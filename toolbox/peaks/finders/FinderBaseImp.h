@@ -17,6 +17,9 @@
 namespace KORU::QOR
 {
 
+class CPeakFinderResult;
+class CSumPeakFinderResult;
+
 class CFinderBaseImp
 {
 public:
@@ -51,6 +54,15 @@ protected:
     CFinderBaseImp() = default;
     CFinderBaseImp(const CFinderBaseImp&) = default;
 };
+
+// The caller's result as a peak list (type id 1) or a sum result (type id
+// 4), or null: by type id first, since a WISP result is a peak list by class
+// but not by type.
+CPeakFinderResult* AsPeakList(CBasePeakFinderResult& result);
+CSumPeakFinderResult* AsSumResult(CBasePeakFinderResult& result);
+// The caller's peak list assigned from `peaks`, or its sum result rebuilt
+// from them; false, with `result` unchanged, for any other result.
+bool HandOutPeakList(const CPeakFinderResult& peaks, CBasePeakFinderResult& result);
 
 // Clone for a finder class with a copy constructor.
 template <class Derived> std::unique_ptr<CFinderBaseImp> CloneFinder(const Derived& finder)

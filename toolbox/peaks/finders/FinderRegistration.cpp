@@ -1,7 +1,11 @@
 #include "toolbox/peaks/finders/FinderRegistration.h"
 
+#include "toolbox/filters/baselines/BaseLineFilters.h"
 #include "toolbox/filters/smoothing/SmoothingFilterImp.h"
 #include "toolbox/functions/FunctionRegistration.h"
+#include "toolbox/peaks/finders/FTMSFinderImp.h"
+#include "toolbox/peaks/finders/FinderFactory.h"
+#include "toolbox/peaks/finders/TorveFinderImp.h"
 
 #include <mutex>
 
@@ -16,8 +20,11 @@ void RegisterPeakFinders()
                    {
                        RegisterFunctionObjects();
                        RegisterSmoothingFilters();
-                       // The finders of this library add their rows here as
-                       // they are built.
+                       // The baseline filters of the folder-format finder's
+                       // baseline and noise object.
+                       RegisterBaseLineFilters();
+                       RegisterFinderClass<CTorveFinderImp>(CTorveFinderImp::kFinderType);
+                       RegisterFinderClass<CFTMSFinderImp>(CFTMSFinderImp::kFinderType);
                    });
 }
 

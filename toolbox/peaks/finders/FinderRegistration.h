@@ -1,7 +1,9 @@
-// Fills the finder factory's table with the finders of this library and the
-// services they run: the function objects (the constant noise function of
-// the finder parameters) and the smoothing filters (the sliding-sum
-// derivative of the width calculators). One call does it; later calls, from
+// Fills the finder factory's table with the finders of this library (type 6,
+// the folder-format finder, and type 10, the FTMS finder) and the services
+// they run: the function objects (the constant noise function of the finder
+// parameters), the smoothing filters (the sliding-sum derivative of the
+// width calculators) and the baseline filters (the baseline and noise object
+// of the folder-format finder). One call does it; later calls, from
 // any thread, change nothing. The finder libraries above this one (the WISP
 // adapters) add their rows through registration functions of their own.
 #pragma once
