@@ -237,7 +237,7 @@ TEST(Kite2Calibrator, ErrorsUseEachRecordsParentMassAndTKite)
     EXPECT_NEAR(d[0], (s * s - 400.0) / 400.0 * 1e6, 1e-3);
 }
 
-TEST(Kite2Calibrator, FitIsNotOffered)
+TEST(Kite2Calibrator, FitWithoutAFragmentAbove60Fails)
 {
     CCalibrator facade(Constants(false, 1));
     EXPECT_FALSE(facade.Calibrate(std::vector<double>{1000.0, 2000.0}, std::vector<double>{1.0, 2.0}));
