@@ -13,7 +13,6 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
 #include <regex>
 #include <sstream>
 
@@ -448,10 +447,6 @@ TEST(Kite2Fit, TraceOfTwoRecordsEqualsTheReference)
     ASSERT_TRUE(imp.Calibrate(owner, 0u, {first.get(), second.get()}));
     ASSERT_EQ(imp.GetStatus(), 1u);
 
-    if (const char* dump = std::getenv("KITE2_TRACE_DUMP"))
-    {
-        std::ofstream(dump) << first->GetTrace().str();
-    }
     const std::vector<std::string> got = Lines(first->GetTrace().str());
     const std::vector<std::string> expected = Lines(kKite2FitTrace);
     ASSERT_EQ(got.size(), expected.size());
