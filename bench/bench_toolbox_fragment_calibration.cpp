@@ -12,9 +12,9 @@
 #include "toolbox/calibration/Calibrator.h"
 #include "toolbox/calibration/FragmentCalibrationSlots.h"
 #include "toolbox/calibration/Kite2CalibImp.h"
-#include "toolbox/calibration/Kite2CalibrationConstants.h"
-#include "toolbox/functions/FunctionRegistration.h"
 #include "toolbox/numerics/PolynomialFit.h"
+
+#include "tests/toolbox/calibration/Kite2TestSupport.h"
 
 #include <benchmark/benchmark.h>
 
@@ -37,29 +37,10 @@ constexpr size_t kReferences = 20;
 // the final polynomials, each over every record.
 constexpr size_t kLocalFitsPerRecord = 22;
 
-CCalibPolynomial Poly(std::vector<double> c, double parent, double lo, double hi)
-{
-    CCalibPolynomial p;
-    p.coefficients = std::move(c);
-    p.parentMass = parent;
-    p.aux1 = lo;
-    p.aux2 = hi;
-    return p;
-}
-
 // t - 50 = 100 + 1000 sqrt(m) + 0.01 m at parent mass 1500; index = time.
 CKite2CalibrationConstants Constants()
 {
-    RegisterFunctionObjects();
-    CTOFCalibrationConstants tof;
-    tof.m_timebase = 1.0;
-    tof.c1 = 1e6;
-    tof.option = 1;
-    CKite2CalibrationConstants cc;
-    cc.SetPolynomials({Poly({100.0, 1000.0, 0.01}, 1500.0, 1.0, 60.0)}, Poly({0.0, 1.0}, 2465.0, 0.0, 9000.0), {},
-                      1, 1);
-    cc.SetTOFConstants(tof, 1500.0, 50.0, 0, static_cast<int32_t>(kPoints), false);
-    return cc;
+    return Kite2Test::Kite2Constants(1500.0, 50.0, {100.0, 1000.0, 0.01}, false, static_cast<int32_t>(kPoints));
 }
 
 struct CRecords
@@ -159,7 +140,7 @@ public:
     }
     CReferencePeakSearchResult Search(double low, double high) override
     {
-        CReferencePeakSearchResult r;
+        std::vector<tagWispFinderResult> found;
         const auto first = std::lower_bound(m_Masses.begin(), m_Masses.end(), low) - m_Masses.begin();
         const auto last = std::upper_bound(m_Masses.begin(), m_Masses.end(), high) - m_Masses.begin();
         for (auto i = std::max<std::ptrdiff_t>(first, 1); i + 1 < std::min<std::ptrdiff_t>(last, kPointsSigned()); ++i)
@@ -172,15 +153,10 @@ public:
                 p.SetMass(m_Masses[k]);
                 p.SetAbsIntensity(y);
                 p.SetGoodness(y - 0.5 * (m_Intensities[k - 1] + m_Intensities[k + 1]));
-                r.byIntensity.push_back(p);
+                found.push_back(p);
             }
         }
-        r.byGoodness = r.byIntensity;
-        std::stable_sort(r.byIntensity.begin(), r.byIntensity.end(),
-                         [](const auto& a, const auto& b) { return a.m_dAbsIntensity > b.m_dAbsIntensity; });
-        std::stable_sort(r.byGoodness.begin(), r.byGoodness.end(),
-                         [](const auto& a, const auto& b) { return a.m_dGoodness > b.m_dGoodness; });
-        return r;
+        return Kite2Test::SortedResult(std::move(found));
     }
 
 private:

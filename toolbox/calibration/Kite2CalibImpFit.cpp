@@ -35,6 +35,14 @@ constexpr double kSmallestRootParent = 1e-6;
 constexpr uint32_t kC0Order = 2;
 constexpr uint32_t kPolynomialType = 6;
 
+// A fragment is used when its mass is above 60.0; a time that is not a
+// number would make every polynomial of the fit NaN, so such a fragment is
+// left out as well.
+bool Usable(double mass, double time)
+{
+    return mass > kSmallestFragment && std::isfinite(time);
+}
+
 const char* const kPointHeader = "FragmentMass;TOF;CorrectedFragmentMass;TOF-TKite;sqrt(CorrectedFragmentMass);";
 
 // A plain polynomial over [lo, hi], continued by its tangents outside.
@@ -139,6 +147,17 @@ private:
     void FindRanges();
     CPoints Points(const CFitRecord& record, const CFunction& g);
     std::vector<double> FitLocal(const CPoints& points, uint32_t order, const double* preset);
+    struct CLocalFit
+    {
+        CPoints points;
+        std::vector<double> coefficients;
+    };
+    // The local fit of a record under g with its trace: the order, the
+    // points (an empty line after them when blankAfterPoints), coefficient 0
+    // held at c0(sqrt P) when c0 is given, then the title and the
+    // coefficients.
+    CLocalFit TracedLocalFit(const CFitRecord& record, const CFunction& g, uint32_t order, const CFunction* c0,
+                             bool blankAfterPoints, const char* title);
     void LogParent(const CFitRecord& record)
     {
         m_Trace.Line("Parent;TKite;");
@@ -208,7 +227,7 @@ CPoints CKite2FitRun::Points(const CFitRecord& r, const CFunction& g)
     {
         const double m = r.masses[j];
         const double t = r.times[j];
-        if (!(m > kSmallestFragment))
+        if (!Usable(m, t))
         {
             continue;
         }
@@ -249,6 +268,30 @@ std::vector<double> CKite2FitRun::FitLocal(const CPoints& points, uint32_t order
     return coefficients;
 }
 
+CKite2FitRun::CLocalFit CKite2FitRun::TracedLocalFit(const CFitRecord& r, const CFunction& g, uint32_t order,
+                                                     const CFunction* c0, bool blankAfterPoints, const char* title)
+{
+    m_Trace.Line("Fitting local polynomial order:");
+    m_Trace.Line(order);
+    m_Trace.Line(kPointHeader);
+    CLocalFit fit;
+    fit.points = Points(r, g);
+    if (blankAfterPoints)
+    {
+        m_Trace.Line();
+    }
+    double preset = 0.0;
+    if (c0 != nullptr)
+    {
+        preset = c0->GetValue(std::sqrt(r.parent), 1);
+        m_Trace.Line("Presetting c(", 0u, ")=", preset);
+    }
+    fit.coefficients = FitLocal(fit.points, order, c0 != nullptr ? &preset : nullptr);
+    m_Trace.Line(title);
+    m_Trace.Values(fit.coefficients);
+    return fit;
+}
+
 std::vector<double> CKite2FitRun::EvalGlobalPolynomial(const CFunction* c0)
 {
     std::vector<double> global = {0.0, 1.0};
@@ -267,27 +310,14 @@ std::vector<double> CKite2FitRun::EvalGlobalPolynomial(const CFunction* c0)
             {
                 continue;
             }
-            m_Trace.Line("Fitting local polynomial order:");
-            m_Trace.Line(m_Settings.innerOrder);
-            m_Trace.Line(kPointHeader);
-            const CPoints points = Points(r, g);
-            m_Trace.Line();
-            double preset = 0.0;
-            if (c0 != nullptr)
-            {
-                preset = c0->GetValue(std::sqrt(r.parent), 1);
-                m_Trace.Line("Presetting c(", 0u, ")=", preset);
-            }
-            const std::vector<double> coefficients =
-                FitLocal(points, m_Settings.innerOrder, c0 != nullptr ? &preset : nullptr);
-            m_Trace.Line("Local polynomial coefficients:");
-            m_Trace.Values(coefficients);
-            const CFunction local = Polynomial(points.lo, points.hi, coefficients);
+            const CLocalFit fit =
+                TracedLocalFit(r, g, m_Settings.innerOrder, c0, true, "Local polynomial coefficients:");
+            const CFunction local = Polynomial(fit.points.lo, fit.points.hi, fit.coefficients);
             const double w = std::sqrt(kNormalParent / r.parent);
             for (size_t j = 0; j < r.masses.size(); ++j)
             {
                 const double m = r.masses[j];
-                if (!(m > kSmallestFragment))
+                if (!Usable(m, r.times[j]))
                 {
                     continue;
                 }
@@ -361,13 +391,8 @@ void CKite2FitRun::C0Step(const CFunction& g, CKite2CalibrationConstants& cc)
         {
             continue;
         }
-        m_Trace.Line("Fitting local polynomial order:");
-        m_Trace.Line(m_Settings.innerOrder);
-        m_Trace.Line(kPointHeader);
-        const std::vector<double> coefficients = FitLocal(Points(r, g), m_Settings.innerOrder, nullptr);
-        m_Trace.Line("Local polynomial coefficients:");
-        m_Trace.Values(coefficients);
-        c0[i] = coefficients.front();
+        c0[i] = TracedLocalFit(r, g, m_Settings.innerOrder, nullptr, false, "Local polynomial coefficients:")
+                    .coefficients.front();
         rootParent[i] = std::sqrt(r.parent);
     }
 
@@ -467,31 +492,19 @@ void CKite2FitRun::Run(CKite2CalibrationConstants& cc)
         {
             continue;
         }
-        m_Trace.Line("Fitting local polynomial order:");
-        m_Trace.Line(m_Settings.finalOrder);
-        m_Trace.Line(kPointHeader);
-        const CPoints points = Points(r, g);
-        double preset = 0.0;
-        if (m_bC0)
-        {
-            preset = m_C0.GetValue(std::sqrt(r.parent), 1);
-            m_Trace.Line("Presetting c(0)=", preset);
-        }
-        const std::vector<double> coefficients =
-            FitLocal(points, m_Settings.finalOrder, m_bC0 ? &preset : nullptr);
-        m_Trace.Line("Parent Polynomial coefficients:");
-        m_Trace.Values(coefficients);
+        const CLocalFit fit = TracedLocalFit(r, g, m_Settings.finalOrder, m_bC0 ? &m_C0 : nullptr, false,
+                                             "Parent Polynomial coefficients:");
         CCalibPolynomial& local = cc.localPolynomials[i];
-        local.coefficients = coefficients;
+        local.coefficients = fit.coefficients;
         local.parentMass = r.parent;
-        local.aux1 = points.lo;
-        local.aux2 = points.hi;
+        local.aux1 = fit.points.lo;
+        local.aux2 = fit.points.hi;
 
-        const CFunction l = Polynomial(points.lo, points.hi, coefficients);
+        const CFunction l = Polynomial(fit.points.lo, fit.points.hi, fit.coefficients);
         for (size_t j = 0; j < r.masses.size(); ++j)
         {
             const double m = r.masses[j];
-            if (!(m > kSmallestFragment))
+            if (!Usable(m, r.times[j]))
             {
                 continue;
             }
@@ -568,7 +581,7 @@ CKite2FitSettings ReadKite2FitSettings(const std::vector<int32_t>& s)
 bool CKite2CalibImp::FitFromRecords(const std::vector<CBaseCalibrateData*>& records)
 {
     // Only Kite2 records are read; a record that takes part without a
-    // fragment above 60.0 gives no point to fit and is left out as well.
+    // usable fragment gives no point to fit and is left out as well.
     CKite2CalibrateData* first = nullptr;
     std::vector<CFitRecord> kept;
     bool anyTakesPart = false;
@@ -589,8 +602,12 @@ bool CKite2CalibImp::FitFromRecords(const std::vector<CBaseCalibrateData*>& reco
         r.parent = kite2->GetParentMass();
         r.tKite = kite2->GetTKite();
         r.takesPart = r.times.size() == r.masses.size() && r.parent > 0.0;
-        if (r.takesPart &&
-            std::none_of(r.masses.begin(), r.masses.end(), [](double m) { return m > kSmallestFragment; }))
+        bool usable = false;
+        for (size_t j = 0; r.takesPart && j < r.masses.size(); ++j)
+        {
+            usable = usable || Usable(r.masses[j], r.times[j]);
+        }
+        if (r.takesPart && !usable)
         {
             continue;
         }

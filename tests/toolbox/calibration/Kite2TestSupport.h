@@ -30,27 +30,19 @@ inline bool Registered()
     return registered;
 }
 
-inline CCalibPolynomial Poly(std::vector<double> c, double parent, double lo, double hi)
-{
-    CCalibPolynomial p;
-    p.coefficients = std::move(c);
-    p.parentMass = parent;
-    p.aux1 = lo;
-    p.aux2 = hi;
-    return p;
-}
+using FragmentTest::Poly;
 
 // t - TKite = c0 + c1 sqrt(m) + c2 m at parent mass `parent` over s in
 // [1, 60], identity mass correction, polynomial kind 1; TKite `tKite`,
-// indices (= times) 100 .. 80000.
+// indices (= times) 100 .. lastIndex.
 inline CKite2CalibrationConstants Kite2Constants(double parent = 1000.0, double tKite = 50.0,
                                                  std::vector<double> c = {100.0, 1000.0, 0.01},
-                                                 bool extend = false)
+                                                 bool extend = false, int32_t lastIndex = 80000)
 {
     Registered();
     CKite2CalibrationConstants cc;
     cc.SetPolynomials({Poly(std::move(c), parent, 1.0, 60.0)}, Poly({0.0, 1.0}, 2465.0, 0.0, 9000.0), {}, 1, 1);
-    cc.SetTOFConstants(FragmentTest::UnitTof(), parent, tKite, 100, 80000, extend);
+    cc.SetTOFConstants(FragmentTest::UnitTof(), parent, tKite, 100, lastIndex, extend);
     return cc;
 }
 
@@ -106,6 +98,21 @@ inline tagWispFinderResult Peak(double mass, double intensity, double goodness)
     return p;
 }
 
+// The records found in a window as a search hands them out: in the orders
+// of sort keys 4 (absolute intensity) and 8 (goodness), both descending and
+// stable.
+inline CReferencePeakSearchResult SortedResult(std::vector<tagWispFinderResult> found)
+{
+    CReferencePeakSearchResult r;
+    r.byIntensity = found;
+    r.byGoodness = std::move(found);
+    std::stable_sort(r.byIntensity.begin(), r.byIntensity.end(),
+                     [](const auto& a, const auto& b) { return a.m_dAbsIntensity > b.m_dAbsIntensity; });
+    std::stable_sort(r.byGoodness.begin(), r.byGoodness.end(),
+                     [](const auto& a, const auto& b) { return a.m_dGoodness > b.m_dGoodness; });
+    return r;
+}
+
 // What the search double holds and saw. The peaks of the "spectrum"; every
 // window hands out those inside it, sorted by absolute intensity and by
 // goodness (both descending, stable).
@@ -136,24 +143,22 @@ public:
     {
         CSearchState& s = SearchState();
         s.windows.emplace_back(low, high);
-        CReferencePeakSearchResult r;
-        if (!s.statuses.empty())
-        {
-            r = s.statuses.front();
-            s.statuses.pop_front();
-        }
+        std::vector<tagWispFinderResult> found;
         for (const tagWispFinderResult& p : s.peaks)
         {
             if (p.m_dMass >= low && p.m_dMass <= high)
             {
-                r.byIntensity.push_back(p);
+                found.push_back(p);
             }
         }
-        r.byGoodness = r.byIntensity;
-        std::stable_sort(r.byIntensity.begin(), r.byIntensity.end(),
-                         [](const auto& a, const auto& b) { return a.m_dAbsIntensity > b.m_dAbsIntensity; });
-        std::stable_sort(r.byGoodness.begin(), r.byGoodness.end(),
-                         [](const auto& a, const auto& b) { return a.m_dGoodness > b.m_dGoodness; });
+        CReferencePeakSearchResult r = SortedResult(std::move(found));
+        if (!s.statuses.empty())
+        {
+            r.parameterStatus = s.statuses.front().parameterStatus;
+            r.findStatus = s.statuses.front().findStatus;
+            r.resultStatus = s.statuses.front().resultStatus;
+            s.statuses.pop_front();
+        }
         return r;
     }
 };

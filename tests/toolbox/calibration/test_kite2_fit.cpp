@@ -317,7 +317,7 @@ TEST(Kite2Fit, OneRecordGivesTheC0SlopeThroughTheOrigin)
     EXPECT_EQ(c0[2], 0.0);
 }
 
-TEST(Kite2Fit, FragmentsOfMass60AreLeftOutOfTheFit)
+TEST(Kite2Fit, FragmentsOfMass60AndTimesThatAreNotNumbersAreLeftOut)
 {
     const V masses = {60.0, 147.11, 262.3, 401.7, 588.2, 743.9, 990.1};
     CKite2CalibImp plain = Calibrated();
@@ -325,11 +325,16 @@ TEST(Kite2Fit, FragmentsOfMass60AreLeftOutOfTheFit)
     CCalibrator owner(Kite2Constants());
     auto a = KnownRecord(1200.0, 50.0, masses);
     auto b = KnownRecord(1200.0, 50.0, masses);
-    // A time no polynomial of the others would give.
+    // A time no polynomial of the others would give, and a fragment whose
+    // time is not a number: neither is used.
     V times;
     b->GetRawPositions(times);
     times[0] += 5000.0;
+    times.push_back(std::nan(""));
     b->SetRawPositions(times);
+    V withNaN = masses;
+    withNaN.push_back(300.0);
+    b->SetReferenceMasses(withNaN);
     b->SetTraceEnabled(1);
     ASSERT_TRUE(plain.Calibrate(owner, 0u, {a.get()}));
     ASSERT_TRUE(withOff.Calibrate(owner, 0u, {b.get()}));

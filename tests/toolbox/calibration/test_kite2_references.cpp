@@ -20,26 +20,12 @@ namespace
 using V = std::vector<double>;
 using Peaks = std::vector<tagWispFinderResult>;
 
-Peaks ByIntensity(Peaks peaks)
-{
-    std::stable_sort(peaks.begin(), peaks.end(),
-                     [](const auto& a, const auto& b) { return a.m_dAbsIntensity > b.m_dAbsIntensity; });
-    return peaks;
-}
-
-Peaks ByGoodness(Peaks peaks)
-{
-    std::stable_sort(peaks.begin(), peaks.end(),
-                     [](const auto& a, const auto& b) { return a.m_dGoodness > b.m_dGoodness; });
-    return peaks;
-}
-
 // The mass of the peak chosen, or -1.0 for none.
 double Chosen(const Peaks& peaks, double reference, double offset, double tolerance, ReferencePeakChoice choice)
 {
-    const Peaks a = ByIntensity(peaks);
-    const Peaks g = ByGoodness(peaks);
-    const tagWispFinderResult* p = ChooseReferencePeak(a, g, reference, offset, tolerance, choice);
+    const CReferencePeakSearchResult found = SortedResult(peaks);
+    const tagWispFinderResult* p =
+        ChooseReferencePeak(found.byIntensity, found.byGoodness, reference, offset, tolerance, choice);
     return p == nullptr ? -1.0 : p->m_dMass;
 }
 

@@ -28,15 +28,7 @@ CTOFCalibrationConstants Tof(double delay = 0.0)
 
 const bool kRegistered = (RegisterFunctionObjects(), true);
 
-CCalibPolynomial Poly(std::vector<double> c, double parent, double lo, double hi)
-{
-    CCalibPolynomial p;
-    p.coefficients = std::move(c);
-    p.parentMass = parent;
-    p.aux1 = lo;
-    p.aux2 = hi;
-    return p;
-}
+using FragmentTest::Poly;
 
 
 // t - TKite = 100 + 1000 sqrt(m) for parent mass 1000 over s in [1, 50];
