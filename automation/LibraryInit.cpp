@@ -4,6 +4,7 @@
 #include "automation/generic/PeloException.h"
 #include "dataaccess/CalibrationFactoryRegistry.h"
 #include "foundation/TaggedRecord.h"
+#include "toolbox/calibration/recalibration/FragmentMassRecalibration.h"
 #include "toolbox/chemistry/PerioTab.h"
 #include "toolbox/filters/baselines/BaseLineFilters.h"
 #include "toolbox/filters/smoothing/SmoothingFilterImp.h"
@@ -69,6 +70,9 @@ void InitialiseToolbox()
     // Every parameter block of the toolbox made from now on shares the
     // process-wide built-in periodic table.
     KORU::QOR::RegisterPerioTabSource();
+    // The Kite2 recalibration from one fragment spectrum gets the
+    // recalibration engine's statistical assignment.
+    KORU::QOR::RegisterFragmentMassRecalibration();
 }
 
 void InitialiseLibrary()

@@ -5,6 +5,8 @@
 #include "dataaccess/CalibrationFactoryRegistry.h"
 #include "dataaccess/LogHandler.h"
 #include "foundation/TaggedRecord.h"
+#include "toolbox/calibration/FragmentCalibrationSlots.h"
+#include "toolbox/calibration/recalibration/FragmentMassRecalibration.h"
 #include "toolbox/chemistry/PerioTab.h"
 #include "toolbox/core/parameters/WispParameter.h"
 
@@ -127,4 +129,9 @@ TEST_F(LibraryInitTest, EveryParameterBlockSharesTheBuiltInPeriodicTable)
     EXPECT_EQ(third.GetPerioTab(), builtIn);
     const auto clone = first.Clone();
     EXPECT_EQ(dynamic_cast<const KORU::QOR::CWispParameter&>(*clone).GetPerioTab(), builtIn);
+}
+
+TEST_F(LibraryInitTest, FragmentRecalibrationSlotHoldsTheEngine)
+{
+    EXPECT_EQ(KORU::QOR::GetStatisticalMassRecalibration(), &KORU::QOR::RecalibrateFragmentMasses);
 }

@@ -207,16 +207,24 @@ public:
     // the slot of ResultRecalibrationSource.h.
     uint32_t RecalibrateMasses(CBasePeakFinderResult& result);
 
-    // The fragment calibrators' reference-peak assignment, forwarded only at
-    // status 1; the measured masses are emptied first. An exception of the
-    // implementation leaves status 101 and is raised again.
-    uint32_t AssignReferencePeaks(const std::vector<double>& peakMasses, std::vector<double>& measuredMasses,
-                                  std::vector<double>& referenceMasses, std::vector<double>& further,
-                                  std::vector<tagPeakFinderResult>& peaks, const std::vector<double>& references,
-                                  uint32_t option, double tolerance);
-    uint32_t AssignReferencePeaks(const std::vector<double>& peakMasses, std::vector<double>& measuredMasses,
+    // The fragment calibrators' reference-peak assignment (arguments as the
+    // implementation's), forwarded only at status 1; the measured masses are
+    // emptied first. An exception of the implementation leaves status 101
+    // and is raised again.
+    uint32_t AssignReferencePeaks(const std::vector<double>& intensities, std::vector<double>& measuredMasses,
+                                  std::vector<double>& referenceMasses, const std::vector<double>& offsets,
+                                  std::vector<tagPeakFinderResult>& peaks,
+                                  const std::vector<std::string>& buildingBlocks, uint32_t choiceMode,
+                                  double tolerance);
+    uint32_t AssignReferencePeaks(const std::vector<double>& intensities, std::vector<double>& measuredMasses,
                                   std::vector<double>& referenceMasses, std::vector<tagPeakFinderResult>& peaks,
-                                  const std::vector<double>& references, uint32_t option, double tolerance);
+                                  const std::vector<std::string>& buildingBlocks, uint32_t choiceMode,
+                                  double tolerance);
+    // The fragment calibrators' correction from reference and measured
+    // masses, forwarded only at status 1 (status 100 while not calibrated),
+    // with the same treatment of exceptions.
+    uint32_t RecalibrateWithReferences(const std::vector<double>& referenceMasses,
+                                       const std::vector<double>& measuredMasses, int32_t option);
 
     // --- Calibration errors.
     // 2^1023 while not calibrated or at a status other than 1.
@@ -275,9 +283,9 @@ private:
     double ClampDIndex(double dindex) const;
     // Runs f; an exception of the implementation leaves status 101.
     template <class F> auto Guarded(F&& f) const -> decltype(f());
-    // Guard G1 with an output emptied first: the status unless calibrated
-    // with status 1, else f under Guarded.
-    template <class F> uint32_t ForwardAtSuccess(std::vector<double>& emptied, F&& f);
+    // Guard G1: the status unless calibrated with status 1, else f under
+    // Guarded.
+    template <class F> uint32_t ForwardAtSuccess(F&& f);
     // Runs f with the saved constants current and switches back on every
     // exit, also when f raises.
     template <class F> auto WithSavedConstants(F&& f) -> decltype(f());

@@ -22,6 +22,7 @@
 #include <cstdint>
 #include <memory>
 #include <span>
+#include <string>
 #include <vector>
 
 namespace KORU::QOR
@@ -103,22 +104,32 @@ public:
     virtual uint32_t MassToAppMass(const std::vector<double>& in, std::vector<double>& out);
     virtual double MassToAppMass(double mass) { return mass; }
 
-    // Reference-peak assignment of the fragment calibrators. The base's short
-    // form empties its three outputs and returns 1; the long form, with the
-    // further vector after the two output vectors, calls the short one
-    // without it.
-    virtual uint32_t AssignReferencePeaks(CCalibrator& owner, const std::vector<double>& peakMasses,
+    // Reference-peak assignment of the fragment calibrators: the peaks of a
+    // profile (one intensity per data point) that belong to reference masses.
+    // On return the references hold only those for which a peak was taken,
+    // the measured masses and the peak records one entry for each of them;
+    // the building blocks go to the peak finder, the choice mode and the
+    // tolerance (mass units) rule which peak is taken. The base's short form
+    // empties its three outputs and returns 1; the long form, with one offset
+    // per reference after the two mass lists, calls the short one without
+    // the offsets.
+    virtual uint32_t AssignReferencePeaks(CCalibrator& owner, const std::vector<double>& intensities,
                                           std::vector<double>& measuredMasses,
-                                          std::vector<double>& referenceMasses, std::vector<double>& further,
+                                          std::vector<double>& referenceMasses, const std::vector<double>& offsets,
                                           std::vector<tagPeakFinderResult>& peaks,
-                                          const std::vector<double>& references, uint32_t option,
+                                          const std::vector<std::string>& buildingBlocks, uint32_t choiceMode,
                                           double tolerance);
-    virtual uint32_t AssignReferencePeaks(CCalibrator& owner, const std::vector<double>& peakMasses,
+    virtual uint32_t AssignReferencePeaks(CCalibrator& owner, const std::vector<double>& intensities,
                                           std::vector<double>& measuredMasses,
                                           std::vector<double>& referenceMasses,
                                           std::vector<tagPeakFinderResult>& peaks,
-                                          const std::vector<double>& references, uint32_t option,
+                                          const std::vector<std::string>& buildingBlocks, uint32_t choiceMode,
                                           double tolerance);
+    // Corrects the calibration from pairs of reference and measured masses
+    // (what the option means is the calibrator's). The base changes nothing
+    // and returns 1.
+    virtual uint32_t RecalibrateWithReferences(CCalibrator& owner, const std::vector<double>& referenceMasses,
+                                               const std::vector<double>& measuredMasses, int32_t option);
 
     // Constants of the FT-ICR calibrators; 105 elsewhere, outputs untouched.
     virtual uint32_t Set_DeCALConstant(double value);

@@ -1,6 +1,7 @@
 // The calibrator facade's operations on peak records: recalibration of a
 // record or a whole peak result from the saved to the current constants and
-// the forwarding of the fragment calibrators' reference-peak assignment.
+// the forwarding of the fragment calibrators' reference-peak assignment and
+// reference recalibration.
 #include "toolbox/calibration/Calibrator.h"
 #include "toolbox/calibration/ResultRecalibrationSource.h"
 #include "toolbox/core/WispRecord.h"
@@ -54,9 +55,8 @@ auto AreaRule(CCalibrator& calibrator, bool borders, double left, double right, 
 
 } // namespace
 
-template <class F> uint32_t CCalibrator::ForwardAtSuccess(std::vector<double>& emptied, F&& f)
+template <class F> uint32_t CCalibrator::ForwardAtSuccess(F&& f)
 {
-    emptied.clear();
     if (!Ready() || m_nStatus != kSuccess)
     {
         return m_nStatus;
@@ -209,51 +209,69 @@ uint32_t CCalibrator::RecalibrateMasses(CBasePeakFinderResult& result)
     return GetCalibrationError();
 }
 
-uint32_t CCalibrator::AssignReferencePeaks(const std::vector<double>& peakMasses, std::vector<double>& measuredMasses,
-                                           std::vector<double>& referenceMasses, std::vector<double>& further,
+uint32_t CCalibrator::AssignReferencePeaks(const std::vector<double>& intensities, std::vector<double>& measuredMasses,
+                                           std::vector<double>& referenceMasses, const std::vector<double>& offsets,
                                            std::vector<tagPeakFinderResult>& peaks,
-                                           const std::vector<double>& references, uint32_t option, double tolerance)
+                                           const std::vector<std::string>& buildingBlocks, uint32_t choiceMode,
+                                           double tolerance)
 {
-    return ForwardAtSuccess(measuredMasses,
-                            [&]
-                            {
-                                return m_pImp->AssignReferencePeaks(*this, peakMasses, measuredMasses, referenceMasses,
-                                                                    further, peaks, references, option, tolerance);
-                            });
+    measuredMasses.clear();
+    return ForwardAtSuccess(
+        [&]
+        {
+            return m_pImp->AssignReferencePeaks(*this, intensities, measuredMasses, referenceMasses, offsets, peaks,
+                                                buildingBlocks, choiceMode, tolerance);
+        });
 }
 
-uint32_t CCalibrator::AssignReferencePeaks(const std::vector<double>& peakMasses, std::vector<double>& measuredMasses,
+uint32_t CCalibrator::AssignReferencePeaks(const std::vector<double>& intensities, std::vector<double>& measuredMasses,
                                            std::vector<double>& referenceMasses,
                                            std::vector<tagPeakFinderResult>& peaks,
-                                           const std::vector<double>& references, uint32_t option, double tolerance)
+                                           const std::vector<std::string>& buildingBlocks, uint32_t choiceMode,
+                                           double tolerance)
 {
-    return ForwardAtSuccess(measuredMasses,
-                            [&]
-                            {
-                                return m_pImp->AssignReferencePeaks(*this, peakMasses, measuredMasses, referenceMasses,
-                                                                    peaks, references, option, tolerance);
-                            });
+    measuredMasses.clear();
+    return ForwardAtSuccess(
+        [&]
+        {
+            return m_pImp->AssignReferencePeaks(*this, intensities, measuredMasses, referenceMasses, peaks,
+                                                buildingBlocks, choiceMode, tolerance);
+        });
+}
+
+uint32_t CCalibrator::RecalibrateWithReferences(const std::vector<double>& referenceMasses,
+                                                const std::vector<double>& measuredMasses, int32_t option)
+{
+    return ForwardAtSuccess(
+        [&] { return m_pImp->RecalibrateWithReferences(*this, referenceMasses, measuredMasses, option); });
 }
 
 // --- The implementation's base bodies.
 
-uint32_t CCalibratorImp::AssignReferencePeaks(CCalibrator& owner, const std::vector<double>& peakMasses,
+uint32_t CCalibratorImp::AssignReferencePeaks(CCalibrator& owner, const std::vector<double>& intensities,
                                               std::vector<double>& measuredMasses, std::vector<double>& referenceMasses,
-                                              std::vector<double>&, std::vector<tagPeakFinderResult>& peaks,
-                                              const std::vector<double>& references, uint32_t option, double tolerance)
+                                              const std::vector<double>&, std::vector<tagPeakFinderResult>& peaks,
+                                              const std::vector<std::string>& buildingBlocks, uint32_t choiceMode,
+                                              double tolerance)
 {
-    return AssignReferencePeaks(owner, peakMasses, measuredMasses, referenceMasses, peaks, references, option,
-                                tolerance);
+    return AssignReferencePeaks(owner, intensities, measuredMasses, referenceMasses, peaks, buildingBlocks,
+                                choiceMode, tolerance);
 }
 
 uint32_t CCalibratorImp::AssignReferencePeaks(CCalibrator&, const std::vector<double>&,
                                               std::vector<double>& measuredMasses, std::vector<double>& referenceMasses,
-                                              std::vector<tagPeakFinderResult>& peaks, const std::vector<double>&,
+                                              std::vector<tagPeakFinderResult>& peaks, const std::vector<std::string>&,
                                               uint32_t, double)
 {
     measuredMasses.clear();
     referenceMasses.clear();
     peaks.clear();
+    return kSuccess;
+}
+
+uint32_t CCalibratorImp::RecalibrateWithReferences(CCalibrator&, const std::vector<double>&,
+                                                   const std::vector<double>&, int32_t)
+{
     return kSuccess;
 }
 

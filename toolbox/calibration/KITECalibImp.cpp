@@ -7,17 +7,7 @@
 namespace KORU::QOR
 {
 
-namespace
-{
-
 using namespace CalibrationStatus;
-
-// Function type 6: the real-exponent polynomial with tangent extension;
-// the exponent integers {0, 1, 1, 2} make it sum_i c_i x^(i/2).
-constexpr uint32_t kFragmentFunctionType = 6;
-const std::vector<int32_t> kHalfPowers = {0, 1, 1, 2};
-
-} // namespace
 
 CKITECalibImp& CKITECalibImp::operator=(const CKITECalibImp& other)
 {
@@ -34,12 +24,6 @@ CKITECalibImp& CKITECalibImp::operator=(const CKITECalibImp& other)
 std::unique_ptr<CCalibratorImp> CKITECalibImp::Clone() const
 {
     return std::make_unique<CKITECalibImp>(*this);
-}
-
-bool CKITECalibImp::Calibrate(CCalibrator&, const std::vector<double>&, const std::vector<double>&)
-{
-    m_nStatus = kNotSupported;
-    return false;
 }
 
 // --- Time and mass ------------------------------------------------------------------
@@ -152,11 +136,7 @@ uint32_t CKITECalibImp::SetCalibConstants(const CCalibrationConstants& constants
         uint32_t status = 0;
         m_fragmentFunction.InitWithExtra(kFragmentFunctionType, {m_cc.rangeLow, m_cc.rangeHigh},
                                          m_cc.effectiveCoefficients, kHalfPowers, &status);
-        // The index fields are signed; a negative index counts as 0.
-        const int32_t first = std::max(m_cc.tofOption1, 0);
-        const int32_t last = std::max(m_cc.tofOption2, 0);
-        m_xMin = m_mainCalibrator.DIndexToRaw(first) - m_cc.tKiteAdjusted - 1.0;
-        m_xMax = m_mainCalibrator.DIndexToRaw(last) - m_cc.tKiteAdjusted + 1.0;
+        UpdateInterval();
         Revalidate(false);
         m_bValid = true;
     }

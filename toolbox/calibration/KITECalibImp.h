@@ -18,6 +18,8 @@
 #include "toolbox/calibration/KITECalibrationConstants.h"
 #include "toolbox/core/Function.h"
 
+#include <string>
+
 namespace KORU::QOR
 {
 
@@ -31,11 +33,30 @@ public:
 
     std::unique_ptr<CCalibratorImp> Clone() const override;
 
-    // The reference calibration of KITE spectra is not built: status 105
-    // and false.
+    // Fits the polynomial of degree 6 in sqrt(t - t0) to the HPC raw masses
+    // of the first min(times, masses) pairs, times at or below t0 left out
+    // (KITECalibImpReference.cpp). False with nothing changed for fewer than
+    // six pairs or a coefficient that is not finite; otherwise the function
+    // and the interval are rebuilt over the fitted times and true is
+    // returned; the valid flag is left to the caller (the base's optioned
+    // calibration sets it).
     bool Calibrate(CCalibrator& owner, const std::vector<double>& raws,
                    const std::vector<double>& masses) override;
     using CCalibratorImp::Calibrate;
+    // The peaks of reference masses in a fragment profile: the most intense
+    // or the best-scored peak within the tolerance; the choice mode is not
+    // used, the form with offsets is the base's (offsets dropped).
+    uint32_t AssignReferencePeaks(CCalibrator& owner, const std::vector<double>& intensities,
+                                  std::vector<double>& measuredMasses, std::vector<double>& referenceMasses,
+                                  std::vector<tagPeakFinderResult>& peaks,
+                                  const std::vector<std::string>& buildingBlocks, uint32_t choiceMode,
+                                  double tolerance) override;
+    using CCalibratorImp::AssignReferencePeaks;
+    // Shifts t0 so that the time of the first measured mass converts to the
+    // first reference mass. Empty lists change nothing; a solve that does not
+    // converge leaves t0 and the interval and returns 109. Returns the status.
+    uint32_t RecalibrateWithReferences(CCalibrator& owner, const std::vector<double>& referenceMasses,
+                                       const std::vector<double>& measuredMasses, int32_t option) override;
     // Takes the source's calibration with this spectrum's delay, sampling
     // interval, scale and initial time offset.
     uint32_t CopyCalibration(CCalibrator& owner, const CCalibrator& source, int32_t option) override;
@@ -71,6 +92,14 @@ private:
     // stops moving toward it.
     void ExtendInterval(double target);
     void Reapply();
+    // The inversion interval from the index range: the times of the first
+    // and the last index less t0, widened by 1.0.
+    void UpdateInterval();
+
+    // Function type 6: the real-exponent polynomial with tangent extension;
+    // the exponent integers {0, 1, 1, 2} make it sum_i c_i x^(i/2).
+    static constexpr uint32_t kFragmentFunctionType = 6;
+    inline static const std::vector<int32_t> kHalfPowers = {0, 1, 1, 2};
 
     CFunction m_fragmentFunction;
     double m_xMin = 0.0;

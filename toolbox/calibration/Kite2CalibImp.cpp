@@ -73,10 +73,31 @@ void CKite2CalibImp::CalcErrorInPPM(CCalibrator&, const std::vector<CBaseCalibra
     }
 }
 
-bool CKite2CalibImp::Calibrate(CCalibrator&, uint32_t, const std::vector<CBaseCalibrateData*>&)
+bool CKite2CalibImp::Calibrate(CCalibrator& owner, uint32_t option, const std::vector<CBaseCalibrateData*>& records)
 {
-    m_nStatus = kNotSupported;
-    return false;
+    if (records.empty())
+    {
+        return false;
+    }
+    if (option == 0)
+    {
+        return FitFromRecords(records);
+    }
+    std::vector<double> raws, masses;
+    for (const CBaseCalibrateData* record : records)
+    {
+        if (record == nullptr)
+        {
+            continue;
+        }
+        std::vector<double> t, m;
+        record->GetRawPositions(t);
+        record->GetReferenceMasses(m);
+        const auto n = static_cast<std::ptrdiff_t>(std::min(t.size(), m.size()));
+        raws.insert(raws.end(), t.begin(), t.begin() + n);
+        masses.insert(masses.end(), m.begin(), m.begin() + n);
+    }
+    return CalibrateWithOption(owner, static_cast<int32_t>(option), raws, masses);
 }
 
 bool CKite2CalibImp::Calibrate(CCalibrator& owner, const std::vector<double>& raws, const std::vector<double>& masses)
@@ -84,13 +105,32 @@ bool CKite2CalibImp::Calibrate(CCalibrator& owner, const std::vector<double>& ra
     CKite2CalibrateData record;
     record.SetRawPositions(raws);
     record.SetReferenceMasses(masses);
+    if (m_cc.tofSet == 1)
+    {
+        record.SetParentMass(m_cc.parentMass);
+        record.SetTKite(m_cc.tKiteAdjusted);
+    }
     return Calibrate(owner, 0, std::vector<CBaseCalibrateData*>{&record});
 }
 
 bool CKite2CalibImp::CalibrateWithOptionWeighted(CCalibrator& owner, int32_t option, const std::vector<double>& raws,
                                                  const std::vector<double>& masses, const std::vector<double>&)
 {
-    return option == 0 ? Calibrate(owner, raws, masses) : false;
+    if (option == 0)
+    {
+        return Calibrate(owner, raws, masses);
+    }
+    if (option != 10 || !RecalibrateFragmentSpectrum(0.5, owner, raws))
+    {
+        return false;
+    }
+    m_bValid = true;
+    if (m_nStatus == kNotCalibrated)
+    {
+        m_nStatus = kSuccess;
+    }
+    Revalidate(false);
+    return true;
 }
 
 bool CKite2CalibImp::CalibrateWithOption(CCalibrator& owner, int32_t option, const std::vector<double>& raws,

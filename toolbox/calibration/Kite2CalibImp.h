@@ -19,6 +19,8 @@
 #include "toolbox/calibration/Kite2CalibrationConstants.h"
 #include "toolbox/core/Function.h"
 
+#include <string>
+
 namespace KORU::QOR
 {
 
@@ -35,20 +37,61 @@ public:
     // Per record, the mass deviations under the record's parent mass and
     // TKite (1000.0 and 10000.0 for a record of the base class).
     void CalcErrorInPPM(CCalibrator& owner, const std::vector<CBaseCalibrateData*>& records) override;
-    // The polynomial fit from records and the fragment-spectrum
-    // recalibration (option 10) are not built: status 105 and false.
+    // Option 0: the polynomial fit from the records (Kite2CalibImpFit.cpp),
+    // true once it has run (its outcome is in the status); false for an
+    // empty list or when no Kite2 record takes part with a fragment above
+    // 60.0, nothing changed. Another option: the first min(times, masses)
+    // pairs of every record, concatenated, through CalibrateWithOption.
     bool Calibrate(CCalibrator& owner, uint32_t option, const std::vector<CBaseCalibrateData*>& records) override;
+    // Option 0: Calibrate (the weights are ignored); option 10: the
+    // fragment-spectrum recalibration from the raw positions with tolerance
+    // 0.5, after which the calibrator is valid and a status of 100 becomes 1
+    // before the revalidation; any other option: false.
     bool CalibrateWithOptionWeighted(CCalibrator& owner, int32_t option, const std::vector<double>& raws,
                                      const std::vector<double>& masses, const std::vector<double>& weights) override;
     bool CalibrateWithOption(CCalibrator& owner, int32_t option, const std::vector<double>& raws,
                              const std::vector<double>& masses) override;
-    // One record of the two lists, then the fit from records.
+    // One record of the two lists, then the fit from records. The record
+    // takes the parent mass and the effective TKite of the current constants
+    // when their TOF part is set, so that the fitted polynomial reproduces the
+    // times under the calibrator's own conversions.
     bool Calibrate(CCalibrator& owner, const std::vector<double>& raws,
                    const std::vector<double>& masses) override;
     using CCalibratorImp::Calibrate;
     // Takes the source's calibration with this spectrum's delay, sampling
     // interval, parent mass and given TKite.
     uint32_t CopyCalibration(CCalibrator& owner, const CCalibrator& source, int32_t option) override;
+
+    // The peaks of reference masses in a fragment profile
+    // (Kite2CalibImpReferences.cpp): choice mode 1 takes the nearest peak,
+    // any other the most intense or the best-scored one; the form without
+    // offsets runs with offsets 0.0.
+    uint32_t AssignReferencePeaks(CCalibrator& owner, const std::vector<double>& intensities,
+                                  std::vector<double>& measuredMasses, std::vector<double>& referenceMasses,
+                                  const std::vector<double>& offsets, std::vector<tagPeakFinderResult>& peaks,
+                                  const std::vector<std::string>& buildingBlocks, uint32_t choiceMode,
+                                  double tolerance) override;
+    uint32_t AssignReferencePeaks(CCalibrator& owner, const std::vector<double>& intensities,
+                                  std::vector<double>& measuredMasses, std::vector<double>& referenceMasses,
+                                  std::vector<tagPeakFinderResult>& peaks,
+                                  const std::vector<std::string>& buildingBlocks, uint32_t choiceMode,
+                                  double tolerance) override;
+    // One pair moves the effective TKite by t(measured) - t(reference); two
+    // or more re-estimate coefficients 0 and 2 of the parent polynomial, which
+    // becomes the only local polynomial (the C0 list is emptied). The lists
+    // pair by rank over the shorter length. 109 with the constants unchanged
+    // for a parent polynomial of fewer than three coefficients, references
+    // that all equal the parent mass, or masses or results that are not
+    // finite. The option is not used. Returns the status.
+    uint32_t RecalibrateWithReferences(CCalibrator& owner, const std::vector<double>& referenceMasses,
+                                       const std::vector<double>& measuredMasses, int32_t option) override;
+    // The correction of the parent polynomial from the peak times of one
+    // fragment spectrum of the parent mass (Kite2FragmentSpectrum.cpp). False
+    // with nothing changed for fewer than three times, a parent polynomial of
+    // fewer than three coefficients, a parent mass of 600.0 or less or fewer
+    // than three peaks around half of it; with the statistical-recalibration
+    // slot empty also status 105.
+    bool RecalibrateFragmentSpectrum(double tolerance, CCalibrator& owner, const std::vector<double>& times);
 
     using CFragmentCalibImp::DIndexToRaw;
     using CFragmentCalibImp::IndexToRaw;
@@ -81,6 +124,7 @@ private:
     // stops moving toward it.
     void ExtendBounds(double x);
     void BuildFunctions();
+    bool FitFromRecords(const std::vector<CBaseCalibrateData*>& records);
     void Reapply();
 
     CFunction m_massCorrection;

@@ -1,7 +1,11 @@
 // Fixtures shared by the fragment calibrator tests (PSD, KITE, Kite2).
 #pragma once
 
+#include "toolbox/calibration/Kite2CalibrationConstants.h"
 #include "toolbox/calibration/TOFCalibrationConstants.h"
+
+#include <utility>
+#include <vector>
 
 namespace FragmentTest
 {
@@ -16,6 +20,17 @@ inline KORU::QOR::CTOFCalibrationConstants UnitTof(double delay = 0.0, double c1
     tof.c1 = c1;
     tof.option = 1;
     return tof;
+}
+
+// A Kite2 polynomial: coefficients, parent mass and argument range.
+inline KORU::QOR::CCalibPolynomial Poly(std::vector<double> c, double parent, double lo, double hi)
+{
+    KORU::QOR::CCalibPolynomial p;
+    p.coefficients = std::move(c);
+    p.parentMass = parent;
+    p.aux1 = lo;
+    p.aux2 = hi;
+    return p;
 }
 
 // A calibrator of class TImp with the constants applied.

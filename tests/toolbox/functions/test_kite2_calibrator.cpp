@@ -28,15 +28,7 @@ CTOFCalibrationConstants Tof(double delay = 0.0)
 
 const bool kRegistered = (RegisterFunctionObjects(), true);
 
-CCalibPolynomial Poly(std::vector<double> c, double parent, double lo, double hi)
-{
-    CCalibPolynomial p;
-    p.coefficients = std::move(c);
-    p.parentMass = parent;
-    p.aux1 = lo;
-    p.aux2 = hi;
-    return p;
-}
+using FragmentTest::Poly;
 
 
 // t - TKite = 100 + 1000 sqrt(m) for parent mass 1000 over s in [1, 50];
@@ -237,7 +229,7 @@ TEST(Kite2Calibrator, ErrorsUseEachRecordsParentMassAndTKite)
     EXPECT_NEAR(d[0], (s * s - 400.0) / 400.0 * 1e6, 1e-3);
 }
 
-TEST(Kite2Calibrator, FitIsNotOffered)
+TEST(Kite2Calibrator, FitWithoutAFragmentAbove60Fails)
 {
     CCalibrator facade(Constants(false, 1));
     EXPECT_FALSE(facade.Calibrate(std::vector<double>{1000.0, 2000.0}, std::vector<double>{1.0, 2.0}));

@@ -156,7 +156,7 @@ TEST(KiteCalibrator, CopyCalibrationKeepsTheOwnTimeAxisAndOffset)
     EXPECT_EQ(imp.CopyCalibration(target, tofFacade, 0), 111u);
 }
 
-TEST(KiteCalibrator, CalibrateIsNotOffered)
+TEST(KiteCalibrator, CalibrateWithFewerThanSixPairsFails)
 {
     CCalibrator facade(Identity(false));
     EXPECT_FALSE(facade.Calibrate(std::vector<double>{100.0, 200.0, 300.0}, std::vector<double>{95.0, 195.0, 295.0}));

@@ -130,7 +130,7 @@ TEST(AssignReferencePeaks, BaseBodyEmptiesTheOutputsAndAnotherStatusIsReturnedUn
     std::vector<double> references{2.0};
     std::vector<double> further{3.0};
     std::vector<tagPeakFinderResult> peaks(2);
-    EXPECT_EQ(calibrator.AssignReferencePeaks({500.0}, measured, references, further, peaks, {500.0}, 0, 0.1), 1u);
+    EXPECT_EQ(calibrator.AssignReferencePeaks({500.0}, measured, references, further, peaks, {"GlyGly"}, 0, 0.1), 1u);
     EXPECT_TRUE(measured.empty());
     EXPECT_TRUE(references.empty());
     EXPECT_TRUE(peaks.empty());
@@ -140,7 +140,7 @@ TEST(AssignReferencePeaks, BaseBodyEmptiesTheOutputsAndAnotherStatusIsReturnedUn
     measured = {1.0};
     references = {2.0};
     peaks.resize(2);
-    EXPECT_EQ(calibrator.AssignReferencePeaks({500.0}, measured, references, peaks, {500.0}, 0, 0.1), 103u);
+    EXPECT_EQ(calibrator.AssignReferencePeaks({500.0}, measured, references, peaks, {"GlyGly"}, 0, 0.1), 103u);
     EXPECT_TRUE(measured.empty()); // emptied before the guard
     EXPECT_EQ(references, std::vector<double>{2.0});
     EXPECT_EQ(peaks.size(), 2u);
