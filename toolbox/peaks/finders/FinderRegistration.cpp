@@ -1,6 +1,9 @@
 #include "toolbox/peaks/finders/FinderRegistration.h"
 
+#include "toolbox/filters/baselines/BaseLineFilters.h"
 #include "toolbox/filters/smoothing/SmoothingFilterImp.h"
+#include "toolbox/peaks/finders/FinderFactory.h"
+#include "toolbox/peaks/finders/SumPeakFinder.h"
 #include "toolbox/functions/FunctionRegistration.h"
 
 #include <mutex>
@@ -16,8 +19,8 @@ void RegisterPeakFinders()
                    {
                        RegisterFunctionObjects();
                        RegisterSmoothingFilters();
-                       // The finders of this library add their rows here as
-                       // they are built.
+                       RegisterBaseLineFilters();
+                       RegisterFinderClass<CSumPeakFinderImp>(kSumPeakFinderType);
                    });
 }
 

@@ -1,7 +1,8 @@
-// Fills the finder factory's table with the finders of this library and the
-// services they run: the function objects (the constant noise function of
-// the finder parameters) and the smoothing filters (the sliding-sum
-// derivative of the width calculators). One call does it; later calls, from
+// Fills the finder factory's table with the finders of this library (the
+// sum peak finder, type 4) and the services they run: the function objects
+// (the constant noise function of the finder parameters), the smoothing
+// filters (the sliding-sum derivative of the width calculators) and the
+// baseline filters (the sum finder's baselines). One call does it; later calls, from
 // any thread, change nothing. The finder libraries above this one (the WISP
 // adapters) add their rows through registration functions of their own.
 #pragma once
