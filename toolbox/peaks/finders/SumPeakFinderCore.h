@@ -192,6 +192,11 @@ public:
                                 const std::vector<double>& y, double noise, bool flagA, bool flagB);
     uint32_t EvaluateCalibratedFlag2(CSumPeakFinderResult& result, const TransformatorPtr& t,
                                      const std::vector<double>& y, double noise, bool flagA, bool flagB);
+    // Step 2 and 3 after the evaluation: the border-baseline correction
+    // (area baseline modes 1 and 2) and the Gaussian height limit with the
+    // signal-to-noise filter (the post threshold).
+    void CorrectBorderBaseline(const std::vector<double>& y, const TransformatorPtr& t);
+    void LimitToGaussianHeight();
     // The index area between two data indexes in mass units (times the mass
     // span of one point at the middle); 0.0 without a transformator.
     double PeakArea(const std::vector<double>& y, const TransformatorPtr& t, uint32_t left, uint32_t right);
@@ -262,10 +267,6 @@ private:
     // The width-range segments over the whole spectrum at factor 0.5, or the
     // resolution or fixed-width segments of the evaluation.
     uint32_t EvaluationSegments(const TransformatorPtr& t, uint32_t n, SWidthSegments& segments) const;
-    // Step 2 and 3 of the evaluation: the border-baseline correction and the
-    // Gaussian height limit with the signal-to-noise filter.
-    void CorrectBorderBaseline(const std::vector<double>& y, const TransformatorPtr& t);
-    void LimitToGaussianHeight();
     // Recomputes the area of a row between its borders (index area times the
     // span of one point at its mass).
     void RecomputeArea(CSumPeakFinderResult& result, size_t row, const TransformatorPtr& t,
