@@ -2,9 +2,9 @@
 
 #include "toolbox/filters/baselines/BaseLineFilters.h"
 #include "toolbox/filters/smoothing/SmoothingFilterImp.h"
+#include "toolbox/functions/FunctionRegistration.h"
 #include "toolbox/peaks/finders/FinderFactory.h"
 #include "toolbox/peaks/finders/SumPeakFinder.h"
-#include "toolbox/functions/FunctionRegistration.h"
 
 #include <mutex>
 

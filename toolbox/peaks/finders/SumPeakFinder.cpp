@@ -96,7 +96,8 @@ uint32_t CSumPeakFinderImp::EstimateNoise(const std::vector<double>* x, std::vec
     }
     if (state.hasNoiseFunction && state.transformator)
     {
-        state.noise = MinimumOverRange(state.noiseFunction, state.transformator, 0, state.n - 1, kNoiseSamples);
+        state.noise =
+            MinimumOverRange(state.noiseFunction, state.transformator, 0, state.n - 1, kNoiseSamples);
     }
     if (state.hasNoiseLevel)
     {
@@ -139,8 +140,8 @@ uint32_t CSumPeakFinderImp::ApplyDetectorCorrection()
         return kSumFinderNoTransformator;
     }
     const std::vector<double>& intensities = m_Result.ColumnValues(SumColumn::AbsIntensity);
-    uint32_t status =
-        CorrectPositionsByIntensity(correction, t, intensities, m_Result.ColumnValues(SumColumn::DoubleIndex));
+    uint32_t status = CorrectPositionsByIntensity(correction, t, intensities,
+                                                  m_Result.ColumnValues(SumColumn::DoubleIndex));
     if (status == 1)
     {
         std::vector<double>& factors = m_Result.ColumnValues(SumColumn::ExtraIntensity);

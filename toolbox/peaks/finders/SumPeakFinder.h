@@ -67,7 +67,8 @@ public:
     static double ZeroCrossingInWindow(double a, double b, double c, double d);
 
 protected:
-    uint32_t EstimateNoise(const std::vector<double>* x, std::vector<double>& y, SSumSearchState& state) override;
+    uint32_t EstimateNoise(const std::vector<double>* x, std::vector<double>& y,
+                           SSumSearchState& state) override;
     uint32_t RunDetector(const std::vector<double>& y, const SWidthSegments& segments,
                          const SSumSearchState& state) override;
     double EvaluationNoise(const SSumSearchState& state) const override;

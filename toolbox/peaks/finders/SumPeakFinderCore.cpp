@@ -23,7 +23,9 @@ constexpr double kWideWindowRelative = 0.04;
 class CParameterRestore
 {
 public:
-    explicit CParameterRestore(CSumPeakFinderParameter& parameter) : m_Target(parameter), m_Saved(parameter) {}
+    explicit CParameterRestore(CSumPeakFinderParameter& parameter) : m_Target(parameter), m_Saved(parameter)
+    {
+    }
     ~CParameterRestore() { m_Target = m_Saved; }
     CParameterRestore(const CParameterRestore&) = delete;
     CParameterRestore& operator=(const CParameterRestore&) = delete;
@@ -107,7 +109,8 @@ bool CSumPeakFinderCore::FindPeakAtMass(double mass, CBasePeakFinderResult& resu
 
     bool wide = false;
     m_Parameter.GetFlag1(wide);
-    const double half = kWindowFixed + (wide ? kWindowRelative + kWideWindowRelative : kWindowRelative) * mass;
+    const double half =
+        kWindowFixed + (wide ? kWindowRelative + kWideWindowRelative : kWindowRelative) * mass;
     const double p = t->MassToDIndex(mass);
     const double a = t->MassToDIndex(mass - half);
     const double b = t->MassToDIndex(mass + half);
@@ -144,7 +147,8 @@ void CSumPeakFinderCore::GetResult(CBasePeakFinderResult& result, uint32_t* stat
     *status = CopyRows(m_Result, 0, static_cast<int64_t>(m_Result.GetNumPeaks()) - 1, result);
 }
 
-void CSumPeakFinderCore::RefinePeaks(const std::vector<double>* x, const std::vector<double>* y, uint32_t* status)
+void CSumPeakFinderCore::RefinePeaks(const std::vector<double>* x, const std::vector<double>* y,
+                                     uint32_t* status)
 {
     if (x == nullptr || y == nullptr)
     {
@@ -259,8 +263,8 @@ std::vector<double> CSumPeakFinderCore::MultiPassValues(const CSumPeakFinderPara
     return {};
 }
 
-void CSumPeakFinderCore::SearchMultiPass(const std::vector<double>* x, std::vector<double>* y, uint32_t* status,
-                                         bool flagA, bool flagB, CFunction* noiseOut)
+void CSumPeakFinderCore::SearchMultiPass(const std::vector<double>* x, std::vector<double>* y,
+                                         uint32_t* status, bool flagA, bool flagB, CFunction* noiseOut)
 {
     const CParameterRestore restore(m_Parameter);
     m_Parameter.SetMultiPass(0);
@@ -500,10 +504,10 @@ namespace
 
 // The columns copied besides the two index columns; the correction factors
 // are the finder's own and stay behind.
-constexpr SumColumn kCopiedColumns[] = {SumColumn::Mass,          SumColumn::AbsIntensity, SumColumn::Fwhm,
-                                        SumColumn::Area,          SumColumn::LeftIndex,    SumColumn::RightIndex,
-                                        SumColumn::SignalToNoise, SumColumn::Goodness,     SumColumn::AuxIntensity,
-                                        SumColumn::LeftY,         SumColumn::RightY};
+constexpr SumColumn kCopiedColumns[] = {
+    SumColumn::Mass,         SumColumn::AbsIntensity, SumColumn::Fwhm,          SumColumn::Area,
+    SumColumn::LeftIndex,    SumColumn::RightIndex,   SumColumn::SignalToNoise, SumColumn::Goodness,
+    SumColumn::AuxIntensity, SumColumn::LeftY,        SumColumn::RightY};
 
 // first .. last clamped to the rows there are; false when none remains.
 bool ClampRows(const CSumPeakFinderResult& source, int64_t& first, int64_t& last)

@@ -135,7 +135,8 @@ public:
     // one on a finder whose parameter set they chose.
 
     // The two detection switches, then one pass or the multi-pass search.
-    void RunSearch(const std::vector<double>* x, std::vector<double>* y, uint32_t* status, CFunction* noiseOut);
+    void RunSearch(const std::vector<double>* x, std::vector<double>* y, uint32_t* status,
+                   CFunction* noiseOut);
     // PrepareSearch, DetectPeaks, EvaluatePeaks; the noise function goes to
     // noiseOut when given.
     void SearchOnce(const std::vector<double>* x, std::vector<double>* y, uint32_t* status, bool flagA,
@@ -147,12 +148,13 @@ public:
     // else the transformator, the noise (EstimateNoise) and the limits.
     uint32_t PrepareSearch(const std::vector<double>* x, std::vector<double>* y, SSumSearchState& state,
                            bool flagA, bool flagB);
-    void ApplySearchLimits(const std::vector<double>& y, SSumSearchState& state, bool flagA, bool flagB) const;
+    void ApplySearchLimits(const std::vector<double>& y, SSumSearchState& state, bool flagA,
+                           bool flagB) const;
     // The smallest and the mean of `samples` (at least 2) values of f at
     // equally spaced masses from that of index first to that of last; f at
     // the mass of first when first equals last.
-    static double MinimumOverRange(const CFunction& f, const TransformatorPtr& t, uint32_t first, uint32_t last,
-                                   uint32_t samples);
+    static double MinimumOverRange(const CFunction& f, const TransformatorPtr& t, uint32_t first,
+                                   uint32_t last, uint32_t samples);
     static double MeanOverRange(const CFunction& f, const TransformatorPtr& t, uint32_t first, uint32_t last,
                                 uint32_t samples);
 
@@ -183,7 +185,8 @@ public:
     // The mass column from the index column in one conversion.
     uint32_t FillMassColumn(CSumPeakFinderResult& result) const;
 
-    uint32_t EvaluatePeaks(const std::vector<double>& y, const SSumSearchState& state, bool flagA, bool flagB);
+    uint32_t EvaluatePeaks(const std::vector<double>& y, const SSumSearchState& state, bool flagA,
+                           bool flagB);
     uint32_t EvaluateAreaWidth(CSumPeakFinderResult& result, const std::vector<double>& y,
                                const TransformatorPtr& t, bool flagA, bool flagB);
     uint32_t EvaluateAtCentroidLevel(CSumPeakFinderResult& result, const TransformatorPtr& t,
@@ -204,8 +207,9 @@ public:
     // Merges the peaks of `current` that the accumulated peaks do not cover
     // into `accumulated` (in ascending mass order, built in one pass), then
     // lets overlapping neighbours share a border.
-    void MergeResults(CSumPeakFinderResult& accumulated, CSumPeakFinderResult& current, const TransformatorPtr& t,
-                      const std::vector<double>& y, bool withAreas, bool withWidths, bool withGoodness);
+    void MergeResults(CSumPeakFinderResult& accumulated, CSumPeakFinderResult& current,
+                      const TransformatorPtr& t, const std::vector<double>& y, bool withAreas,
+                      bool withWidths, bool withGoodness);
 
     // Rows first .. last of `source` into a peak list or a sum result; 1303
     // for any other result (left unchanged). Bounds are clamped to the rows

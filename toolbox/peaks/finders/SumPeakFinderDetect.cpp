@@ -66,8 +66,8 @@ void StoreRows(CSumPeakFinderResult& result, SDetectedRows& rows, bool withMass,
     result.ColumnValues(SumColumn::LeftIndex).assign(count, kMissing);
     result.ColumnValues(SumColumn::RightIndex).assign(count, kMissing);
     result.ColumnValues(SumColumn::AuxIntensity).assign(count, 0.0);
-    for (const SumColumn column : {SumColumn::Index, SumColumn::DoubleIndex, SumColumn::AbsIntensity,
-                                   SumColumn::SignalToNoise})
+    for (const SumColumn column :
+         {SumColumn::Index, SumColumn::DoubleIndex, SumColumn::AbsIntensity, SumColumn::SignalToNoise})
     {
         result.SetHoldsColumn(column, true);
     }
@@ -77,8 +77,8 @@ void StoreRows(CSumPeakFinderResult& result, SDetectedRows& rows, bool withMass,
 
 } // namespace
 
-double CSumPeakFinderImp::RateCrest(double value, bool haveMass, double noiseAtMass, const SSumSearchState& state,
-                                    bool& tested)
+double CSumPeakFinderImp::RateCrest(double value, bool haveMass, double noiseAtMass,
+                                    const SSumSearchState& state, bool& tested)
 {
     double ratio = 0.0;
     tested = true;
@@ -127,25 +127,25 @@ uint32_t CSumPeakFinderImp::SlidingSumDetect(const std::vector<double>& y, const
 
     const bool bySum = m_Parameter.GetUseSumIntensity();
     std::vector<SCandidate> candidates;
-    const uint32_t scanned = ScanSlidingSums(
-        y, segments, state.snThreshold * state.noise, false,
-        [&](const SSlidingSumCrest& at)
-        {
-            const auto c = static_cast<size_t>(at.centre);
-            SCandidate candidate;
-            candidate.position = LinearCrestPosition(at);
-            candidate.top = y[c] >= y[c - 1] ? y[c] : y[c - 1];
-            candidate.sum = at.leftSum + at.rightSum + y[c];
-            const double value = bySum ? candidate.sum : candidate.top;
-            if (value < state.minIntensity || value > state.maxIntensity ||
-                (lowLimited && candidate.position < lowPosition) ||
-                (highLimited && candidate.position > highPosition) ||
-                static_cast<int64_t>(PeakPositionOf(candidate.position)) <= minPeakPosition)
-            {
-                return;
-            }
-            candidates.push_back(candidate);
-        });
+    const uint32_t scanned =
+        ScanSlidingSums(y, segments, state.snThreshold * state.noise, false,
+                        [&](const SSlidingSumCrest& at)
+                        {
+                            const auto c = static_cast<size_t>(at.centre);
+                            SCandidate candidate;
+                            candidate.position = LinearCrestPosition(at);
+                            candidate.top = y[c] >= y[c - 1] ? y[c] : y[c - 1];
+                            candidate.sum = at.leftSum + at.rightSum + y[c];
+                            const double value = bySum ? candidate.sum : candidate.top;
+                            if (value < state.minIntensity || value > state.maxIntensity ||
+                                (lowLimited && candidate.position < lowPosition) ||
+                                (highLimited && candidate.position > highPosition) ||
+                                static_cast<int64_t>(PeakPositionOf(candidate.position)) <= minPeakPosition)
+                            {
+                                return;
+                            }
+                            candidates.push_back(candidate);
+                        });
     if (scanned != 1)
     {
         return scanned;
@@ -330,7 +330,8 @@ uint32_t CSumPeakFinderImp::ParabolicSumDetect(const std::vector<double>& y, con
             continue;
         }
         bool tested = false;
-        const double sn = RateCrest(c.top, haveMass, noiseAtMass.empty() ? 0.0 : noiseAtMass[k], state, tested);
+        const double sn =
+            RateCrest(c.top, haveMass, noiseAtMass.empty() ? 0.0 : noiseAtMass[k], state, tested);
         if (tested && sn <= state.snThreshold)
         {
             continue;

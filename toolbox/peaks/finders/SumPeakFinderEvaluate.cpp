@@ -56,8 +56,8 @@ bool CentroidInside(uint32_t status, const SAnalysis& a, uint32_t n)
 
 } // namespace
 
-uint32_t CSumPeakFinderCore::EvaluatePeaks(const std::vector<double>& y, const SSumSearchState& state, bool flagA,
-                                           bool flagB)
+uint32_t CSumPeakFinderCore::EvaluatePeaks(const std::vector<double>& y, const SSumSearchState& state,
+                                           bool flagA, bool flagB)
 {
     const TransformatorPtr& t = state.transformator;
     bool calibrated = false;
@@ -348,8 +348,8 @@ uint32_t CSumPeakFinderCore::EvaluateAreaWidth(CSumPeakFinderResult& result, con
     {
         return status;
     }
-    m_pAreaWidth->Compute(t, y, &list, &status, segments.boundaries, segments.widths, flagA, flagB, baselineMode,
-                          areaVersion);
+    m_pAreaWidth->Compute(t, y, &list, &status, segments.boundaries, segments.widths, flagA, flagB,
+                          baselineMode, areaVersion);
     if (status != 1)
     {
         return status;
@@ -443,7 +443,8 @@ uint32_t CSumPeakFinderCore::EvaluateAtCentroidLevel(CSumPeakFinderResult& resul
         intensity[i] = a.height;
         left[i] = l;
         right[i] = r;
-        area[i] = flagA ? PeakArea(y, t, static_cast<uint32_t>(std::max(l, 0)), static_cast<uint32_t>(std::max(r, 0)))
+        area[i] = flagA ? PeakArea(y, t, static_cast<uint32_t>(std::max(l, 0)),
+                                   static_cast<uint32_t>(std::max(r, 0)))
                         : kMissing;
         fwhm[i] = flagB ? t->IndexWidthToMassWidth(mass[i], a.halfRight - a.halfLeft) : kMissing;
     }
@@ -467,7 +468,8 @@ uint32_t CSumPeakFinderCore::EvaluateCalibrated(CSumPeakFinderResult& result, co
     const auto n = static_cast<uint32_t>(y.size());
     const bool keepWidth = flagB && KeepsCalculatedWidth();
 
-    const uint32_t rows = std::min<uint32_t>(result.GetNumPeaks(), static_cast<uint32_t>(result.IndexValues().size()));
+    const uint32_t rows =
+        std::min<uint32_t>(result.GetNumPeaks(), static_cast<uint32_t>(result.IndexValues().size()));
     const std::vector<uint32_t>& position = result.IndexValues();
     std::vector<double>& mass = result.ColumnValues(SumColumn::Mass);
     std::vector<double>& intensity = result.ColumnValues(SumColumn::AbsIntensity);
@@ -552,7 +554,8 @@ uint32_t CSumPeakFinderCore::EvaluateCalibratedFlag2(CSumPeakFinderResult& resul
     bool flag3 = false;
     m_Parameter.GetFlag3(flag3);
 
-    const uint32_t rows = std::min<uint32_t>(result.GetNumPeaks(), static_cast<uint32_t>(result.IndexValues().size()));
+    const uint32_t rows =
+        std::min<uint32_t>(result.GetNumPeaks(), static_cast<uint32_t>(result.IndexValues().size()));
     std::vector<double>& fwhmColumn = result.ColumnValues(SumColumn::Fwhm);
     fwhmColumn.resize(std::max<size_t>(fwhmColumn.size(), rows), kMissing);
     for (const SumColumn column : {SumColumn::Mass, SumColumn::AbsIntensity, SumColumn::LeftIndex,
@@ -597,7 +600,8 @@ uint32_t CSumPeakFinderCore::EvaluateCalibratedFlag2(CSumPeakFinderResult& resul
         const int32_t l = std::max(BorderIndex(left[w]), 0);
         const int32_t rr = std::min(BorderIndex(right[w]), static_cast<int32_t>(n) - 1);
         result.ColumnValues(SumColumn::Area)[w] =
-            flagA ? PeakArea(y, t, static_cast<uint32_t>(l), static_cast<uint32_t>(std::max(rr, 0))) : kMissing;
+            flagA ? PeakArea(y, t, static_cast<uint32_t>(l), static_cast<uint32_t>(std::max(rr, 0)))
+                  : kMissing;
         std::vector<double>& fwhm = result.ColumnValues(SumColumn::Fwhm);
         if (keepWidth)
         {

@@ -28,12 +28,12 @@ struct SMergeColumn
     MergeGate gate;
 };
 constexpr SMergeColumn kMergeColumns[] = {
-    {SumColumn::DoubleIndex, MergeGate::Always},  {SumColumn::Mass, MergeGate::Always},
-    {SumColumn::AbsIntensity, MergeGate::Always}, {SumColumn::ExtraIntensity, MergeGate::Always},
-    {SumColumn::Fwhm, MergeGate::Widths},         {SumColumn::Area, MergeGate::Areas},
-    {SumColumn::LeftIndex, MergeGate::Always},    {SumColumn::RightIndex, MergeGate::Always},
+    {SumColumn::DoubleIndex, MergeGate::Always},   {SumColumn::Mass, MergeGate::Always},
+    {SumColumn::AbsIntensity, MergeGate::Always},  {SumColumn::ExtraIntensity, MergeGate::Always},
+    {SumColumn::Fwhm, MergeGate::Widths},          {SumColumn::Area, MergeGate::Areas},
+    {SumColumn::LeftIndex, MergeGate::Always},     {SumColumn::RightIndex, MergeGate::Always},
     {SumColumn::SignalToNoise, MergeGate::Always}, {SumColumn::Goodness, MergeGate::Goodness},
-    {SumColumn::AuxIntensity, MergeGate::Always}, {SumColumn::LeftY, MergeGate::Always},
+    {SumColumn::AuxIntensity, MergeGate::Always},  {SumColumn::LeftY, MergeGate::Always},
     {SumColumn::RightY, MergeGate::Always},
 };
 
@@ -166,7 +166,8 @@ void CSumPeakFinderCore::MergeResults(CSumPeakFinderResult& accumulated, CSumPea
         for (const auto& [isB, row] : rows)
         {
             const std::vector<uint32_t>& source = isB ? B.IndexValues() : A.IndexValues();
-            out.push_back((!isB || fromB) && row < source.size() ? source[row] : CSumPeakFinderResult::kMissingIndex);
+            out.push_back((!isB || fromB) && row < source.size() ? source[row]
+                                                                 : CSumPeakFinderResult::kMissingIndex);
         }
     }
     for (const SMergeColumn& entry : kMergeColumns)
@@ -175,7 +176,8 @@ void CSumPeakFinderCore::MergeResults(CSumPeakFinderResult& accumulated, CSumPea
         {
             continue;
         }
-        const bool open = entry.gate == MergeGate::Always || (entry.gate == MergeGate::Widths && withWidths) ||
+        const bool open = entry.gate == MergeGate::Always ||
+                          (entry.gate == MergeGate::Widths && withWidths) ||
                           (entry.gate == MergeGate::Areas && withAreas) ||
                           (entry.gate == MergeGate::Goodness && withGoodness);
         const bool fromB = open && B.HoldsColumn(entry.column);

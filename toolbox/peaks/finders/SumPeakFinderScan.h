@@ -43,8 +43,8 @@ struct SSlidingSumCrest
 // segments, a boundary beyond y, or when the range is shorter than the
 // first window on both sides; else 1 after the last segment.
 template <class OnCrest>
-uint32_t ScanSlidingSums(const std::vector<double>& y, const SWidthSegments& segments, double T, bool lookAhead,
-                         OnCrest&& onCrest)
+uint32_t ScanSlidingSums(const std::vector<double>& y, const SWidthSegments& segments, double T,
+                         bool lookAhead, OnCrest&& onCrest)
 {
     const std::vector<uint32_t>& boundaries = segments.boundaries;
     const std::vector<uint32_t>& widths = segments.widths;

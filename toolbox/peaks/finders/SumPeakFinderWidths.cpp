@@ -129,8 +129,8 @@ uint32_t CSumPeakFinderCore::DetectPeaks(const std::vector<double>& y, const SSu
     uint32_t count = 0;
     if (m_Parameter.GetOption1(resolution, smallest))
     {
-        status = IndexRangeToWidthSegments(state.transformator, state.first, state.last, resolution / 0.8, smallest,
-                                           segments.boundaries, segments.widths);
+        status = IndexRangeToWidthSegments(state.transformator, state.first, state.last, resolution / 0.8,
+                                           smallest, segments.boundaries, segments.widths);
     }
     else if (m_Parameter.GetOption6(a, b, count))
     {

@@ -52,7 +52,7 @@ inline void DetectOnly(KORU::QOR::CSumPeakFinderParameter& parameter)
 // A state over all of y with the given noise and threshold (no noise
 // source, no limits).
 inline KORU::QOR::SSumSearchState StateFor(const std::vector<double>& y, double noise = 0.0,
-                                          double threshold = 0.0)
+                                           double threshold = 0.0)
 {
     KORU::QOR::SSumSearchState state;
     state.n = static_cast<uint32_t>(y.size());

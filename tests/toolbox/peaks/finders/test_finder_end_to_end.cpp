@@ -29,8 +29,8 @@ int64_t Nearest(const std::vector<tagPeakFinderResult>& found, double mass)
     int64_t best = -1;
     for (size_t k = 0; k < found.size(); ++k)
     {
-        if (best < 0 || std::fabs(found[k].m_dMass - mass) <
-                            std::fabs(found[static_cast<size_t>(best)].m_dMass - mass))
+        if (best < 0 ||
+            std::fabs(found[k].m_dMass - mass) < std::fabs(found[static_cast<size_t>(best)].m_dMass - mass))
         {
             best = static_cast<int64_t>(k);
         }
@@ -91,11 +91,13 @@ TEST_P(FinderEndToEnd, FindsEveryPeakAndNothingElseHigh)
         {
             continue;
         }
-        const auto nearest = std::min_element(spectrum.peaks.begin(), spectrum.peaks.end(),
-                                              [&f](const SFixturePeak& a, const SFixturePeak& b)
-                                              { return std::fabs(a.mass - f.m_dMass) < std::fabs(b.mass - f.m_dMass); });
+        const auto nearest =
+            std::min_element(spectrum.peaks.begin(), spectrum.peaks.end(),
+                             [&f](const SFixturePeak& a, const SFixturePeak& b)
+                             { return std::fabs(a.mass - f.m_dMass) < std::fabs(b.mass - f.m_dMass); });
         EXPECT_LE(std::fabs(nearest->mass - f.m_dMass), nearest->fwhmMass)
-            << "a peak of height " << f.m_dAbsIntensity << " at mass " << f.m_dMass << " is not in the spectrum";
+            << "a peak of height " << f.m_dAbsIntensity << " at mass " << f.m_dMass
+            << " is not in the spectrum";
     }
 }
 
@@ -145,16 +147,16 @@ std::vector<size_t> RowIndexes()
     return indexes;
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Finders, FinderEndToEnd,
-    ::testing::Combine(::testing::ValuesIn(RowIndexes()),
-                       ::testing::Values(EFixtureAxis::Linear, EFixtureAxis::TimeOfFlight)),
-    [](const ::testing::TestParamInfo<FinderEndToEnd::ParamType>& param)
-    {
-        const SFinderEndToEndRow& row = FinderEndToEndRows()[std::get<0>(param.param)];
-        return std::string(row.name) + "_type" + std::to_string(row.finderType) +
-               (std::get<1>(param.param) == EFixtureAxis::Linear ? "_linear" : "_tof");
-    });
+INSTANTIATE_TEST_SUITE_P(Finders, FinderEndToEnd,
+                         ::testing::Combine(::testing::ValuesIn(RowIndexes()),
+                                            ::testing::Values(EFixtureAxis::Linear,
+                                                              EFixtureAxis::TimeOfFlight)),
+                         [](const ::testing::TestParamInfo<FinderEndToEnd::ParamType>& param)
+                         {
+                             const SFinderEndToEndRow& row = FinderEndToEndRows()[std::get<0>(param.param)];
+                             return std::string(row.name) + "_type" + std::to_string(row.finderType) +
+                                    (std::get<1>(param.param) == EFixtureAxis::Linear ? "_linear" : "_tof");
+                         });
 
 } // namespace
 } // namespace KORU::TEST::FINDERS

@@ -176,8 +176,7 @@ TEST_F(SumFinderDetection, WindowGrowsWithItsSegmentsAndNeverShrinks)
     // blocks of height 30 reach 120 with w = 4 and stay undetected. With
     // w = 2 the difference is 0 along the block's top, so the crest comes at
     // its end: position 22, the sum of four block points.
-    const std::vector<double> y =
-        Blocks(161, {{20, 40.0}, {60, 30.0}, {80, 32.0}, {120, 30.0}, {140, 32.0}});
+    const std::vector<double> y = Blocks(161, {{20, 40.0}, {60, 30.0}, {80, 32.0}, {120, 30.0}, {140, 32.0}});
     CSumFinderProbe finder;
     ASSERT_EQ(finder.SlidingSumDetect(y, Segments({0, 40, 100, 160}, {2, 4, 3}), StateFor(y, 100.0, 1.0), -1),
               1u);
@@ -245,7 +244,8 @@ TEST_F(SumFinderDetection, ParabolicCrestRightAfterTheFirstDifferenceUsesThatDif
     CSumFinderProbe finder;
     ASSERT_EQ(finder.ParabolicSumDetect(y, Segments({0, 5}, {1}), StateFor(y, -20.0, 1.0), -1), 1u);
     ASSERT_EQ(finder.Result().GetNumPeaks(), 1u);
-    EXPECT_NEAR(Column(finder.Result(), SumColumn::DoubleIndex)[0], 1.0 + (std::sqrt(21.0) - 3.0) / 6.0, 1e-12);
+    EXPECT_NEAR(Column(finder.Result(), SumColumn::DoubleIndex)[0], 1.0 + (std::sqrt(21.0) - 3.0) / 6.0,
+                1e-12);
 }
 
 TEST(SumFinderParabolaRoot, RootLiesWhereTheDifferencesChangeSign)
@@ -266,7 +266,8 @@ TEST(SumFinderParabolaRoot, RootLiesWhereTheDifferencesChangeSign)
     };
     for (const Case& c : cases)
     {
-        EXPECT_NEAR(CSumPeakFinderImp::ParabolaRoot(c.a, c.b, c.d, c.low, c.high, c.linear), c.expected, 1e-12)
+        EXPECT_NEAR(CSumPeakFinderImp::ParabolaRoot(c.a, c.b, c.d, c.low, c.high, c.linear), c.expected,
+                    1e-12)
             << c.name;
     }
 }

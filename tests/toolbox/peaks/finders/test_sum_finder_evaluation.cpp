@@ -47,9 +47,10 @@ void Fill(CSumPeakFinderResult& result, const std::vector<Row>& rows)
         result.ColumnValues(SumColumn::Fwhm).push_back(r.fwhm);
         result.ColumnValues(SumColumn::AuxIntensity).push_back(0.0);
     }
-    for (const SumColumn c : {SumColumn::Index, SumColumn::DoubleIndex, SumColumn::Mass, SumColumn::AbsIntensity,
-                              SumColumn::SignalToNoise, SumColumn::LeftIndex, SumColumn::RightIndex,
-                              SumColumn::Area, SumColumn::Fwhm, SumColumn::AuxIntensity})
+    for (const SumColumn c :
+         {SumColumn::Index, SumColumn::DoubleIndex, SumColumn::Mass, SumColumn::AbsIntensity,
+          SumColumn::SignalToNoise, SumColumn::LeftIndex, SumColumn::RightIndex, SumColumn::Area,
+          SumColumn::Fwhm, SumColumn::AuxIntensity})
     {
         result.SetHoldsColumn(c, true);
     }
@@ -142,7 +143,11 @@ TEST_F(SumFinderEvaluation, BorderBaselineIsTheLineBetweenTheBorders)
         // 10 + (5 - 2) (30 - 10) / (8 - 2) = 20.
         {"line at the mass", {5.0, 5.0, 100.0, 10.0, 2.0, 8.0}, 80.0, 8.0, 20.0},
         {"borders on one point subtract nothing", {5.0, 5.0, 100.0, 10.0, 5.0, 5.0}, 100.0, 10.0, 0.0},
-        {"an undetermined ratio stays undetermined", {5.0, 5.0, 100.0, kMissing, 2.0, 8.0}, 80.0, kMissing, 20.0},
+        {"an undetermined ratio stays undetermined",
+         {5.0, 5.0, 100.0, kMissing, 2.0, 8.0},
+         80.0,
+         kMissing,
+         20.0},
         {"no borders, no baseline", {5.0, 5.0, 100.0, 10.0}, 100.0, 10.0, 0.0},
     };
     for (const Case& c : cases)
@@ -193,7 +198,8 @@ TEST_F(SumFinderEvaluation, PostThresholdRemovesRowsBelowTheRatio)
     // No threshold given: 1.0. A ratio of exactly 1.0 stays; a row without a
     // ratio (no noise source) is not measured against it.
     CSumFinderProbe finder;
-    Fill(finder.Result(), {{1.0, 1.0, 5.0, 0.99}, {3.0, 3.0, 5.0, 1.0}, {5.0, 5.0, 5.0, kMissing}, {7.0, 7.0, 5.0, 0.5}});
+    Fill(finder.Result(),
+         {{1.0, 1.0, 5.0, 0.99}, {3.0, 3.0, 5.0, 1.0}, {5.0, 5.0, 5.0, kMissing}, {7.0, 7.0, 5.0, 0.5}});
     finder.LimitToGaussianHeight();
     EXPECT_EQ(Column(finder.Result(), SumColumn::DoubleIndex), (std::vector<double>{3.0, 5.0}));
 

@@ -221,9 +221,9 @@ CSumPeakFinderResult Pass(const std::vector<std::vector<double>>& rows)
         r.ColumnValues(SumColumn::LeftY).push_back(row[1] / 10.0);
         r.ColumnValues(SumColumn::RightY).push_back(row[2] / 10.0);
     }
-    for (const SumColumn c : {SumColumn::Index, SumColumn::DoubleIndex, SumColumn::Mass, SumColumn::AbsIntensity,
-                              SumColumn::LeftIndex, SumColumn::RightIndex, SumColumn::Area, SumColumn::LeftY,
-                              SumColumn::RightY})
+    for (const SumColumn c :
+         {SumColumn::Index, SumColumn::DoubleIndex, SumColumn::Mass, SumColumn::AbsIntensity,
+          SumColumn::LeftIndex, SumColumn::RightIndex, SumColumn::Area, SumColumn::LeftY, SumColumn::RightY})
     {
         r.SetHoldsColumn(c, true);
     }

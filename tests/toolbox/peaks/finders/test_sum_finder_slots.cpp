@@ -143,10 +143,14 @@ TEST_F(SumFinderSlots, SearchAtMassLooksInAWindowAroundTheMass)
         bool found;
     };
     const Case cases[] = {
-        {"below the window", 989.849, false, false},  {"low end", 989.851, false, true},
-        {"high end", 1010.149, false, true},          {"above the window", 1010.151, false, false},
-        {"below the wide window", 949.849, true, false}, {"wide low end", 949.851, true, true},
-        {"wide high end", 1050.149, true, true},      {"above the wide window", 1050.151, true, false},
+        {"below the window", 989.849, false, false},
+        {"low end", 989.851, false, true},
+        {"high end", 1010.149, false, true},
+        {"above the window", 1010.151, false, false},
+        {"below the wide window", 949.849, true, false},
+        {"wide low end", 949.851, true, true},
+        {"wide high end", 1050.149, true, true},
+        {"above the wide window", 1050.151, true, false},
     };
     const std::vector<double> y = Flat();
     for (const Case& c : cases)
