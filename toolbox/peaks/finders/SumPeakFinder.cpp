@@ -134,8 +134,8 @@ uint32_t CSumPeakFinderImp::ApplyDetectorCorrection()
     {
         return 1;
     }
-    TransformatorPtr t;
-    if (!m_Parameter.GetCalibrationTransformator(t) || !t)
+    const TransformatorPtr t = ParameterTransformator();
+    if (!t)
     {
         return kSumFinderNoTransformator;
     }

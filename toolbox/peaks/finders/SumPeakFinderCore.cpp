@@ -87,8 +87,8 @@ void CSumPeakFinderCore::Find(const std::vector<double>* x, std::vector<double>*
 
 bool CSumPeakFinderCore::FindPeakAtMass(double mass, CBasePeakFinderResult& result, uint32_t* status)
 {
-    TransformatorPtr t;
-    if (!m_Parameter.GetCalibrationTransformator(t) || !t)
+    const TransformatorPtr t = ParameterTransformator();
+    if (!t)
     {
         *status = kSumFinderNoTransformator;
         return false;
@@ -332,8 +332,7 @@ uint32_t CSumPeakFinderCore::PrepareSearch(const std::vector<double>* x, std::ve
         return kSumFinderNoData;
     }
     state.n = static_cast<uint32_t>(y->size());
-    state.transformator = TransformatorPtr();
-    m_Parameter.GetCalibrationTransformator(state.transformator);
+    state.transformator = ParameterTransformator();
 
     state.noise = 0.0;
     state.noiseLevel = 0.0;
@@ -411,40 +410,49 @@ void CSumPeakFinderCore::ApplySearchLimits(const std::vector<double>& y, SSumSea
     }
 }
 
-double CSumPeakFinderCore::MinimumOverRange(const CFunction& f, const TransformatorPtr& t, uint32_t first,
-                                            uint32_t last, uint32_t samples)
+namespace
+{
+
+// f at `samples` (at least 2) equally spaced masses from that of index first
+// to that of last; the one value at the mass of first when first equals
+// last.
+std::vector<double> SampleOverRange(const CFunction& f, const TransformatorPtr& t, uint32_t first,
+                                    uint32_t last, uint32_t samples)
 {
     const double m0 = MassOf(t, first);
     if (first == last)
     {
-        return f.GetValue(m0, 0);
+        return {f.GetValue(m0, 0)};
     }
     const double m1 = MassOf(t, last);
     const uint32_t k = std::max<uint32_t>(samples, 2);
-    double smallest = f.GetValue(m0, 0);
-    for (uint32_t i = 1; i < k; ++i)
+    std::vector<double> values(k);
+    for (uint32_t i = 0; i < k; ++i)
     {
-        smallest = std::min(smallest, f.GetValue(m0 + i * (m1 - m0) / (k - 1), 0));
+        values[i] = f.GetValue(m0 + i * (m1 - m0) / (k - 1), 0);
     }
-    return smallest;
+    return values;
+}
+
+} // namespace
+
+double CSumPeakFinderCore::MinimumOverRange(const CFunction& f, const TransformatorPtr& t, uint32_t first,
+                                            uint32_t last, uint32_t samples)
+{
+    const std::vector<double> values = SampleOverRange(f, t, first, last, samples);
+    return *std::min_element(values.begin(), values.end());
 }
 
 double CSumPeakFinderCore::MeanOverRange(const CFunction& f, const TransformatorPtr& t, uint32_t first,
                                          uint32_t last, uint32_t samples)
 {
-    const double m0 = MassOf(t, first);
-    if (first == last)
-    {
-        return f.GetValue(m0, 0);
-    }
-    const double m1 = MassOf(t, last);
-    const uint32_t k = std::max<uint32_t>(samples, 2);
+    const std::vector<double> values = SampleOverRange(f, t, first, last, samples);
     double sum = 0.0;
-    for (uint32_t i = 0; i < k; ++i)
+    for (const double v : values)
     {
-        sum += f.GetValue(m0 + i * (m1 - m0) / (k - 1), 0);
+        sum += v;
     }
-    return sum / k;
+    return sum / static_cast<double>(values.size());
 }
 
 uint32_t CSumPeakFinderCore::RunBaselineFilter(const std::vector<double>* x, std::vector<double>& y,

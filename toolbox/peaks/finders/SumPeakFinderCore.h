@@ -252,6 +252,9 @@ protected:
     uint32_t RunBaselineFilter(const std::vector<double>* x, std::vector<double>& y, CBaseLineResult& result,
                                bool& ran);
 
+    // The parameter set's calibration transformator; empty without one.
+    TransformatorPtr ParameterTransformator() const;
+
     // The peak top near a row's peak position: the first largest intensity
     // within the half-window h of points, when p - h is not negative.
     static int32_t TopNear(const std::vector<double>& y, uint32_t position, uint32_t h);
@@ -268,9 +271,37 @@ protected:
     CArea m_Area;
 
 private:
-    // The width-range segments over the whole spectrum at factor 0.5, or the
-    // resolution or fixed-width segments of the evaluation.
-    uint32_t EvaluationSegments(const TransformatorPtr& t, uint32_t n, SWidthSegments& segments) const;
+    // What the centroid evaluations share: the analysis level, the
+    // half-window of the top search, the number of points and whether the
+    // calculated width stays.
+    struct SCentroidSettings
+    {
+        double level = 0.0;
+        uint32_t halfWindow = 1;
+        uint32_t n = 0;
+        bool keepWidth = false;
+    };
+    SCentroidSettings CentroidSettings(const std::vector<double>& y, bool flagB) const;
+    // An analysed peak into a row: the mass of its centroid, its height, its
+    // borders, the area between them (flagA) and the mass span of its width
+    // in points (flagB; left as it is with keepWidth).
+    void StoreAnalysedPeak(CSumPeakFinderResult& result, size_t row, double centroid, double height,
+                           double left, double right, double widthPoints, const TransformatorPtr& t,
+                           const std::vector<double>& y, bool flagA, bool flagB, bool keepWidth);
+
+    // The segments that the resolution pair (its resolution times
+    // resolutionScale) or else the width-range triple (its widths times
+    // widthFactor) give over first .. last, with the status of the tool
+    // that cut them; 0 when neither is set.
+    uint32_t SegmentsFromSettings(const TransformatorPtr& t, uint32_t first, uint32_t last, uint32_t n,
+                                  double resolutionScale, double widthFactor, SWidthSegments& segments) const;
+    // One segment first .. last of the stored width in points (2 when it is
+    // unset or below 1).
+    SWidthSegments StoredWidthSegment(uint32_t first, uint32_t last) const;
+    // The evaluation's segments over the whole spectrum: twice the
+    // resolution, the width range at factor 0.5, else one segment of half
+    // the peak width.
+    SWidthSegments EvaluationSegments(const TransformatorPtr& t, uint32_t n) const;
     // Recomputes the area of a row between its borders (index area times the
     // span of one point at its mass).
     void RecomputeArea(CSumPeakFinderResult& result, size_t row, const TransformatorPtr& t,

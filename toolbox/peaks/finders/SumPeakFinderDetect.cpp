@@ -153,8 +153,8 @@ uint32_t CSumPeakFinderImp::SlidingSumDetect(const std::vector<double>& y, const
 
     // The noise function is read at the crest masses, all converted at once.
     std::vector<double> noiseAtMass;
-    TransformatorPtr t;
-    const bool haveMass = state.hasNoiseFunction && m_Parameter.GetCalibrationTransformator(t) && t;
+    const TransformatorPtr t = ParameterTransformator();
+    const bool haveMass = state.hasNoiseFunction && t;
     if (haveMass)
     {
         std::vector<double> positions(candidates.size());
@@ -305,8 +305,8 @@ uint32_t CSumPeakFinderImp::ParabolicSumDetect(const std::vector<double>& y, con
 
     // Every crest's mass, converted at once; -1.0 without a transformator.
     std::vector<double> masses(candidates.size(), kMissing);
-    TransformatorPtr t;
-    const bool haveMass = m_Parameter.GetCalibrationTransformator(t) && t;
+    const TransformatorPtr t = ParameterTransformator();
+    const bool haveMass = static_cast<bool>(t);
     if (haveMass)
     {
         std::vector<double> positions(candidates.size());

@@ -233,26 +233,11 @@ void CSumPeakFinderCore::LimitToGaussianHeight()
     m_Result.RemovePeaks(weak);
 }
 
-uint32_t CSumPeakFinderCore::EvaluationSegments(const TransformatorPtr& t, uint32_t n,
-                                                SWidthSegments& segments) const
+SWidthSegments CSumPeakFinderCore::EvaluationSegments(const TransformatorPtr& t, uint32_t n) const
 {
-    double resolution = 0.0;
-    uint32_t smallest = 0;
-    double a = 0.0;
-    double b = 0.0;
-    uint32_t count = 0;
-    uint32_t status = 1;
-    uint32_t made = 0;
-    if (m_Parameter.GetOption1(resolution, smallest))
-    {
-        made = IndexRangeToWidthSegments(t, 0, n - 1, 2.0 * resolution, smallest, segments.boundaries,
-                                         segments.widths);
-    }
-    else if (m_Parameter.GetOption6(a, b, count))
-    {
-        status = made = BuildWidthSegments(t, 0, n - 1, n, 0.5, segments);
-    }
-    else
+    SWidthSegments segments;
+    uint32_t made = SegmentsFromSettings(t, 0, n - 1, n, 2.0, 0.5, segments);
+    if (made == 0)
     {
         double width = 0.0;
         if (!m_Parameter.GetPeakWidth(width))
@@ -267,13 +252,11 @@ uint32_t CSumPeakFinderCore::EvaluationSegments(const TransformatorPtr& t, uint3
     if (made != 1 || segments.boundaries.size() < 2)
     {
         // Segments that could not be made (a range without mass span, a
-        // single point) become the one segment of the stored width.
-        uint32_t points = 2;
-        m_Parameter.GetPeakWidthPoints(points);
-        segments.boundaries = {0, n - 1};
-        segments.widths = {std::max<uint32_t>(points, 1)};
+        // single point, no segments) become the one segment of the stored
+        // width.
+        segments = StoredWidthSegment(0, n - 1);
     }
-    return status;
+    return segments;
 }
 
 uint32_t CSumPeakFinderCore::EvaluateAreaWidth(CSumPeakFinderResult& result, const std::vector<double>& y,
@@ -342,12 +325,8 @@ uint32_t CSumPeakFinderCore::EvaluateAreaWidth(CSumPeakFinderResult& result, con
     m_Parameter.GetAreaWidthVersion(widthVersion);
     m_pAreaWidth = std::make_unique<CAreaWidth>(widthVersion);
 
-    SWidthSegments segments;
-    uint32_t status = EvaluationSegments(t, static_cast<uint32_t>(y.size()), segments);
-    if (status != 1)
-    {
-        return status;
-    }
+    const SWidthSegments segments = EvaluationSegments(t, static_cast<uint32_t>(y.size()));
+    uint32_t status = 1;
     m_pAreaWidth->Compute(t, y, &list, &status, segments.boundaries, segments.widths, flagA, flagB,
                           baselineMode, areaVersion);
     if (status != 1)
@@ -398,6 +377,77 @@ uint32_t CSumPeakFinderCore::EvaluateAreaWidth(CSumPeakFinderResult& result, con
     return 1;
 }
 
+CSumPeakFinderCore::SCentroidSettings CSumPeakFinderCore::CentroidSettings(const std::vector<double>& y,
+                                                                           bool flagB) const
+{
+    SCentroidSettings settings;
+    m_Parameter.GetCentroidLevelPercent(settings.level);
+    uint32_t points = 2;
+    m_Parameter.GetPeakWidthPoints(points);
+    settings.halfWindow = std::max<uint32_t>(points / 2, 1);
+    settings.n = static_cast<uint32_t>(y.size());
+    settings.keepWidth = flagB && KeepsCalculatedWidth();
+    return settings;
+}
+
+void CSumPeakFinderCore::StoreAnalysedPeak(CSumPeakFinderResult& result, size_t row, double centroid,
+                                           double height, double left, double right, double widthPoints,
+                                           const TransformatorPtr& t, const std::vector<double>& y,
+                                           bool flagA, bool flagB, bool keepWidth)
+{
+    const auto last = static_cast<int32_t>(std::min<size_t>(y.size() - 1, INT32_MAX));
+    const double mass = t->DIndexToMass(centroid);
+    result.ColumnValues(SumColumn::Mass)[row] = mass;
+    result.ColumnValues(SumColumn::AbsIntensity)[row] = height;
+    result.ColumnValues(SumColumn::LeftIndex)[row] = left;
+    result.ColumnValues(SumColumn::RightIndex)[row] = right;
+    const int32_t l = std::clamp(BorderIndex(left), 0, last);
+    const int32_t r = std::clamp(BorderIndex(right), 0, last);
+    result.ColumnValues(SumColumn::Area)[row] =
+        flagA ? PeakArea(y, t, static_cast<uint32_t>(l), static_cast<uint32_t>(r)) : kMissing;
+    if (!keepWidth)
+    {
+        result.ColumnValues(SumColumn::Fwhm)[row] =
+            flagB ? t->IndexWidthToMassWidth(mass, widthPoints) : kMissing;
+    }
+}
+
+namespace
+{
+
+// The central service's analysis of the peak around a.top between left and
+// right at the level; a.top moves to the local maximum.
+uint32_t Analyse(CCentralService& service, const std::vector<double>& y, int32_t left, int32_t right,
+                 double level, double noise, const std::vector<uint32_t>* tops, bool flag3, SAnalysis& a)
+{
+    return service.AnalysePeak(y, left, right, &a.top, level, &a.centroid, &a.height, &a.levelLeft,
+                               &a.levelRight, &a.halfLeft, &a.halfRight, 0.0, true, false, noise, tops, flag3,
+                               false);
+}
+
+// Whether the columns that the centroid evaluations write reach every row.
+bool ColumnsReach(CSumPeakFinderResult& result, uint32_t rows)
+{
+    for (const SumColumn column : {SumColumn::Mass, SumColumn::AbsIntensity, SumColumn::LeftIndex,
+                                   SumColumn::RightIndex, SumColumn::Area})
+    {
+        if (result.ColumnValues(column).size() < rows)
+        {
+            return false;
+        }
+    }
+    std::vector<double>& fwhm = result.ColumnValues(SumColumn::Fwhm);
+    fwhm.resize(std::max<size_t>(fwhm.size(), rows), kMissing);
+    return true;
+}
+
+uint32_t RowsOf(const CSumPeakFinderResult& result)
+{
+    return std::min<uint32_t>(result.GetNumPeaks(), static_cast<uint32_t>(result.IndexValues().size()));
+}
+
+} // namespace
+
 uint32_t CSumPeakFinderCore::EvaluateAtCentroidLevel(CSumPeakFinderResult& result, const TransformatorPtr& t,
                                                      const std::vector<double>& y, bool flagA, bool flagB)
 {
@@ -405,48 +455,25 @@ uint32_t CSumPeakFinderCore::EvaluateAtCentroidLevel(CSumPeakFinderResult& resul
     {
         return kSumFinderNoTransformator;
     }
-    double level = 0.0;
-    m_Parameter.GetCentroidLevelPercent(level);
     const uint32_t status = EvaluateAreaWidth(result, y, t, true, flagB);
-    uint32_t points = 2;
-    m_Parameter.GetPeakWidthPoints(points);
-    const uint32_t h = std::max<uint32_t>(points / 2, 1);
-    const auto n = static_cast<uint32_t>(y.size());
-
-    const uint32_t rows = result.GetNumPeaks();
-    const std::vector<uint32_t>& position = result.IndexValues();
-    std::vector<double>& mass = result.ColumnValues(SumColumn::Mass);
-    std::vector<double>& intensity = result.ColumnValues(SumColumn::AbsIntensity);
-    std::vector<double>& left = result.ColumnValues(SumColumn::LeftIndex);
-    std::vector<double>& right = result.ColumnValues(SumColumn::RightIndex);
-    std::vector<double>& area = result.ColumnValues(SumColumn::Area);
-    std::vector<double>& fwhm = result.ColumnValues(SumColumn::Fwhm);
-    for (std::vector<double>* column : {&mass, &intensity, &left, &right, &area, &fwhm})
+    const SCentroidSettings settings = CentroidSettings(y, flagB);
+    const uint32_t rows = RowsOf(result);
+    if (!ColumnsReach(result, rows))
     {
-        column->resize(std::max<size_t>(column->size(), rows), kMissing);
+        return status;
     }
     CCentralService service;
-    for (uint32_t i = 0; i < rows && i < position.size(); ++i)
+    for (uint32_t i = 0; i < rows; ++i)
     {
         SAnalysis a;
-        a.top = TopNear(y, position[i], h);
-        const int32_t l = BorderIndex(left[i]);
-        const int32_t r = BorderIndex(right[i]);
-        const uint32_t analysed =
-            service.AnalysePeak(y, l, r, &a.top, level, &a.centroid, &a.height, &a.levelLeft, &a.levelRight,
-                                &a.halfLeft, &a.halfRight, 0.0, true, false, 0.0, nullptr, false, false);
-        if (!CentroidInside(analysed, a, n))
+        a.top = TopNear(y, result.IndexValues()[i], settings.halfWindow);
+        const int32_t l = BorderIndex(result.ColumnValues(SumColumn::LeftIndex)[i]);
+        const int32_t r = BorderIndex(result.ColumnValues(SumColumn::RightIndex)[i]);
+        if (CentroidInside(Analyse(service, y, l, r, settings.level, 0.0, nullptr, false, a), a, settings.n))
         {
-            continue;
+            StoreAnalysedPeak(result, i, a.centroid, a.height, l, r, a.halfRight - a.halfLeft, t, y, flagA,
+                              flagB, false);
         }
-        mass[i] = t->DIndexToMass(a.centroid);
-        intensity[i] = a.height;
-        left[i] = l;
-        right[i] = r;
-        area[i] = flagA ? PeakArea(y, t, static_cast<uint32_t>(std::max(l, 0)),
-                                   static_cast<uint32_t>(std::max(r, 0)))
-                        : kMissing;
-        fwhm[i] = flagB ? t->IndexWidthToMassWidth(mass[i], a.halfRight - a.halfLeft) : kMissing;
     }
     return status;
 }
@@ -455,33 +482,20 @@ uint32_t CSumPeakFinderCore::EvaluateCalibrated(CSumPeakFinderResult& result, co
                                                 const std::vector<double>& y, double noise, bool flagA,
                                                 bool flagB)
 {
-    double level = 0.0;
-    m_Parameter.GetCentroidLevelPercent(level);
     const uint32_t status = EvaluateAreaWidth(result, y, t, true, flagB);
     if (status != 1)
     {
         return status;
     }
-    uint32_t points = 2;
-    m_Parameter.GetPeakWidthPoints(points);
-    const uint32_t h = std::max<uint32_t>(points / 2, 1);
-    const auto n = static_cast<uint32_t>(y.size());
-    const bool keepWidth = flagB && KeepsCalculatedWidth();
-
-    const uint32_t rows =
-        std::min<uint32_t>(result.GetNumPeaks(), static_cast<uint32_t>(result.IndexValues().size()));
-    const std::vector<uint32_t>& position = result.IndexValues();
-    std::vector<double>& mass = result.ColumnValues(SumColumn::Mass);
-    std::vector<double>& intensity = result.ColumnValues(SumColumn::AbsIntensity);
-    std::vector<double>& left = result.ColumnValues(SumColumn::LeftIndex);
-    std::vector<double>& right = result.ColumnValues(SumColumn::RightIndex);
-    std::vector<double>& area = result.ColumnValues(SumColumn::Area);
-    std::vector<double>& fwhm = result.ColumnValues(SumColumn::Fwhm);
-    if (mass.size() < rows || intensity.size() < rows || left.size() < rows || right.size() < rows)
+    const SCentroidSettings settings = CentroidSettings(y, flagB);
+    const uint32_t rows = RowsOf(result);
+    if (!ColumnsReach(result, rows))
     {
         return 1;
     }
-    fwhm.resize(std::max<size_t>(fwhm.size(), rows), kMissing);
+    const std::vector<uint32_t>& position = result.IndexValues();
+    const std::vector<double>& mass = result.ColumnValues(SumColumn::Mass);
+    const std::vector<double>& intensity = result.ColumnValues(SumColumn::AbsIntensity);
 
     CCentralService service;
     // The rows merged into an earlier one, removed together at the end.
@@ -491,12 +505,12 @@ uint32_t CSumPeakFinderCore::EvaluateCalibrated(CSumPeakFinderResult& result, co
     while (i < rows)
     {
         SAnalysis a;
-        a.top = TopNear(y, position[i], h);
+        a.top = TopNear(y, position[i], settings.halfWindow);
         group.assign(1, static_cast<uint32_t>(a.top));
         double highest = intensity[i];
         uint32_t j = i;
         while (j + 1 < rows && std::fabs(mass[j + 1] - mass[j]) < 1.5 &&
-               !(intensity[j + 1] <= highest * level / 100.0 && intensity[j] <= intensity[j + 1]))
+               !(intensity[j + 1] <= highest * settings.level / 100.0 && intensity[j] <= intensity[j + 1]))
         {
             group.push_back(position[j + 1]);
             if (intensity[j + 1] > highest)
@@ -506,24 +520,12 @@ uint32_t CSumPeakFinderCore::EvaluateCalibrated(CSumPeakFinderResult& result, co
             }
             ++j;
         }
-        const int32_t l = BorderIndex(left[i]);
-        const int32_t r = BorderIndex(right[j]);
-        const uint32_t analysed =
-            service.AnalysePeak(y, l, r, &a.top, level, &a.centroid, &a.height, &a.levelLeft, &a.levelRight,
-                                &a.halfLeft, &a.halfRight, 0.0, true, false, noise, &group, false, false);
-        if (CentroidInside(analysed, a, n))
+        const int32_t l = BorderIndex(result.ColumnValues(SumColumn::LeftIndex)[i]);
+        const int32_t r = BorderIndex(result.ColumnValues(SumColumn::RightIndex)[j]);
+        if (CentroidInside(Analyse(service, y, l, r, settings.level, noise, &group, false, a), a, settings.n))
         {
-            mass[i] = t->DIndexToMass(a.centroid);
-            intensity[i] = a.height;
-            left[i] = l;
-            right[i] = r;
-            area[i] = flagA ? PeakArea(y, t, static_cast<uint32_t>(std::max(l, 0)),
-                                       static_cast<uint32_t>(std::max(r, 0)))
-                            : kMissing;
-            if (!keepWidth)
-            {
-                fwhm[i] = flagB ? t->IndexWidthToMassWidth(mass[i], a.halfRight - a.halfLeft) : kMissing;
-            }
+            StoreAnalysedPeak(result, i, a.centroid, a.height, l, r, a.halfRight - a.halfLeft, t, y, flagA,
+                              flagB, settings.keepWidth);
             for (uint32_t k = i + 1; k <= j; ++k)
             {
                 merged.push_back(k);
@@ -539,32 +541,18 @@ uint32_t CSumPeakFinderCore::EvaluateCalibratedFlag2(CSumPeakFinderResult& resul
                                                      const std::vector<double>& y, double noise, bool flagA,
                                                      bool flagB)
 {
-    double level = 0.0;
-    m_Parameter.GetCentroidLevelPercent(level);
     const uint32_t status = EvaluateAreaWidth(result, y, t, true, flagB);
     if (status != 1)
     {
         return status;
     }
-    uint32_t points = 2;
-    m_Parameter.GetPeakWidthPoints(points);
-    const uint32_t h = std::max<uint32_t>(points / 2, 1);
-    const auto n = static_cast<uint32_t>(y.size());
-    const bool keepWidth = flagB && KeepsCalculatedWidth();
+    const SCentroidSettings settings = CentroidSettings(y, flagB);
     bool flag3 = false;
     m_Parameter.GetFlag3(flag3);
-
-    const uint32_t rows =
-        std::min<uint32_t>(result.GetNumPeaks(), static_cast<uint32_t>(result.IndexValues().size()));
-    std::vector<double>& fwhmColumn = result.ColumnValues(SumColumn::Fwhm);
-    fwhmColumn.resize(std::max<size_t>(fwhmColumn.size(), rows), kMissing);
-    for (const SumColumn column : {SumColumn::Mass, SumColumn::AbsIntensity, SumColumn::LeftIndex,
-                                   SumColumn::RightIndex, SumColumn::Area})
+    const uint32_t rows = RowsOf(result);
+    if (!ColumnsReach(result, rows))
     {
-        if (result.ColumnValues(column).size() < rows)
-        {
-            return 1;
-        }
+        return 1;
     }
 
     CCentralService service;
@@ -573,44 +561,30 @@ uint32_t CSumPeakFinderCore::EvaluateCalibratedFlag2(CSumPeakFinderResult& resul
     for (uint32_t r = 0; r < rows; ++r)
     {
         SAnalysis a;
-        a.top = TopNear(y, result.IndexValues()[r], h);
+        a.top = TopNear(y, result.IndexValues()[r], settings.halfWindow);
         if (w > 0 && result.ColumnValues(SumColumn::RightIndex)[w - 1] > a.top)
         {
             continue;
         }
         tops[0] = static_cast<uint32_t>(a.top);
         // The whole spectrum; the analysis clamps the right end n to n - 1.
-        const uint32_t analysed = service.AnalysePeak(
-            y, 0, static_cast<int32_t>(n), &a.top, level, &a.centroid, &a.height, &a.levelLeft, &a.levelRight,
-            &a.halfLeft, &a.halfRight, 0.0, true, false, noise, &tops, flag3, false);
-        if (!CentroidInside(analysed, a, n))
+        if (!CentroidInside(Analyse(service, y, 0, static_cast<int32_t>(settings.n), settings.level, noise,
+                                    &tops, flag3, a),
+                            a, settings.n))
         {
             continue;
         }
+        // Row r moves to row w with all its columns (its calculated width
+        // too, which stays with keepWidth).
         result.CopyPeak(r, w);
-        std::vector<double>& mass = result.ColumnValues(SumColumn::Mass);
-        std::vector<double>& left = result.ColumnValues(SumColumn::LeftIndex);
-        std::vector<double>& right = result.ColumnValues(SumColumn::RightIndex);
-        mass[w] = t->DIndexToMass(a.centroid);
-        result.ColumnValues(SumColumn::AbsIntensity)[w] = a.height;
         // A border the calculator did not determine gives way to the
-        // analysed one.
-        left[w] = left[w] == kMissing ? a.levelLeft : std::min(left[w], a.levelLeft);
-        right[w] = right[w] == kMissing ? a.levelRight : std::max(right[w], a.levelRight);
-        const int32_t l = std::max(BorderIndex(left[w]), 0);
-        const int32_t rr = std::min(BorderIndex(right[w]), static_cast<int32_t>(n) - 1);
-        result.ColumnValues(SumColumn::Area)[w] =
-            flagA ? PeakArea(y, t, static_cast<uint32_t>(l), static_cast<uint32_t>(std::max(rr, 0)))
-                  : kMissing;
-        std::vector<double>& fwhm = result.ColumnValues(SumColumn::Fwhm);
-        if (keepWidth)
-        {
-            fwhm[w] = fwhm[r];
-        }
-        else
-        {
-            fwhm[w] = flagB ? t->IndexWidthToMassWidth(mass[w], a.halfRight - a.halfLeft) : kMissing;
-        }
+        // analysed one; of two, the wider holds.
+        const double left = result.ColumnValues(SumColumn::LeftIndex)[w];
+        const double right = result.ColumnValues(SumColumn::RightIndex)[w];
+        StoreAnalysedPeak(result, w, a.centroid, a.height,
+                          left == kMissing ? a.levelLeft : std::min(left, a.levelLeft),
+                          right == kMissing ? a.levelRight : std::max(right, a.levelRight),
+                          a.halfRight - a.halfLeft, t, y, flagA, flagB, settings.keepWidth);
         ++w;
     }
     result.Resize(w);

@@ -110,6 +110,40 @@ uint32_t CSumPeakFinderCore::BuildWidthSegments(const TransformatorPtr& t, uint3
     return 1;
 }
 
+uint32_t CSumPeakFinderCore::SegmentsFromSettings(const TransformatorPtr& t, uint32_t first, uint32_t last,
+                                                  uint32_t n, double resolutionScale, double widthFactor,
+                                                  SWidthSegments& segments) const
+{
+    double resolution = 0.0;
+    uint32_t smallest = 0;
+    double a = 0.0;
+    double b = 0.0;
+    uint32_t count = 0;
+    if (m_Parameter.GetOption1(resolution, smallest))
+    {
+        return IndexRangeToWidthSegments(t, first, last, resolution * resolutionScale, smallest,
+                                         segments.boundaries, segments.widths);
+    }
+    if (m_Parameter.GetOption6(a, b, count))
+    {
+        return BuildWidthSegments(t, first, last, n, widthFactor, segments);
+    }
+    return 0;
+}
+
+SWidthSegments CSumPeakFinderCore::StoredWidthSegment(uint32_t first, uint32_t last) const
+{
+    uint32_t points = kDefaultWidthPoints;
+    if (!m_Parameter.GetPeakWidthPoints(points) || points < 1)
+    {
+        points = kDefaultWidthPoints;
+    }
+    SWidthSegments segments;
+    segments.boundaries = {first, last};
+    segments.widths = {points};
+    return segments;
+}
+
 uint32_t CSumPeakFinderCore::DetectPeaks(const std::vector<double>& y, const SSumSearchState& state)
 {
     m_Result.Clear();
@@ -120,31 +154,13 @@ uint32_t CSumPeakFinderCore::DetectPeaks(const std::vector<double>& y, const SSu
         return kSumFinderNoData;
     }
 
+    // Detection works with 0.8 of the peak width: the resolution over 0.8.
     SWidthSegments segments;
-    uint32_t status = 0;
-    double resolution = 0.0;
-    uint32_t smallest = 0;
-    double a = 0.0;
-    double b = 0.0;
-    uint32_t count = 0;
-    if (m_Parameter.GetOption1(resolution, smallest))
-    {
-        status = IndexRangeToWidthSegments(state.transformator, state.first, state.last, resolution / 0.8,
-                                           smallest, segments.boundaries, segments.widths);
-    }
-    else if (m_Parameter.GetOption6(a, b, count))
-    {
-        status = BuildWidthSegments(state.transformator, state.first, state.last, state.n, 0.8, segments);
-    }
+    uint32_t status =
+        SegmentsFromSettings(state.transformator, state.first, state.last, state.n, 1.25, 0.8, segments);
     if (status != 1)
     {
-        uint32_t points = kDefaultWidthPoints;
-        if (!m_Parameter.GetPeakWidthPoints(points) || points < 1)
-        {
-            points = kDefaultWidthPoints;
-        }
-        segments.boundaries = {state.first, state.last};
-        segments.widths = {points};
+        segments = StoredWidthSegment(state.first, state.last);
     }
 
     status = RunDetector(y, segments, state);
@@ -158,10 +174,17 @@ uint32_t CSumPeakFinderCore::DetectPeaks(const std::vector<double>& y, const SSu
     return status;
 }
 
-uint32_t CSumPeakFinderCore::PositionToMass(double position, double& mass) const
+TransformatorPtr CSumPeakFinderCore::ParameterTransformator() const
 {
     TransformatorPtr t;
-    if (!m_Parameter.GetCalibrationTransformator(t) || !t)
+    m_Parameter.GetCalibrationTransformator(t);
+    return t;
+}
+
+uint32_t CSumPeakFinderCore::PositionToMass(double position, double& mass) const
+{
+    const TransformatorPtr t = ParameterTransformator();
+    if (!t)
     {
         return kSumFinderNoTransformator;
     }
@@ -171,8 +194,8 @@ uint32_t CSumPeakFinderCore::PositionToMass(double position, double& mass) const
 
 uint32_t CSumPeakFinderCore::MassToPosition(double mass, double& position) const
 {
-    TransformatorPtr t;
-    if (!m_Parameter.GetCalibrationTransformator(t) || !t)
+    const TransformatorPtr t = ParameterTransformator();
+    if (!t)
     {
         return kSumFinderNoTransformator;
     }
@@ -182,8 +205,8 @@ uint32_t CSumPeakFinderCore::MassToPosition(double mass, double& position) const
 
 uint32_t CSumPeakFinderCore::FillMassColumn(CSumPeakFinderResult& result) const
 {
-    TransformatorPtr t;
-    if (!m_Parameter.GetCalibrationTransformator(t) || !t)
+    const TransformatorPtr t = ParameterTransformator();
+    if (!t)
     {
         return kSumFinderNoTransformator;
     }

@@ -49,6 +49,14 @@ inline void DetectOnly(KORU::QOR::CSumPeakFinderParameter& parameter)
     parameter.SetFlag5(false);
 }
 
+// Find on a copy of y (which the baseline filters change); the status.
+inline uint32_t FindOn(KORU::QOR::CSumPeakFinderImp& finder, std::vector<double> y)
+{
+    uint32_t status = 0;
+    finder.Find(nullptr, &y, &status);
+    return status;
+}
+
 // A state over all of y with the given noise and threshold (no noise
 // source, no limits).
 inline KORU::QOR::SSumSearchState StateFor(const std::vector<double>& y, double noise = 0.0,

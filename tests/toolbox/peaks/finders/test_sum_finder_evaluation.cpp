@@ -94,10 +94,7 @@ TEST_F(SumFinderEvaluation, DefaultsMeasureBordersAreasAndWidthsOnly)
     p.SetCalibrationTransformator(axis);
     p.SetPeakWidth(0.2);
     CSumFinderProbe finder(p);
-    std::vector<double> data = y;
-    uint32_t status = 0;
-    finder.Find(nullptr, &data, &status);
-    ASSERT_EQ(status, 1u);
+    ASSERT_EQ(FindOn(finder, y), 1u);
     const CSumPeakFinderResult searched = finder.Result();
     ASSERT_EQ(searched.GetNumPeaks(), 2u);
     for (const SumColumn c : {SumColumn::Area, SumColumn::Fwhm, SumColumn::LeftIndex, SumColumn::RightIndex,
@@ -276,10 +273,7 @@ protected:
     static CSumPeakFinderResult Search(double apart, bool flag2, double level = 0.0, bool flagB = true)
     {
         CSumFinderProbe finder(Calibrated(flag2, level, flagB));
-        std::vector<double> data = Pair(apart);
-        uint32_t status = 0;
-        finder.Find(nullptr, &data, &status);
-        EXPECT_EQ(status, 1u);
+        EXPECT_EQ(FindOn(finder, Pair(apart)), 1u);
         return finder.Result();
     }
 };
@@ -337,6 +331,38 @@ TEST_F(SumFinderCalibratedEvaluation, CompactingEvaluationAnalysesTheWholeSpectr
     EXPECT_DOUBLE_EQ(noWidths.ColumnValues(SumColumn::Fwhm)[0], kMissing);
 }
 
+// A finder that keeps the calculated widths in the calibrated evaluations,
+// as the ion-noise finder does.
+class CKeepWidthFinder : public CSumFinderProbe
+{
+public:
+    using CSumFinderProbe::CSumFinderProbe;
+
+protected:
+    bool KeepsCalculatedWidth() const override { return true; }
+};
+
+TEST_F(SumFinderCalibratedEvaluation, FinderCanKeepTheCalculatedWidths)
+{
+    for (const bool flag2 : {false, true})
+    {
+        const std::vector<double> y = Pair(1.6);
+        const CSumPeakFinderParameter p = Calibrated(flag2, 50.0, true);
+        CKeepWidthFinder keeping(p);
+        CSumPeakFinderParameter areaWidth = p;
+        areaWidth.SetFlag1(false);
+        areaWidth.SetCentroidLevelPercent(0.0);
+        CSumFinderProbe calculated(areaWidth);
+        ASSERT_EQ(FindOn(keeping, y), 1u);
+        ASSERT_EQ(FindOn(calculated, y), 1u);
+        ASSERT_EQ(keeping.Result().GetNumPeaks(), 2u) << flag2;
+        EXPECT_EQ(Column(keeping.Result(), SumColumn::Fwhm), Column(calculated.Result(), SumColumn::Fwhm))
+            << flag2;
+        // The masses are the analysed centroids all the same.
+        EXPECT_NEAR(Column(keeping.Result(), SumColumn::Mass)[1], 111.6, 0.002) << flag2;
+    }
+}
+
 TEST_F(SumFinderCalibratedEvaluation, CentroidLevelPlacesThePeakAtItsUpperPartsCentroid)
 {
     // A peak between two points: the centroid of its upper half lies at its
@@ -348,10 +374,7 @@ TEST_F(SumFinderCalibratedEvaluation, CentroidLevelPlacesThePeakAtItsUpperPartsC
     p.SetPeakWidth(0.15);
     p.SetCentroidLevelPercent(50.0);
     CSumFinderProbe finder(p);
-    std::vector<double> data = y;
-    uint32_t status = 0;
-    finder.Find(nullptr, &data, &status);
-    ASSERT_EQ(status, 1u);
+    ASSERT_EQ(FindOn(finder, y), 1u);
     ASSERT_EQ(finder.Result().GetNumPeaks(), 1u);
     EXPECT_NEAR(Column(finder.Result(), SumColumn::Mass)[0], 100.0 + 10.004, 0.0005);
     EXPECT_NEAR(Column(finder.Result(), SumColumn::Fwhm)[0], 6.0 * 2.3548 * 0.01, 0.005);

@@ -235,11 +235,9 @@ TEST_F(SumFinderSlots, PeakListLeavesUndeterminedValuesUnset)
     CRowsFinder finder(Identity());
     finder.rows = {100.0, 200.0};
     finder.fwhm = {kMissing, 0.5};
-    std::vector<double> data = y;
-    uint32_t status = 0;
-    finder.Find(nullptr, &data, &status);
-    ASSERT_EQ(status, 1u);
+    ASSERT_EQ(FindOn(finder, y), 1u);
     CPeakFinderResult list;
+    uint32_t status = 0;
     finder.GetResult(list, &status);
     ASSERT_EQ(status, 1u);
     ASSERT_EQ(list.GetNumPeaks(), 2u);
@@ -340,10 +338,8 @@ TEST_F(SumFinderSlots, RefitReplacesMassesWidthsAndHeights)
     p.SetCalibrationTransformator(axis);
     p.SetPeakWidth(0.15);
     CSumFinderProbe finder(p);
-    std::vector<double> data = y;
+    ASSERT_EQ(FindOn(finder, y), 1u);
     uint32_t status = 0;
-    finder.Find(nullptr, &data, &status);
-    ASSERT_EQ(status, 1u);
     finder.RefinePeaks(&x, &y, &status);
     ASSERT_EQ(status, 1u);
     // Descending mass after the refit.
