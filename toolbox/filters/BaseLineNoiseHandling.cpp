@@ -12,9 +12,15 @@ namespace KORU::QOR
 namespace
 {
 
-// The baseline filter type of a baseline parameter type id; 0 for a type id
-// that selects none.
-uint32_t FilterTypeOfParameter(uint32_t parameterType)
+double MassOfIndex(const TransformatorPtr& transformator, size_t index)
+{
+    const size_t limit = static_cast<size_t>(std::numeric_limits<int32_t>::max());
+    return transformator->IndexToMass(static_cast<int32_t>(std::min(index, limit)));
+}
+
+} // namespace
+
+uint32_t BaseLineFilterTypeOf(uint32_t parameterType)
 {
     struct SRow
     {
@@ -31,14 +37,6 @@ uint32_t FilterTypeOfParameter(uint32_t parameterType)
     }
     return 0;
 }
-
-double MassOfIndex(const TransformatorPtr& transformator, size_t index)
-{
-    const size_t limit = static_cast<size_t>(std::numeric_limits<int32_t>::max());
-    return transformator->IndexToMass(static_cast<int32_t>(std::min(index, limit)));
-}
-
-} // namespace
 
 CBaseLineNoiseHandling::CBaseLineNoiseHandling() = default;
 
@@ -85,7 +83,7 @@ void CBaseLineNoiseHandling::SetParameters(const CParameter* baseLineParameter, 
         m_pFilter.reset();
         m_bHaveBaselineFunction = false;
     }
-    else if (const uint32_t type = FilterTypeOfParameter(baseLineParameter->GetType()); type != 0)
+    else if (const uint32_t type = BaseLineFilterTypeOf(baseLineParameter->GetType()); type != 0)
     {
         if (m_pFilter && m_pFilter->GetTypeId() == type)
         {

@@ -30,6 +30,13 @@ inline constexpr uint32_t kBaseLineNoiseNoIntensities = 1424;
 // SetParameters could not create the filter handle.
 inline constexpr uint32_t kBaseLineNoiseNoFilter = 1461;
 
+// The baseline filter type that a finder's baseline parameter selects: the
+// parameter type ids 2, 3, 4, 5, 6, 7, 9 and 50 give the filter types 4
+// (sliding), 5 (median), 18 (hierarchical), 6, 21 and 22 (convex hull
+// versions 1 to 3), 8 (ion-trap histogram) and 29 (top hat); any other type
+// id gives 0, no filter.
+uint32_t BaseLineFilterTypeOf(uint32_t parameterType);
+
 class CBaseLineNoiseHandling
 {
 public:

@@ -35,6 +35,14 @@ public:
     // The base reset and the own options unset (the stored values stay).
     void Reset() override;
 
+    // The base's Option5 (a noise level, double) and Option7 (double) stay
+    // callable beside this class's switches of the same names, so that a
+    // level is never taken for a switch.
+    using CBaseFinderParameter::GetOption5;
+    using CBaseFinderParameter::GetOption7;
+    using CBaseFinderParameter::SetOption5;
+    using CBaseFinderParameter::SetOption7;
+
     // The resolution pair: peak width = mass / resolution, and the smallest
     // half window in points.
     void SetOption1(double resolution, uint32_t points);
@@ -70,6 +78,11 @@ public:
     // The noise parameter object, shared with copies of this parameter set.
     const std::shared_ptr<INoiseParameter>& GetNoiseParameter() const { return m_pNoiseParameter; }
     void SetNoiseParameter(std::shared_ptr<INoiseParameter> noise) { m_pNoiseParameter = std::move(noise); }
+
+protected:
+    // The sum-intensity switch has no public setter: the finders only read
+    // it, and a class derived from this one sets it.
+    void SetUseSumIntensity(bool value) { m_bUseSumIntensity = value; }
 
 private:
     double m_dResolution = 10000.0;

@@ -5,6 +5,7 @@
 #include "toolbox/functions/FunctionRegistration.h"
 #include "toolbox/peaks/finders/FTMSFinderImp.h"
 #include "toolbox/peaks/finders/FinderFactory.h"
+#include "toolbox/peaks/finders/SumPeakFinder.h"
 #include "toolbox/peaks/finders/TorveFinderImp.h"
 
 #include <mutex>
@@ -25,6 +26,7 @@ void RegisterPeakFinders()
                        RegisterBaseLineFilters();
                        RegisterFinderClass<CTorveFinderImp>(CTorveFinderImp::kFinderType);
                        RegisterFinderClass<CFTMSFinderImp>(CFTMSFinderImp::kFinderType);
+                       RegisterFinderClass<CSumPeakFinderImp>(kSumPeakFinderType);
                    });
 }
 

@@ -14,6 +14,7 @@
 #include "toolbox/peaks/results/BasePeakFinderResult.h"
 
 #include <array>
+#include <cassert>
 #include <cstdint>
 #include <vector>
 
@@ -120,6 +121,24 @@ public:
     uint32_t GetColumn(SumColumn column, std::vector<double>& out) const;
     void SetColumn(SumColumn column, const std::vector<double>& values);
     bool HoldsColumn(SumColumn column) const { return m_abHas[static_cast<uint32_t>(column)]; }
+
+    // The columns in place, for the finders that fill and change them row by
+    // row: the values of a double column (not the integer index column), the
+    // integer index column, and the flag that says a column holds values.
+    // Neither accessor changes a flag.
+    std::vector<double>& ColumnValues(SumColumn column)
+    {
+        assert(column != SumColumn::Index);
+        return Column(column);
+    }
+    const std::vector<double>& ColumnValues(SumColumn column) const
+    {
+        assert(column != SumColumn::Index);
+        return Column(column);
+    }
+    std::vector<uint32_t>& IndexValues() { return m_vnIndex; }
+    const std::vector<uint32_t>& IndexValues() const { return m_vnIndex; }
+    void SetHoldsColumn(SumColumn column, bool holds) { m_abHas[static_cast<uint32_t>(column)] = holds; }
 
     // Names other parts of the toolbox use for the same operations.
     uint32_t GetMassColumn(std::vector<double>& out) const { return GetMasses(out); }
