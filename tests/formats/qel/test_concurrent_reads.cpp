@@ -116,12 +116,19 @@ TEST_F(ConcurrentReads, IntactAndTwoDamagedAnalysesOnSixteenThreads)
     damages[2].damage(second);
     const std::vector<ServerRead> alone =
         ExpectThreadsReadWhatOneThreadReads({intact, first, second}, kThreads, 3);
+    // Each damaged copy loses exactly the data its damage reaches.
+    const DamageCase* const applied[] = {&damages[0], &damages[2]};
     for (size_t d = 1; d < alone.size(); ++d)
     {
         ASSERT_EQ(alone[d].open, S_OK) << alone[d].openError;
         ASSERT_EQ(alone[d].spectra.size(), kDamagedSpectra);
-        const ServerSpectrum& hit = alone[d].spectra[kDamagedIndex];
-        EXPECT_TRUE(FAILED(hit.profile.hr) || FAILED(hit.line.hr)) << d;
+        for (uint32_t s = 0; s < kDamagedSpectra; ++s)
+        {
+            const Damaged hit = applied[d - 1]->At(s);
+            const ServerSpectrum& spectrum = alone[d].spectra[s];
+            EXPECT_EQ(FAILED(spectrum.profile.hr), ProfileLost(hit)) << applied[d - 1]->name << ", spectrum " << s;
+            EXPECT_EQ(FAILED(spectrum.line.hr), LineLost(hit)) << applied[d - 1]->name << ", spectrum " << s;
+        }
     }
 }
 
