@@ -1,7 +1,10 @@
 #include "toolbox/peaks/finders/FinderRegistration.h"
 
+#include "toolbox/filters/baselines/BaseLineFilters.h"
 #include "toolbox/filters/smoothing/SmoothingFilterImp.h"
 #include "toolbox/functions/FunctionRegistration.h"
+#include "toolbox/peaks/finders/FinderFactory.h"
+#include "toolbox/peaks/finders/StandardFinderImp.h"
 
 #include <mutex>
 
@@ -16,8 +19,10 @@ void RegisterPeakFinders()
                    {
                        RegisterFunctionObjects();
                        RegisterSmoothingFilters();
+                       RegisterBaseLineFilters();
                        // The finders of this library add their rows here as
                        // they are built.
+                       RegisterFinderClass<CStandardFinderImp>(kStandardFinderType);
                    });
 }
 

@@ -1,7 +1,10 @@
 // Fills the finder factory's table with the finders of this library and the
 // services they run: the function objects (the constant noise function of
-// the finder parameters) and the smoothing filters (the sliding-sum
-// derivative of the width calculators). One call does it; later calls, from
+// the finder parameters), the smoothing filters (the sliding-sum derivative
+// of the width calculators, the Savitzky-Golay derivative of the standard
+// search) and the baseline filters (the baselines of the finders' noise
+// object, the histogram noise level of the standard search). Rows: 1 the
+// standard finder. One call does it; later calls, from
 // any thread, change nothing. The finder libraries above this one (the WISP
 // adapters) add their rows through registration functions of their own.
 #pragma once
