@@ -64,6 +64,8 @@ inline TransformatorDoublePtr LinearAxis(double start = 0.0, double step = 1.0)
 inline QOR::CStandardFinderParameter KnownNoiseParameter(int32_t width, double noise = 1.0,
                                                          TransformatorDoublePtr axis = LinearAxis())
 {
+    // The constant noise function needs the function objects.
+    QOR::RegisterPeakFinders();
     QOR::CStandardFinderParameter parameter;
     parameter.SetCalibrationTransformator(axis);
     parameter.SetOption5(noise);
