@@ -8,6 +8,7 @@
 //   - with the iterative width estimate (no width given), which runs up to
 //     ten rounds of two derivatives and a noise level each.
 // Items are data points.
+#include "bench/PeakProfile.h"
 #include "toolbox/core/parameters/FinderParameter.h"
 #include "toolbox/peaks/finders/Finder.h"
 #include "toolbox/peaks/finders/FinderRegistration.h"
@@ -16,8 +17,7 @@
 
 #include <benchmark/benchmark.h>
 
-#include <cmath>
-#include <random>
+#include <cstdint>
 #include <vector>
 
 using namespace KORU::QOR;
@@ -32,50 +32,19 @@ constexpr double kStep = 0.001;
 constexpr double kPeakWidth = 2.3548 * kSigma * kStep;
 constexpr int64_t kHalfWidth = 6;
 
-struct Fixture
+const KORU::BENCH::SPeakProfile& Data()
 {
-    std::vector<double> x;
-    std::vector<double> y;
-};
-
-const Fixture& Data()
-{
-    static const Fixture fixture = []
+    static const KORU::BENCH::SPeakProfile profile = []
     {
-        Fixture f;
         RegisterPeakFinders();
-        f.x.resize(kPoints);
-        f.y.assign(kPoints, 20.0);
-        std::mt19937_64 rng(62);
-        std::normal_distribution<double> noise(0.0, 3.0);
-        std::uniform_real_distribution<double> jitter(-0.5, 0.5);
-        std::uniform_real_distribution<double> height(500.0, 5000.0);
-        for (size_t i = 0; i < kPoints; ++i)
-        {
-            f.x[i] = 1000.0 + kStep * static_cast<double>(i);
-            f.y[i] += noise(rng);
-        }
-        const double spacing = static_cast<double>(kPoints) / static_cast<double>(kPeaks);
-        for (size_t p = 0; p < kPeaks; ++p)
-        {
-            const double centre = spacing * (static_cast<double>(p) + 0.5) + jitter(rng);
-            const double h = height(rng);
-            const auto lo = static_cast<size_t>(std::max(0.0, centre - 8.0 * kSigma));
-            const auto hi = std::min(kPoints, static_cast<size_t>(centre + 8.0 * kSigma));
-            for (size_t i = lo; i < hi; ++i)
-            {
-                const double z = (static_cast<double>(i) - centre) / kSigma;
-                f.y[i] += h * std::exp(-0.5 * z * z);
-            }
-        }
-        return f;
+        return KORU::BENCH::MakePeakProfile(kPoints, kPeaks, kSigma, kStep, 56);
     }();
-    return fixture;
+    return profile;
 }
 
 void RunFinder(benchmark::State& state, const CStandardFinderParameter& parameter)
 {
-    const Fixture& f = Data();
+    const KORU::BENCH::SPeakProfile& f = Data();
     CFinder finder(kStandardFinderType);
     uint32_t status = 0;
     finder.SetParameter(parameter, &status);
@@ -138,7 +107,7 @@ void Derivative(const std::vector<double>& in, std::vector<double>& out, int64_t
 
 void BM_BareDerivativesAndScan(benchmark::State& state)
 {
-    const Fixture& f = Data();
+    const KORU::BENCH::SPeakProfile& f = Data();
     std::vector<double> d1;
     std::vector<double> d2;
     size_t crossings = 0;

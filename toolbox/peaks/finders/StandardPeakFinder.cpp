@@ -112,20 +112,13 @@ void CPeakFinder::DropDerivatives()
 
 void CPeakFinder::Find(const CStandardFinderParameter& parameter)
 {
-    double low = 0.0;
-    double high = 0.0;
+    const SSearchSettings settings = ReadSearchSettings(parameter);
+    double low = settings.low;
+    double high = settings.high;
     double peakWidth = 0.0;
     uint32_t widthPoints = 0;
-    double threshSN = 1.0;
-    parameter.GetMassRangeLow(low);
-    parameter.GetMassRangeHigh(high);
     parameter.GetPeakWidth(peakWidth);
     parameter.GetPeakWidthPoints(widthPoints);
-    parameter.GetThreshSN(threshSN);
-    if (!(threshSN > 0.0))
-    {
-        threshSN = 1.0;
-    }
     double floorA = 0.0;
     double floorB = 0.0;
     parameter.GetOption6(floorA);
@@ -201,7 +194,7 @@ void CPeakFinder::Find(const CStandardFinderParameter& parameter)
 
     if (!(peakWidth > 0.0) && widthPoints < 1)
     {
-        m_iSmoothWidth = EstimateSmoothWidth(start, end, threshSN);
+        m_iSmoothWidth = EstimateSmoothWidth(start, end, settings.threshSN);
         return;
     }
     const double wanted = widthPoints >= 1 ? static_cast<double>(widthPoints)

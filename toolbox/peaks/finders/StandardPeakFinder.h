@@ -136,6 +136,40 @@ public:
     const TransformatorPtr& GetCalibration() const { return m_Calibration; }
 
 private:
+    // What one peak analysis of the central service gives: its outputs, and
+    // on success the centroid's position on the x axis and the peak's width
+    // (the half-height crossings o3 and o4 in x units of the centroid's
+    // interval).
+    struct SPeakAnalysis
+    {
+        double centroid = 0.0;
+        double height = 0.0;
+        double o1 = 0.0;
+        double o2 = 0.0;
+        double o3 = 0.0;
+        double o4 = 0.0;
+        double position = 0.0;
+        double width = 0.0;
+    };
+    // The search range and the signal-to-noise threshold of a parameter
+    // (values not above 0 count as 1.0).
+    struct SSearchSettings
+    {
+        double low = 0.0;
+        double high = 0.0;
+        double threshSN = 1.0;
+    };
+    static SSearchSettings ReadSearchSettings(const CStandardFinderParameter& parameter);
+    // The analysis of the peak at *top between left and right on a fresh
+    // central service (its first flag set). True when it returns 1 with a
+    // centroid whose point and the next lie in the data.
+    bool RunPeakAnalysis(int32_t left, int32_t right, int32_t* top, double levelPercent, double base, bool flagB,
+                     double noise, const std::vector<uint32_t>* tops, bool flagC, bool flagD,
+                     SPeakAnalysis& analysis) const;
+    // x at fractional index c by linear interpolation; false when c's point
+    // or the next lies outside the data.
+    static bool PositionAtIndex(const std::vector<double>& x, double c, double& position);
+
     // Both derivatives with the width, then the noise level when the
     // constant level is in use.
     void SetUpDerivatives(int32_t width);

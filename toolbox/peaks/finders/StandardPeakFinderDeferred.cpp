@@ -6,7 +6,6 @@
 // The passes work on the entries that the search appended last, one per top
 // index; entries of earlier searches on the same preparation stay as they
 // are.
-#include "toolbox/core/CentralService.h"
 #include "toolbox/peaks/finders/StandardPeakFinder.h"
 
 #include <algorithm>
@@ -28,34 +27,6 @@ constexpr double kNoisePosition = 1000.0;
 constexpr double kWindowOfWidthPoints = 0.7142857142857143;
 constexpr double kDefaultPeakWidth = 0.1;
 
-// The outcome of one analysis: its centroid position and width.
-struct SAnalysis
-{
-    double centroid = 0.0;
-    double height = 0.0;
-    double o1 = 0.0;
-    double o2 = 0.0;
-    double o3 = 0.0;
-    double o4 = 0.0;
-    double position = 0.0;
-    double width = 0.0;
-};
-
-// A successful analysis: status 1 and a centroid whose point and the next
-// lie in the data; its position and width then filled in.
-bool Succeeded(uint32_t status, const std::vector<double>& x, SAnalysis& a)
-{
-    if (status != 1 || !(a.centroid >= 0.0) || !(a.centroid + 1.0 < static_cast<double>(x.size())))
-    {
-        return false;
-    }
-    const auto ci = static_cast<size_t>(std::trunc(a.centroid));
-    const double step = x[ci + 1] - x[ci];
-    a.position = x[ci] + (a.centroid - static_cast<double>(ci)) * step;
-    a.width = step * (a.o4 - a.o3);
-    return true;
-}
-
 } // namespace
 
 void CPeakFinder::MergePeakClusters(const CStandardFinderParameter& parameter, std::vector<int32_t>& tops, double p)
@@ -64,8 +35,6 @@ void CPeakFinder::MergePeakClusters(const CStandardFinderParameter& parameter, s
     {
         return;
     }
-    const std::vector<double>& x = Positions();
-    const std::vector<double>& y = Intensities();
     const double noise = NoiseAt(kNoisePosition);
     const size_t first = m_PeakList.size() - tops.size();
     size_t j = first;
@@ -98,11 +67,8 @@ void CPeakFinder::MergePeakClusters(const CStandardFinderParameter& parameter, s
         }
         const int32_t left = m_PeakList[j].m_iLeft;
         const int32_t right = m_PeakList[k].m_iRight;
-        SAnalysis a;
-        CCentralService service;
-        const uint32_t status = service.AnalysePeak(y, left, right, &top, p, &a.centroid, &a.height, &a.o1, &a.o2,
-                                                    &a.o3, &a.o4, 0.0, true, false, noise, &groupTops, false, false);
-        if (Succeeded(status, x, a))
+        SPeakAnalysis a;
+        if (RunPeakAnalysis(left, right, &top, p, 0.0, false, noise, &groupTops, false, false, a))
         {
             CMSPeakEntry& entry = m_PeakList[j];
             entry.m_dPosition = a.position;
@@ -136,7 +102,6 @@ void CPeakFinder::RecentrePeaks(const CStandardFinderParameter& parameter, const
     {
         return;
     }
-    const std::vector<double>& x = Positions();
     const std::vector<double>& y = Intensities();
     const auto n = static_cast<int64_t>(y.size());
     if (n == 0)
@@ -183,13 +148,9 @@ void CPeakFinder::RecentrePeaks(const CStandardFinderParameter& parameter, const
         }
         auto top = static_cast<int32_t>(best);
         const std::vector<uint32_t> ownTop{static_cast<uint32_t>(best)};
-        SAnalysis a;
-        CCentralService service;
+        SPeakAnalysis a;
         // The right end n is analysed as n - 1: the analysis clamps it.
-        const uint32_t status =
-            service.AnalysePeak(y, 0, static_cast<int32_t>(n), &top, p, &a.centroid, &a.height, &a.o1, &a.o2,
-                                &a.o3, &a.o4, 0.0, true, true, noise, &ownTop, true, flag3);
-        if (!Succeeded(status, x, a))
+        if (!RunPeakAnalysis(0, static_cast<int32_t>(n), &top, p, 0.0, true, noise, &ownTop, true, flag3, a))
         {
             continue;
         }

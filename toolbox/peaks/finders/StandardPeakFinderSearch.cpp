@@ -21,9 +21,9 @@ constexpr uint32_t kModeWithoutArea = 3;
 // Relative thresholds above this percentage count as it.
 constexpr double kMaxRelativeThreshold = 99.0;
 
-// The linear interpolation of x at fractional index c, when its lower point
-// and the one after it lie in the data.
-bool PositionAtIndex(const std::vector<double>& x, double c, double& position)
+} // namespace
+
+bool CPeakFinder::PositionAtIndex(const std::vector<double>& x, double c, double& position)
 {
     if (!(c >= 0.0) || !(c + 1.0 < static_cast<double>(x.size())))
     {
@@ -34,7 +34,36 @@ bool PositionAtIndex(const std::vector<double>& x, double c, double& position)
     return true;
 }
 
-} // namespace
+bool CPeakFinder::RunPeakAnalysis(int32_t left, int32_t right, int32_t* top, double levelPercent, double base,
+                              bool flagB, double noise, const std::vector<uint32_t>* tops, bool flagC, bool flagD,
+                              SPeakAnalysis& a) const
+{
+    const std::vector<double>& x = Positions();
+    CCentralService service;
+    const uint32_t status =
+        service.AnalysePeak(Intensities(), left, right, top, levelPercent, &a.centroid, &a.height, &a.o1, &a.o2,
+                            &a.o3, &a.o4, base, true, flagB, noise, tops, flagC, flagD);
+    if (status != 1 || !PositionAtIndex(x, a.centroid, a.position))
+    {
+        return false;
+    }
+    const auto ci = static_cast<size_t>(std::trunc(a.centroid));
+    a.width = (x[ci + 1] - x[ci]) * (a.o4 - a.o3);
+    return true;
+}
+
+CPeakFinder::SSearchSettings CPeakFinder::ReadSearchSettings(const CStandardFinderParameter& parameter)
+{
+    SSearchSettings settings;
+    parameter.GetMassRangeLow(settings.low);
+    parameter.GetMassRangeHigh(settings.high);
+    parameter.GetThreshSN(settings.threshSN);
+    if (!(settings.threshSN > 0.0))
+    {
+        settings.threshSN = 1.0;
+    }
+    return settings;
+}
 
 void CPeakFinder::SearchPeaks(const CStandardFinderParameter& parameter)
 {
@@ -49,30 +78,21 @@ void CPeakFinder::SearchPeaks(const CStandardFinderParameter& parameter)
     {
         return;
     }
-    double low = 0.0;
-    double high = 0.0;
+    const SSearchSettings settings = ReadSearchSettings(parameter);
     double minimum = 0.0;
     double maximum = 0.0;
-    double threshSN = 1.0;
     double relative = 0.0;
     uint32_t mode = kModeWithArea;
     double level = 0.0;
     bool defer = false;
     bool recentre = false;
-    parameter.GetMassRangeLow(low);
-    parameter.GetMassRangeHigh(high);
     parameter.GetMinimumIntensity(minimum);
     parameter.GetMaximumIntensity(maximum);
-    parameter.GetThreshSN(threshSN);
     parameter.GetRelativeThresholdBasePeak(relative);
     parameter.GetOption2(mode);
     parameter.GetCentroidLevelPercent(level);
     parameter.GetFlag1(defer);
     parameter.GetFlag2(recentre);
-    if (!(threshSN > 0.0))
-    {
-        threshSN = 1.0;
-    }
     relative = std::min(relative, kMaxRelativeThreshold);
     if (maximum == 0.0 && !(minimum < 0.0))
     {
@@ -81,10 +101,10 @@ void CPeakFinder::SearchPeaks(const CStandardFinderParameter& parameter)
 
     int32_t start = 0;
     auto end = static_cast<int32_t>(n);
-    if (low != 0.0 || high != 0.0)
+    if (settings.low != 0.0 || settings.high != 0.0)
     {
-        IndexOf(low, &start);
-        IndexOf(high, &end);
+        IndexOf(settings.low, &start);
+        IndexOf(settings.high, &end);
     }
     const double threshold = std::max(relative * m_dMaxIntensity / 100.0, minimum);
 
@@ -98,7 +118,7 @@ void CPeakFinder::SearchPeaks(const CStandardFinderParameter& parameter)
         {
             continue;
         }
-        const double snThreshold = NoiseAt(x[uk]) * threshSN;
+        const double snThreshold = NoiseAt(x[uk]) * settings.threshSN;
         const double thrI = std::max(threshold, snThreshold);
         int32_t left = 0;
         int32_t right = 0;
@@ -141,29 +161,20 @@ void CPeakFinder::SearchPeaks(const CStandardFinderParameter& parameter)
         }
         const double base =
             (y[static_cast<size_t>(candidate.m_iLeft)] + y[static_cast<size_t>(candidate.m_iRight)]) * 0.5;
-        double centroid = 0.0;
-        double height = 0.0;
-        double o1 = 0.0;
-        double o2 = 0.0;
-        double o3 = 0.0;
-        double o4 = 0.0;
-        CCentralService service;
-        const uint32_t status = service.AnalysePeak(y, candidate.m_iLeft, candidate.m_iRight, &top, level,
-                                                    &centroid, &height, &o1, &o2, &o3, &o4, base, true, false, 0.0,
-                                                    nullptr, false, false);
-        double position = 0.0;
-        if (status == 1 && PositionAtIndex(x, centroid, position))
+        SPeakAnalysis a;
+        if (RunPeakAnalysis(candidate.m_iLeft, candidate.m_iRight, &top, level, base, false, 0.0, nullptr, false, false,
+                        a))
         {
             CMSPeakEntry analysed;
             analysed.m_iLeft = candidate.m_iLeft;
             analysed.m_iRight = candidate.m_iRight;
-            analysed.m_dPosition = position;
-            analysed.m_dIntensity = height;
+            analysed.m_dPosition = a.position;
+            analysed.m_dIntensity = a.height;
             analysed.m_dArea = PeakArea(parameter, candidate.m_iLeft, candidate.m_iRight);
             analysed.m_dWidth = candidate.m_dWidth;
-            if (height > thrI)
+            if (a.height > thrI)
             {
-                analysed.m_dSignalToNoise = height / NoiseAt(position);
+                analysed.m_dSignalToNoise = a.height / NoiseAt(a.position);
                 m_PeakList.push_back(analysed);
                 lastPosition = candidate.m_dPosition;
             }
