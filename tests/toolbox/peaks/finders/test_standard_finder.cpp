@@ -140,6 +140,15 @@ TEST(StandardFinder, ParameterOfAnotherClassIsRefusedAndTheOwnKept)
     EXPECT_EQ(minimum, 7.0);
 }
 
+// The getter of the parameter reports the value as set.
+template <class Owner, class T>
+void ExpectSet(const CStandardFinderParameter& p, bool (Owner::*getter)(T&) const, T expected)
+{
+    T value{};
+    EXPECT_TRUE((p.*getter)(value));
+    EXPECT_EQ(value, expected);
+}
+
 TEST(StandardFinder, ParameterIsCompletedWithDefaults)
 {
     CStandardFinderParameter given;
@@ -147,27 +156,19 @@ TEST(StandardFinder, ParameterIsCompletedWithDefaults)
     given.SetMaxNumberOfPeaks(3);
     CFinder finder = Standard(given);
     const CStandardFinderParameter& p = Imp(finder).GetParameter();
-    double real = -1.0;
-    uint32_t count = 99;
-    EXPECT_TRUE(p.GetPeakWidth(real));
-    EXPECT_EQ(real, 0.0);
+    ExpectSet(p, &CBaseFinderParameter::GetPeakWidth, 0.0);
     // Setting the peak width clears the width in points.
-    EXPECT_FALSE(p.GetPeakWidthPoints(count));
-    EXPECT_TRUE(p.GetRelativeThresholdBasePeak(real));
-    EXPECT_EQ(real, 0.0);
-    EXPECT_TRUE(p.GetMinimumIntensity(real));
-    EXPECT_EQ(real, 0.0);
-    EXPECT_TRUE(p.GetMaximumIntensity(real));
-    EXPECT_EQ(real, 8.98846567431158e307);
-    EXPECT_TRUE(p.GetCentroidLevelPercent(real));
-    EXPECT_EQ(real, 80.0);
-    EXPECT_TRUE(p.GetOption2(count));
-    EXPECT_EQ(count, 0u);
-    EXPECT_TRUE(p.GetOption1(count));
-    EXPECT_EQ(count, 1u);
-    EXPECT_TRUE(p.GetOption9(count));
-    EXPECT_EQ(count, 4u);
-    EXPECT_FALSE(p.GetOption6(real));
+    uint32_t points = 0;
+    EXPECT_FALSE(p.GetPeakWidthPoints(points));
+    ExpectSet(p, &CBaseFinderParameter::GetRelativeThresholdBasePeak, 0.0);
+    ExpectSet(p, &CBaseFinderParameter::GetMinimumIntensity, 0.0);
+    ExpectSet(p, &CBaseFinderParameter::GetMaximumIntensity, 8.98846567431158e307);
+    ExpectSet(p, &CBaseFinderParameter::GetCentroidLevelPercent, 80.0);
+    ExpectSet(p, &CStandardFinderParameter::GetOption2, 0u);
+    ExpectSet(p, &CStandardFinderParameter::GetOption1, 1u);
+    ExpectSet(p, &CBaseFinderParameter::GetOption9, 4u);
+    double floor = 0.0;
+    EXPECT_FALSE(p.GetOption6(floor));
 
     // Given values stay.
     CStandardFinderParameter own;
@@ -180,16 +181,11 @@ TEST(StandardFinder, ParameterIsCompletedWithDefaults)
     own.SetOption9(7);
     CFinder other = Standard(own);
     const CStandardFinderParameter& q = Imp(other).GetParameter();
-    EXPECT_TRUE(q.GetPeakWidthPoints(count));
-    EXPECT_EQ(count, 5u);
-    EXPECT_TRUE(q.GetOption1(count));
-    EXPECT_EQ(count, 0u);
-    EXPECT_TRUE(q.GetOption2(count));
-    EXPECT_EQ(count, 3u);
-    EXPECT_TRUE(q.GetCentroidLevelPercent(real));
-    EXPECT_EQ(real, 50.0);
-    EXPECT_TRUE(q.GetOption9(count));
-    EXPECT_EQ(count, 7u);
+    ExpectSet(q, &CBaseFinderParameter::GetPeakWidthPoints, 5u);
+    ExpectSet(q, &CStandardFinderParameter::GetOption1, 0u);
+    ExpectSet(q, &CStandardFinderParameter::GetOption2, 3u);
+    ExpectSet(q, &CBaseFinderParameter::GetCentroidLevelPercent, 50.0);
+    ExpectSet(q, &CBaseFinderParameter::GetOption9, 7u);
 }
 
 TEST(StandardFinder, SixValueNoiseDescriptorSetsTheNoiseFloors)

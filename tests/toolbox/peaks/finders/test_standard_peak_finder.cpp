@@ -193,6 +193,8 @@ TEST(StandardPeakFinder, HistogramNoiseLevelIsNeverBelowTheLargerNoiseFloor)
 
 TEST(StandardPeakFinder, NoiseFunctionServesOnlyWithACalibration)
 {
+    // The constant noise function needs the function objects.
+    RegisterPeakFinders();
     const std::vector<double> y = PeakSpectrum(600);
     CStandardFinderParameter parameter;
     parameter.SetPeakWidthPoints(3);
