@@ -169,6 +169,25 @@ TEST(StandardPeakFinder, IterativeEstimateEndsOnNoise)
     EXPECT_EQ(finder.GetFirstDerivative().Size(), 3000u);
 }
 
+TEST(StandardPeakFinder, CurvatureThresholdOfVeryWideDerivativesStaysBelowZero)
+{
+    // With derivatives of half-width 1, the first derivative turns at k = 4
+    // with a curvature sum of exactly 0 and at k = 7 with -2. The threshold
+    // -0.1 t / w^2 is a tiny negative number for any w, so only k = 7
+    // counts, above w = 46340 (where w^2 leaves 32 bits) as below.
+    const std::vector<double> y{0.0, 0.0, 0.0, 2.0, 2.0, 2.0, 6.0, 6.0, 6.0, 6.0};
+    CPeakFinder finder;
+    Prepare(finder, Axis(y.size()), y, KnownNoiseParameter(1));
+    const std::vector<double>& d1 = finder.GetFirstDerivative().Intensities();
+    const std::vector<double>& d2 = finder.GetSecondDerivative().Intensities();
+    ASSERT_TRUE(d1[3] > 0.0 && d1[4] <= 0.0);
+    ASSERT_EQ(d2[3] + d2[4], 0.0);
+    const double narrow = finder.EstimatePeakWidth(0, 9, 46340, 1.0);
+    EXPECT_GT(narrow, 0.0);
+    EXPECT_EQ(finder.EstimatePeakWidth(0, 9, 46341, 1.0), narrow);
+    EXPECT_EQ(finder.EstimatePeakWidth(0, 9, 2000000000, 1.0), narrow);
+}
+
 TEST(StandardPeakFinder, HistogramNoiseLevelIsNeverBelowTheLargerNoiseFloor)
 {
     const std::vector<double> y = PeakSpectrum(600);
