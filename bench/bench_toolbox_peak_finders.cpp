@@ -12,6 +12,7 @@
 //     groups), beside a bare loop of the Levenberg-Marquardt fits alone:
 //     five neighbouring peaks at a time over their joint window.
 // Items are peaks.
+#include "bench/PeakProfile.h"
 #include "tests/support/FakeFinder.h"
 #include "toolbox/calibration/Calibrator.h"
 #include "toolbox/calibration/LinearCalibrationConstants.h"
@@ -27,7 +28,7 @@
 
 #include <algorithm>
 #include <cmath>
-#include <random>
+#include <utility>
 #include <vector>
 
 using namespace KORU::QOR;
@@ -59,32 +60,10 @@ const Fixture& Data()
         RegisterPeakFinders();
         f.axis = Koru::WUN::Transformation::ToTransformator(
             CCalibrator(CLinearCalibrationConstants(1000.0, kStep)));
-        f.x.resize(kPoints);
-        f.y.assign(kPoints, 20.0);
-        std::mt19937_64 rng(56);
-        std::normal_distribution<double> noise(0.0, 3.0);
-        std::uniform_real_distribution<double> jitter(-0.5, 0.5);
-        std::uniform_real_distribution<double> height(500.0, 5000.0);
-        for (size_t i = 0; i < kPoints; ++i)
-        {
-            f.x[i] = 1000.0 + kStep * static_cast<double>(i);
-            f.y[i] += noise(rng);
-        }
-        const double spacing = static_cast<double>(kPoints) / static_cast<double>(kPeaks);
-        std::vector<double> centres;
-        for (size_t p = 0; p < kPeaks; ++p)
-        {
-            const double centre = spacing * (static_cast<double>(p) + 0.5) + jitter(rng);
-            const double h = height(rng);
-            centres.push_back(centre);
-            const auto lo = static_cast<size_t>(std::max(0.0, centre - 8.0 * kSigma));
-            const auto hi = std::min(kPoints, static_cast<size_t>(centre + 8.0 * kSigma));
-            for (size_t i = lo; i < hi; ++i)
-            {
-                const double z = (static_cast<double>(i) - centre) / kSigma;
-                f.y[i] += h * std::exp(-0.5 * z * z);
-            }
-        }
+        KORU::BENCH::SPeakProfile profile = KORU::BENCH::MakePeakProfile(kPoints, kPeaks, kSigma, kStep, 56);
+        f.x = std::move(profile.x);
+        f.y = std::move(profile.y);
+        const std::vector<double>& centres = profile.centres;
         for (const double centre : centres)
         {
             auto top = static_cast<uint32_t>(std::lround(centre));

@@ -5,6 +5,7 @@
 #include "toolbox/functions/FunctionRegistration.h"
 #include "toolbox/peaks/finders/FTMSFinderImp.h"
 #include "toolbox/peaks/finders/FinderFactory.h"
+#include "toolbox/peaks/finders/StandardFinderImp.h"
 #include "toolbox/peaks/finders/SumPeakFinder.h"
 #include "toolbox/peaks/finders/TorveFinderImp.h"
 
@@ -21,12 +22,14 @@ void RegisterPeakFinders()
                    {
                        RegisterFunctionObjects();
                        RegisterSmoothingFilters();
-                       // The baseline filters of the folder-format finder's
-                       // baseline and noise object.
+                       // The baseline filters of the finders' baseline and
+                       // noise object and of the standard search's histogram
+                       // noise level.
                        RegisterBaseLineFilters();
+                       RegisterFinderClass<CStandardFinderImp>(kStandardFinderType);
+                       RegisterFinderClass<CSumPeakFinderImp>(kSumPeakFinderType);
                        RegisterFinderClass<CTorveFinderImp>(CTorveFinderImp::kFinderType);
                        RegisterFinderClass<CFTMSFinderImp>(CFTMSFinderImp::kFinderType);
-                       RegisterFinderClass<CSumPeakFinderImp>(kSumPeakFinderType);
                    });
 }
 
