@@ -53,7 +53,10 @@ bool CSpectraSeqOpImp::ExtendAxis(double low, double high)
     if (oldCount == 0 || m_dAxisLow > low)
     {
         axis.SetIndexOffset(0.0);
-        const double shift = std::trunc(static_cast<double>(axis.MassToIndex(low)) + 1e-10);
+        // The integer index itself: truncated toward zero after a small
+        // allowance, an index below 0 would move one step up and leave the
+        // lowest mass outside the axis.
+        const auto shift = static_cast<double>(axis.MassToIndex(low));
         // An index that is not below the current first point adds no point.
         if (oldCount == 0 || shift < oldOffset)
         {
@@ -163,7 +166,17 @@ void CSpectraSeqOpImp::AccumulateOnAxis(const std::vector<double>& x, const std:
             m_dMassOffset = FractionalOffset(x, y, false);
         }
     }
-    if (!ExtendAxis(std::min(x.front(), x.back()), std::max(x.front(), x.back())))
+    // The centroid binning places the offset-corrected masses: the axis
+    // covers them as well as the masses themselves, so that a point shifted
+    // below or above the axis is not piled onto its end point.
+    double low = std::min(x.front(), x.back());
+    double high = std::max(x.front(), x.back());
+    if (selector == 4)
+    {
+        low = std::min(low, low - m_dMassOffset);
+        high = std::max(high, high - m_dMassOffset);
+    }
+    if (!ExtendAxis(low, high))
     {
         *status = kSequenceRefused;
         return;

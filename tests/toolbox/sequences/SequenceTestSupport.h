@@ -35,16 +35,16 @@ inline void RegisterAll()
 // What a test sets on the operation parameter; unset fields stay unset.
 struct OpSettings
 {
-    std::optional<uint32_t> selector;
-    std::optional<uint32_t> subMode;
-    std::optional<double> absolute;
-    std::optional<double> ppm;
-    std::optional<double> reciprocal;
-    std::optional<double> offset;
-    std::optional<std::pair<double, double>> range;
-    std::optional<double> rangeStart;
-    std::optional<double> rangeEnd;
-    TransformatorPtr calibration;
+    std::optional<uint32_t> selector{};
+    std::optional<uint32_t> subMode{};
+    std::optional<double> absolute{};
+    std::optional<double> ppm{};
+    std::optional<double> reciprocal{};
+    std::optional<double> offset{};
+    std::optional<std::pair<double, double>> range{};
+    std::optional<double> rangeStart{};
+    std::optional<double> rangeEnd{};
+    TransformatorPtr calibration{};
 };
 
 inline CSpectraSeqOpParameter MakeParameter(const OpSettings& s)
@@ -105,11 +105,11 @@ inline std::unique_ptr<CFilter> MakeOperation(const OpSettings& s)
 // The data of one spectrum fed to a sequence filter.
 struct Feed
 {
-    Values x;
-    Values y;
-    std::optional<double> weight;
-    TransformatorPtr calibration;
-    std::vector<Values> columns;
+    Values x{};
+    Values y{};
+    std::optional<double> weight{};
+    TransformatorPtr calibration{};
+    std::vector<Values> columns{};
 };
 
 inline CSpectrumDataParameter DataOf(const Feed& feed)
