@@ -5,6 +5,7 @@
 #include "toolbox/core/TransformatorClone.h"
 #include "toolbox/core/parameters/BaseLineParameters.h"
 #include "toolbox/core/parameters/SumPeakFinderParameter.h"
+#include "toolbox/filters/LinearCalibration.h"
 #include "toolbox/peaks/finders/Finder.h"
 #include "toolbox/peaks/results/PeakFinderResult.h"
 #include "toolbox/sequences/PeaklistCondensation.h"
@@ -249,7 +250,13 @@ bool CSpectraSeqOpCalibImp::AddToSum(const std::vector<double>& x, const std::ve
         return true;
     }
     CSpectraSeqOpParameter adding = SequenceParameter(2, settings);
-    adding.SetCalibrationTransformator(m_pSumCalibration);
+    // A sum without calibration keeps its own axis: the adding filter gets
+    // the linear calibration of the summed x, not an axis stepped by the
+    // tolerance, which would sample a profile far more coarsely than it was
+    // measured. The sum stays without calibration.
+    const bool calibrated = static_cast<bool>(m_pSumCalibration);
+    adding.SetCalibrationTransformator(calibrated ? m_pSumCalibration
+                                                  : CreateLinearCalibrationFromAxis(&m_SumX, m_SumX.size()));
     CFilter filter(19u);
     uint32_t step = 1;
     filter.SetParameter(adding, &step);
@@ -288,7 +295,7 @@ bool CSpectraSeqOpCalibImp::AddToSum(const std::vector<double>& x, const std::ve
     m_SumX = std::move(sumX);
     m_SumY = std::move(sumY);
     TransformatorPtr summed;
-    if (result.GetCalibrationTransformator(summed))
+    if (calibrated && result.GetCalibrationTransformator(summed))
     {
         m_pSumCalibration = summed;
     }
@@ -372,6 +379,7 @@ void CSpectraSeqOpCalibImp::Run(const std::vector<double>* x, const std::vector<
     {
         m2 = m_ReferenceMasses.empty() ? 1000.0 : Mean(m_ReferenceMasses);
     }
+    m_dLastReferenceMass = m2;
 
     // The spectrum itself, recalibrated against the same references through
     // its own peaks.

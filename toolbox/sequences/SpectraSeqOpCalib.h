@@ -49,6 +49,9 @@ public:
 
     uint32_t GetCallCount() const { return m_nCalls; }
     const std::vector<double>& GetReferenceMasses() const { return m_ReferenceMasses; }
+    // The mass at which the last spectrum's recalibration tolerance was
+    // taken (1000.0 before the first call).
+    double GetLastReferenceMass() const { return m_dLastReferenceMass; }
 
 private:
     // The tolerances and peak-search values of the parameter, unset ones at
@@ -100,6 +103,7 @@ private:
     std::vector<double> m_SumY;
     TransformatorPtr m_pSumCalibration;
     double m_dWeightSum = 0.0;
+    double m_dLastReferenceMass = 1000.0;
 };
 
 } // namespace KORU::QOR

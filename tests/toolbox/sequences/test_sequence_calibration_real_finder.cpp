@@ -1,0 +1,80 @@
+// The sequence calibration operation (filter type 20) with the library's
+// own sum peak finder (finder type 4): shifted spectra are summed onto the
+// reference masses. Skipped while no sum peak finder is registered.
+#include "SequenceTestSupport.h"
+
+#include "toolbox/calibration/TOFCalibrationConstants.h"
+#include "toolbox/peaks/finders/FinderFactory.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+namespace KORU::TEST::SEQUENCES
+{
+namespace
+{
+
+TEST(SequenceCalibrationWithTheSumFinder, ShiftedSpectraAreSummedOntoTheReferenceMasses)
+{
+    RegisterAll();
+    if (!CreateFinderImplementation(4))
+    {
+        GTEST_SKIP() << "the sum peak finder (finder type 4) is not registered";
+    }
+    CTOFCalibrationConstants constants;
+    constants.delay = 14000.0;
+    constants.m_timebase = 1.0;
+    constants.c0 = 0.0;
+    constants.c1 = 1e6;
+    constants.c2 = 0.0;
+    constants.option = 2;
+    const TransformatorPtr tof = Koru::WUN::Transformation::ToTransformator(CCalibrator(constants));
+    const Values references{300.0, 500.0, 800.0, 1100.0, 1400.0};
+    const Values x = MassesOf(tof, 0, 26000);
+    CSpectraSeqOpCalibParameter parameter;
+    parameter.SetReferenceSource(1);
+    parameter.SetReferenceMasses(references);
+    uint32_t status = 0;
+    CFilter filter(20u, parameter, &status);
+    ASSERT_EQ(status, 1u);
+    for (const double shift : {80e-6, -60e-6, 120e-6})
+    {
+        Values y(x.size(), 1.0);
+        for (size_t i = 0; i < x.size(); ++i)
+        {
+            for (const double m : references)
+            {
+                const double d = (x[i] - m * (1.0 + shift)) / 0.05;
+                y[i] += 1000.0 * std::exp(-0.5 * d * d);
+            }
+        }
+        CSpectrumDataParameter data;
+        ASSERT_TRUE(data.SetCalibrationTransformator(tof));
+        filter.FilterWithData(&x, &y, data, &status);
+        ASSERT_EQ(status, 1u);
+    }
+    CSpectraSeqFilterResult result;
+    filter.GetResult(result, &status);
+    ASSERT_EQ(status, 1u);
+    Values sumX;
+    Values sumY;
+    result.GetXValues(sumX);
+    result.GetYValues(sumY);
+    for (const double m : references)
+    {
+        // The sum's maximum near each reference lies on it.
+        size_t best = 0;
+        for (size_t i = 0; i < sumX.size(); ++i)
+        {
+            if (std::fabs(sumX[i] - m) < 0.5 && sumY[i] > sumY[best])
+            {
+                best = i;
+            }
+        }
+        EXPECT_NEAR(sumX[best], m, 30e-6 * m) << m;
+    }
+}
+
+} // namespace
+} // namespace KORU::TEST::SEQUENCES
