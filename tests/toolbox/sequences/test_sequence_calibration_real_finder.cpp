@@ -72,7 +72,16 @@ TEST(SequenceCalibrationWithTheSumFinder, ShiftedSpectraAreSummedOntoTheReferenc
                 best = i;
             }
         }
-        EXPECT_NEAR(sumX[best], m, 30e-6 * m) << m;
+        ASSERT_GT(best, 0u);
+        ASSERT_LT(best + 1, sumX.size());
+        // The vertex of the parabola through the maximum and its neighbours.
+        const double a = sumY[best - 1];
+        const double b = sumY[best];
+        const double c = sumY[best + 1];
+        const double delta = 0.5 * (a - c) / (a - 2.0 * b + c);
+        const double vertex = sumX[best] + delta * (delta >= 0.0 ? sumX[best + 1] - sumX[best]
+                                                                  : sumX[best] - sumX[best - 1]);
+        EXPECT_NEAR(vertex, m, 20e-6 * m) << m;
     }
 }
 
