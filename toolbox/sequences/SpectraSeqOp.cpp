@@ -86,30 +86,51 @@ void CSpectraSeqOpImp::FilterWithData(const std::vector<double>* x, std::vector<
         return;
     }
     const CSpectrumDataParameter& spectrum = SpectrumDataOf(data);
-    switch (Selector())
+    const uint32_t selector = Selector();
+    if (m_bPrepared && LayoutOf(selector) != m_Layout)
     {
-    case 3:
-    case 5:
+        *s = kSequenceRefused;
+        return;
+    }
+    switch (LayoutOf(selector))
+    {
+    case Layout::Clusters:
         ClusterPeaks(*x, *y, spectrum, s);
         break;
-    case 6:
-    case 7:
+    case Layout::Grid:
         AccumulateGridBins(*x, *y, spectrum, s);
         break;
-    case 8:
-    case 9:
+    case Layout::Records:
         AccumulateClusterRecords(*x, *y, spectrum, s);
         break;
-    default:
+    case Layout::Axis:
         AccumulateOnAxis(*x, *y, spectrum, s);
         break;
     }
 }
 
+CSpectraSeqOpImp::Layout CSpectraSeqOpImp::LayoutOf(uint32_t selector)
+{
+    switch (selector)
+    {
+    case 3:
+    case 5:
+        return Layout::Clusters;
+    case 6:
+    case 7:
+        return Layout::Grid;
+    case 8:
+    case 9:
+        return Layout::Records;
+    default:
+        return Layout::Axis;
+    }
+}
+
 void CSpectraSeqOpImp::GetResult(CBaseFilterResult& result, uint32_t* status)
 {
-    const uint32_t selector = Selector();
-    if (selector >= 6 && selector <= 9)
+    const Layout layout = LayoutOf(Selector());
+    if (layout == Layout::Grid || layout == Layout::Records)
     {
         BuildRecordResult();
     }
@@ -154,6 +175,7 @@ bool CSpectraSeqOpImp::PrepareAxis(uint32_t* status, uint32_t selector)
         m_dTolerance = m_dReciprocal;
     }
     Prepare(status);
+    m_Layout = LayoutOf(selector);
     // The cluster selectors replace whatever axis this would build by their
     // first cluster or record, so they build none.
     if (selector == 3 || selector == 5 || selector == 8 || selector == 9)

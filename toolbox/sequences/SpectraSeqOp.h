@@ -22,7 +22,10 @@
 // SpectraSeqOpResults.cpp.
 //
 // Empty spectra and spectra whose x and y differ in length are ignored
-// (status 1; 1904 for selectors 6 and 7). A common axis or a grid that
+// (status 1; 1904 for selectors 6 and 7). A selector changed after the
+// first spectrum keeps working on the layout that spectrum built as long
+// as it belongs to the same group; a spectrum for a worker of another group
+// is refused with 1902, as that worker has no layout to add to. A common axis or a grid that
 // would take more than kSequenceMemoryBudget bytes is refused before
 // anything is allocated: the spectrum is ignored with status 1902.
 #pragma once
@@ -79,6 +82,15 @@ private:
     };
     // One new cluster or record: the point's index and its insertion place.
     using Insertion = std::pair<size_t, size_t>;
+    // The layout a group of selectors works on.
+    enum class Layout
+    {
+        Axis,
+        Clusters,
+        Grid,
+        Records
+    };
+    static Layout LayoutOf(uint32_t selector);
 
     const CSpectraSeqOpParameter& Parameter() const;
     uint32_t Selector() const;
@@ -136,6 +148,8 @@ private:
     // so that index i of the result is axis point i.
     void NormaliseTransformator();
 
+    // The layout of the selector that prepared the filter.
+    Layout m_Layout = Layout::Axis;
     TransformatorPtr m_pAxis;
     double m_dAxisLow = 0.0;
     double m_dAxisHigh = 0.0;

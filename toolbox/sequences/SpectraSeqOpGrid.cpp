@@ -171,6 +171,7 @@ bool CSpectraSeqOpImp::PrepareGrid(const std::vector<double>& x, const std::vect
         m_RecordOrder[b] = b;
     }
     Prepare(status);
+    m_Layout = Layout::Grid;
     return true;
 }
 

@@ -365,5 +365,26 @@ TEST(CommonAxis, EmptyMismatchedAndOverBudgetSpectraLeaveEverySumAsItWas)
     EXPECT_EQ(status, 1903u);
 }
 
+TEST(CommonAxis, ASelectorOfAnotherGroupAfterTheFirstSpectrumFindsNoLayoutAndIsRefused)
+{
+    auto filter = MakeOperation({.selector = 1, .subMode = 2});
+    ASSERT_EQ(Add(*filter, {Tenths(1000, 11), Values(11, 1.0)}), 1u);
+    for (const uint32_t selector : {3u, 5u, 6u, 7u, 8u, 9u})
+    {
+        SCOPED_TRACE(selector);
+        uint32_t status = 0;
+        filter->SetParameter(MakeParameter({.selector = selector, .subMode = 2}), &status);
+        ASSERT_EQ(status, 1u);
+        EXPECT_EQ(Add(*filter, {{100.5, 100.6}, {1.0, 1.0}}), 1902u);
+    }
+    // Selector 2 works on the same axis.
+    uint32_t status = 0;
+    filter->SetParameter(MakeParameter({.selector = 2, .subMode = 2}), &status);
+    ASSERT_EQ(Add(*filter, {{100.5}, {4.0}}), 1u);
+    const Columns r = ColumnsOf(ResultOf(*filter));
+    EXPECT_EQ(r.y[5], 5.0);
+    EXPECT_EQ(r.y[4], 1.0);
+}
+
 } // namespace
 } // namespace KORU::TEST::SEQUENCES
