@@ -6,6 +6,7 @@
 #include "toolbox/core/TransformatorClone.h"
 #include "toolbox/filters/LinearCalibration.h"
 
+#include <algorithm>
 #include <cmath>
 #include <utility>
 
@@ -62,6 +63,33 @@ CSpectraSeqOpImp::Columns CSpectraSeqOpImp::ColumnsOf(const CSpectrumDataParamet
     }
     columns.count = static_cast<uint32_t>(columns.list.size());
     return columns;
+}
+
+CSpectraSeqOpImp::Call CSpectraSeqOpImp::ReadCall(const CSpectrumDataParameter& data, size_t n) const
+{
+    Call call;
+    call.selector = Selector();
+    call.mode = SubMode();
+    call.weight = WeightOf(data);
+    call.columns = ColumnsOf(data, n);
+    return call;
+}
+
+const double* CSpectraSeqOpImp::FirstPlaced(const std::vector<double>& x)
+{
+    const auto first = std::find_if(x.begin(), x.end(), [](double m) { return std::isfinite(m); });
+    return first == x.end() ? nullptr : &*first;
+}
+
+void CSpectraSeqOpImp::AddColumnsAt(size_t i, size_t j, const Columns& columns)
+{
+    if (ColumnsAdd(columns))
+    {
+        for (uint32_t v = 0; v < m_nExtraColumns; ++v)
+        {
+            m_ExtraSums[v][i] += (*columns.list[v])[j];
+        }
+    }
 }
 
 double CSpectraSeqOpImp::Distance(double mass, double reference) const

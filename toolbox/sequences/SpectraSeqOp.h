@@ -92,11 +92,25 @@ private:
     };
     static Layout LayoutOf(uint32_t selector);
 
+    // What every worker reads at the start of a call.
+    struct Call
+    {
+        uint32_t selector = 0;
+        uint32_t mode = 0;
+        double weight = 1.0;
+        Columns columns;
+    };
+
     const CSpectraSeqOpParameter& Parameter() const;
     uint32_t Selector() const;
     uint32_t SubMode() const;
     static double WeightOf(const CSpectrumDataParameter& data);
     static Columns ColumnsOf(const CSpectrumDataParameter& data, size_t n);
+    // The selector, sub-mode, weight and extra columns of a call with n
+    // points.
+    Call ReadCall(const CSpectrumDataParameter& data, size_t n) const;
+    // The first mass of x that is a finite number, or null.
+    static const double* FirstPlaced(const std::vector<double>& x);
     // Distance of a mass to a reference mass by the filter's tolerance kind.
     double Distance(double mass, double reference) const;
     // Whether a cluster of members from low to high stays within the
@@ -125,6 +139,14 @@ private:
     {
         return m_nExtraColumns != 0 && columns.count == m_nExtraColumns;
     }
+    // Adds the column values of point j to the extra-column sums of entry
+    // i, when the call's columns add.
+    void AddColumnsAt(size_t i, size_t j, const Columns& columns);
+    // Nearest-point binning (selector 1) or, with centroids, binning of the
+    // offset-corrected masses with an intensity-weighted centroid per point
+    // (selector 4).
+    void BinOntoAxis(const std::vector<double>& x, const std::vector<double>& y, double w, const Columns& columns,
+                     bool centroids);
     void ClusterPeaks(const std::vector<double>& x, const std::vector<double>& y,
                       const CSpectrumDataParameter& data, uint32_t* status);
     void InsertClusters(const std::vector<Insertion>& added, const std::vector<double>& x,

@@ -146,14 +146,12 @@ void CSpectraSeqOpImp::AccumulateOnAxis(const std::vector<double>& x, const std:
     {
         return;
     }
-    const uint32_t selector = Selector();
-    const uint32_t mode = SubMode();
-    const double w = WeightOf(data);
-    const Columns columns = ColumnsOf(data, x.size());
+    const Call call = ReadCall(data, x.size());
+    const uint32_t selector = call.selector;
     if (!m_bPrepared)
     {
-        m_nExtraColumns = columns.count;
-        m_ExtraSums.assign(columns.count, {});
+        m_nExtraColumns = call.columns.count;
+        m_ExtraSums.assign(call.columns.count, {});
         m_dAxisLow = x.front();
         m_dAxisHigh = x.back();
         if (!PrepareAxis(status, selector))
@@ -181,33 +179,13 @@ void CSpectraSeqOpImp::AccumulateOnAxis(const std::vector<double>& x, const std:
         *status = kSequenceRefused;
         return;
     }
+    const double w = call.weight;
     m_dTotalWeight += w;
-    if (mode >= 1 && mode <= 3)
+    if (call.mode >= 1 && call.mode <= 3)
     {
-        const bool addColumns = ColumnsAdd(columns);
-        std::vector<double> positions;
-        if (selector == 1)
+        if (selector == 1 || selector == 4)
         {
-            CProfileInterpolator::GetIndices(m_AxisMasses, x, positions);
-            for (size_t j = 0; j < x.size(); ++j)
-            {
-                if (!std::isfinite(x[j]))
-                {
-                    continue;
-                }
-                const size_t i = std::min(static_cast<size_t>(positions[j] + 0.5), m_nPointCount - 1);
-                m_IntensitySums[i] += w * y[j];
-                if (addColumns)
-                {
-                    for (uint32_t v = 0; v < m_nExtraColumns; ++v)
-                    {
-                        m_ExtraSums[v][i] += (*columns.list[v])[j];
-                    }
-                }
-                m_WeightSums[i] += w;
-                m_PointCounts[i] += 1.0;
-                m_SecondSums[i] += y[j];
-            }
+            BinOntoAxis(x, y, w, call.columns, selector == 4);
         }
         else if (selector == 2)
         {
@@ -219,58 +197,59 @@ void CSpectraSeqOpImp::AccumulateOnAxis(const std::vector<double>& x, const std:
                 for (size_t j = 0; j < x.size(); ++j)
                 {
                     m_IntensitySums[j] += w * y[j];
-                    if (addColumns)
-                    {
-                        for (uint32_t v = 0; v < m_nExtraColumns; ++v)
-                        {
-                            m_ExtraSums[v][j] += (*columns.list[v])[j];
-                        }
-                    }
+                    AddColumnsAt(j, j, call.columns);
                     m_WeightSums[j] += w;
                 }
             }
             else
             {
-                InterpolateOntoAxis(x, y, w, columns);
-            }
-        }
-        else if (selector == 4)
-        {
-            std::vector<double> shifted(x.size());
-            for (size_t j = 0; j < x.size(); ++j)
-            {
-                shifted[j] = x[j] - m_dMassOffset;
-            }
-            CProfileInterpolator::GetIndices(m_GridMasses, shifted, positions);
-            for (size_t j = 0; j < x.size(); ++j)
-            {
-                if (!std::isfinite(shifted[j]))
-                {
-                    continue;
-                }
-                const size_t i = std::min(static_cast<size_t>(positions[j] + 0.5), m_nPointCount - 1);
-                m_IntensitySums[i] += w * y[j];
-                if (addColumns)
-                {
-                    for (uint32_t v = 0; v < m_nExtraColumns; ++v)
-                    {
-                        m_ExtraSums[v][i] += (*columns.list[v])[j];
-                    }
-                }
-                m_WeightSums[i] += w;
-                const double t = y[j] + m_SecondSums[i];
-                if (std::fabs(t) > 1e-8)
-                {
-                    m_AxisMasses[i] = (x[j] * y[j] + m_AxisMasses[i] * m_SecondSums[i]) / t;
-                    m_SecondSums[i] = t;
-                }
-                m_PointCounts[i] += 1.0;
+                InterpolateOntoAxis(x, y, w, call.columns);
             }
         }
     }
-    if (mode == 2)
+    if (call.mode == 2)
     {
         std::fill(m_WeightSums.begin(), m_WeightSums.end(), 1.0);
+    }
+}
+
+void CSpectraSeqOpImp::BinOntoAxis(const std::vector<double>& x, const std::vector<double>& y, double w,
+                                   const Columns& columns, bool centroids)
+{
+    std::vector<double> placed = x;
+    if (centroids)
+    {
+        for (double& m : placed)
+        {
+            m -= m_dMassOffset;
+        }
+    }
+    std::vector<double> positions;
+    CProfileInterpolator::GetIndices(centroids ? m_GridMasses : m_AxisMasses, placed, positions);
+    for (size_t j = 0; j < x.size(); ++j)
+    {
+        if (!std::isfinite(placed[j]))
+        {
+            continue;
+        }
+        const size_t i = std::min(static_cast<size_t>(positions[j] + 0.5), m_nPointCount - 1);
+        m_IntensitySums[i] += w * y[j];
+        AddColumnsAt(i, j, columns);
+        m_WeightSums[i] += w;
+        m_PointCounts[i] += 1.0;
+        if (!centroids)
+        {
+            m_SecondSums[i] += y[j];
+            continue;
+        }
+        // The centroid takes the unshifted mass and the unweighted
+        // intensity; a point whose intensities sum to nothing keeps it.
+        const double t = y[j] + m_SecondSums[i];
+        if (std::fabs(t) > 1e-8)
+        {
+            m_AxisMasses[i] = (x[j] * y[j] + m_AxisMasses[i] * m_SecondSums[i]) / t;
+            m_SecondSums[i] = t;
+        }
     }
 }
 

@@ -174,6 +174,22 @@ void CSpectraSeqOpCalibImp::FindPeaks(const std::vector<double>& x, const std::v
     }
 }
 
+bool CSpectraSeqOpCalibImp::Recalibrate(CReCalibration& engine, std::vector<double> peaks,
+                                        TransformatorPtr& calibration, std::vector<double>& positions)
+{
+    TransformatorPtr recalibrated = CloneCalibrationTransformator(calibration);
+    std::vector<double> moved = positions;
+    const CCalibrationTools tools;
+    if (engine.RecalibrateTransformator(kRecalibrationMethod, peaks, recalibrated) != 1 ||
+        tools.TransferPositions(moved, calibration, recalibrated) != 1)
+    {
+        return false;
+    }
+    positions = std::move(moved);
+    calibration = recalibrated;
+    return true;
+}
+
 void CSpectraSeqOpCalibImp::UpdateReferences(const Settings& settings, const std::vector<double>& masses,
                                              const std::vector<double>& intensities)
 {
@@ -344,7 +360,6 @@ void CSpectraSeqOpCalibImp::Run(const std::vector<double>* x, const std::vector<
     CPeaklistCondensationImp::ThinPeakList(found, heights, kept, keptHeights);
     UpdateReferences(settings, kept, keptHeights);
 
-    const CCalibrationTools tools;
     // The sum of the earlier spectra, recalibrated against the references
     // through the peaks it showed at the end of the previous call.
     if (m_nCalls >= 2 && m_pSumCalibration)
@@ -355,15 +370,7 @@ void CSpectraSeqOpCalibImp::Run(const std::vector<double>* x, const std::vector<
         {
             engine.SetTolerance(Tolerance(settings, Mean(m_PreviousPeaks)));
         }
-        TransformatorPtr recalibrated = CloneCalibrationTransformator(m_pSumCalibration);
-        std::vector<double> peaks = m_PreviousPeaks;
-        std::vector<double> moved = m_SumX;
-        if (engine.RecalibrateTransformator(kRecalibrationMethod, peaks, recalibrated) == 1 &&
-            tools.TransferPositions(moved, m_pSumCalibration, recalibrated) == 1)
-        {
-            m_SumX = std::move(moved);
-            m_pSumCalibration = CloneCalibrationTransformator(recalibrated);
-        }
+        Recalibrate(engine, m_PreviousPeaks, m_pSumCalibration, m_SumX);
     }
 
     double m2 = 1000.0;
@@ -388,18 +395,9 @@ void CSpectraSeqOpCalibImp::Run(const std::vector<double>* x, const std::vector<
     {
         CReCalibration engine;
         Configure(engine, settings, m2, 20, true);
-        TransformatorPtr recalibrated = CloneCalibrationTransformator(calibration);
-        std::vector<double> peaks = kept;
-        std::vector<double> moved = x2;
-        if (engine.RecalibrateTransformator(kRecalibrationMethod, peaks, recalibrated) == 1 &&
-            tools.TransferPositions(moved, calibration, recalibrated) == 1)
+        if (Recalibrate(engine, kept, calibration, x2) && writable != nullptr)
         {
-            x2 = std::move(moved);
-            calibration = recalibrated;
-            if (writable != nullptr)
-            {
-                writable->SetCalibrationTransformator(calibration);
-            }
+            writable->SetCalibrationTransformator(calibration);
         }
     }
 

@@ -85,6 +85,11 @@ private:
     static void FindPeaks(const std::vector<double>& x, const std::vector<double>& y, const Settings& settings,
                           const TransformatorPtr& calibration, std::vector<double>& masses,
                           std::vector<double>& intensities, uint32_t* status);
+    // Recalibrates the calibration through the peaks against the engine's
+    // references; on success the positions are carried into the new
+    // calibration, which replaces the old: true. A failure changes nothing.
+    static bool Recalibrate(CReCalibration& engine, std::vector<double> peaks, TransformatorPtr& calibration,
+                            std::vector<double>& positions);
     // The recurring peaks among the merged lists.
     void UpdateReferences(const Settings& settings, const std::vector<double>& masses,
                           const std::vector<double>& intensities);

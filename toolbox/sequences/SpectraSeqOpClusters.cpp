@@ -58,15 +58,16 @@ void CSpectraSeqOpImp::ClusterPeaks(const std::vector<double>& x, const std::vec
                                     const CSpectrumDataParameter& data, uint32_t* status)
 {
     // A peak without a finite mass has no place among the clusters.
-    const auto firstPlaced = std::find_if(x.begin(), x.end(), [](double m) { return std::isfinite(m); });
-    if (x.empty() || x.size() != y.size() || firstPlaced == x.end())
+    const double* seed = FirstPlaced(x);
+    if (x.empty() || x.size() != y.size() || seed == nullptr)
     {
         return;
     }
-    const uint32_t selector = Selector();
-    const uint32_t mode = SubMode();
-    const double w = WeightOf(data);
-    const Columns columns = ColumnsOf(data, x.size());
+    const Call call = ReadCall(data, x.size());
+    const uint32_t selector = call.selector;
+    const uint32_t mode = call.mode;
+    const double w = call.weight;
+    const Columns& columns = call.columns;
     if (!m_bPrepared)
     {
         m_dAxisLow = x.front();
@@ -81,10 +82,9 @@ void CSpectraSeqOpImp::ClusterPeaks(const std::vector<double>& x, const std::vec
             m_pAxis = CloneCalibrationTransformator(own);
         }
         m_bClusterMode = true;
-        const double seed = *firstPlaced;
-        m_AxisMasses.assign(1, seed);
-        m_ClusterLow.assign(1, seed);
-        m_ClusterHigh.assign(1, seed);
+        m_AxisMasses.assign(1, *seed);
+        m_ClusterLow.assign(1, *seed);
+        m_ClusterHigh.assign(1, *seed);
         m_IntensitySums.assign(1, 0.0);
         m_PointCounts.assign(1, 1.0);
         m_WeightSums.assign(1, 0.0);
@@ -100,7 +100,6 @@ void CSpectraSeqOpImp::ClusterPeaks(const std::vector<double>& x, const std::vec
     m_dTotalWeight += w;
     if (mode >= 1 && mode <= 3)
     {
-        const bool addColumns = ColumnsAdd(columns);
         std::vector<double> positions;
         CProfileInterpolator::GetIndices(m_AxisMasses, x, positions);
         const size_t clusters = m_AxisMasses.size();
@@ -153,13 +152,7 @@ void CSpectraSeqOpImp::ClusterPeaks(const std::vector<double>& x, const std::vec
             m_ClusterHigh[k] = std::max(m_ClusterHigh[k], x[j]);
             m_IntensitySums[k] += w * y[j];
             m_WeightSums[k] += w;
-            if (addColumns)
-            {
-                for (uint32_t v = 0; v < m_nExtraColumns; ++v)
-                {
-                    m_ExtraSums[v][k] += (*columns.list[v])[j];
-                }
-            }
+            AddColumnsAt(k, j, columns);
             // The peak that seeded the first cluster counts once.
             if (m_bFirstMergePending)
             {

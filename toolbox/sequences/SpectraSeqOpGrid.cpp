@@ -183,14 +183,15 @@ void CSpectraSeqOpImp::AccumulateGridBins(const std::vector<double>& x, const st
         *status = kSequenceBadRange;
         return;
     }
-    const uint32_t selector = Selector();
-    const bool sumMode = SubMode() == 2;
-    const Columns columns = ColumnsOf(data, x.size());
+    const Call call = ReadCall(data, x.size());
+    const uint32_t selector = call.selector;
+    const bool sumMode = call.mode == 2;
+    const Columns& columns = call.columns;
     if (!m_bPrepared && !PrepareGrid(x, y, columns.count, status))
     {
         return;
     }
-    const double w = WeightOf(data);
+    const double w = call.weight;
     m_dTotalWeight += w;
     const uint32_t used = std::min(columns.count, m_nExtraColumns);
     const double lastBin = static_cast<double>(m_nPointCount - 1);

@@ -65,33 +65,32 @@ void CSpectraSeqOpImp::LocateInClusters(const std::vector<double>& masses, std::
 void CSpectraSeqOpImp::AccumulateClusterRecords(const std::vector<double>& x, const std::vector<double>& y,
                                                 const CSpectrumDataParameter& data, uint32_t* status)
 {
-    const auto firstPlaced = std::find_if(x.begin(), x.end(), [](double m) { return std::isfinite(m); });
-    if (x.empty() || x.size() != y.size() || firstPlaced == x.end())
+    const double* seed = FirstPlaced(x);
+    if (x.empty() || x.size() != y.size() || seed == nullptr)
     {
         return;
     }
-    const uint32_t selector = Selector();
-    const uint32_t mode = SubMode();
-    const double w = WeightOf(data);
-    const Columns columns = ColumnsOf(data, x.size());
+    const Call call = ReadCall(data, x.size());
+    const double w = call.weight;
+    const Columns& columns = call.columns;
     if (!m_bPrepared)
     {
         m_dAxisLow = x.front();
         m_dAxisHigh = x.back();
-        PrepareAxis(status, selector);
+        PrepareAxis(status, call.selector);
         m_nExtraColumns = columns.count;
         m_pAxis.reset();
-        CAverageData seed;
-        seed.SetColumnCount(m_nExtraColumns);
-        seed.m_dPosition = *firstPlaced;
-        m_Records.assign(1, seed);
-        m_RecordPositions.assign(1, *firstPlaced);
+        CAverageData first;
+        first.SetColumnCount(m_nExtraColumns);
+        first.m_dPosition = *seed;
+        m_Records.assign(1, first);
+        m_RecordPositions.assign(1, *seed);
         m_RecordOrder.assign(1, 0);
     }
     m_dTotalWeight += w;
     std::vector<double> positions;
     LocateInClusters(x, positions);
-    const bool weighted = selector == 9 && mode != 2;
+    const bool weighted = call.selector == 9 && call.mode != 2;
     const bool addColumns = ColumnsAdd(columns);
     const size_t records = m_RecordOrder.size();
     std::vector<Insertion> added;

@@ -6,6 +6,7 @@
 #include "tests/support/TransformatorDoubles.h"
 #include "tests/wun/WunTestSupport.h"
 #include "toolbox/calibration/Calibrator.h"
+#include "toolbox/calibration/TOFCalibrationConstants.h"
 #include "toolbox/calibration/WUN2QORConversion.h"
 #include "toolbox/filters/Filter.h"
 #include "toolbox/filters/LinearCalibration.h"
@@ -198,6 +199,21 @@ inline TransformatorPtr TOFAxis(double delay = 1000.0, double timebase = 0.5)
 {
     KORU::TEST::WUN::RegisterClasses();
     return Koru::WUN::Transformation::ToTransformator(CCalibrator(KORU::TEST::WUN::TOFConstants(delay, timebase)));
+}
+
+// A TOF calibration without offsets: index i at the flight time delay + i
+// and the mass (t / sqrt(1e12 / c1))^2.
+inline CCalibrator PlainTOF(double delay, double c1)
+{
+    KORU::TEST::WUN::RegisterClasses();
+    CTOFCalibrationConstants constants;
+    constants.delay = delay;
+    constants.m_timebase = 1.0;
+    constants.c0 = 0.0;
+    constants.c1 = c1;
+    constants.c2 = 0.0;
+    constants.option = 2;
+    return CCalibrator(constants);
 }
 
 // The masses of indexes first .. first + n - 1.

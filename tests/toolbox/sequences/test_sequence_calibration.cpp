@@ -5,7 +5,6 @@
 #include "FakeSumFinder.h"
 #include "SequenceTestSupport.h"
 
-#include "toolbox/calibration/TOFCalibrationConstants.h"
 #include "toolbox/filters/FilterFactory.h"
 #include "toolbox/sequences/SpectraSeqOp.h"
 #include "toolbox/sequences/SpectraSeqOpCalib.h"
@@ -50,19 +49,11 @@ Values Grid(double low, double high, double step)
     return x;
 }
 
-// A TOF calibration with index i at mass ((14000 + i) / 1000)^2: masses 196
-// to 1600 over 26000 points.
+// Index i at mass ((14000 + i) / 1000)^2: masses 196 to 1600 over 26000
+// points.
 TransformatorPtr WideTOF()
 {
-    KORU::TEST::WUN::RegisterClasses();
-    CTOFCalibrationConstants constants;
-    constants.delay = 14000.0;
-    constants.m_timebase = 1.0;
-    constants.c0 = 0.0;
-    constants.c1 = 1e6;
-    constants.c2 = 0.0;
-    constants.option = 2;
-    return Koru::WUN::Transformation::ToTransformator(CCalibrator(constants));
+    return Koru::WUN::Transformation::ToTransformator(PlainTOF(14000.0, 1e6));
 }
 
 class SequenceCalibration : public ::testing::Test

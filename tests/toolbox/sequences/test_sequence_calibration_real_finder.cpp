@@ -3,7 +3,6 @@
 // reference masses. Skipped while no sum peak finder is registered.
 #include "SequenceTestSupport.h"
 
-#include "toolbox/calibration/TOFCalibrationConstants.h"
 #include "toolbox/peaks/finders/FinderFactory.h"
 
 #include <gtest/gtest.h>
@@ -22,14 +21,7 @@ TEST(SequenceCalibrationWithTheSumFinder, ShiftedSpectraAreSummedOntoTheReferenc
     {
         GTEST_SKIP() << "the sum peak finder (finder type 4) is not registered";
     }
-    CTOFCalibrationConstants constants;
-    constants.delay = 14000.0;
-    constants.m_timebase = 1.0;
-    constants.c0 = 0.0;
-    constants.c1 = 1e6;
-    constants.c2 = 0.0;
-    constants.option = 2;
-    const TransformatorPtr tof = Koru::WUN::Transformation::ToTransformator(CCalibrator(constants));
+    const TransformatorPtr tof = Koru::WUN::Transformation::ToTransformator(PlainTOF(14000.0, 1e6));
     const Values references{300.0, 500.0, 800.0, 1100.0, 1400.0};
     const Values x = MassesOf(tof, 0, 26000);
     CSpectraSeqOpCalibParameter parameter;

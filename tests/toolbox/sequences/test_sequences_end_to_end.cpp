@@ -14,7 +14,6 @@
 
 #include "tests/formats/qel/DamagedAnalysisSupport.h"
 #include "tests/support/ScratchDir.h"
-#include "toolbox/calibration/TOFCalibrationConstants.h"
 #include "toolbox/peaks/finders/FinderFactory.h"
 #include "toolbox/sequences/PeaklistCondensation.h"
 
@@ -42,14 +41,7 @@ const Values kReferences{300.0, 500.0, 800.0, 1100.0, 1400.0};
 // shifted calibration reads every mass 150 ppm high.
 CCalibrator Calibration(bool shifted)
 {
-    CTOFCalibrationConstants constants;
-    constants.delay = 7800.0;
-    constants.m_timebase = 1.0;
-    constants.c0 = 0.0;
-    constants.c1 = 4e6 * (shifted ? 1.0 + kShift : 1.0);
-    constants.c2 = 0.0;
-    constants.option = 2;
-    return CCalibrator(constants);
+    return PlainTOF(7800.0, 4e6 * (shifted ? 1.0 + kShift : 1.0));
 }
 
 double HeightOf(uint32_t s, size_t k)
