@@ -135,7 +135,6 @@ public:
 
     ICalibSerialization* CreateFromQelQuickInfo(uint16_t typeCode, uint16_t hpcFlag,
                                                 const std::vector<unsigned char>& body) override;
-    // Defined in CalibSerializationMassAxis.cpp.
     ICalibSerialization* CreateFromMassAxis(std::vector<double>& axis, std::vector<double>& intensities) override;
     ICalibSerialization* CreateFromHalberdConstants(const double& startPoint,
                                                     const double& samplingRate) override;
