@@ -191,6 +191,19 @@ TEST(ClusterRecords, NewRecordsStartTheirPositionWeightByTheSelector)
     }
 }
 
+TEST(ClusterRecords, NewRecordsOfACallWithoutTheFixedColumnsStartThemAtZero)
+{
+    auto filter = MakeOperation({.selector = 8, .subMode = 2});
+    ASSERT_EQ(Add(*filter, {{100.0}, {1.0}, 1.0, {}, {{5.0}, {7.0}}}), 1u);
+    // One column instead of two: a join at 100 and a new record at 200.
+    ASSERT_EQ(Add(*filter, {{100.0, 200.0}, {1.0, 1.0}, 1.0, {}, {{50.0, 60.0}}}), 1u);
+    const Columns r = ColumnsOf(ResultOf(*filter));
+    ASSERT_EQ(r.x, (Values{100.0, 200.0}));
+    ASSERT_EQ(r.extra.size(), 2u);
+    EXPECT_EQ(r.extra[0], (Values{5.0, 0.0}));
+    EXPECT_EQ(r.extra[1], (Values{7.0, 0.0}));
+}
+
 TEST(ClusterRecords, TwoSpectraWithTheSamePeaksCountTwoEachInAscendingOrder)
 {
     auto filter = MakeOperation({.selector = 9, .subMode = 3});
