@@ -10,6 +10,7 @@
 #include "toolbox/filters/smoothing/SmoothingFilterImp.h"
 #include "toolbox/functions/FunctionRegistration.h"
 #include "toolbox/peaks/finders/FinderRegistration.h"
+#include "toolbox/sequences/SequenceRegistration.h"
 #include "wun/CalibrationServices.h"
 
 #include <initializer_list>
@@ -67,6 +68,9 @@ void InitialiseToolbox()
     // factory's table.
     KORU::QOR::RegisterSmoothingFilters();
     KORU::QOR::RegisterBaseLineFilters();
+    // The sequence filters take theirs, and the calibration factory's
+    // calibrator from a mass axis its grid step.
+    KORU::QOR::RegisterSequenceFilters();
     // Every parameter block of the toolbox made from now on shares the
     // process-wide built-in periodic table.
     KORU::QOR::RegisterPerioTabSource();

@@ -1,390 +1,400 @@
-// Spectra sequences, each beside a bare loop over the same input:
-//   - 1,000 profile spectra x 10,000 points, each on its own axis: the
-//     sequence data front builds its common axis (tolerance 0.22) and loads
-//     every spectrum once; the bare loop resamples the same arrays onto the
-//     same axis with the same windowed maximum, without access, cache or
-//     container;
-//   - the constant baseline and the hierarchical baseline in modes 0 and 1
-//     over 1,000 spectra x 10,000 points on one axis (trace arrays), ten
-//     segments; the bare loop reads every spectrum once through the front,
-//     the least any processor does;
-//   - the line container clustering 1,000 line spectra x 1,000 lines and
-//     loading each once; the bare loop sorts all 1,000,000 line positions.
-// Every benchmark reports the peak heap held while it ran ("peak_MB", from
-// this program's own operator new), besides its time.
-#include "toolbox/core/parameters/BaseLineParameters.h"
-#include "toolbox/sequences/data/SpectraSeqData.h"
-#include "toolbox/sequences/processors/SpectraSeqProc.h"
+// The sequence filters over runs of spectra.
+//
+// - SequenceAxis/2 and /1: spectra of 100,000 points (masses 100 to 1100,
+//   each spectrum offset by a fraction of a step so that it lies off the
+//   common axis) added one per iteration to a type-19 filter, selector 2
+//   (interpolation onto the common axis) and 1 (nearest-point binning), on
+//   an axis of the same step; a run of 1,000 spectra makes one filter. Beside
+//   it BareInterpolation, a plain two-pointer linear interpolation of the
+//   same spectra onto the same axis into one sum vector, and BareBinning
+//   likewise; the counter "ratio_to_bare" is the filter's rate over the bare
+//   loop's.
+// - Clustering: 1,000 peak lists of 1,000 peaks (the same masses jittered by
+//   up to 0.02, tolerance 0.1) through a type-19 filter, selector 3, one
+//   filter per iteration; beside it BareClustering, a sorted merge of each
+//   list into a cluster list with the same nearest-cluster rule.
+// - SequenceCalibration: TOF spectra of 12,000 points with five peaks drifting
+//   by up to 100 ppm, one per iteration through a type-20 filter with given
+//   reference masses; a run of 100 spectra makes one filter. It runs the
+//   library's sum peak finder once that is registered, until then the
+//   tests' stand-in.
+#include "bench/BenchRates.h"
+#include "tests/toolbox/sequences/FakeSumFinder.h"
+#include "toolbox/calibration/TOFCalibrationConstants.h"
+#include "toolbox/calibration/WUN2QORConversion.h"
+#include "toolbox/filters/Filter.h"
+#include "toolbox/filters/SpectrumDataParameter.h"
+#include "toolbox/peaks/finders/FinderFactory.h"
+#include "toolbox/sequences/SequenceFilterBase.h"
+#include "toolbox/sequences/SequenceParameters.h"
+#include "toolbox/sequences/SequenceRegistration.h"
+#include "wun/CalibrationServices.h"
 
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
-#include <atomic>
-#include <cstdlib>
-#include <new>
+#include <chrono>
+#include <cmath>
+#include <memory>
+#include <random>
 #include <vector>
-
-namespace
-{
-
-// The heap this program holds: every allocation carries its size in front.
-std::atomic<size_t> g_HeapInUse{0};
-std::atomic<size_t> g_HeapPeak{0};
-constexpr size_t kHeader = 16;
-
-void* Allocate(size_t size)
-{
-    void* block = std::malloc(size + kHeader);
-    if (block == nullptr)
-    {
-        throw std::bad_alloc();
-    }
-    *static_cast<size_t*>(block) = size;
-    const size_t now = g_HeapInUse.fetch_add(size) + size;
-    size_t peak = g_HeapPeak.load();
-    while (now > peak && !g_HeapPeak.compare_exchange_weak(peak, now))
-    {
-    }
-    return static_cast<char*>(block) + kHeader;
-}
-
-void Release(void* pointer) noexcept
-{
-    if (pointer == nullptr)
-    {
-        return;
-    }
-    void* block = static_cast<char*>(pointer) - kHeader;
-    g_HeapInUse.fetch_sub(*static_cast<size_t*>(block));
-    std::free(block);
-}
-
-} // namespace
-
-void* operator new(size_t size)
-{
-    return Allocate(size);
-}
-void* operator new[](size_t size)
-{
-    return Allocate(size);
-}
-void operator delete(void* pointer) noexcept
-{
-    Release(pointer);
-}
-void operator delete[](void* pointer) noexcept
-{
-    Release(pointer);
-}
-void operator delete(void* pointer, size_t) noexcept
-{
-    Release(pointer);
-}
-void operator delete[](void* pointer, size_t) noexcept
-{
-    Release(pointer);
-}
 
 using namespace KORU::QOR;
 
 namespace
 {
 
-constexpr uint32_t kSpectra = 1000;
-constexpr uint32_t kProfilePoints = 10000;
-constexpr uint32_t kLines = 1000;
-constexpr double kTolerance = 0.22;
+constexpr size_t kPoints = 100000;
+constexpr double kStep = 0.01;
+constexpr size_t kRun = 1000;
+constexpr size_t kVariants = 8;
 
-// The peak heap above what was held when the benchmark started.
-class CPeakHeap
+struct Spectrum
 {
-public:
-    CPeakHeap() : m_nBase(g_HeapInUse.load()) { g_HeapPeak.store(m_nBase); }
-    void Report(benchmark::State& state) const
-    {
-        state.counters["peak_MB"] = static_cast<double>(g_HeapPeak.load() - m_nBase) / 1e6;
-    }
-
-private:
-    size_t m_nBase;
+    std::vector<double> x;
+    std::vector<double> y;
 };
 
-// Spectra held in memory: spectrum i has its own x and y.
-class CMemoryAccess : public ISpectraSeqAccess
+// Eight spectra, each offset by a different fraction of a step.
+std::vector<Spectrum>& Spectra()
 {
-public:
-    CMemoryAccess(uint32_t kind, std::vector<std::vector<double>> x, std::vector<std::vector<double>> y)
-        : m_nKind(kind), m_X(std::move(x)), m_Y(std::move(y))
+    static std::vector<Spectrum> spectra = []
     {
-        for (size_t i = 0; i < m_X.size(); ++i)
+        std::mt19937_64 rng(7);
+        std::uniform_real_distribution<double> noise(0.0, 1.0);
+        std::vector<Spectrum> all(kVariants);
+        for (size_t v = 0; v < kVariants; ++v)
         {
-            m_Axis.push_back(static_cast<double>(i));
-        }
-    }
-    uint32_t GetSequenceAxis(std::vector<double>& axis) override
-    {
-        axis = m_Axis;
-        return 1;
-    }
-    uint32_t GetSpectrumWithCalibration(uint32_t index, std::vector<double>& x, std::vector<double>& y,
-                                        SeqTransformatorPtr&, uint32_t& kind) override
-    {
-        if (index >= m_X.size())
-        {
-            return 3011;
-        }
-        x = m_X[index];
-        y = m_Y[index];
-        kind = m_nKind;
-        return 1;
-    }
-
-    uint32_t m_nKind;
-    std::vector<double> m_Axis;
-    std::vector<std::vector<double>> m_X;
-    std::vector<std::vector<double>> m_Y;
-};
-
-double Intensity(uint32_t i, uint32_t k)
-{
-    return 100.0 + static_cast<double>((i * 31u + k * 17u) % 97u) + (k % 500u == 250u ? 5000.0 : 0.0);
-}
-
-// 1,000 profile spectra of 10,000 points, spectrum i's axis 100 + 0.001 i
-// + 0.1 k.
-CMemoryAccess& ProfileAccess()
-{
-    static CMemoryAccess access = [] {
-        std::vector<std::vector<double>> x(kSpectra, std::vector<double>(kProfilePoints));
-        std::vector<std::vector<double>> y(kSpectra, std::vector<double>(kProfilePoints));
-        for (uint32_t i = 0; i < kSpectra; ++i)
-        {
-            for (uint32_t k = 0; k < kProfilePoints; ++k)
+            const double offset = kStep * (0.05 + 0.9 * static_cast<double>(v) / kVariants);
+            all[v].x.resize(kPoints);
+            all[v].y.resize(kPoints);
+            for (size_t i = 0; i < kPoints; ++i)
             {
-                x[i][k] = 100.0 + 0.001 * i + 0.1 * k;
-                y[i][k] = Intensity(i, k);
+                all[v].x[i] = 100.0 + offset + kStep * static_cast<double>(i);
+                all[v].y[i] = 10.0 + 100.0 * std::exp(-std::pow(std::fmod(all[v].x[i], 5.0) - 2.5, 2.0)) + noise(rng);
             }
         }
-        return CMemoryAccess(1, std::move(x), std::move(y));
+        return all;
     }();
-    return access;
+    return spectra;
 }
 
-void BM_SequenceProfileAxisAndLoad(benchmark::State& state)
+double StartRate(benchmark::State& state, std::chrono::steady_clock::time_point start)
 {
-    CMemoryAccess& access = ProfileAccess();
-    CPeakHeap peak;
-    double checksum = 0.0;
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(kPoints));
+    return seconds > 0.0 ? static_cast<double>(state.iterations()) * kPoints / seconds : 0.0;
+}
+
+// The rate of the last bare loop run of each kind, points per second.
+double g_BareInterpolation = 0.0;
+double g_BareBinning = 0.0;
+
+// The common axis the filter builds: 100.0 + kStep i over the spectra.
+std::vector<double> Axis()
+{
+    std::vector<double> axis(kPoints + 1);
+    for (size_t i = 0; i < axis.size(); ++i)
+    {
+        axis[i] = 100.0 + kStep * static_cast<double>(i);
+    }
+    return axis;
+}
+
+void BareInterpolation(benchmark::State& state)
+{
+    const std::vector<double> axis = Axis();
+    Spectra();
+    std::vector<double> sums(axis.size(), 0.0);
+    std::vector<double> weights(axis.size(), 0.0);
+    size_t n = 0;
+    const auto start = std::chrono::steady_clock::now();
     for (auto _ : state)
     {
-        CSpectraSeqData front(&access, 1);
-        std::vector<double> y;
-        for (uint32_t i = 0; i < kSpectra; ++i)
+        const Spectrum& s = Spectra()[n++ % kVariants];
+        size_t k = 0;
+        for (size_t i = 0; i < axis.size(); ++i)
         {
-            front.ReadIntensities(i, y);
-            checksum += y[i];
+            const double m = axis[i];
+            while (k + 2 < s.x.size() && s.x[k + 1] <= m)
+            {
+                ++k;
+            }
+            if (m < s.x.front() || m > s.x.back())
+            {
+                continue;
+            }
+            const double f = (m - s.x[k]) / (s.x[k + 1] - s.x[k]);
+            sums[i] += (1.0 - f) * s.y[k] + f * s.y[k + 1];
+            weights[i] += 1.0;
         }
+        benchmark::DoNotOptimize(sums.data());
     }
-    benchmark::DoNotOptimize(checksum);
-    peak.Report(state);
-    state.counters["spectra_per_s"] =
-        benchmark::Counter(static_cast<double>(kSpectra), benchmark::Counter::kIsIterationInvariantRate);
+    g_BareInterpolation = StartRate(state, start);
 }
-BENCHMARK(BM_SequenceProfileAxisAndLoad)->Unit(benchmark::kMillisecond);
+BENCHMARK(BareInterpolation)->Unit(benchmark::kMicrosecond);
 
-void BM_SequenceProfileBareResample(benchmark::State& state)
+void BareBinning(benchmark::State& state)
 {
-    const CMemoryAccess& access = ProfileAccess();
-    CPeakHeap peak;
-    double checksum = 0.0;
+    const std::vector<double> axis = Axis();
+    Spectra();
+    std::vector<double> sums(axis.size(), 0.0);
+    std::vector<double> counts(axis.size(), 0.0);
+    size_t n = 0;
+    const auto start = std::chrono::steady_clock::now();
     for (auto _ : state)
     {
-        double low = 1e10;
-        double high = -1e10;
-        for (const std::vector<double>& x : access.m_X)
+        const Spectrum& s = Spectra()[n++ % kVariants];
+        for (size_t j = 0; j < s.x.size(); ++j)
         {
-            low = std::min(low, x.front());
-            high = std::max(high, x.back());
+            const auto i = std::min(static_cast<size_t>((s.x[j] - 100.0) / kStep + 0.5), axis.size() - 1);
+            sums[i] += s.y[j];
+            counts[i] += 1.0;
         }
-        const auto points = static_cast<size_t>((high - low) / kTolerance + 0.5) + 2;
-        std::vector<double> buffer(points);
-        for (size_t i = 0; i < access.m_X.size(); ++i)
-        {
-            const std::vector<double>& x = access.m_X[i];
-            const std::vector<double>& y = access.m_Y[i];
-            size_t lo = 0;
-            for (size_t k = 0; k < points; ++k)
-            {
-                const double g = low + static_cast<double>(k) * kTolerance;
-                while (lo + 1 < x.size() && x[lo] < g)
-                {
-                    ++lo;
-                }
-                double best = y[lo];
-                for (size_t j = lo + 1; j < x.size() && x[j] <= g + kTolerance; ++j)
-                {
-                    best = std::max(best, y[j]);
-                }
-                buffer[k] = best;
-            }
-            checksum += buffer[i];
-        }
+        benchmark::DoNotOptimize(sums.data());
     }
-    benchmark::DoNotOptimize(checksum);
-    peak.Report(state);
-    state.counters["spectra_per_s"] =
-        benchmark::Counter(static_cast<double>(kSpectra), benchmark::Counter::kIsIterationInvariantRate);
+    g_BareBinning = StartRate(state, start);
 }
-BENCHMARK(BM_SequenceProfileBareResample)->Unit(benchmark::kMillisecond);
+BENCHMARK(BareBinning)->Unit(benchmark::kMicrosecond);
 
-// The same intensities on one axis, as trace arrays.
-CSpectraSeqData& SharedAxisInput()
+std::unique_ptr<CFilter> AxisFilter(uint32_t selector)
 {
-    static CSpectraSeqData input = [] {
-        std::vector<double> sequence(kSpectra);
-        std::vector<double> axis(kProfilePoints);
-        std::vector<std::vector<double>> traces(kProfilePoints, std::vector<double>(kSpectra));
-        for (uint32_t i = 0; i < kSpectra; ++i)
-        {
-            sequence[i] = static_cast<double>(i);
-        }
-        for (uint32_t k = 0; k < kProfilePoints; ++k)
-        {
-            axis[k] = 100.0 + 0.1 * k;
-            for (uint32_t i = 0; i < kSpectra; ++i)
-            {
-                traces[k][i] = Intensity(i, k);
-            }
-        }
-        return CSpectraSeqData(sequence, axis, traces, nullptr, nullptr);
-    }();
-    return input;
-}
-
-void RunProcessor(benchmark::State& state, uint32_t kind, const CParameter& parameter)
-{
-    CSpectraSeqData& input = SharedAxisInput();
-    CPeakHeap peak;
+    CSpectraSeqOpParameter parameter;
+    parameter.SetOperation(selector);
+    parameter.SetSubMode(1);
+    parameter.SetAbsoluteWidth(kStep);
     uint32_t status = 0;
-    CSpectraSeqProc processor(kind, parameter, &status);
+    auto filter = std::make_unique<CFilter>(19u, parameter, &status);
+    return filter;
+}
+
+void SequenceAxis(benchmark::State& state)
+{
+    Koru::WUN::RegisterCalibrationInterfaceClasses();
+    RegisterSequenceFilters();
+    const auto selector = static_cast<uint32_t>(state.range(0));
+    Spectra();
+    std::unique_ptr<CFilter> filter = AxisFilter(selector);
+    const CSpectrumDataParameter data;
+    uint32_t status = 0;
+    size_t n = 0;
+    const auto start = std::chrono::steady_clock::now();
     for (auto _ : state)
     {
-        processor.Process(input, &status);
+        if (n > 0 && n % kRun == 0)
+        {
+            state.PauseTiming();
+            filter = AxisFilter(selector);
+            state.ResumeTiming();
+        }
+        Spectrum& s = Spectra()[n++ % kVariants];
+        filter->FilterWithData(&s.x, &s.y, data, &status);
         if (status != 1)
         {
-            state.SkipWithError("the processor failed");
+            state.SkipWithError("the filter refused a spectrum");
             break;
         }
     }
-    peak.Report(state);
-    state.counters["spectra_per_s"] =
-        benchmark::Counter(static_cast<double>(kSpectra), benchmark::Counter::kIsIterationInvariantRate);
+    const double rate = StartRate(state, start);
+    KORU::BENCH::ReportRatioToBare(state, rate, selector == 2 ? g_BareInterpolation : g_BareBinning);
 }
+BENCHMARK(SequenceAxis)->Arg(2)->Arg(1)->Unit(benchmark::kMicrosecond);
 
-void BM_SequenceConstBaseLine(benchmark::State& state)
-{
-    CSlidingBaseLineParameter parameter;
-    parameter.SetOption1(0.1);
-    RunProcessor(state, 1, parameter);
-}
-BENCHMARK(BM_SequenceConstBaseLine)->Unit(benchmark::kMillisecond);
+constexpr size_t kLists = 1000;
+constexpr size_t kPeaks = 1000;
 
-void BM_SequenceHierarchBaseLine(benchmark::State& state)
+const std::vector<std::vector<double>>& PeakLists()
 {
-    CHierarchBaseLineParameter parameter;
-    parameter.CBaseLineParameter::SetOption1(0.1);
-    if (state.range(0) > 0)
+    static const std::vector<std::vector<double>> lists = []
     {
-        parameter.SetSeqMode(static_cast<uint32_t>(state.range(0)));
-    }
-    RunProcessor(state, 2, parameter);
+        std::mt19937_64 rng(11);
+        std::uniform_real_distribution<double> jitter(-0.02, 0.02);
+        std::vector<std::vector<double>> all(kLists, std::vector<double>(kPeaks));
+        for (auto& list : all)
+        {
+            for (size_t k = 0; k < kPeaks; ++k)
+            {
+                list[k] = 200.0 + 1.7 * static_cast<double>(k) + jitter(rng);
+            }
+        }
+        return all;
+    }();
+    return lists;
 }
-BENCHMARK(BM_SequenceHierarchBaseLine)->Arg(0)->Arg(1)->ArgName("mode")->Unit(benchmark::kMillisecond);
 
-void BM_SequenceBareReadPass(benchmark::State& state)
+void Clustering(benchmark::State& state)
 {
-    CSpectraSeqData& input = SharedAxisInput();
-    CPeakHeap peak;
-    double checksum = 0.0;
+    Koru::WUN::RegisterCalibrationInterfaceClasses();
+    RegisterSequenceFilters();
+    CSpectraSeqOpParameter parameter;
+    parameter.SetOperation(3);
+    parameter.SetSubMode(3);
+    std::vector<double> y(kPeaks, 1.0);
+    PeakLists();
     for (auto _ : state)
     {
         uint32_t status = 0;
-        for (uint32_t i = 0; i < kSpectra; ++i)
+        CFilter filter(19u, parameter, &status);
+        for (const auto& list : PeakLists())
         {
-            checksum += input.ReadGroupIntensities(i, &status)[i];
+            filter.Filter(&list, &y, &status);
         }
+        CSpectraSeqFilterResult result;
+        filter.GetResult(result, &status);
+        benchmark::DoNotOptimize(&result);
     }
-    benchmark::DoNotOptimize(checksum);
-    peak.Report(state);
-    state.counters["spectra_per_s"] =
-        benchmark::Counter(static_cast<double>(kSpectra), benchmark::Counter::kIsIterationInvariantRate);
+    state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(kLists * kPeaks));
 }
-BENCHMARK(BM_SequenceBareReadPass)->Unit(benchmark::kMillisecond);
+BENCHMARK(Clustering)->Unit(benchmark::kMillisecond);
 
-// 1,000 line spectra of 1,000 lines near 100 + j, jittering by up to 0.05.
-CMemoryAccess& LineAccess()
+void BareClustering(benchmark::State& state)
 {
-    static CMemoryAccess access = [] {
-        std::vector<std::vector<double>> x(kSpectra, std::vector<double>(kLines));
-        std::vector<std::vector<double>> y(kSpectra, std::vector<double>(kLines));
-        for (uint32_t i = 0; i < kSpectra; ++i)
+    PeakLists();
+    for (auto _ : state)
+    {
+        std::vector<double> clusters;
+        std::vector<double> counts;
+        for (const auto& list : PeakLists())
         {
-            for (uint32_t j = 0; j < kLines; ++j)
+            std::vector<double> added;
+            size_t k = 0;
+            for (const double m : list)
             {
-                x[i][j] = 100.0 + j + 0.01 * static_cast<double>((i * 7u + j * 13u) % 11u) - 0.05;
-                y[i][j] = Intensity(i, j);
+                while (k + 1 < clusters.size() && std::fabs(clusters[k + 1] - m) < std::fabs(clusters[k] - m))
+                {
+                    ++k;
+                }
+                if (!clusters.empty() && std::fabs(clusters[k] - m) < 0.1)
+                {
+                    clusters[k] = (clusters[k] * counts[k] + m) / (counts[k] + 1.0);
+                    counts[k] += 1.0;
+                }
+                else
+                {
+                    added.push_back(m);
+                }
+            }
+            std::vector<double> merged;
+            std::vector<double> mergedCounts;
+            merged.reserve(clusters.size() + added.size());
+            size_t a = 0;
+            for (size_t c = 0; c <= clusters.size(); ++c)
+            {
+                while (a < added.size() && (c == clusters.size() || added[a] < clusters[c]))
+                {
+                    merged.push_back(added[a++]);
+                    mergedCounts.push_back(1.0);
+                }
+                if (c < clusters.size())
+                {
+                    merged.push_back(clusters[c]);
+                    mergedCounts.push_back(counts[c]);
+                }
+            }
+            clusters.swap(merged);
+            counts.swap(mergedCounts);
+        }
+        benchmark::DoNotOptimize(clusters.data());
+    }
+    state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(kLists * kPeaks));
+}
+BENCHMARK(BareClustering)->Unit(benchmark::kMillisecond);
+
+constexpr size_t kTofPoints = 12000;
+constexpr size_t kCalibrationRun = 100;
+const std::vector<double> kReferences{300.0, 500.0, 800.0, 1100.0, 1400.0};
+
+CCalibrator WideTOF()
+{
+    CTOFCalibrationConstants constants;
+    constants.delay = 7800.0;
+    constants.m_timebase = 1.0;
+    constants.c0 = 0.0;
+    constants.c1 = 4e6;
+    constants.c2 = 0.0;
+    constants.option = 2;
+    return CCalibrator(constants);
+}
+
+struct TofSpectrum
+{
+    std::vector<double> x;
+    std::vector<double> y;
+};
+
+// Ten spectra whose peaks drift from -100 to +80 ppm.
+const std::vector<TofSpectrum>& TofSpectra()
+{
+    static const std::vector<TofSpectrum> spectra = []
+    {
+        CCalibrator tof = WideTOF();
+        std::vector<TofSpectrum> all(10);
+        for (size_t s = 0; s < all.size(); ++s)
+        {
+            const double drift = (-100.0 + 20.0 * static_cast<double>(s)) * 1e-6;
+            all[s].x.resize(kTofPoints);
+            all[s].y.resize(kTofPoints);
+            for (size_t i = 0; i < kTofPoints; ++i)
+            {
+                const double m = tof.IndexToMass(static_cast<uint32_t>(i));
+                all[s].x[i] = m;
+                double value = 2.0;
+                for (const double r : kReferences)
+                {
+                    const double d = (m - r * (1.0 + drift)) / 0.15;
+                    value += 1000.0 * std::exp(-0.5 * d * d);
+                }
+                all[s].y[i] = value;
             }
         }
-        return CMemoryAccess(2, std::move(x), std::move(y));
+        return all;
     }();
-    return access;
+    return spectra;
 }
 
-void BM_SequenceLineClustering(benchmark::State& state)
+std::unique_ptr<CFilter> CalibrationFilter()
 {
-    CMemoryAccess& access = LineAccess();
-    CPeakHeap peak;
-    double checksum = 0.0;
-    size_t clusters = 0;
-    for (auto _ : state)
-    {
-        CSpectraSeqData front(&access, 1);
-        std::vector<double> y;
-        for (uint32_t i = 0; i < kSpectra; ++i)
-        {
-            front.ReadIntensities(i, y);
-            checksum += y[i % y.size()];
-        }
-        clusters = y.size();
-    }
-    benchmark::DoNotOptimize(checksum);
-    peak.Report(state);
-    state.counters["clusters"] = static_cast<double>(clusters);
-    state.counters["lines_per_s"] = benchmark::Counter(static_cast<double>(kSpectra) * kLines,
-                                                       benchmark::Counter::kIsIterationInvariantRate);
+    CSpectraSeqOpCalibParameter parameter;
+    parameter.SetReferenceSource(1);
+    parameter.SetReferenceMasses(kReferences);
+    uint32_t status = 0;
+    return std::make_unique<CFilter>(20u, parameter, &status);
 }
-BENCHMARK(BM_SequenceLineClustering)->Unit(benchmark::kMillisecond);
 
-void BM_SequenceLineBareSort(benchmark::State& state)
+void SequenceCalibration(benchmark::State& state)
 {
-    const CMemoryAccess& access = LineAccess();
-    CPeakHeap peak;
+    Koru::WUN::RegisterCalibrationInterfaceClasses();
+    RegisterSequenceFilters();
+    if (!CreateFinderImplementation(4))
+    {
+        KORU::TEST::SEQUENCES::RegisterFakeSumFinder();
+    }
+    const TransformatorPtr calibration = Koru::WUN::Transformation::ToTransformator(WideTOF());
+    TofSpectra();
+    std::unique_ptr<CFilter> filter = CalibrationFilter();
+    size_t n = 0;
     for (auto _ : state)
     {
-        std::vector<double> all;
-        all.reserve(static_cast<size_t>(kSpectra) * kLines);
-        for (const std::vector<double>& x : access.m_X)
+        if (n > 0 && n % kCalibrationRun == 0)
         {
-            all.insert(all.end(), x.begin(), x.end());
+            state.PauseTiming();
+            filter = CalibrationFilter();
+            state.ResumeTiming();
         }
-        std::sort(all.begin(), all.end());
-        benchmark::DoNotOptimize(all.data());
+        const TofSpectrum& s = TofSpectra()[n++ % TofSpectra().size()];
+        CSpectrumDataParameter data;
+        data.SetCalibrationTransformator(calibration);
+        std::vector<double> y = s.y;
+        uint32_t status = 0;
+        filter->FilterWithData(&s.x, &y, data, &status);
+        if (status != 1)
+        {
+            state.SkipWithError("the calibration operation failed");
+            break;
+        }
     }
-    peak.Report(state);
-    state.counters["lines_per_s"] = benchmark::Counter(static_cast<double>(kSpectra) * kLines,
-                                                       benchmark::Counter::kIsIterationInvariantRate);
+    state.SetItemsProcessed(state.iterations());
 }
-BENCHMARK(BM_SequenceLineBareSort)->Unit(benchmark::kMillisecond);
+BENCHMARK(SequenceCalibration)->Unit(benchmark::kMillisecond);
 
 } // namespace

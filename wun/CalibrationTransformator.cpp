@@ -181,7 +181,10 @@ void CCalibrationTransformator::SetRawRange(double first, double /*last*/)
     {
         ThrowArgument("Koru::WUN::ICalibrationTransformator::SetRawRange", "first");
     }
-    linear->intercept += linear->slope * std::floor(first);
+    // The raw value of a linear axis is the index; a raw value computed back
+    // from the mass of an index may fall a rounding below it, which must not
+    // move the window one index down (the TOF window allows 1e-8 alike).
+    linear->intercept += linear->slope * std::floor(first + 1e-8);
     m_Calibrator.SetCalibConstants(*linear);
 }
 

@@ -179,6 +179,22 @@ TEST(TransformatorConversions, RawRangeMovesIndexZeroToTheFirstRawValue)
     EXPECT_GE(t->MassToDIndex(low), 0.0);
 }
 
+TEST(TransformatorConversions, LinearRawRangeFromTheMassOfAnIndexStartsAtThatIndex)
+{
+    // mass = 100 + 0.1 i: the raw value computed back from the mass of
+    // index -30 lies a rounding below -30.
+    const TransformatorPtr t = FromCalibrator(CCalibrator(KORU::QOR::CLinearCalibrationConstants(100.0, 0.1)));
+    ASSERT_TRUE(t);
+    for (const int32_t index : {-30, -13, 7, 4123})
+    {
+        const TransformatorPtr moved = FromCalibrator(CCalibrator(KORU::QOR::CLinearCalibrationConstants(100.0, 0.1)));
+        const double mass = t->IndexToMass(index);
+        moved->SetRawRange(moved->MassToRaw(mass), moved->MassToRaw(mass + 5.0));
+        EXPECT_NEAR(moved->IndexToMass(0), mass, 1e-9) << index;
+        EXPECT_NEAR(moved->IndexToMass(3), t->IndexToMass(index + 3), 1e-9) << index;
+    }
+}
+
 TEST(TransformatorEquality, DiffersByOffsetCalibrationOrKind)
 {
     const TransformatorPtr a = FromCalibrator(CCalibrator(TOFConstants()));

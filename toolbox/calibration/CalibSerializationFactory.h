@@ -39,6 +39,13 @@ class ICalibSerializationCompatibilityFactory
 public:
     virtual ICalibSerialization* CreateFromQelQuickInfo(uint16_t typeCode, uint16_t hpcFlag,
                                                         const std::vector<unsigned char>& body) = 0;
+    // A TOF facade fitted to the positive axis values (index i at the i-th
+    // of them), with the spectrum put onto its index grid: the vectors then
+    // hold the spectrum on the grid, index i of the facade at axis[i]. Null,
+    // the vectors unchanged, when intensities is shorter than axis, the fit
+    // fails, the grid step fails or no library has filled the step's slot
+    // (MassAxisFilterSlot.h).
+    virtual ICalibSerialization* CreateFromMassAxis(std::vector<double>& axis, std::vector<double>& intensities) = 0;
     // Ion trap: c0 0, c1 1, c2 0 and the two values.
     virtual ICalibSerialization* CreateFromHalberdConstants(const double& startPoint,
                                                             const double& samplingRate) = 0;
@@ -128,6 +135,7 @@ public:
 
     ICalibSerialization* CreateFromQelQuickInfo(uint16_t typeCode, uint16_t hpcFlag,
                                                 const std::vector<unsigned char>& body) override;
+    ICalibSerialization* CreateFromMassAxis(std::vector<double>& axis, std::vector<double>& intensities) override;
     ICalibSerialization* CreateFromHalberdConstants(const double& startPoint,
                                                     const double& samplingRate) override;
     ICalibSerialization* CreateFromLinearConstantsWithHPC(const double& intercept, const double& slope,

@@ -90,6 +90,12 @@ void CFilter::FilterWithData(const std::vector<double>* x, std::vector<double>* 
     Run(status, true, [&](CFilterBaseImp& imp, uint32_t* s) { imp.FilterWithData(x, y, spectrumData, s); });
 }
 
+void CFilter::FilterWithData(const std::vector<double>* x, std::vector<double>* y, CParameter& spectrumData,
+                             uint32_t* status)
+{
+    Run(status, true, [&](CFilterBaseImp& imp, uint32_t* s) { imp.FilterWithWritableData(x, y, spectrumData, s); });
+}
+
 void CFilter::FilterAxis(std::vector<double>* x, std::vector<double>* y, uint32_t* status,
                          const CParameter* spectrumData)
 {

@@ -52,6 +52,11 @@ public:
     // Filter with a per-call spectrum data parameter (type id 43).
     void FilterWithData(const std::vector<double>* x, std::vector<double>* y, const CParameter& spectrumData,
                         uint32_t* status);
+    // The same with spectrum data that the filter may write back to (the
+    // sequence calibration operation hands each spectrum's new calibration
+    // back); other filters only read it.
+    void FilterWithData(const std::vector<double>* x, std::vector<double>* y, CParameter& spectrumData,
+                        uint32_t* status);
     // A run that may change x too (the data reduction, which drops points of
     // x and y); for every other filter Filter, or FilterWithData when
     // spectrum data are given.

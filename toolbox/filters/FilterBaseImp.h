@@ -48,6 +48,14 @@ public:
     virtual void FilterWithData(const std::vector<double>* x, std::vector<double>* y, const CParameter& data,
                                 uint32_t* status);
     virtual void Filter(const std::vector<double>* x, std::vector<double>* y, uint32_t* status) = 0;
+    // FilterWithData for spectrum data that the filter may write back to;
+    // only the sequence calibration operation does (the spectrum's new
+    // calibration). Every other filter runs FilterWithData.
+    virtual void FilterWithWritableData(const std::vector<double>* x, std::vector<double>* y, CParameter& data,
+                                        uint32_t* status)
+    {
+        FilterWithData(x, y, data, status);
+    }
     // The run of a filter that changes x as well as y (the data reduction
     // drops points of both). Every other filter reads x only: FilterWithData
     // with `data`, or Filter without.

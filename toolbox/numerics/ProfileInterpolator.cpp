@@ -218,30 +218,40 @@ void CProfileInterpolator::GetIndices(const std::vector<double>& t, const std::v
         return;
     }
     out[0] = GetIndex(t, values[0], -1.0);
+    // The interval each search starts from: the previous result truncated,
+    // at most the last interval (the previous result can be n - 1 while
+    // this value lies inside the table, when values are out of order). It
+    // is carried as an integer so that the next search need not wait for
+    // the division of this one.
+    size_t k = static_cast<size_t>(std::min(out[0], static_cast<double>(n - 2)));
     for (size_t i = 1; i < m; ++i)
     {
         const double v = values[i];
         if (!(v > t[0]))
         {
             out[i] = 0.0;
+            k = 0;
             continue;
         }
         if (v >= t[n - 1])
         {
             out[i] = static_cast<double>(n - 1);
+            k = n - 2;
             continue;
         }
-        // The previous result can be n - 1 while this value lies inside the
-        // table (values out of order): the interval to start from is then
-        // the last one, not one beyond the table.
-        const double previous = out[i - 1];
-        size_t k = previous >= 0.0 ? static_cast<size_t>(std::min(previous, static_cast<double>(n - 2))) : 0;
         while (k < n - 2 && v > t[k + 1])
         {
             ++k;
         }
         const double step = t[k + 1] - t[k];
-        out[i] = step > 1e-8 ? static_cast<double>(k) + (v - t[k]) / step : static_cast<double>(k);
+        const double position = step > 1e-8 ? static_cast<double>(k) + (v - t[k]) / step : static_cast<double>(k);
+        out[i] = position;
+        // A fraction that rounds up to the next knot starts the next search
+        // there, as its truncation would.
+        if (position >= static_cast<double>(k + 1) && k < n - 2)
+        {
+            ++k;
+        }
     }
 }
 
