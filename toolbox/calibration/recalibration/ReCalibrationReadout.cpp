@@ -55,8 +55,9 @@ bool CReCalibration::GetReferenceList(uint32_t list, ReCalibReferences& out) con
     return true;
 }
 
-void CReCalibration::FillAssignmentTable(const ReCalibReferences& references, std::vector<double>& massesBefore,
-                                         std::vector<double>& massesNow, std::vector<double>& referenceMasses,
+void CReCalibration::FillAssignmentTable(const ReCalibReferences& references,
+                                         std::vector<double>& massesBefore, std::vector<double>& massesNow,
+                                         std::vector<double>& referenceMasses,
                                          std::vector<uint32_t>& positions, std::vector<double>& differences,
                                          double& meanAbsDifference) const
 {
@@ -116,11 +117,10 @@ void CReCalibration::GetAssignmentTable(uint32_t list, std::vector<double>& mass
     }
 }
 
-void CReCalibration::ReassignAndGetAssignmentTable(uint32_t list, double tolerance, std::vector<double>& massesBefore,
-                                                   std::vector<double>& massesNow,
-                                                   std::vector<double>& referenceMasses,
-                                                   std::vector<uint32_t>& positions, std::vector<double>& differences,
-                                                   double& meanAbsDifference)
+void CReCalibration::ReassignAndGetAssignmentTable(
+    uint32_t list, double tolerance, std::vector<double>& massesBefore, std::vector<double>& massesNow,
+    std::vector<double>& referenceMasses, std::vector<uint32_t>& positions, std::vector<double>& differences,
+    double& meanAbsDifference)
 {
     ClearTable(massesBefore, massesNow, referenceMasses, positions, differences, meanAbsDifference);
     uint32_t resolved = 0;
@@ -135,12 +135,13 @@ void CReCalibration::ReassignAndGetAssignmentTable(uint32_t list, double toleran
     std::vector<double> assignedPeaks;
     std::vector<double> assignedReferences;
     AssignReferences(kind, tolerance, copy, peaks, assignedPeaks, assignedReferences);
-    FillAssignmentTable(copy, massesBefore, massesNow, referenceMasses, positions, differences, meanAbsDifference);
+    FillAssignmentTable(copy, massesBefore, massesNow, referenceMasses, positions, differences,
+                        meanAbsDifference);
 }
 
-uint32_t CReCalibration::GetErrorSummary(uint32_t& method, uint32_t& fitOption, uint32_t& count, uint32_t& zero,
-                                         uint32_t& countAgain, double& rmsCurrent, double& ten,
-                                         double& rmsCurrentAgain, double& rmsMeasured)
+uint32_t CReCalibration::GetErrorSummary(uint32_t& method, uint32_t& fitOption, uint32_t& count,
+                                         uint32_t& zero, uint32_t& countAgain, double& rmsCurrent,
+                                         double& ten, double& rmsCurrentAgain, double& rmsMeasured)
 {
     uint32_t confirmed = 0;
     double measured = 0.0;

@@ -37,8 +37,8 @@ Table Read(const CEngineProbe& e, uint32_t list)
 Table Reassign(CEngineProbe& e, uint32_t list, double tolerance)
 {
     Table t;
-    e.ReassignAndGetAssignmentTable(list, tolerance, t.before, t.now, t.references, t.positions, t.differences,
-                                    t.mean);
+    e.ReassignAndGetAssignmentTable(list, tolerance, t.before, t.now, t.references, t.positions,
+                                    t.differences, t.mean);
     return t;
 }
 
@@ -98,7 +98,8 @@ TEST(ReCalibReadout, ListNumbersChooseTheirListsAndTwoTheActiveOne)
         uint32_t active;
         double first;
         size_t size;
-    } cases[] = {{0, 2, 1.0, 1}, {1, 2, 2.0, 2}, {3, 2, 3.0, 3}, {2, 0, 1.0, 1}, {2, 1, 2.0, 2}, {2, 3, 3.0, 3}};
+    } cases[] = {{0, 2, 1.0, 1}, {1, 2, 2.0, 2}, {3, 2, 3.0, 3},
+                 {2, 0, 1.0, 1}, {2, 1, 2.0, 2}, {2, 3, 3.0, 3}};
     for (const auto& c : cases)
     {
         SCOPED_TRACE(testing::Message() << "list " << c.list << " active " << c.active);
@@ -115,10 +116,10 @@ TEST(ReCalibReadout, TheTableListsEveryRecordWithAPeakInsideThePeakMassesWhateve
     CEngineProbe e;
     SetPeaks(e);
     e.m_vIntRefs = {
-        Record(999.0, -1, 0),   // no peak
-        Record(2000.0, 1, 2),   // confirmed
-        Record(4000.0, 3, 1),   // one past the peaks
-        Record(3000.0, 2, 0),   // left so by a failed re-check: still listed
+        Record(999.0, -1, 0), // no peak
+        Record(2000.0, 1, 2), // confirmed
+        Record(4000.0, 3, 1), // one past the peaks
+        Record(3000.0, 2, 0), // left so by a failed re-check: still listed
         Record(1000.0, 0, 1),
     };
     const Table t = Read(e, 0);
@@ -200,8 +201,9 @@ TEST(ReCalibReadout, TheErrorSummaryOfARunReportsItsCountsAndRmsErrorsInOrder)
     double ten = -1.0;
     double rmsCurrentAgain = -1.0;
     double rmsMeasured = -1.0;
-    EXPECT_EQ(e.GetErrorSummary(method, fitOption, n, zero, nAgain, rmsCurrent, ten, rmsCurrentAgain, rmsMeasured),
-              1U);
+    EXPECT_EQ(
+        e.GetErrorSummary(method, fitOption, n, zero, nAgain, rmsCurrent, ten, rmsCurrentAgain, rmsMeasured),
+        1U);
     EXPECT_EQ(method, 4U);
     EXPECT_EQ(fitOption, 22U);
     EXPECT_EQ(n, count);
