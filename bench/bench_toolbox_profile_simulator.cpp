@@ -45,14 +45,6 @@ const std::vector<double>& Axis()
 
 double g_BareRate = 0.0;
 
-double Rate(benchmark::State& state, std::chrono::steady_clock::time_point start)
-{
-    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    const double items = static_cast<double>(state.iterations()) * kPeaks;
-    state.SetItemsProcessed(static_cast<int64_t>(items));
-    return seconds > 0.0 ? items / seconds : 0.0;
-}
-
 void BM_RandomGaussPeaks_BareLoop(benchmark::State& state)
 {
     const std::vector<double>& axis = Axis();
@@ -91,7 +83,7 @@ void BM_RandomGaussPeaks_BareLoop(benchmark::State& state)
         }
         benchmark::DoNotOptimize(profile.data());
     }
-    g_BareRate = Rate(state, start);
+    g_BareRate = KORU::BENCH::ReportItems(state, start, kPeaks);
 }
 BENCHMARK(BM_RandomGaussPeaks_BareLoop)->Unit(benchmark::kMillisecond);
 
@@ -108,7 +100,7 @@ void BM_AddRandomPeaks_Gaussian(benchmark::State& state)
                                  0.0);
         benchmark::DoNotOptimize(profile.data());
     }
-    KORU::BENCH::ReportRatioToBare(state, Rate(state, start), g_BareRate);
+    KORU::BENCH::ReportRatioToBare(state, KORU::BENCH::ReportItems(state, start, kPeaks), g_BareRate);
 }
 BENCHMARK(BM_AddRandomPeaks_Gaussian)->Unit(benchmark::kMillisecond);
 

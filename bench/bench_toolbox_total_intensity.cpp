@@ -37,14 +37,6 @@ CCalibrator Calibration()
 double g_BareSumRate = 0.0;
 double g_DirectFilterRate = 0.0;
 
-void SetRate(benchmark::State& state, std::chrono::steady_clock::time_point start, double& rate)
-{
-    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    const double items = static_cast<double>(state.iterations()) * static_cast<double>(kPoints);
-    state.SetItemsProcessed(static_cast<int64_t>(items));
-    rate = seconds > 0.0 ? items / seconds : 0.0;
-}
-
 void BM_PlainSum_BareLoop(benchmark::State& state)
 {
     const std::vector<double>& y = KORU::BENCH::SlopedY();
@@ -58,29 +50,33 @@ void BM_PlainSum_BareLoop(benchmark::State& state)
         }
         benchmark::DoNotOptimize(sum);
     }
-    SetRate(state, start, g_BareSumRate);
+    g_BareSumRate = KORU::BENCH::ReportItems(state, start, kPoints);
 }
 BENCHMARK(BM_PlainSum_BareLoop)->Unit(benchmark::kMillisecond);
 
-void BM_TotalIntensity_Mode2(benchmark::State& state)
+// The total intensity in the mode, its rate beside the peer's.
+void RunTotalIntensity(benchmark::State& state, uint32_t mode, const double& peerRate)
 {
     const CCalibrator calibrator = Calibration();
     const CCalibrationTools tools;
     const std::vector<double>& x = KORU::BENCH::SlopedX();
     const std::vector<double>& y = KORU::BENCH::SlopedY();
     uint32_t status = 0;
-    double rate = 0.0;
     const auto start = std::chrono::steady_clock::now();
     for (auto _ : state)
     {
-        benchmark::DoNotOptimize(tools.GetTotalIntensity(2, calibrator, &x, &y, &status));
+        benchmark::DoNotOptimize(tools.GetTotalIntensity(mode, calibrator, &x, &y, &status));
     }
-    SetRate(state, start, rate);
-    KORU::BENCH::ReportRatioToBare(state, rate, g_BareSumRate);
+    KORU::BENCH::ReportRatioToBare(state, KORU::BENCH::ReportItems(state, start, kPoints), peerRate);
     if (status != 1)
     {
-        state.SkipWithError("mode 2 failed");
+        state.SkipWithError("the total intensity failed");
     }
+}
+
+void BM_TotalIntensity_Mode2(benchmark::State& state)
+{
+    RunTotalIntensity(state, 2, g_BareSumRate);
 }
 BENCHMARK(BM_TotalIntensity_Mode2)->Unit(benchmark::kMillisecond);
 
@@ -106,7 +102,7 @@ void BM_MedianBaseline_DirectFilterAndSum(benchmark::State& state)
         }
         benchmark::DoNotOptimize(sum);
     }
-    SetRate(state, start, g_DirectFilterRate);
+    g_DirectFilterRate = KORU::BENCH::ReportItems(state, start, kPoints);
     if (status != 1)
     {
         state.SkipWithError("the filter failed");
@@ -116,23 +112,7 @@ BENCHMARK(BM_MedianBaseline_DirectFilterAndSum)->Unit(benchmark::kMillisecond);
 
 void BM_TotalIntensity_Mode0(benchmark::State& state)
 {
-    const CCalibrator calibrator = Calibration();
-    const CCalibrationTools tools;
-    const std::vector<double>& x = KORU::BENCH::SlopedX();
-    const std::vector<double>& y = KORU::BENCH::SlopedY();
-    uint32_t status = 0;
-    double rate = 0.0;
-    const auto start = std::chrono::steady_clock::now();
-    for (auto _ : state)
-    {
-        benchmark::DoNotOptimize(tools.GetTotalIntensity(0, calibrator, &x, &y, &status));
-    }
-    SetRate(state, start, rate);
-    KORU::BENCH::ReportRatioToBare(state, rate, g_DirectFilterRate);
-    if (status != 1)
-    {
-        state.SkipWithError("mode 0 failed");
-    }
+    RunTotalIntensity(state, 0, g_DirectFilterRate);
 }
 BENCHMARK(BM_TotalIntensity_Mode0)->Unit(benchmark::kMillisecond);
 

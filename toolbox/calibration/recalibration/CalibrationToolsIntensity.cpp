@@ -51,19 +51,25 @@ void Report(uint32_t* status, uint32_t step)
     }
 }
 
+// Runs one filter or finder step with a status of its own, preset to 1, and
+// reports it; returns it.
+template <class Step> uint32_t RunStep(uint32_t* status, Step step)
+{
+    uint32_t own = kDone;
+    step(&own);
+    Report(status, own);
+    return own;
+}
+
 double BaselineFilteredSum(const CCalibrator& calibrator, const std::vector<double>& masses,
                            std::vector<double>& intensities, uint32_t* status)
 {
     CMedianBaseLineParameter parameter;
     parameter.SetCalibrator(calibrator);
     CFilter filter(kMedianBaseLineFilter);
-    uint32_t step = kDone;
-    filter.SetParameter(parameter, &step);
-    Report(status, step);
-    step = kDone;
-    filter.Filter(&masses, &intensities, &step);
-    Report(status, step);
-    return step == kDone ? Sum(intensities) : 0.0;
+    RunStep(status, [&](uint32_t* s) { filter.SetParameter(parameter, s); });
+    const uint32_t filtered = RunStep(status, [&](uint32_t* s) { filter.Filter(&masses, &intensities, s); });
+    return filtered == kDone ? Sum(intensities) : 0.0;
 }
 
 double FoundPeakSum(const CCalibrator& calibrator, const std::vector<double>& masses,
@@ -79,16 +85,10 @@ double FoundPeakSum(const CCalibrator& calibrator, const std::vector<double>& ma
 
     // Every step runs whatever the one before gave.
     CFinder finder(kSumPeakFinder);
-    uint32_t step = kDone;
-    finder.SetParameter(parameter, &step);
-    Report(status, step);
-    step = kDone;
-    finder.Find(&masses, &intensities, &step);
-    Report(status, step);
     CPeakFinderResult result;
-    step = kDone;
-    finder.GetResult(result, &step);
-    Report(status, step);
+    RunStep(status, [&](uint32_t* s) { finder.SetParameter(parameter, s); });
+    RunStep(status, [&](uint32_t* s) { finder.Find(&masses, &intensities, s); });
+    RunStep(status, [&](uint32_t* s) { finder.GetResult(result, s); });
 
     double sum = 0.0;
     for (const tagPeakFinderResult& peak : result.GetPeakList())

@@ -179,6 +179,7 @@ protected:
     // The list selected by a list number, or null.
     std::vector<double>* MassesOf(uint32_t list);
     ReCalibReferences* RecordsOf(uint32_t list);
+    const ReCalibReferences* RecordsOf(uint32_t list) const;
     // The read-out's choice: list 2 stands for the active list.
     const ReCalibReferences* ChosenList(uint32_t list, uint32_t* resolved = nullptr) const;
     void FillAssignmentTable(const ReCalibReferences& references, std::vector<double>& massesBefore,

@@ -31,17 +31,8 @@ const ReCalibReferences* CReCalibration::ChosenList(uint32_t list, uint32_t* res
     {
         *resolved = chosen;
     }
-    switch (chosen)
-    {
-    case 0:
-        return &m_vIntRefs;
-    case 1:
-        return &m_vStatRefs;
-    case 3:
-        return &m_vExtRefs;
-    default:
-        return nullptr; // 2 as the active list means none
-    }
+    // 2 as the active list means none.
+    return RecordsOf(chosen);
 }
 
 bool CReCalibration::GetReferenceList(uint32_t list, ReCalibReferences& out) const
