@@ -1,4 +1,4 @@
-// The figures of the read-throughput benchmarks: the bytes of stored data
+// The figures of the benchmarks: the bytes of stored data or the items
 // processed per second, and a path's rate relative to its bare reference
 // loop run just before it.
 #pragma once
@@ -11,16 +11,38 @@
 namespace KORU::BENCH
 {
 
+// The amount covered by the run that began at start, perIteration each
+// iteration (written to total), and its rate per second (0 when no time
+// passed).
+inline double RunRate(const benchmark::State& state, std::chrono::steady_clock::time_point start,
+                      double perIteration, double& total)
+{
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    total = perIteration * static_cast<double>(state.iterations());
+    return seconds > 0.0 ? total / seconds : 0.0;
+}
+
 // Sets the bytes processed by the run that began at start, each iteration
 // covering storedBytes; returns the rate in bytes per second (0 when no
 // time passed).
 inline double ReportStoredBytes(benchmark::State& state, std::chrono::steady_clock::time_point start,
                                 double storedBytes)
 {
-    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    const double bytes = storedBytes * static_cast<double>(state.iterations());
+    double bytes = 0.0;
+    const double rate = RunRate(state, start, storedBytes, bytes);
     state.SetBytesProcessed(static_cast<int64_t>(bytes));
-    return seconds > 0.0 ? bytes / seconds : 0.0;
+    return rate;
+}
+
+// The same for items, each iteration covering itemsPerIteration; returns
+// the rate in items per second.
+inline double ReportItems(benchmark::State& state, std::chrono::steady_clock::time_point start,
+                          double itemsPerIteration)
+{
+    double items = 0.0;
+    const double rate = RunRate(state, start, itemsPerIteration, items);
+    state.SetItemsProcessed(static_cast<int64_t>(items));
+    return rate;
 }
 
 // Adds the counter "ratio_to_bare" when both rates are known.

@@ -152,6 +152,14 @@ public:
     // As Kite2 without global and c0 polynomials; neighbours always mix.
     void UpdateParentPolynomials();
 
+    // The accessors of the constants converters (Kite3ConverterAccessors.cpp):
+    // the TOF constants, parent mass, tKite, the two TOF options and the
+    // TOF flag out; and tKiteAdjusted read and written.
+    void GetConverterValues(CTOFCalibrationConstants& tof, double& parentMassOut, double& tKiteOut,
+                            int32_t& tofOption1Out, int32_t& tofOption2Out, bool& tofFlagOut) const;
+    void GetConverterScalar(double& out) const { out = tKiteAdjusted; }
+    void SetConverterScalar(double value) { tKiteAdjusted = value; }
+
     static std::ostream& WriteText(std::ostream& os, const CKite3CalibrationConstants& cc);
     static std::istream& ReadText(std::istream& is, CKite3CalibrationConstants& cc);
 

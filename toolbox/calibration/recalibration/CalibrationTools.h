@@ -39,6 +39,7 @@ inline constexpr uint32_t kEmptyTransformator = WIDTH_SEGMENTS::kEmptyTransforma
 inline constexpr uint32_t kRangeTooShort = WIDTH_SEGMENTS::kRangeTooShort; // width segments: the range spans no mass
 inline constexpr uint32_t kExceptionCaught = WIDTH_SEGMENTS::kExceptionCaught;
 inline constexpr uint32_t kSizeMismatch = 3100; // a companion vector is shorter; nothing was changed
+inline constexpr uint32_t kNoIntensities = 1904; // GetTotalIntensity without intensities
 } // namespace CALIBRATION_TOOLS
 
 class CCalibrationTools
@@ -116,6 +117,37 @@ public:
                                 CalibrationTransformatorPtr target) const;
     uint32_t TransferPeakResult(CBasePeakFinderResult& result, const CCalibrator& source,
                                 const CCalibrator& target) const;
+
+    // --- Total intensity of a spectrum (CalibrationToolsIntensity.cpp).
+    // Mode 2: the plain sum of the intensities. Mode 0: the sum of a copy
+    // of them after the median baseline filter (filter type 5, default
+    // settings) has subtracted its baseline; 0.0 when the filter fails.
+    // Mode 1: the summed absolute intensities of the peaks with a
+    // signal-to-noise ratio above 1.3 that the sum peak finder (finder type
+    // 4: threshold 1.0, peak width 2 points, a median baseline) finds in a
+    // copy. Any other mode: 0.0. Modes 0 and 1 work on the caller's masses,
+    // or without them on the masses of the indexes 0 .. n - 1 under the
+    // calibration, which both parameters also carry; the caller's vectors
+    // are not changed.
+    // Status 1; 1904 and 0.0 without intensities; 100 and 0.0 when the
+    // masses must come from an empty transformator; every filter or finder
+    // step that does not give 1 writes its status (a later one replacing an
+    // earlier one), and mode 1 still sums the peaks the finder hands back. A
+    // null status pointer receives nothing. Exceptions of the conversions
+    // pass to the caller. The caller's masses and intensities are expected
+    // to be equally long; the filter and the finder decide what else does.
+    //
+    // The filter and the finder are run through their handles: a program
+    // that calls this links the peak finders' library (this library links
+    // it) and finds both rows in the factories only once they are
+    // registered (InitialiseToolbox does it); a missing row shows in the
+    // status (1900 from the filter, 102 from the finder).
+    double GetTotalIntensity(uint32_t mode, CalibrationTransformatorPtr transformator,
+                             const std::vector<double>* masses, const std::vector<double>* intensities,
+                             uint32_t* status) const;
+    // The facade as a transformator; nothing is caught.
+    double GetTotalIntensity(uint32_t mode, const CCalibrator& calibrator, const std::vector<double>* masses,
+                             const std::vector<double>* intensities, uint32_t* status) const;
 
     // --- Comparisons. False when either calibration gives no transformator
     // (a facade without calibration, bytes the factory builds nothing of);

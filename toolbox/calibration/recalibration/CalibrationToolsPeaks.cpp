@@ -1,5 +1,6 @@
 #include "toolbox/calibration/WUN2QORConversion.h"
 #include "toolbox/calibration/recalibration/CalibrationTools.h"
+#include "toolbox/calibration/recalibration/WispPositionFields.h"
 #include "toolbox/core/WispRecord.h"
 
 #include <cmath>
@@ -20,27 +21,11 @@ constexpr double kNominalWidth = 0.001;
 
 using W = tagWispFinderResult;
 
-template <class T> struct Field
-{
-    T W::*value;
-    bool W::*flag;
-};
+template <class T> using Field = WispField<T>;
 
-// The WISP record's fields by the way they move, each list in the order of
-// transfer.
-constexpr Field<double> kWispPositions[] = {
-    {&W::m_dMass, &W::m_bHasMass},
-    {&W::m_dMIsoMass, &W::m_bHasMIsoMass},
-    {&W::m_dMassExtra1, &W::m_bHasMassExtra1},
-    {&W::m_dMassExtra2, &W::m_bHasMassExtra2},
-    {&W::m_dMassExtra3, &W::m_bHasMassExtra3},
-    {&W::m_dMassExtra4, &W::m_bHasMassExtra4},
-    {&W::m_dMassExtra5, &W::m_bHasMassExtra5},
-};
-constexpr Field<std::vector<double>> kWispPositionLists[] = {
-    {&W::m_vPatternMasses, &W::m_bHasPatternMasses},
-    {&W::m_vMassExtra1, &W::m_bHasVMassExtra1},
-};
+constexpr const auto& kWispPositions = WISP_POSITIONS::kScalars;
+constexpr const auto& kWispPositionLists = WISP_POSITIONS::kLists;
+
 // After the width at half maximum, which goes first.
 constexpr Field<double> kWispWidths[] = {
     {&W::m_dWidthExtra1, &W::m_bHasWidthExtra1},

@@ -9,6 +9,7 @@
 #include <cmath>
 #include <functional>
 #include <stdexcept>
+#include <utility>
 
 namespace KORU::QOR
 {
@@ -169,7 +170,7 @@ std::vector<double>* CReCalibration::MassesOf(uint32_t list)
     }
 }
 
-ReCalibReferences* CReCalibration::RecordsOf(uint32_t list)
+const ReCalibReferences* CReCalibration::RecordsOf(uint32_t list) const
 {
     switch (list)
     {
@@ -182,6 +183,11 @@ ReCalibReferences* CReCalibration::RecordsOf(uint32_t list)
     default:
         return nullptr;
     }
+}
+
+ReCalibReferences* CReCalibration::RecordsOf(uint32_t list)
+{
+    return const_cast<ReCalibReferences*>(std::as_const(*this).RecordsOf(list));
 }
 
 bool CReCalibration::SetReferenceMasses(uint32_t list, const std::vector<double>& masses)

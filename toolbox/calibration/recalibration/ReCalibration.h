@@ -145,10 +145,47 @@ public:
                                   CCalibrator& calibrator, ReCalibReferences& references,
                                   std::vector<double>& peakMasses);
 
+    // --- Read-out of the last run (ReCalibrationReadout.cpp); nothing of
+    // the engine changes. List numbers: 0 the internal, 1 the statistical,
+    // 3 the external references, 2 the list the accepted recalibration used
+    // (none while no recalibration was accepted); any other number chooses
+    // nothing.
+    // A copy of the chosen list; false, out untouched, when none is chosen.
+    bool GetReferenceList(uint32_t list, ReCalibReferences& out) const;
+    // One row per record of the chosen list whose peak position lies inside
+    // the run's peak masses (its state is not consulted): the peak mass as
+    // handed in, its current mass, the reference mass, the record's position
+    // in its list and reference - current mass; and the mean of the absolute
+    // differences (0.0 without rows). Empty for a list not chosen.
+    void GetAssignmentTable(uint32_t list, std::vector<double>& massesBefore, std::vector<double>& massesNow,
+                            std::vector<double>& referenceMasses, std::vector<uint32_t>& positions,
+                            std::vector<double>& differences, double& meanAbsDifference) const;
+    // The same table after a fresh assignment of a copy of the list to the
+    // current peak masses at the tolerance (ppm): nearest peak for lists 0
+    // and 3, the re-check of the stored peak for list 1.
+    void ReassignAndGetAssignmentTable(uint32_t list, double tolerance, std::vector<double>& massesBefore,
+                                       std::vector<double>& massesNow, std::vector<double>& referenceMasses,
+                                       std::vector<uint32_t>& positions, std::vector<double>& differences,
+                                       double& meanAbsDifference);
+    // Method, fit option, confirmed references, 0, confirmed references,
+    // RMS ppm error of the current masses, 10.0, the same RMS error, RMS ppm
+    // error of the masses as handed in (GetRmsError over every confirmed
+    // reference); returns the run result.
+    uint32_t GetErrorSummary(uint32_t& method, uint32_t& fitOption, uint32_t& count, uint32_t& zero,
+                             uint32_t& countAgain, double& rmsCurrent, double& ten, double& rmsCurrentAgain,
+                             double& rmsMeasured);
+
 protected:
     // The list selected by a list number, or null.
     std::vector<double>* MassesOf(uint32_t list);
     ReCalibReferences* RecordsOf(uint32_t list);
+    const ReCalibReferences* RecordsOf(uint32_t list) const;
+    // The read-out's choice: list 2 stands for the active list.
+    const ReCalibReferences* ChosenList(uint32_t list, uint32_t* resolved = nullptr) const;
+    void FillAssignmentTable(const ReCalibReferences& references, std::vector<double>& massesBefore,
+                             std::vector<double>& massesNow, std::vector<double>& referenceMasses,
+                             std::vector<uint32_t>& positions, std::vector<double>& differences,
+                             double& meanAbsDifference) const;
     bool BeginRun();
     // Installs the calibration, runs when the engine is valid and hands the
     // calibration back after the run.

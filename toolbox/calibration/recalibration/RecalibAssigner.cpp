@@ -437,7 +437,7 @@ void RecalibAssigner::RecalibrateCalibrator(const std::vector<double>& masses, C
         size_t kept = 0;
         for (size_t i = 0; i < paired.size(); ++i)
         {
-            if (references[i] > 1e-6)
+            if (IsMatched(references[i]))
             {
                 references[kept] = references[i];
                 paired[kept] = paired[i];

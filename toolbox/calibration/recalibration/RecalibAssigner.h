@@ -22,6 +22,8 @@
 namespace KORU::QOR
 {
 
+class CWispResult;
+
 class RecalibAssigner
 {
 public:
@@ -63,6 +65,33 @@ public:
     void RecalibrateCalibrator(const std::vector<double>& masses, CCalibrator& calibrator);
     void RecalibrateCalibratorWithReferences(const std::vector<double>& masses,
                                              const std::vector<double>& references, CCalibrator& calibrator);
+
+    // The assignment of a WISP result whose peaks carry charges. Each record
+    // with m/z and a known charge z (its charge set and certain, as the WISP
+    // peak list writes it, and not 0) stands for the singly charged mass
+    // (m/z - carrier) x z + carrier; the records are taken by ascending m/z
+    // and every move goes to the record it was computed for, whatever the
+    // order they are handed in. The output becomes a copy of the input with
+    // moved positions and its sorted state cleared.
+    // Mode 1, shift: Assign over all records (0.0 for those without a known
+    // charge); a record with a matched reference R gets the m/z
+    // (R - carrier) / z + carrier, and its four further positions move by
+    // as much. Any other mode, recalibration: Assign with the correction
+    // switch on (restored afterwards) over the known masses only;
+    // the calibrator is fitted to the matched pairs in m/z (its saved
+    // constants the ones before), and every record's positions and position
+    // lists are mapped from the saved to the fitted constants.
+    // Left a plain copy of the input: a kind that does not give one
+    // reference per mass (2, or one without a rule), and, in the
+    // recalibration mode, a fit that fails (the calibrator's status says
+    // so). A reference of 0.0 (a polymer peak off the series) moves
+    // nothing and is not fitted.
+    void AssignWispResult(const CWispResult& input, CWispResult& output, CCalibrator& calibrator, double carrier,
+                          int32_t mode);
+
+    // A reference that a mass was matched to: above 1e-6 (a peak off a
+    // polymer series has 0.0).
+    static bool IsMatched(double reference) { return reference > 1e-6; }
 
     // The statistical reference of a mass (kinds 1 and 5). Without a table
     // (a kind changed to 1 or 5 after construction) the plain factor of the
