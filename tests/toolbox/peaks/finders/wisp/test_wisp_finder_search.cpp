@@ -433,3 +433,27 @@ TEST_F(WispFinderFixture, TwoHandlesOnTwoThreadsShareOneUtilitiesObject)
     }
     EXPECT_EQ(seen[0].utilities, seen[1].utilities);
 }
+
+TEST(WispFinderOverThePipeline, BaselineStageRunsAndTheDetectionNotYetBuiltAnswers450)
+{
+    Koru::WUN::RegisterCalibrationInterfaceClasses();
+    RegisterPerioTabSource();
+    RegisterWispFinders();
+    CFinder finder(2);
+    uint32_t status = 0;
+    finder.SetParameter(Calibrated(3), &status);
+    ASSERT_EQ(status, 1u);
+    SSpectrum s = Spectrum(5001);
+    for (size_t i = 0; i < s.y.size(); ++i)
+    {
+        s.y[i] = 10.0 + static_cast<double>(i % 7);
+    }
+    finder.Find(&s.x, &s.y, &status);
+    EXPECT_EQ(status, 450u);
+    // The baseline stage filled its vectors, which the result keeps.
+    CWispResult result;
+    finder.GetResult(result, &status);
+    EXPECT_EQ(result.GetIntensityData1().size(), s.y.size());
+    EXPECT_EQ(result.GetIntensityData2().size(), s.y.size());
+    EXPECT_TRUE(result.GetWispPeaks().empty());
+}
