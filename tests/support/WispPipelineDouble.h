@@ -99,7 +99,10 @@ inline SWispPipelineScript& WispScript()
 class CAbInitioDouble final : public KORU::QOR::CWispP_AbInitioBaseline
 {
 public:
-    std::unique_ptr<KORU::QOR::CParameter> Clone() const override { return std::make_unique<CAbInitioDouble>(*this); }
+    std::unique_ptr<KORU::QOR::CParameter> Clone() const override
+    {
+        return std::make_unique<CAbInitioDouble>(*this);
+    }
     void SetUp(const KORU::QOR::CWispParameter& parameters) override
     {
         CWispP_AbInitioBaseline::SetUp(parameters);
@@ -119,7 +122,8 @@ public:
         {
             s.run.transformator = context.m_pWorkspace->m_Transformator;
             s.run.periodicTable = context.m_pWorkspace->m_PeriodicTable;
-            s.run.bounded = KORU::QOR::GetTransformatorIndexBounds(s.run.transformator, s.run.first, s.run.last);
+            s.run.bounded =
+                KORU::QOR::GetTransformatorIndexBounds(s.run.transformator, s.run.first, s.run.last);
             s.run.utilities = Koru::WUN::Utilities::GetCalibrationUtilities().get();
             context.m_pWorkspace->m_pNoise = GetNoise();
         }
@@ -132,14 +136,17 @@ public:
 class CDetectDouble final : public KORU::QOR::CWispP_DetectPeaks
 {
 public:
-    std::unique_ptr<KORU::QOR::CParameter> Clone() const override { return std::make_unique<CDetectDouble>(*this); }
+    std::unique_ptr<KORU::QOR::CParameter> Clone() const override
+    {
+        return std::make_unique<CDetectDouble>(*this);
+    }
     uint32_t SetUp(KORU::QOR::CWispRunContext& context, std::vector<double>* detectOut, uint32_t maxPeaks,
-                   double relThreshold, double threshSN, double minIntensity, double maxIntensity, uint32_t lowIndex,
-                   uint32_t highIndex) override
+                   double relThreshold, double threshSN, double minIntensity, double maxIntensity,
+                   uint32_t lowIndex, uint32_t highIndex) override
     {
         WispScript().calls.emplace_back("SetUp:Detect");
-        WispScript().detectSetUp = {detectOut, maxPeaks, relThreshold, threshSN,
-                                    minIntensity, maxIntensity, lowIndex, highIndex};
+        WispScript().detectSetUp = {detectOut,    maxPeaks,     relThreshold, threshSN,
+                                    minIntensity, maxIntensity, lowIndex,     highIndex};
         return CWispP_DetectPeaks::SetUp(context, detectOut, maxPeaks, relThreshold, threshSN, minIntensity,
                                          maxIntensity, lowIndex, highIndex);
     }
@@ -173,7 +180,10 @@ public:
 class CWispPeakDouble final : public KORU::QOR::CWispP_WispPeak
 {
 public:
-    std::unique_ptr<KORU::QOR::CParameter> Clone() const override { return std::make_unique<CWispPeakDouble>(*this); }
+    std::unique_ptr<KORU::QOR::CParameter> Clone() const override
+    {
+        return std::make_unique<CWispPeakDouble>(*this);
+    }
     void SetBuildingBlocks(std::string first, std::string second, double patternParam) override
     {
         WispScript().calls.emplace_back("BuildingBlocks");
@@ -192,7 +202,10 @@ public:
 class CPeakFitDouble final : public KORU::QOR::CWispP_PeakFit
 {
 public:
-    std::unique_ptr<KORU::QOR::CParameter> Clone() const override { return std::make_unique<CPeakFitDouble>(*this); }
+    std::unique_ptr<KORU::QOR::CParameter> Clone() const override
+    {
+        return std::make_unique<CPeakFitDouble>(*this);
+    }
     uint32_t Do_PeakFit(KORU::QOR::CWispRunContext&) override
     {
         WispScript().calls.emplace_back("PeakFit");

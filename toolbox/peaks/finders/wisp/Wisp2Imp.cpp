@@ -77,8 +77,8 @@ void CWISP2Imp::Find(const std::vector<double>* x, std::vector<double>* y, uint3
     }
     std::vector<double> intensities = *y;
     std::shared_ptr<CBasePeakFinderResult> peaks;
-    const uint32_t code = m_pEngine->Run(x->data(), intensities.data(), static_cast<uint32_t>(y->size()), peaks,
-                                         m_Parameter, m_Result);
+    const uint32_t code = m_pEngine->Run(x->data(), intensities.data(), static_cast<uint32_t>(y->size()),
+                                         peaks, m_Parameter, m_Result);
     *status = Wisp2StatusOfEngineCode(code);
 }
 

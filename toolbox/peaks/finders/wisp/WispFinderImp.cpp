@@ -2,6 +2,7 @@
 // the search itself is in WispFinderSearch.cpp.
 #include "toolbox/peaks/finders/wisp/WispFinderImp.h"
 
+#include "toolbox/core/parameters/Wisp2Parameter.h"
 #include "toolbox/peaks/finders/wisp/WispResultHandOut.h"
 
 #include <cstdlib>
@@ -14,15 +15,11 @@ namespace KORU::QOR
 namespace
 {
 
-// The default composition of the building block: an average amino-acid
-// residue.
-constexpr const char* kAverageBuildingBlock = "C 4.9384 N 1.3577 O 1.4773 S 0.0417 H 7.7583";
+// The default building block is the average one of the WISP-2 parameters.
+constexpr const char* kAverageBuildingBlock = CWisp2Parameter::kDefaultBuildingBlock;
 constexpr double kHydrogenMass = 1.0078250321;
-constexpr double kLowestMass = 10.0;
 constexpr double kLowestThreshSN = 1.5;
 constexpr double kHighestRelativeThreshold = 99.0;
-constexpr double kUnboundedIntensity = 8.98846567431158e307;
-constexpr uint32_t kDefaultMaxPeaks = 1000;
 // Goodness, descending: the records kept when the peak limit cuts.
 constexpr uint32_t kDefaultLimitKey = 8;
 constexpr double kIonTrapAnalogNoise = 100.0;
@@ -189,18 +186,15 @@ uint32_t CWispFinderImp::CompleteDefaults()
     {
         // The charge limit counts by its magnitude, as the workers read it.
         const bool single = (c >= 1 && c <= 4) || c == 10;
-        p.SetMaxAcceptedCharge(single ? 1u : static_cast<uint32_t>(std::abs(static_cast<int64_t>(chargeLimit))));
+        p.SetMaxAcceptedCharge(single ? 1u
+                                      : static_cast<uint32_t>(std::abs(static_cast<int64_t>(chargeLimit))));
     }
     if (!p.GetOption2(d))
     {
         p.SetOption2(kHydrogenMass);
     }
     std::vector<std::string> blocks;
-    if (!p.GetBuildingBlockStrings(blocks))
-    {
-        p.SetBuildingBlockStrings({kAverageBuildingBlock, ""});
-    }
-    else if (blocks.empty())
+    if (!p.GetBuildingBlockStrings(blocks) || blocks.empty())
     {
         p.SetBuildingBlockStrings({kAverageBuildingBlock, ""});
     }
@@ -229,11 +223,11 @@ uint32_t CWispFinderImp::CompleteDefaults()
     }
     if (!p.GetOption11(d))
     {
-        p.SetOption11(IsIonTrapClass(c) ? 0.05 : 0.01);
+        p.SetOption11(IsIonTrapClass(c) ? 0.05 : kDefaultPatternParam);
     }
     if (!p.GetThreshSN(d))
     {
-        p.SetThreshSN(3.0);
+        p.SetThreshSN(kDefaultThreshSN);
     }
     if (p.GetThreshSN(d) && d < kLowestThreshSN)
     {
@@ -245,7 +239,7 @@ uint32_t CWispFinderImp::CompleteDefaults()
     }
     if (!p.GetMaximumIntensity(d))
     {
-        p.SetMaximumIntensity(kUnboundedIntensity);
+        p.SetMaximumIntensity(kWispHalfMaxDouble);
     }
     if (!p.GetRelativeThresholdBasePeak(d))
     {

@@ -41,6 +41,13 @@ class CWispFinderImp final : public CFinderBaseImp, public CWispRunContext
 {
 public:
     static constexpr uint32_t kFinderType = 2;
+    // The lowest mass bound of a search.
+    static constexpr double kLowestMass = 10.0;
+    // Defaults of SetParameter that a search also takes for a value left
+    // unset (after a SetParameter that stopped early).
+    static constexpr uint32_t kDefaultMaxPeaks = 1000;
+    static constexpr double kDefaultThreshSN = 3.0;
+    static constexpr double kDefaultPatternParam = 0.01;
 
     CWispFinderImp();
     // The parameters, the stages (each through its clone), the result, the
@@ -95,7 +102,8 @@ private:
     uint32_t CompleteDefaults();
     // The pipeline on a spectrum that is present, of equal lengths and not
     // empty, with the transformator of the parameters.
-    uint32_t RunPipeline(const std::vector<double>& x, std::vector<double>& y, const TransformatorPtr& calibration);
+    uint32_t RunPipeline(const std::vector<double>& x, std::vector<double>& y,
+                         const TransformatorPtr& calibration);
     // FindPeakAtMass after its checks, on parameters that the caller
     // restores.
     bool SearchNearMass(double mass, CBasePeakFinderResult& result, const TransformatorPtr& calibration,

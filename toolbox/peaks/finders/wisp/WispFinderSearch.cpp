@@ -23,7 +23,6 @@ namespace
 constexpr uint32_t kChemicalNoiseFilter = 10;
 // The history length of the chemical-noise smoothing.
 constexpr int32_t kChemicalNoiseHistory = 5;
-constexpr double kUnboundedIntensity = 8.98846567431158e307;
 
 // FindPeakAtMass: the window reaches kWindowReach to either side of the
 // mass; a caller's bound closer than kWindowMinimum to the mass is moved
@@ -32,7 +31,6 @@ constexpr double kUnboundedIntensity = 8.98846567431158e307;
 constexpr double kWindowReach = 20.0;
 constexpr double kWindowMinimum = 8.0;
 constexpr double kWindowShortest = 2.0;
-constexpr double kLowestMass = 10.0;
 // The highest signal-to-noise threshold of the search near a mass, and its
 // peak limit.
 constexpr double kNearMassThreshSN = 2.0;
@@ -45,7 +43,8 @@ constexpr double kFirstPeakWeight = 8.0;
 // The last index of n points as the transformator's index type; n > 0.
 int32_t LastIndex(size_t n)
 {
-    return static_cast<int32_t>(std::min<size_t>(n - 1, static_cast<size_t>(std::numeric_limits<int32_t>::max())));
+    return static_cast<int32_t>(
+        std::min<size_t>(n - 1, static_cast<size_t>(std::numeric_limits<int32_t>::max())));
 }
 
 // The index of a mass bound, clamped into the data [0, n - 1]: a bound
@@ -157,11 +156,12 @@ uint32_t CWispFinderImp::RunPipeline(const std::vector<double>& x, std::vector<d
     const auto low = ValueOr<double>([&](double& v) { return p.GetMassRangeLow(v); }, 0.0);
     high = ValueOr<double>([&](double& v) { return p.GetMassRangeHigh(v); }, 0.0);
     status = m_DetectPeaks->SetUp(
-        *this, detectOut, ValueOr<uint32_t>([&](uint32_t& v) { return p.GetMaxNumberOfPeaks(v); }, 1000u),
+        *this, detectOut,
+        ValueOr<uint32_t>([&](uint32_t& v) { return p.GetMaxNumberOfPeaks(v); }, kDefaultMaxPeaks),
         ValueOr<double>([&](double& v) { return p.GetRelativeThresholdBasePeak(v); }, 0.0),
-        ValueOr<double>([&](double& v) { return p.GetThreshSN(v); }, 3.0),
+        ValueOr<double>([&](double& v) { return p.GetThreshSN(v); }, kDefaultThreshSN),
         ValueOr<double>([&](double& v) { return p.GetMinimumIntensity(v); }, 0.0),
-        ValueOr<double>([&](double& v) { return p.GetMaximumIntensity(v); }, kUnboundedIntensity),
+        ValueOr<double>([&](double& v) { return p.GetMaximumIntensity(v); }, kWispHalfMaxDouble),
         IndexOfBound(derived, low, n), IndexOfBound(derived, high, n));
     if (status != 1)
     {
@@ -171,8 +171,9 @@ uint32_t CWispFinderImp::RunPipeline(const std::vector<double>& x, std::vector<d
     std::vector<std::string> blocks;
     p.GetBuildingBlockStrings(blocks);
     blocks.resize(std::max<size_t>(blocks.size(), 2));
-    m_WispPeak->SetBuildingBlocks(blocks[0], blocks[1],
-                                  ValueOr<double>([&](double& v) { return p.GetOption11(v); }, 0.01));
+    m_WispPeak->SetBuildingBlocks(
+        blocks[0], blocks[1],
+        ValueOr<double>([&](double& v) { return p.GetOption11(v); }, kDefaultPatternParam));
 
     m_Result.ClearWispData();
     status = m_DetectPeaks->Do_DetectPeaks(*this);
@@ -258,10 +259,10 @@ bool CWispFinderImp::FindPeakAtMass(double mass, CBasePeakFinderResult& result, 
     return found;
 }
 
-bool CWispFinderImp::SearchNearMass(double mass, CBasePeakFinderResult& result, const TransformatorPtr& calibration,
-                                    uint32_t* status)
+bool CWispFinderImp::SearchNearMass(double mass, CBasePeakFinderResult& result,
+                                    const TransformatorPtr& calibration, uint32_t* status)
 {
-    double threshSN = 3.0;
+    double threshSN = kDefaultThreshSN;
     if (m_Parameter.GetThreshSN(threshSN) && threshSN > kNearMassThreshSN)
     {
         m_Parameter.SetThreshSN(kNearMassThreshSN);
@@ -319,7 +320,7 @@ bool CWispFinderImp::SearchNearMass(double mass, CBasePeakFinderResult& result, 
     // The first pattern peak competes with eight times its intensity but
     // sets the bar with its plain intensity, so which record wins can
     // depend on the order of the records.
-    double best = -kUnboundedIntensity;
+    double best = -kWispHalfMaxDouble;
     const std::vector<tagWispFinderResult>& records = m_Result.GetWispPeaks();
     const tagWispFinderResult* chosen = nullptr;
     for (const tagWispFinderResult& record : records)

@@ -195,7 +195,8 @@ TEST_F(Wisp2Finder, EngineCodesMapToFinderStatuses)
         uint32_t code;
         uint32_t status;
     };
-    std::vector<SCase> cases = {{0, 1}, {1, 499}, {14, 499}, {460, 499}, {std::numeric_limits<uint32_t>::max(), 499}};
+    std::vector<SCase> cases = {
+        {0, 1}, {1, 499}, {14, 499}, {460, 499}, {std::numeric_limits<uint32_t>::max(), 499}};
     for (uint32_t code = 2; code <= 13; ++code)
     {
         cases.push_back({code, 460 + code});

@@ -85,7 +85,8 @@ TEST_F(WispFinderFixture, SpectrumClassAndItsDefaultsFollowTheCalibrationMode)
         const CWispParameter& p = Imp(finder).m_Parameter;
         EXPECT_EQ(Value<uint32_t>([&](uint32_t& v) { return p.GetOption1(v); }, 0u), c.spectrumClass) << what;
         EXPECT_EQ(Value<int32_t>([&](int32_t& v) { return p.GetChargeLimit(v); }, 0), c.chargeLimit) << what;
-        EXPECT_EQ(Value<uint32_t>([&](uint32_t& v) { return p.GetOption10(v); }, 0u), c.maxAcceptedCharge) << what;
+        EXPECT_EQ(Value<uint32_t>([&](uint32_t& v) { return p.GetOption10(v); }, 0u), c.maxAcceptedCharge)
+            << what;
         EXPECT_EQ(Value<double>([&](double& v) { return p.GetOption9(v); }, kUnset), c.option9) << what;
         EXPECT_EQ(Value<double>([&](double& v) { return p.GetOption11(v); }, kUnset), c.option11) << what;
         EXPECT_EQ(Value<double>([&](double& v) { return p.GetOption13(v); }, kUnset), c.window) << what;
@@ -169,7 +170,8 @@ TEST_F(WispFinderFixture, EveryOtherUnsetValueGetsItsDefaultAndGivenValuesTheirL
         {"maximum intensity", nothing,
          baseRealIs(&CBaseFinderParameter::GetMaximumIntensity, std::ldexp(1.0, 1023))},
         {"relative threshold", nothing, baseRealIs(&CBaseFinderParameter::GetRelativeThresholdBasePeak, 0.0)},
-        {"relative threshold 150 lowered to 99", [](CWispParameter& p) { p.SetRelativeThresholdBasePeak(150.0); },
+        {"relative threshold 150 lowered to 99",
+         [](CWispParameter& p) { p.SetRelativeThresholdBasePeak(150.0); },
          baseRealIs(&CBaseFinderParameter::GetRelativeThresholdBasePeak, 99.0)},
         {"width threshold", nothing, realIs(&CWispParameter::GetOption12, 0.75)},
         {"removal of rejected records", nothing, boolIs(&CWispParameter::GetOption3, true)},
@@ -241,8 +243,9 @@ TEST_F(WispFinderFixture, StageVectorsAreKeptUnlessAllThreeExternalVectorsAreGiv
     {
         bool baseline, noise, detection, keep;
     };
-    const SCase cases[] = {{false, false, false, true}, {true, false, false, true}, {true, true, false, true},
-                           {false, true, true, true},   {true, false, true, true},  {true, true, true, false}};
+    const SCase cases[] = {{false, false, false, true}, {true, false, false, true},
+                           {true, true, false, true},   {false, true, true, true},
+                           {true, false, true, true},   {true, true, true, false}};
     for (const SCase& c : cases)
     {
         CWispParameter given = Parameter(1);

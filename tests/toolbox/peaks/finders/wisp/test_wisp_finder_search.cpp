@@ -56,8 +56,8 @@ TEST_F(WispFinderFixture, FindRunsTheStagesInOrderWithTheCompletedParameters)
     finder.Find(&s.x, &s.y, &status);
     EXPECT_EQ(status, 1u);
 
-    EXPECT_EQ(WispScript().calls, (Calls{"SetUp:AbInitio", "AbInitio", "SetUp:Detect", "BuildingBlocks", "Detect",
-                                         "WispPeak", "PeakFit", "WispPeak", "PeakFit"}));
+    EXPECT_EQ(WispScript().calls, (Calls{"SetUp:AbInitio", "AbInitio", "SetUp:Detect", "BuildingBlocks",
+                                         "Detect", "WispPeak", "PeakFit", "WispPeak", "PeakFit"}));
     const KORU::TEST::SDetectSetUpSeen& d = WispScript().detectSetUp;
     EXPECT_EQ(d.detectOut, &detectOut);
     EXPECT_EQ(d.maxPeaks, 33u);
@@ -149,8 +149,8 @@ TEST_F(WispFinderFixture, ClassesOneAndTwoSmoothTheCallersIntensitiesUnlessSwitc
         int smooth; // -1 unset, 0 false, 1 true
         bool changed;
     };
-    const SCase cases[] = {{1, -1, true}, {1, 1, true}, {2, -1, true}, {1, 0, false}, {9, -1, false},
-                           {4, 1, false}};
+    const SCase cases[] = {{1, -1, true}, {1, 1, true},   {2, -1, true},
+                           {1, 0, false}, {9, -1, false}, {4, 1, false}};
     const SSpectrum original = Rippled();
     for (const SCase& c : cases)
     {
@@ -187,8 +187,13 @@ TEST_F(WispFinderFixture, StatusesOfTheStagesEndTheSearchOrPassThrough)
     const SCase cases[] = {
         {"baseline failure ends the search", 2, 1, 1, 2, head, false},
         {"409 of the baseline ends it too", 409, 1, 1, 409, head, false},
-        {"detection status is the search's, vectors still kept", 1, 411, 1, 411,
-         {"SetUp:AbInitio", "AbInitio", "SetUp:Detect", "BuildingBlocks", "Detect", "WispPeak", "PeakFit"}, true},
+        {"detection status is the search's, vectors still kept",
+         1,
+         411,
+         1,
+         411,
+         {"SetUp:AbInitio", "AbInitio", "SetUp:Detect", "BuildingBlocks", "Detect", "WispPeak", "PeakFit"},
+         true},
         {"a WISP peak failure skips the fit of that candidate", 1, 1, 403, 1, all, true},
     };
     for (const SCase& c : cases)
@@ -247,8 +252,8 @@ TEST_F(WispFinderFixture, MissingOrUnequalDataAndNoCalibrationStopBeforeTheStage
         uint32_t status;
     };
     const SCase cases[] = {
-        {"no x", nullptr, &s.y, true, 414},         {"no y", &s.x, nullptr, true, 414},
-        {"x shorter", &shorter, &s.y, true, 414},   {"no calibration", &s.x, &s.y, false, 407},
+        {"no x", nullptr, &s.y, true, 414},          {"no y", &s.x, nullptr, true, 414},
+        {"x shorter", &shorter, &s.y, true, 414},    {"no calibration", &s.x, &s.y, false, 407},
         {"empty spectrum", &empty, &empty, true, 1},
     };
     for (const SCase& c : cases)
@@ -299,10 +304,12 @@ TEST_F(WispFinderFixture, SpectrumPointersAreClearedWhenTheSearchEnds)
 TEST_F(WispFinderFixture, AThrowingTransformatorGives101ThroughTheHandle)
 {
     using KORU::TEST::CThrowingTransformatorDouble;
-    for (const auto kind : {CThrowingTransformatorDouble::Kind::Standard, CThrowingTransformatorDouble::Kind::ObjectModel})
+    for (const auto kind :
+         {CThrowingTransformatorDouble::Kind::Standard, CThrowingTransformatorDouble::Kind::ObjectModel})
     {
         CWispParameter given;
-        given.SetCalibrationTransformator(Koru::ZOP::NewZOPObject<CThrowingTransformatorDouble>(kind, false, 1));
+        given.SetCalibrationTransformator(
+            Koru::ZOP::NewZOPObject<CThrowingTransformatorDouble>(kind, false, 1));
         CFinder finder(2);
         // The default lower bound is the mass of index 0.
         EXPECT_EQ(Prepare(finder, given), 101u);

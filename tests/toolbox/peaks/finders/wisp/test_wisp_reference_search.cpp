@@ -47,7 +47,8 @@ protected:
 
     size_t Searches() const
     {
-        return static_cast<size_t>(std::count(WispScript().calls.begin(), WispScript().calls.end(), "Detect"));
+        return static_cast<size_t>(
+            std::count(WispScript().calls.begin(), WispScript().calls.end(), "Detect"));
     }
 
     KORU::TEST::CWispPipelineDoubleInstalled m_Doubles;
@@ -67,7 +68,8 @@ TEST_F(ReferenceSearch, Kite2AssignmentSearchesEachWindowWithTheWispFinder)
     V measured;
     V references = {500.0, 700.0, 600.0};
     std::vector<tagPeakFinderResult> peaks;
-    EXPECT_EQ(facade.AssignReferencePeaks(kProfile, measured, references, peaks, {"GlyGly", "Ala"}, 1, 0.5), 1u);
+    EXPECT_EQ(facade.AssignReferencePeaks(kProfile, measured, references, peaks, {"GlyGly", "Ala"}, 1, 0.5),
+              1u);
     EXPECT_EQ(references, (V{500.0, 700.0}));
     EXPECT_EQ(measured, (V{500.2, 700.1}));
     ASSERT_EQ(peaks.size(), 2u);
