@@ -14,6 +14,11 @@ namespace KORU::QOR
 
 class CPerioTab;
 
+// The charge limit that the WISP and WISP-2 finders complete an unset one
+// with, by the class of the spectrum: 1 for classes 4 and 10, 4 for 5, 7 and
+// 8, 20 for 9, 2 for every other class.
+uint32_t DefaultChargeLimitOfClass(uint32_t spectrumClass);
+
 class CWispParameter : public CBaseFinderParameter
 {
 public:

@@ -58,24 +58,6 @@ uint32_t ClassOfMode(int32_t mode, bool highCharges)
     }
 }
 
-int32_t DefaultChargeLimit(uint32_t c)
-{
-    switch (c)
-    {
-    case 4:
-    case 10:
-        return 1;
-    case 5:
-    case 7:
-    case 8:
-        return 4;
-    case 9:
-        return 20;
-    default:
-        return 2;
-    }
-}
-
 } // namespace
 
 CWispFinderImp::CWispFinderImp() = default;
@@ -179,7 +161,7 @@ uint32_t CWispFinderImp::CompleteDefaults()
     int32_t chargeLimit = 0;
     if (!p.GetChargeLimit(chargeLimit))
     {
-        chargeLimit = DefaultChargeLimit(c);
+        chargeLimit = static_cast<int32_t>(DefaultChargeLimitOfClass(c));
         p.SetChargeLimit(chargeLimit);
     }
     if (!p.GetMaxAcceptedCharge(u))

@@ -11,6 +11,7 @@
 #include "toolbox/peaks/finders/Finder.h"
 #include "toolbox/peaks/finders/wisp/WispFinderImp.h"
 #include "toolbox/peaks/finders/wisp/WispFinderRegistration.h"
+#include "toolbox/peaks/results/SumPeakFinderResult.h"
 #include "wun/CalibrationServices.h"
 
 #include <gtest/gtest.h>
@@ -83,6 +84,18 @@ inline tagWispFinderResult Pattern(std::vector<double> masses, std::vector<doubl
     r.m_vPatternIntensities = std::move(intensities);
     r.m_bHasPatternIntensities = true;
     return r;
+}
+
+// A sum result holding one peak, which a refused hand-out leaves as it is.
+inline CSumPeakFinderResult OnePeakSum()
+{
+    CPeakFinderResult one;
+    tagPeakFinderResult peak;
+    peak.SetMass(42.0);
+    one.AppendPeak(peak);
+    CSumPeakFinderResult sum;
+    sum.AssignFromPeakList(one);
+    return sum;
 }
 
 inline CWispFinderImp& Imp(CFinder& finder)

@@ -3,6 +3,7 @@
 // never copied, what the engine is handed, and the map from the engine's
 // codes to the finder's statuses.
 #include "tests/support/TransformatorDoubles.h"
+#include "tests/toolbox/peaks/finders/wisp/WispFinderTestSupport.h"
 #include "toolbox/annotation/deisotoping/Deisotoping.h"
 #include "toolbox/core/parameters/Wisp2Parameter.h"
 #include "toolbox/core/parameters/WispParameter.h"
@@ -17,6 +18,7 @@
 #include <limits>
 #include <memory>
 #include <stdexcept>
+#include <utility>
 #include <vector>
 
 using namespace KORU::QOR;
@@ -132,6 +134,17 @@ protected:
         return status;
     }
 
+    // The finder with its parameter set, after a search whose engine
+    // handed out `records`.
+    void Searched(CFinder& finder, std::vector<tagWispFinderResult> records)
+    {
+        ASSERT_EQ(Prepare(finder, Parameter(1)), 1u);
+        Script().records = std::move(records);
+        uint32_t status = 0;
+        finder.Find(&m_X, &m_Y, &status);
+        ASSERT_EQ(status, 1u);
+    }
+
     std::vector<double> m_X = std::vector<double>(100, 1.0);
     std::vector<double> m_Y = std::vector<double>(100, 5.0);
 };
@@ -169,11 +182,8 @@ TEST_F(Wisp2Finder, DataOfUnequalLengthsOrMissingGive414AndNoEngine)
 TEST_F(Wisp2Finder, EmptySpectrumGivesSuccessWithoutEngineAndKeepsTheResult)
 {
     CFinder finder(9);
-    ASSERT_EQ(Prepare(finder, Parameter(1)), 1u);
-    Script().records = {Record(500.0, 10.0)};
+    Searched(finder, {Record(500.0, 10.0)});
     uint32_t status = 0;
-    finder.Find(&m_X, &m_Y, &status);
-    ASSERT_EQ(status, 1u);
     CFinder fresh(9);
     ASSERT_EQ(Prepare(fresh, Parameter(1)), 1u);
     std::vector<double> empty;
@@ -272,11 +282,8 @@ TEST_F(Wisp2Finder, NoStoredDataAndNoSearchNearAMass)
 TEST_F(Wisp2Finder, ResultGoesToPeakListsAndWispResultsOnly)
 {
     CFinder finder(9);
-    ASSERT_EQ(Prepare(finder, Parameter(1)), 1u);
-    Script().records = {Record(500.0, 10.0), Record(700.0, 30.0)};
+    Searched(finder, {Record(500.0, 10.0), Record(700.0, 30.0)});
     uint32_t status = 0;
-    finder.Find(&m_X, &m_Y, &status);
-    ASSERT_EQ(status, 1u);
 
     CPeakFinderResult list;
     finder.GetResult(list, &status);
@@ -291,12 +298,7 @@ TEST_F(Wisp2Finder, ResultGoesToPeakListsAndWispResultsOnly)
     ASSERT_EQ(wisp.GetWispPeaks().size(), 2u);
     EXPECT_EQ(wisp.GetWispPeaks()[0].m_nCharge, 2);
 
-    CSumPeakFinderResult sum;
-    CPeakFinderResult one;
-    tagPeakFinderResult peak;
-    peak.SetMass(42.0);
-    one.AppendPeak(peak);
-    sum.AssignFromPeakList(one);
+    CSumPeakFinderResult sum = WispFinderTest::OnePeakSum();
     finder.GetResult(sum, &status);
     EXPECT_EQ(status, 405u);
     EXPECT_EQ(sum.GetPeakCount(), 1u);
@@ -305,11 +307,8 @@ TEST_F(Wisp2Finder, ResultGoesToPeakListsAndWispResultsOnly)
 TEST_F(Wisp2Finder, CopyHoldsTheResultAndMakesItsOwnEngine)
 {
     CFinder finder(9);
-    ASSERT_EQ(Prepare(finder, Parameter(1)), 1u);
-    Script().records = {Record(500.0, 10.0)};
+    Searched(finder, {Record(500.0, 10.0)});
     uint32_t status = 0;
-    finder.Find(&m_X, &m_Y, &status);
-    ASSERT_EQ(status, 1u);
     ASSERT_TRUE(Imp(finder).GetEngine());
 
     CFinder copy(finder);

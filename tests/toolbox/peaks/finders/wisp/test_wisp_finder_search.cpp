@@ -348,12 +348,7 @@ TEST_F(WispFinderFixture, ResultGoesToPeakListsAndWispResultsOnly)
     EXPECT_EQ(list.GetPeaks()[0].m_dMass, 120.0);
     EXPECT_EQ(list.GetPeaks()[0].m_dAbsIntensity, 50.0);
 
-    CSumPeakFinderResult sum;
-    CPeakFinderResult one;
-    tagPeakFinderResult peak;
-    peak.SetMass(42.0);
-    one.AppendPeak(peak);
-    sum.AssignFromPeakList(one);
+    CSumPeakFinderResult sum = WispFinderTest::OnePeakSum();
     finder.GetResult(sum, &status);
     EXPECT_EQ(status, 405u);
     EXPECT_EQ(sum.GetPeakCount(), 1u);
