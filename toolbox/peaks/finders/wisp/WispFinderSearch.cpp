@@ -222,7 +222,7 @@ bool CWispFinderImp::FindPeakAtMass(double mass, CBasePeakFinderResult& result, 
 {
     *status = 1;
     // Nothing is searched for a result the finder cannot fill.
-    if (AsPeakList(result) == nullptr && result.GetType() != kWispResultType)
+    if (!TakesWispResult(result))
     {
         *status = kWispWrongResult;
         return false;

@@ -5,6 +5,16 @@
 namespace KORU::QOR
 {
 
+namespace
+{
+
+CWispResult* AsWispResult(CBasePeakFinderResult& result)
+{
+    return result.GetType() == kWispResultType ? dynamic_cast<CWispResult*>(&result) : nullptr;
+}
+
+} // namespace
+
 bool HandOutWispResult(const CWispResult& wisp, CBasePeakFinderResult& result)
 {
     if (CPeakFinderResult* list = AsPeakList(result))
@@ -12,15 +22,17 @@ bool HandOutWispResult(const CWispResult& wisp, CBasePeakFinderResult& result)
         list->AssignFromWispResult(wisp);
         return true;
     }
-    if (result.GetType() == kWispResultType)
+    if (CWispResult* target = AsWispResult(result))
     {
-        if (auto* target = dynamic_cast<CWispResult*>(&result))
-        {
-            *target = wisp;
-            return true;
-        }
+        *target = wisp;
+        return true;
     }
     return false;
+}
+
+bool TakesWispResult(CBasePeakFinderResult& result)
+{
+    return AsPeakList(result) != nullptr || AsWispResult(result) != nullptr;
 }
 
 } // namespace KORU::QOR

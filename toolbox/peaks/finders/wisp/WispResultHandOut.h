@@ -11,5 +11,7 @@ namespace KORU::QOR
 // a WISP result (type id 2) the whole result; false, with `result`
 // unchanged, for any other result.
 bool HandOutWispResult(const CWispResult& wisp, CBasePeakFinderResult& result);
+// Whether HandOutWispResult fills `result`.
+bool TakesWispResult(CBasePeakFinderResult& result);
 
 } // namespace KORU::QOR
