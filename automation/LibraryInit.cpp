@@ -10,6 +10,7 @@
 #include "toolbox/filters/smoothing/SmoothingFilterImp.h"
 #include "toolbox/functions/FunctionRegistration.h"
 #include "toolbox/peaks/finders/FinderRegistration.h"
+#include "toolbox/peaks/finders/wisp/WispFinderRegistration.h"
 #include "toolbox/sequences/SequenceRegistration.h"
 #include "wun/CalibrationServices.h"
 
@@ -77,6 +78,10 @@ void InitialiseToolbox()
     // The Kite2 recalibration from one fragment spectrum gets the
     // recalibration engine's statistical assignment.
     KORU::QOR::RegisterFragmentMassRecalibration();
+    // The WISP finders (types 2 and 9) take their rows in the finder
+    // factory's table, and the reference-peak assignment of the KITE and
+    // Kite2 calibrators searches with the WISP finder.
+    KORU::QOR::RegisterWispFinders();
 }
 
 void InitialiseLibrary()

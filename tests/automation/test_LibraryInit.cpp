@@ -9,6 +9,8 @@
 #include "toolbox/calibration/recalibration/FragmentMassRecalibration.h"
 #include "toolbox/chemistry/PerioTab.h"
 #include "toolbox/core/parameters/WispParameter.h"
+#include "toolbox/peaks/finders/FinderFactory.h"
+#include "toolbox/peaks/finders/wisp/WispReferenceSearch.h"
 
 #include <gtest/gtest.h>
 
@@ -134,4 +136,13 @@ TEST_F(LibraryInitTest, EveryParameterBlockSharesTheBuiltInPeriodicTable)
 TEST_F(LibraryInitTest, FragmentRecalibrationSlotHoldsTheEngine)
 {
     EXPECT_EQ(KORU::QOR::GetStatisticalMassRecalibration(), &KORU::QOR::RecalibrateFragmentMasses);
+}
+
+TEST_F(LibraryInitTest, WispFindersHaveTheirRowsAndTheReferenceSearchIsTheirs)
+{
+    for (const uint32_t type : {2u, 9u})
+    {
+        EXPECT_NE(KORU::QOR::CreateFinderImplementation(type), nullptr) << type;
+    }
+    EXPECT_EQ(KORU::QOR::GetReferencePeakSearchOpener(), &KORU::QOR::OpenWispReferencePeakSearch);
 }

@@ -1,6 +1,7 @@
 #include "toolbox/core/parameters/Wisp2Parameter.h"
 
 #include "toolbox/core/PerioTabSource.h"
+#include "toolbox/core/parameters/WispParameter.h"
 
 namespace KORU::QOR
 {
@@ -21,24 +22,6 @@ constexpr int32_t kNoCalibrationMode = 5;
 bool IsClass5To7(uint32_t spectrumClass)
 {
     return spectrumClass >= 5 && spectrumClass <= 7;
-}
-
-uint32_t ChargeLimitOfClass(uint32_t spectrumClass)
-{
-    switch (spectrumClass)
-    {
-    case 4:
-    case 10:
-        return 1;
-    case 5:
-    case 7:
-    case 8:
-        return 4;
-    case 9:
-        return 20;
-    default:
-        return 2;
-    }
 }
 
 } // namespace
@@ -230,7 +213,7 @@ bool CWisp2Parameter::Validate()
         SetMassRangeLow(kLowestSearchMass);
     }
 
-    v.chargeLimit.Fill(ChargeLimitOfClass(spectrumClass));
+    v.chargeLimit.Fill(DefaultChargeLimitOfClass(spectrumClass));
     uint32_t chargeLimit = 0;
     v.chargeLimit.Get(chargeLimit);
     const bool singlyCharged = (spectrumClass >= 1 && spectrumClass <= 4) || spectrumClass == 10;

@@ -5,6 +5,24 @@
 namespace KORU::QOR
 {
 
+uint32_t DefaultChargeLimitOfClass(uint32_t spectrumClass)
+{
+    switch (spectrumClass)
+    {
+    case 4:
+    case 10:
+        return 1;
+    case 5:
+    case 7:
+    case 8:
+        return 4;
+    case 9:
+        return 20;
+    default:
+        return 2;
+    }
+}
+
 CWispParameter::CWispParameter()
     : m_pPerioTab(GetSourcedPerioTab())
 {

@@ -14,6 +14,11 @@ namespace KORU::QOR
 
 class CPerioTab;
 
+// The charge limit that the WISP and WISP-2 finders complete an unset one
+// with, by the class of the spectrum: 1 for classes 4 and 10, 4 for 5, 7 and
+// 8, 20 for 9, 2 for every other class.
+uint32_t DefaultChargeLimitOfClass(uint32_t spectrumClass);
+
 class CWispParameter : public CBaseFinderParameter
 {
 public:
@@ -63,33 +68,42 @@ public:
     bool GetToIndex(uint32_t& out) const { return m_Values.toIndex.Get(out); }
     void SetOption6(uint32_t value) { m_Values.option6.Set(value); }
     bool GetOption6(uint32_t& out) const { return m_Values.option6.Get(out); }
-    void SetOption10(uint32_t value) { m_Values.option10.Set(value); }
-    bool GetOption10(uint32_t& out) const { return m_Values.option10.Get(out); }
+    // The highest charge an accepted record may have; Option10 is another
+    // name of the same value.
     void SetMaxAcceptedCharge(uint32_t value) { m_Values.maxAcceptedCharge.Set(value); }
     bool GetMaxAcceptedCharge(uint32_t& out) const { return m_Values.maxAcceptedCharge.Get(out); }
+    void SetOption10(uint32_t value) { SetMaxAcceptedCharge(value); }
+    bool GetOption10(uint32_t& out) const { return GetMaxAcceptedCharge(out); }
 
     // The mass of the charge carrier.
     void SetOption2(double value) { m_Values.option2.Set(value); }
     bool GetOption2(double& out) const { return m_Values.option2.Get(out); }
     void SetOption4(double value) { m_Values.option4.Set(value); }
     bool GetOption4(double& out) const { return m_Values.option4.Get(out); }
-    // The mass window of the downward walk of the kind-10 worker.
+    // The mass window of the downward walk of the workers of kinds 4 and
+    // 10; Option13 is another name of the same value. The segment count of
+    // the ab-initio baseline is SegmentFactor, not this value.
     void SetOption8(double value) { m_Values.option8.Set(value); }
     bool GetOption8(double& out) const { return m_Values.option8.Get(out); }
+    void SetOption13(double value) { SetOption8(value); }
+    bool GetOption13(double& out) const { return GetOption8(out); }
     void SetOption9(double value) { m_Values.option9.Set(value); }
     bool GetOption9(double& out) const { return m_Values.option9.Get(out); }
+    // The real parameter of the building blocks' pattern calculators that
+    // the finder hands to the WISP peak stage.
     void SetOption11(double value) { m_Values.option11.Set(value); }
     bool GetOption11(double& out) const { return m_Values.option11.Get(out); }
-    void SetOption12(double value) { m_Values.option12.Set(value); }
-    bool GetOption12(double& out) const { return m_Values.option12.Get(out); }
-    void SetOption13(double value) { m_Values.option13.Set(value); }
-    bool GetOption13(double& out) const { return m_Values.option13.Get(out); }
     void SetGoodnessThreshold(double value) { m_Values.goodnessThreshold.Set(value); }
     bool GetGoodnessThreshold(double& out) const { return m_Values.goodnessThreshold.Get(out); }
+    // The number of baseline segments of the ab-initio stage, per 50.
     void SetSegmentFactor(double value) { m_Values.segmentFactor.Set(value); }
     bool GetSegmentFactor(double& out) const { return m_Values.segmentFactor.Get(out); }
+    // The width at or above which the rating marks a record rejected;
+    // Option12 is another name of the same value.
     void SetFwhmThreshold(double value) { m_Values.fwhmThreshold.Set(value); }
     bool GetFwhmThreshold(double& out) const { return m_Values.fwhmThreshold.Get(out); }
+    void SetOption12(double value) { SetFwhmThreshold(value); }
+    bool GetOption12(double& out) const { return GetFwhmThreshold(out); }
 
     // Removal of the records that the rating rejected.
     void SetOption3(bool value) { m_Values.option3.Set(value); }
@@ -99,15 +113,17 @@ public:
     // The top-hat baseline of the ab-initio stage.
     void SetOption7(bool value) { m_Values.option7.Set(value); }
     bool GetOption7(bool& out) const { return m_Values.option7.Get(out); }
-    void SetOption14(bool value) { m_Values.option14.Set(value); }
-    bool GetOption14(bool& out) const { return m_Values.option14.Get(out); }
     void SetSmoothSpectrum(bool value) { m_Values.smoothSpectrum.Set(value); }
     bool GetSmoothSpectrum(bool& out) const { return m_Values.smoothSpectrum.Get(out); }
     // The switch that copies the stage vectors into the result.
     void SetKeepStageVectors(bool value) { m_Values.keepStageVectors.Set(value); }
     bool GetKeepStageVectors(bool& out) const { return m_Values.keepStageVectors.Get(out); }
+    // For kinds 1 to 3, fit model 1 of the detection instead of 0; Option14
+    // is another name of the same value.
     void SetDetectModeSwitch(bool value) { m_Values.detectModeSwitch.Set(value); }
     bool GetDetectModeSwitch(bool& out) const { return m_Values.detectModeSwitch.Get(out); }
+    void SetOption14(bool value) { SetDetectModeSwitch(value); }
+    bool GetOption14(bool& out) const { return GetDetectModeSwitch(out); }
     // A plain boolean: true selects the mean baseline of the ab-initio stage.
     void SetUseMeanBaseline(bool value) { m_Values.useMeanBaseline = value; }
     bool GetUseMeanBaseline() const { return m_Values.useMeanBaseline; }
@@ -135,22 +151,18 @@ private:
         COptionalValue<int32_t> fromIndex;
         COptionalValue<uint32_t> toIndex;
         COptionalValue<uint32_t> option6;
-        COptionalValue<uint32_t> option10;
         COptionalValue<uint32_t> maxAcceptedCharge;
         COptionalValue<double> option2;
         COptionalValue<double> option4;
         COptionalValue<double> option8;
         COptionalValue<double> option9;
         COptionalValue<double> option11;
-        COptionalValue<double> option12;
-        COptionalValue<double> option13;
         COptionalValue<double> goodnessThreshold;
         COptionalValue<double> segmentFactor;
         COptionalValue<double> fwhmThreshold;
         COptionalValue<bool> option3;
         COptionalValue<bool> option5;
         COptionalValue<bool> option7;
-        COptionalValue<bool> option14;
         COptionalValue<bool> smoothSpectrum;
         COptionalValue<bool> keepStageVectors;
         COptionalValue<bool> detectModeSwitch;

@@ -121,3 +121,33 @@ TEST(WispParameter, PeriodicTableIsEmptyWhileNoLibraryFillsTheSlot)
     KORU::QOR::SetPerioTabSource(nullptr);
     EXPECT_EQ(KORU::QOR::GetSourcedPerioTab(), nullptr);
 }
+
+// The finder and the stages know some values by two names; each pair is
+// one value.
+TEST(WispParameter, TwoNamesOfOneValueReadAndWriteTheSameValue)
+{
+    CWispParameter p;
+    double d = 0.0;
+    uint32_t u = 0;
+    bool b = true;
+    p.SetOption13(1.3);
+    EXPECT_TRUE(p.GetOption8(d));
+    EXPECT_EQ(d, 1.3);
+    p.SetOption8(1.4);
+    EXPECT_TRUE(p.GetOption13(d));
+    EXPECT_EQ(d, 1.4);
+    p.SetOption12(0.75);
+    EXPECT_TRUE(p.GetFwhmThreshold(d));
+    EXPECT_EQ(d, 0.75);
+    p.SetMaxAcceptedCharge(3);
+    EXPECT_TRUE(p.GetOption10(u));
+    EXPECT_EQ(u, 3u);
+    p.SetOption14(false);
+    EXPECT_TRUE(p.GetDetectModeSwitch(b));
+    EXPECT_FALSE(b);
+    // The segment factor is a value of its own, not the window.
+    EXPECT_FALSE(p.GetSegmentFactor(d));
+    p.SetSegmentFactor(0.2);
+    EXPECT_TRUE(p.GetOption8(d));
+    EXPECT_EQ(d, 1.4);
+}
