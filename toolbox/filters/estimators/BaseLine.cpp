@@ -231,6 +231,13 @@ uint32_t CBaseLine::Compute(const std::vector<double>& x, const std::vector<doub
     {
         gmin = std::min(gmin, v);
     }
+    // A sparse window gets the knot value 0, which is its floor only in
+    // zero-filled data. Over a floor other than 0 (a flat or noise-free
+    // spectrum, integer counts above an offset, alternating values) many
+    // points sit at the minimum as well; taking those windows for sparse
+    // would put the baseline at 0 below the data and the noise at the
+    // height of the window's peaks. They are measured as other windows.
+    const bool zeroFloor = gmin == 0.0;
 
     // First pass: the window levels, or the local maxima of sparse windows.
     for (size_t k = 0; k < windows; ++k)
@@ -255,7 +262,7 @@ uint32_t CBaseLine::Compute(const std::vector<double>& x, const std::vector<doub
             atMinimum += v == gmin ? 1 : 0;
         }
         m_vMinimum[k] = smallest;
-        if (atMinimum > 10 && len / atMinimum < 5)
+        if (zeroFloor && atMinimum > 10 && len / atMinimum < 5)
         {
             m_vSparse[k] = true;
             const size_t m = CompactMaxima(

@@ -4,7 +4,8 @@
 // passes, the second over the residuals) or per index segment
 // (ComputeSegments: one pass). Windows that mostly sit at the spectrum's
 // minimum (zero-filled or sparse data) are treated through their local
-// maxima.
+// maxima; in Compute only when that minimum is 0, the floor such a window
+// is given.
 //
 // All index and mass conversions go through the object's calibration
 // transformator. The window tables and the work buffer are members, reused

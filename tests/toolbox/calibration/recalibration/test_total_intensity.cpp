@@ -1,7 +1,8 @@
 // The total intensity of a spectrum: the plain sum, the sum after the median
 // baseline filter (the real filter of type 5), and the summed peaks of a sum
-// peak search, run here through a test double registered as finder type 4
-// that records what it is handed and hands back the peaks a test gives it.
+// peak search, run through a test double registered as finder type 4 that
+// records what it is handed and hands back the peaks a test gives it, and
+// through the library's own sum peak finder over a known spectrum.
 #include "ToolsTestSupport.h"
 
 #include "toolbox/calibration/WUN2QORConversion.h"
@@ -10,8 +11,11 @@
 #include "toolbox/core/parameters/SumPeakFinderParameter.h"
 #include "toolbox/filters/Filter.h"
 #include "toolbox/filters/baselines/BaseLineFilters.h"
+#include "toolbox/peaks/finders/Finder.h"
 #include "toolbox/peaks/finders/FinderBaseImp.h"
 #include "toolbox/peaks/finders/FinderFactory.h"
+#include "toolbox/peaks/finders/FinderRegistration.h"
+#include "toolbox/peaks/finders/SumPeakFinder.h"
 #include "toolbox/peaks/results/PeakFinderResult.h"
 
 #include <gtest/gtest.h>
@@ -330,4 +334,76 @@ TEST_F(TotalIntensity, TheMedianBaselineIsSubtractedFromACopyBeforeTheSum)
     const Values shortMasses{500.0, 500.01};
     EXPECT_EQ(m_Tools.GetTotalIntensity(0, m_Calibrator, &shortMasses, &y, &status), 0.0);
     EXPECT_EQ(status, 1904U);
+}
+
+// The library's own sum peak finder (registered again over the double).
+class TotalIntensityWithTheSumFinder : public ::testing::Test
+{
+protected:
+    static void SetUpTestSuite()
+    {
+        RegisterClasses();
+        RegisterPeakFinders();
+    }
+    void SetUp() override { RegisterFinderClass<CSumPeakFinderImp>(kSumFinderType); }
+
+    const CCalibrator m_Calibrator = LinearFacade(500.0, 0.01);
+    const CCalibrationTools m_Tools;
+};
+
+TEST_F(TotalIntensityWithTheSumFinder, ThePeaksAboveASignalToNoiseOf13AreSummedAboveTheBaseline)
+{
+    // Three peaks of tops 20,000, 45,000 and 12,500 over a level of 100 with
+    // noise of deviation 2: the median baseline takes the level away, so
+    // the tops count without it.
+    const Values y = PeaksOnALevel(5000);
+    const Values kept = y;
+    uint32_t status = kUntouched;
+    const double total = m_Tools.GetTotalIntensity(1, m_Calibrator, nullptr, &y, &status);
+    EXPECT_EQ(status, 1U);
+    EXPECT_EQ(y, kept);
+    EXPECT_NEAR(total, 77500.0, 20.0);
+
+    // The same search run directly also finds crests of the noise, with
+    // ratios of at most 1.3, which the total leaves out.
+    CSumPeakFinderParameter parameter;
+    parameter.SetCalibrator(m_Calibrator);
+    parameter.SetThreshSN(1.0);
+    parameter.SetPeakWidthPoints(2);
+    CMedianBaseLineParameter baseline;
+    baseline.SetCalibrator(m_Calibrator);
+    parameter.SetBaseLineParameter(&baseline);
+    CFinder finder(kSumFinderType);
+    Values copy = y;
+    finder.SetParameter(parameter, &status);
+    ASSERT_EQ(status, 1U);
+    finder.Find(nullptr, &copy, &status);
+    ASSERT_EQ(status, 1U);
+    CPeakFinderResult result;
+    finder.GetResult(result, &status);
+    ASSERT_EQ(status, 1U);
+    Values counted;
+    size_t below = 0;
+    double sum = 0.0;
+    for (const tagPeakFinderResult& peak : result.GetPeakList())
+    {
+        ASSERT_TRUE(peak.m_bHasSignalToNoise);
+        if (peak.m_dSignalToNoise > 1.3)
+        {
+            counted.push_back(peak.m_dMass);
+            sum += peak.m_dAbsIntensity;
+        }
+        else
+        {
+            ++below;
+        }
+    }
+    EXPECT_GT(below, 0U);
+    ASSERT_EQ(counted.size(), 3U);
+    const double masses[] = {510.0, 525.0, 540.0};
+    for (size_t k = 0; k < 3; ++k)
+    {
+        EXPECT_NEAR(counted[k], masses[k], 0.01) << k;
+    }
+    EXPECT_DOUBLE_EQ(total, sum);
 }

@@ -1,6 +1,6 @@
 // The median baseline (type 5): removal of flat and sloped baselines under
 // noise and peaks, the window count, the index range and its bounds, the
-// noise modes and refused input.
+// noise modes, refused input, and spectra whose minimum is not 0.
 #include "tests/toolbox/filters/FilterTestSupport.h"
 #include "tests/toolbox/filters/baselines/BaseLineTestSupport.h"
 #include "toolbox/calibration/WUN2QORConversion.h"
@@ -215,6 +215,73 @@ TEST_F(MedianBaseLine, NoiseModesFourAndFiveFillTheNoiseFunction)
         ASSERT_TRUE(result.GetLevel(level));
         // The baseline object computes no noise in these modes: mean 1.0.
         EXPECT_DOUBLE_EQ(level, 1.0) << mode;
+    }
+}
+
+// Spectra whose minimum is not 0 but is taken by many points: noise-free,
+// alternating or integer-valued data. Their windows are not zero-filled,
+// so the baseline is the median of their values, removed from y, and the
+// noise that of their values, not the height of their peaks.
+struct FloorCase
+{
+    const char* name;
+    std::vector<double> y;
+    double baseline; // the median of the values (the lower middle one of an even count)
+    double noise;    // the largest mean noise expected
+};
+
+std::vector<FloorCase> FloorCases()
+{
+    const size_t n = 1000;
+    std::vector<FloorCase> cases;
+    FloorCase alternating{"strictly alternating 49 and 51", std::vector<double>(n), 49.0, 10.0};
+    for (size_t i = 0; i < n; ++i)
+    {
+        alternating.y[i] = i % 2 == 0 ? 49.0 : 51.0;
+    }
+    cases.push_back(alternating);
+    cases.push_back({"noise-free and flat", std::vector<double>(n, 7.5), 7.5, 1.0});
+    FloorCase peak{"flat with one peak of 1000", std::vector<double>(n, 5.0), 5.0, 10.0};
+    for (size_t i = 0; i < n; ++i)
+    {
+        const double d = (static_cast<double>(i) - 500.0) / 3.0;
+        peak.y[i] += 1000.0 * std::exp(-0.5 * d * d);
+    }
+    cases.push_back(peak);
+    FloorCase counts{"counts of 3 and 4, a third at the minimum", std::vector<double>(n), 4.0, 10.0};
+    for (size_t i = 0; i < n; ++i)
+    {
+        counts.y[i] = i % 3 == 0 ? 3.0 : 4.0;
+    }
+    cases.push_back(counts);
+    return cases;
+}
+
+TEST_F(MedianBaseLine, AMinimumOtherThanZeroIsNoZeroFillAndTheBaselineIsRemoved)
+{
+    for (const FloorCase& c : FloorCases())
+    {
+        SCOPED_TRACE(c.name);
+        // Defaults on the slope-1 axis of the indexes: one window.
+        std::vector<double> y = c.y;
+        CMedianBaseLineParameter p;
+        CBaseLineResult result;
+        ASSERT_EQ(Run(p, nullptr, &y, &result), 1u);
+        CFunction baseline;
+        ASSERT_TRUE(result.GetBaselineFunction(baseline));
+        double baselineOff = 0.0;
+        double removedOff = 0.0;
+        for (size_t i = 0; i < y.size(); ++i)
+        {
+            baselineOff =
+                std::max(baselineOff, std::fabs(baseline.GetValue(static_cast<double>(i), 0) - c.baseline));
+            removedOff = std::max(removedOff, std::fabs(y[i] - (c.y[i] - c.baseline)));
+        }
+        EXPECT_LT(baselineOff, 1e-9);
+        EXPECT_LT(removedOff, 1e-9);
+        double level = 0.0;
+        ASSERT_TRUE(result.GetLevel(level));
+        EXPECT_LE(level, c.noise);
     }
 }
 
