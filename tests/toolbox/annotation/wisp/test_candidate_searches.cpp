@@ -2,14 +2,13 @@
 // stand-in for the sum peak finder (finder type 4): the settings each hands
 // to the finder, the data it searches, and how reported peaks become the
 // workspace's three mass-sorted peak lists.
+#include "tests/toolbox/annotation/wisp/RecordingSumFinder.h"
 #include "tests/toolbox/annotation/wisp/WispDetectionTestSupport.h"
 #include "toolbox/core/parameters/BaseLineParameters.h"
 #include "toolbox/core/parameters/SumPeakFinderParameter.h"
 #include "toolbox/filters/smoothing/SmoothingFilterImp.h"
 #include "toolbox/functions/FunctionRegistration.h"
-#include "toolbox/peaks/finders/FinderBaseImp.h"
 #include "toolbox/peaks/finders/FinderFactory.h"
-#include "toolbox/peaks/results/PeakFinderResult.h"
 
 #include <gtest/gtest.h>
 
@@ -18,78 +17,14 @@
 #include <vector>
 
 using namespace KORU::QOR;
+using KORU::TEST::CRecordingSumFinder;
+using KORU::TEST::Reported;
+using KORU::TEST::Script;
+using KORU::TEST::SFinderScript;
 using KORU::TEST::SDetectionBench;
 
 namespace
 {
-
-struct SFinderScript
-{
-    // What the finder answers.
-    std::vector<tagPeakFinderResult> peaks;
-    uint32_t findStatus = 1;
-    uint32_t resultStatus = 1;
-    // What it saw.
-    int runs = 0;
-    std::optional<CSumPeakFinderParameter> parameter;
-    std::optional<std::vector<double>> x;
-    std::vector<double> y;
-};
-
-SFinderScript& Script()
-{
-    static SFinderScript script;
-    return script;
-}
-
-class CRecordingSumFinder final : public CFinderBaseImp
-{
-public:
-    CRecordingSumFinder() = default;
-    CRecordingSumFinder(const CRecordingSumFinder&) = default;
-    void SetParameter(const CParameter& parameter, uint32_t* status) override
-    {
-        if (const auto* own = dynamic_cast<const CSumPeakFinderParameter*>(&parameter))
-        {
-            Script().parameter = *own;
-        }
-        *status = 1;
-    }
-    void SetData(const std::vector<double>*, const std::vector<double>*, uint32_t* status) override { *status = 1; }
-    void Find(const std::vector<double>* x, std::vector<double>* y, uint32_t* status) override
-    {
-        ++Script().runs;
-        Script().x = x != nullptr ? std::optional<std::vector<double>>(*x) : std::nullopt;
-        Script().y = y != nullptr ? *y : std::vector<double>();
-        if (y != nullptr)
-        {
-            y->assign(y->size(), -1.0); // a finder may work on the data it is given
-        }
-        *status = Script().findStatus;
-    }
-    bool FindPeakAtMass(double, CBasePeakFinderResult&, uint32_t*) override { return false; }
-    void GetResult(CBasePeakFinderResult& result, uint32_t* status) override
-    {
-        if (auto* list = dynamic_cast<CPeakFinderResult*>(&result))
-        {
-            list->SetPeakList(Script().peaks);
-        }
-        *status = Script().resultStatus;
-    }
-    std::unique_ptr<CFinderBaseImp> Clone() const override { return CloneFinder(*this); }
-};
-
-tagPeakFinderResult Reported(uint32_t index, double realIndex, double mass, double absi, double fwhm = 0.08)
-{
-    tagPeakFinderResult p;
-    p.SetIndex(index);
-    p.SetDoubleIndex(realIndex);
-    p.SetMass(mass);
-    p.SetAbsIntensity(absi);
-    p.SetSignalToNoise(12.0);
-    p.SetFwhm(fwhm);
-    return p;
-}
 
 // A bench with a spectrum of 100 points (x the masses, y 10 + index).
 struct SSearchBench : SDetectionBench
