@@ -35,7 +35,10 @@ int g_WispCalls = 0;
 class CEveryTenthWispPeak final : public CWispP_WispPeak
 {
 public:
-    std::unique_ptr<CParameter> Clone() const override { return std::make_unique<CEveryTenthWispPeak>(*this); }
+    std::unique_ptr<CParameter> Clone() const override
+    {
+        return std::make_unique<CEveryTenthWispPeak>(*this);
+    }
     uint32_t Do_WispPeak(CWispRunContext& context) override
     {
         if (g_WispCalls++ % 10 != 0)

@@ -13,14 +13,16 @@ namespace
 
 tagWispInputPattern* CurrentPattern(CWispWorkspace& workspace)
 {
-    return workspace.m_nPatternIndex < workspace.patterns.size() ? &workspace.patterns[workspace.m_nPatternIndex]
-                                                                 : nullptr;
+    return workspace.m_nPatternIndex < workspace.patterns.size()
+               ? &workspace.patterns[workspace.m_nPatternIndex]
+               : nullptr;
 }
 
 const tagWispInputPattern* CurrentPattern(const CWispWorkspace& workspace)
 {
-    return workspace.m_nPatternIndex < workspace.patterns.size() ? &workspace.patterns[workspace.m_nPatternIndex]
-                                                                 : nullptr;
+    return workspace.m_nPatternIndex < workspace.patterns.size()
+               ? &workspace.patterns[workspace.m_nPatternIndex]
+               : nullptr;
 }
 
 // The noise at an index, 1.0 where it is not above 0 or not known.
@@ -82,8 +84,8 @@ void AlignPatternToPeak(const CWispP_WispPeak& stage, CWispWorkspace& workspace)
     AlignPatternToMass(stage, workspace, workspace.m_WorkPeakList[pattern->m_nPeakIndex].mass);
 }
 
-double MeanOverWindow(const CWispP_WispPeak&, const CWispWorkspace& workspace, const std::vector<double>& array,
-                      uint32_t centre, uint32_t half)
+double MeanOverWindow(const CWispP_WispPeak&, const CWispWorkspace& workspace,
+                      const std::vector<double>& array, uint32_t centre, uint32_t half)
 {
     return WindowMean(array, workspace.m_nPoints, centre, half);
 }
@@ -91,7 +93,8 @@ double MeanOverWindow(const CWispP_WispPeak&, const CWispWorkspace& workspace, c
 bool IsMassAnnotated(const CWispP_WispPeak&, const std::vector<tagWispFinderResult>& records, double mass)
 {
     return std::any_of(records.begin(), records.end(),
-                       [mass](const tagWispFinderResult& r) { return std::fabs(r.m_dMass - mass) < r.m_dFwhm; });
+                       [mass](const tagWispFinderResult& r)
+                       { return std::fabs(r.m_dMass - mass) < r.m_dFwhm; });
 }
 
 bool CheckPatternAgainstData(const CWispP_WispPeak&, const CWispWorkspace& workspace)
@@ -100,8 +103,9 @@ bool CheckPatternAgainstData(const CWispP_WispPeak&, const CWispWorkspace& works
     const std::vector<double>& b1 = workspace.m_vBuffer1;
     const std::vector<double>& b2 = workspace.m_vBuffer2;
     // The points both work arrays hold.
-    const int64_t points = std::min<int64_t>(
-        {static_cast<int64_t>(workspace.m_nPoints), static_cast<int64_t>(b1.size()), static_cast<int64_t>(b2.size())});
+    const int64_t points =
+        std::min<int64_t>({static_cast<int64_t>(workspace.m_nPoints), static_cast<int64_t>(b1.size()),
+                           static_cast<int64_t>(b2.size())});
     if (pattern == nullptr || !workspace.m_Transformator || points <= 0)
     {
         return false;
@@ -143,7 +147,8 @@ bool CheckPatternAgainstData(const CWispP_WispPeak&, const CWispWorkspace& works
         return false;
     }
     const bool strict = workspace.m_nPatternCheckMode == 1;
-    if (0.2 * mean(b2, iRef, 2) > mean(b1, iRef, 2) && pattern->charge != 1 && workspace.m_nPatternCheckMode == 0)
+    if (0.2 * mean(b2, iRef, 2) > mean(b1, iRef, 2) && pattern->charge != 1 &&
+        workspace.m_nPatternCheckMode == 0)
     {
         return false;
     }
