@@ -61,6 +61,16 @@ public:
     // fit), 402 (negative height), or the object's status 417 / 432.
     uint32_t WispPattern(const CWispWorkspace& workspace, tagWispFitRecord& record);
 
+    // The tries t of a fit, each starting at p0 + t x spacing: 0 alone; -1
+    // to 1 above mass 3500.0 at the click index; in fit mode -2 to 0 when
+    // the data at p0 are unchanged (and no correlation refinement runs),
+    // else towards the centroid difference delta (mass units) when it
+    // exceeds 0.75. Only tries that start within [start, end] are listed.
+    std::vector<int64_t> TriesToRun(const CWispWorkspace& workspace, double p0, double spacing, double delta,
+                                    int32_t start, int32_t end) const;
+    // The tries that the last WispPattern ran.
+    const std::vector<int64_t>& GetLastTries() const { return m_vLastTries; }
+
     // The Marquardt drivers over the current segment: 1, or 401 with chisq
     // 8.98846567431158e307. scale is the noise level squared times the
     // segment size; variances get the covariance diagonal.
@@ -118,6 +128,7 @@ private:
     Buffer m_derivData;
     std::vector<double> m_workArrays[5];
     uint32_t m_nMrqStatus = 1;
+    std::vector<int64_t> m_vLastTries;
 };
 
 } // namespace KORU::QOR

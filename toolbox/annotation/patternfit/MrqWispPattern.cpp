@@ -43,6 +43,56 @@ int64_t TruncatedTry(double value)
 
 } // namespace
 
+std::vector<int64_t> CMrqWisp::TriesToRun(const CWispWorkspace& workspace, double p0, double spacing, double delta,
+                                          int32_t start, int32_t end) const
+{
+    double lo = 0.0;
+    double hi = 0.0;
+    if (workspace.m_bFitMode == 0)
+    {
+        if (workspace.m_Transformator &&
+            workspace.m_Transformator->DIndexToMass(static_cast<double>(workspace.m_nClickIndex)) > 3500.0)
+        {
+            lo = -1.0;
+            hi = 1.0;
+        }
+    }
+    else
+    {
+        // A reference index off the data counts as "not equal".
+        const double i0 = std::trunc(p0 + 0.5);
+        const bool onData = i0 >= 0.0 && i0 < static_cast<double>(workspace.m_nPoints) &&
+                            i0 < static_cast<double>(workspace.m_vBuffer1.size()) &&
+                            i0 < static_cast<double>(workspace.m_vBuffer2.size());
+        const bool unchanged = onData && workspace.m_vBuffer1[static_cast<size_t>(i0)] ==
+                                             workspace.m_vBuffer2[static_cast<size_t>(i0)];
+        if (unchanged && workspace.m_bRefineByCorrelation == 0)
+        {
+            lo = -2.0;
+        }
+        else if (delta < -0.75)
+        {
+            lo = static_cast<double>(TruncatedTry(delta - 0.5));
+        }
+        else if (delta > 0.75)
+        {
+            hi = static_cast<double>(TruncatedTry(delta + 0.5));
+        }
+    }
+    TraceLevel(2, "Delta Centroid %.8g, Mrq-TryRange: %d to %d", delta, static_cast<int>(lo), static_cast<int>(hi));
+    // Only tries that start on the segment (its ends included) run.
+    std::vector<int64_t> tries;
+    for (int64_t t = static_cast<int64_t>(lo); t <= static_cast<int64_t>(hi); ++t)
+    {
+        const double x0 = p0 + static_cast<double>(t) * spacing;
+        if (x0 >= static_cast<double>(start) && x0 <= static_cast<double>(end))
+        {
+            tries.push_back(t);
+        }
+    }
+    return tries;
+}
+
 uint32_t CMrqWisp::WispPattern(const CWispWorkspace& workspace, tagWispFitRecord& record)
 {
     const bool buffer2Needed = workspace.m_bFitMode != 0;
@@ -161,40 +211,9 @@ uint32_t CMrqWisp::WispPattern(const CWispWorkspace& workspace, tagWispFitRecord
                                         m_indices0Theory.get(), &pattern.intensities, m_workArrays[0].data(),
                                         m_workArrays[1].data(), m_workArrays[2].data(), m_workArrays[3].data());
 
-    // The try range.
-    double lo = 0.0;
-    double hi = 0.0;
-    if (workspace.m_bFitMode == 0)
-    {
-        if (T->DIndexToMass(static_cast<double>(workspace.m_nClickIndex)) > 3500.0)
-        {
-            lo = -1.0;
-            hi = 1.0;
-        }
-    }
-    else
-    {
-        // A reference index off the data counts as "not equal".
-        const double i0 = std::trunc(p0 + 0.5);
-        const bool onData = i0 >= 0.0 && i0 < static_cast<double>(workspace.m_nPoints);
-        const bool unchanged = onData && workspace.m_vBuffer1[static_cast<size_t>(i0)] ==
-                                             workspace.m_vBuffer2[static_cast<size_t>(i0)];
-        if (unchanged && workspace.m_bRefineByCorrelation == 0)
-        {
-            lo = -2.0;
-        }
-        else if (delta < -0.75)
-        {
-            lo = static_cast<double>(TruncatedTry(delta - 0.5));
-        }
-        else if (delta > 0.75)
-        {
-            hi = static_cast<double>(TruncatedTry(delta + 0.5));
-        }
-    }
-    TraceLevel(2, "Delta Centroid %.8g, Mrq-TryRange: %d to %d", delta, static_cast<int>(lo), static_cast<int>(hi));
     // A one-peak pattern has no spacing: its tries all start at p0.
     const double spacing = n >= 2 ? m_indices0Theory[1] : 0.0;
+    m_vLastTries = TriesToRun(workspace, p0, spacing, delta, start, end);
 
     record.m_dChiSquare = kWispHalfMaxDouble;
     const bool halberd = workspace.m_nFitModel == 2;
@@ -207,14 +226,9 @@ uint32_t CMrqWisp::WispPattern(const CWispWorkspace& workspace, tagWispFitRecord
     bool found = false;
     double bestHalberd[5] = {};
 
-    for (int64_t t = static_cast<int64_t>(lo); t <= static_cast<int64_t>(hi); ++t)
+    for (const int64_t t : m_vLastTries)
     {
         const double x0 = p0 + static_cast<double>(t) * spacing;
-        // Only tries that start on the segment run.
-        if (!inside(x0))
-        {
-            continue;
-        }
         const double shiftedCP = cP + (x0 - p0);
         TraceLevel(0,
                    "CMrqWisp::WispPattern: tries = %d centroid pattern/segment = %.8g/%.8g = %.8g/%.8g (Da), "
