@@ -43,10 +43,11 @@ public:
         {
             throw std::runtime_error("no width conversion");
         }
-        return width * m_Step;
+        return nanWidths ? NAN : width * m_Step;
     }
-    // IndexWidthToMassWidth throws while set.
+    // IndexWidthToMassWidth throws, or gives NaN, while set.
     bool throwWidths = false;
+    bool nanWidths = false;
 
 private:
     double m_First;

@@ -169,6 +169,27 @@ TEST(PatternFitFlow, OnlyFitModelOneRefinesWithAnEmg)
     }
 }
 
+TEST(PatternFitFlow, EmgHeightWithoutAMaximumIsTheCurveValue)
+{
+    // Widths that convert to NaN leave the EMG maximum search without a
+    // bracket: the height is the curve's value at the EMG position and the
+    // area stays the Gaussian one.
+    auto w = FixtureWorkspace();
+    w->m_nFitModel = 1;
+    auto* linear = dynamic_cast<CLinearTransformator*>(w->m_Transformator.get());
+    ASSERT_NE(linear, nullptr);
+    linear->nanWidths = true;
+    CMrqWisp mrq;
+    tagWispFitRecord record;
+    ASSERT_EQ(mrq.WispPattern(*w, record), 1u);
+    ASSERT_GT(record.m_dEmgTau, 0.0);
+    const size_t i = static_cast<size_t>(std::trunc(record.m_dEmgPosition + 0.5)) - record.m_nStartIndex;
+    EXPECT_EQ(record.m_dHeight, record.m_Curve[i]);
+    EXPECT_TRUE(std::isfinite(record.m_dHeight));
+    EXPECT_EQ(record.m_dEmgHeight, record.m_dHeight);
+    EXPECT_TRUE(std::isnan(record.m_dAreaCopy) && std::isnan(record.m_dArea));
+}
+
 TEST(PatternFitFlow, TwoWidthHeightIsTheAmplitudeAtTheFinalParameters)
 {
     auto w = FixtureWorkspace();
