@@ -193,8 +193,9 @@ void CExpModGaussPatternV3::Evaluate(tagPatternArgs& args)
     double* params = args.params;
     const bool parallel = static_cast<int64_t>(m_segmentSize) * n_peaksPattern >= kParallelWork;
     // Each section writes only its own array and amplitude; only the first
-    // writes into the parameters.
-#pragma omp parallel sections default(shared) if (parallel)
+    // writes into the parameters. Four sections keep at most four threads
+    // busy: a larger team would only wait at the closing barrier.
+#pragma omp parallel sections default(shared) num_threads(4) if (parallel)
     {
 #pragma omp section
         {
