@@ -79,8 +79,10 @@ TEST(PatternFitFlow, TriesFollowTheClickMassTheCentroidsAndTheSegment)
         double p0;
         double delta;
         std::vector<int64_t> tries;
+        double spacing = 10.0;
+        int32_t start = 100;
+        int32_t end = 400;
     };
-    // Spacing 10, segment [100, 400].
     const std::vector<SCase> cases = {
         {"click 3500.0", 0, 3500.0, false, 0, 250.0, 0.0, {0}},
         {"click above", 0, 3500.5, false, 0, 250.0, 0.0, {-1, 0, 1}},
@@ -90,9 +92,11 @@ TEST(PatternFitFlow, TriesFollowTheClickMassTheCentroidsAndTheSegment)
         {"delta -1.6", 1, 1000.0, false, 0, 250.0, -1.6, {-2, -1, 0}},
         {"unchanged data", 1, 1000.0, true, 0, 250.0, 1.6, {-2, -1, 0}},
         {"unchanged, refined", 1, 1000.0, true, 1, 250.0, 1.6, {0, 1, 2}},
-        {"reference off the data", 1, 1000.0, true, 0, 2500.0, 0.0, {}},
+        // Index 1000 is one past the data: "not equal", so delta decides.
+        {"reference off the data", 1, 1000.0, true, 0, 1000.0, 0.0, {0}, 10.0, 900, 1100},
         {"start counts", 0, 3600.0, false, 0, 100.0, 0.0, {0, 1}},
         {"end counts", 0, 3600.0, false, 0, 400.0, 0.0, {-1, 0}},
+        {"one peak: no spacing", 0, 3600.0, false, 0, 250.0, 0.0, {-1, 0, 1}, 0.0},
         {"huge delta", 1, 1000.0, false, 0, 250.0, 2.6e10, {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15}},
         {"NaN delta", 1, 1000.0, false, 0, 250.0, NAN, {0}},
     };
@@ -113,7 +117,7 @@ TEST(PatternFitFlow, TriesFollowTheClickMassTheCentroidsAndTheSegment)
             w->m_vBuffer2.assign(1000, 3.0);
         }
         CMrqWisp mrq;
-        EXPECT_EQ(mrq.TriesToRun(*w, c.p0, 10.0, c.delta, 100, 400), c.tries) << c.name;
+        EXPECT_EQ(mrq.TriesToRun(*w, c.p0, c.spacing, c.delta, c.start, c.end), c.tries) << c.name;
     }
 }
 
