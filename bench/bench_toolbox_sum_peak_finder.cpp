@@ -10,7 +10,10 @@
 //     two window sums over the same data and counts the sign changes of
 //     their difference; the multi-pass search over five falling peak
 //     widths;
-//   - a search with the median baseline, as the calibration tools run it.
+//   - a search with the median baseline, as the calibration tools run it;
+//   - the ion-noise sum finder (type 100) with the same median baseline and a
+//     single-ion noise parameter (one noise value per data point from the
+//     single-ion estimation), beside the sum finder's median-baseline run.
 // Items are data points.
 //
 // MALDIquant's detectPeaks is the peer: with KORU_SUM_FINDER_EXPORT set to a
@@ -25,6 +28,7 @@
 #include "toolbox/peaks/finders/Finder.h"
 #include "toolbox/peaks/finders/FinderRegistration.h"
 #include "toolbox/peaks/finders/SumPeakFinder.h"
+#include "toolbox/peaks/finders/SumPeakFinderIonNoise.h"
 #include "toolbox/peaks/results/PeakFinderResult.h"
 
 #include <benchmark/benchmark.h>
@@ -97,9 +101,10 @@ CSumPeakFinderParameter PlainSettings(bool parabolic, bool evaluate)
 }
 
 // One search of a fresh copy of the profile per iteration.
-void RunSearch(benchmark::State& state, const CParameter& parameter, const std::vector<double>& profile)
+void RunSearch(benchmark::State& state, const CParameter& parameter, const std::vector<double>& profile,
+               uint32_t finderType = kSumPeakFinderType)
 {
-    CFinder finder(kSumPeakFinderType);
+    CFinder finder(finderType);
     uint32_t status = 0;
     finder.SetParameter(parameter, &status);
     CPeakFinderResult result;
@@ -144,6 +149,12 @@ void BM_SumFinder_MultiPass(benchmark::State& state)
 void BM_SumFinder_MedianBaseline(benchmark::State& state)
 {
     RunSearch(state, *MedianSettings(), Data().intensities);
+}
+
+void BM_IonNoiseSumFinder_SingleIonNoise(benchmark::State& state)
+{
+    RunSearch(state, *KORU::TEST::IonNoiseSumFinderEndToEndSettings(Data()), Data().intensities,
+              kIonNoiseSumPeakFinderType);
 }
 
 // The floor of the scan: the profile copied (as each search does), the two
@@ -195,6 +206,7 @@ BENCHMARK(BM_SumFinder_SlidingPass)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SumFinder_ParabolicPass)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SumFinder_MultiPass)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SumFinder_MedianBaseline)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_IonNoiseSumFinder_SingleIonNoise)->Unit(benchmark::kMillisecond);
 
 // The files of the MALDIquant comparison, written once when asked for.
 const bool kExported = []

@@ -22,6 +22,7 @@
 #include "toolbox/core/parameters/FinderParameter.h"
 #include "toolbox/core/parameters/SumPeakFinderParameter.h"
 #include "toolbox/core/parameters/TorvePeakFinderParameter.h"
+#include "toolbox/filters/noise/SingleIonProperties.h"
 
 #include <cstdint>
 #include <functional>
@@ -62,6 +63,20 @@ inline std::unique_ptr<KORU::QOR::CParameter> SumFinderEndToEndSettings(const SF
     p->SetThreshSN(2.5);
     KORU::QOR::CMedianBaseLineParameter median;
     p->SetBaseLineParameter(&median);
+    return p;
+}
+
+// The ion-noise sum finder with the same settings and a single-ion noise
+// parameter: the noise of every data point from the single-ion estimation.
+inline std::unique_ptr<KORU::QOR::CParameter> IonNoiseSumFinderEndToEndSettings(const SFinderSpectrum& spectrum)
+{
+    auto p = std::make_unique<KORU::QOR::CSumPeakFinderParameter>();
+    p->SetCalibrationTransformator(spectrum.axis);
+    p->SetPeakWidth(spectrum.TypicalPeakWidth());
+    p->SetThreshSN(2.5);
+    KORU::QOR::CMedianBaseLineParameter median;
+    p->SetBaseLineParameter(&median);
+    p->SetNoiseParameter(std::make_shared<KORU::QOR::CIonNoiseParameter>());
     return p;
 }
 
@@ -123,6 +138,10 @@ inline const std::vector<SFinderEndToEndRow>& FinderEndToEndRows()
         // reports no areas (0), and its threshold on a root of the
         // heights of maxima above their minima keeps most weak peaks (10 to
         // 20 times the noise) out at a threshold that admits no noise.
+        // Reached on both axes: position 0.0011, height 0.0105, fwhm 0.0121,
+        // area 0.0030, weak peaks 0.054 (the sum finder's detection and
+        // evaluation, with its own noise).
+        {100, "ionnoise", 0.005, 0.02, 0.03, 0.01, 0.1, 10.0, false, IonNoiseSumFinderEndToEndSettings},
         {10, "ftms", 0.02, 0.40, 0.95, std::nullopt, 0.0, 10.0, false, FTMSFinderEndToEndSettings, false},
     };
     return rows;

@@ -7,6 +7,7 @@
 #include "toolbox/peaks/finders/FinderFactory.h"
 #include "toolbox/peaks/finders/StandardFinderImp.h"
 #include "toolbox/peaks/finders/SumPeakFinder.h"
+#include "toolbox/peaks/finders/SumPeakFinderIonNoise.h"
 #include "toolbox/peaks/finders/TorveFinderImp.h"
 
 #include <mutex>
@@ -28,6 +29,7 @@ void RegisterPeakFinders()
                        RegisterBaseLineFilters();
                        RegisterFinderClass<CStandardFinderImp>(kStandardFinderType);
                        RegisterFinderClass<CSumPeakFinderImp>(kSumPeakFinderType);
+                       RegisterFinderClass<CSumPeakFinderImpIonNoise>(kIonNoiseSumPeakFinderType);
                        RegisterFinderClass<CTorveFinderImp>(CTorveFinderImp::kFinderType);
                        RegisterFinderClass<CFTMSFinderImp>(CFTMSFinderImp::kFinderType);
                    });
