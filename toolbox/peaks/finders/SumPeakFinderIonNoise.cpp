@@ -147,55 +147,55 @@ uint32_t CSumPeakFinderImpIonNoise::IonNoiseSumDetect(const std::vector<double>&
     std::vector<double> mass;
     std::vector<double> intensity;
     std::vector<double> sn;
-    const uint32_t scanned = ScanSlidingSums(
-        y, segments, state.snThreshold * minimumNoise, false,
-        [&](const SSlidingSumCrest& at)
-        {
-            const auto c = static_cast<size_t>(at.centre);
-            const double position = LinearCrestPosition(at);
-            const double top = std::max(y[c - 1], y[c]);
-            if (top < state.minIntensity || top > state.maxIntensity)
-            {
-                return;
-            }
-            double m = -1.0;
-            const bool haveMass = PositionToMass(position, m) == 1;
-            if (!haveMass)
-            {
-                m = -1.0;
-            }
-            if (m < state.massLow || m > state.massHigh)
-            {
-                return;
-            }
-            const uint32_t point = PeakPositionOf(position);
-            double value = 0.0;
-            bool haveNoise = false;
-            if (perPoint)
-            {
-                value = noise->GetNoiseAtIndex(point);
-                haveNoise = true;
-            }
-            else if (noise != nullptr && haveMass)
-            {
-                value = noise->GetNoiseAtMass(m);
-                haveNoise = true;
-            }
-            double ratio = haveNoise && value != 0.0 ? top / value : top;
-            if (ratio <= 0.0)
-            {
-                ratio = top;
-            }
-            if (!(ratio > state.snThreshold) || static_cast<int64_t>(point) <= minPeakPosition)
-            {
-                return;
-            }
-            peakPosition.push_back(point);
-            index.push_back(position);
-            mass.push_back(m);
-            intensity.push_back(top);
-            sn.push_back(ratio);
-        });
+    const uint32_t scanned = ScanSlidingSums(y, segments, state.snThreshold * minimumNoise, false,
+                                             [&](const SSlidingSumCrest& at)
+                                             {
+                                                 const auto c = static_cast<size_t>(at.centre);
+                                                 const double position = LinearCrestPosition(at);
+                                                 const double top = std::max(y[c - 1], y[c]);
+                                                 if (top < state.minIntensity || top > state.maxIntensity)
+                                                 {
+                                                     return;
+                                                 }
+                                                 double m = -1.0;
+                                                 const bool haveMass = PositionToMass(position, m) == 1;
+                                                 if (!haveMass)
+                                                 {
+                                                     m = -1.0;
+                                                 }
+                                                 if (m < state.massLow || m > state.massHigh)
+                                                 {
+                                                     return;
+                                                 }
+                                                 const uint32_t point = PeakPositionOf(position);
+                                                 double value = 0.0;
+                                                 bool haveNoise = false;
+                                                 if (perPoint)
+                                                 {
+                                                     value = noise->GetNoiseAtIndex(point);
+                                                     haveNoise = true;
+                                                 }
+                                                 else if (noise != nullptr && haveMass)
+                                                 {
+                                                     value = noise->GetNoiseAtMass(m);
+                                                     haveNoise = true;
+                                                 }
+                                                 double ratio = haveNoise && value != 0.0 ? top / value : top;
+                                                 if (ratio <= 0.0)
+                                                 {
+                                                     ratio = top;
+                                                 }
+                                                 if (!(ratio > state.snThreshold) ||
+                                                     static_cast<int64_t>(point) <= minPeakPosition)
+                                                 {
+                                                     return;
+                                                 }
+                                                 peakPosition.push_back(point);
+                                                 index.push_back(position);
+                                                 mass.push_back(m);
+                                                 intensity.push_back(top);
+                                                 sn.push_back(ratio);
+                                             });
     if (scanned != 1)
     {
         return scanned;

@@ -4,9 +4,9 @@
 // noise parameter, the width cap and the one estimation per search.
 #include "tests/toolbox/peaks/finders/SumFinderTestSupport.h"
 
-#include "toolbox/core/parameters/TorvePeakFinderParameter.h"
 #include "toolbox/filters/noise/NoiseResults.h"
 #include "toolbox/filters/noise/SingleIonProperties.h"
+#include "toolbox/peaks/finders/EnhSumPeakFinderParameter.h"
 #include "toolbox/peaks/finders/Finder.h"
 #include "toolbox/peaks/finders/SumPeakFinderIonNoise.h"
 
@@ -94,7 +94,7 @@ TEST_F(IonNoiseSumFinder, RefusesAnotherParameterTypeAndSharesTheNoiseParameter)
 {
     CIonFinderProbe finder;
     uint32_t status = 0;
-    CTorvePeakFinderParameter other;
+    CEnhSumPeakFinderParameter other;
     other.SetThreshSN(7.0);
     finder.SetParameter(other, &status);
     EXPECT_EQ(status, kSumFinderWrongParameter);
