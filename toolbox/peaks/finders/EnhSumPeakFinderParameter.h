@@ -71,6 +71,14 @@ public:
     const tagPeakShapeOptions& GetPeakShapeOptions() const { return m_PeakShapeOptions; }
     tagPeakShapeOptions& PeakShapeOptions() { return m_PeakShapeOptions; }
 
+protected:
+    // The width segments (start width, end width in mass units, count);
+    // no setter reaches them.
+    double m_dTriple1 = 0.0;
+    double m_dTriple2 = 0.0;
+    uint32_t m_Triple3 = 0;
+    bool m_bTriple = false;
+
 private:
     void CopyOwn(const CEnhSumPeakFinderParameter& other);
 
@@ -82,10 +90,6 @@ private:
     COptionalValue<double> m_ShapeExtraValue1;
     COptionalValue<double> m_ShapeSecondWidth;
     COptionalValue<double> m_ShapeExtraValue3;
-    double m_dTriple1 = 0.0;
-    double m_dTriple2 = 0.0;
-    uint32_t m_Triple3 = 0;
-    bool m_bTriple = false;
     tagPeakShapeOptions m_PeakShapeOptions;
 };
 

@@ -3,6 +3,7 @@
 #include "toolbox/filters/baselines/BaseLineFilters.h"
 #include "toolbox/filters/smoothing/SmoothingFilterImp.h"
 #include "toolbox/functions/FunctionRegistration.h"
+#include "toolbox/peaks/finders/EnhSumPeakFinder.h"
 #include "toolbox/peaks/finders/FTMSFinderImp.h"
 #include "toolbox/peaks/finders/FinderFactory.h"
 #include "toolbox/peaks/finders/StandardFinderImp.h"
@@ -30,6 +31,7 @@ void RegisterPeakFinders()
                        RegisterFinderClass<CStandardFinderImp>(kStandardFinderType);
                        RegisterFinderClass<CSumPeakFinderImp>(kSumPeakFinderType);
                        RegisterFinderClass<CSumPeakFinderImpIonNoise>(kIonNoiseSumPeakFinderType);
+                       RegisterFinderClass<CEnhSumPeakFinderImp>(kEnhSumPeakFinderType);
                        RegisterFinderClass<CTorveFinderImp>(CTorveFinderImp::kFinderType);
                        RegisterFinderClass<CFTMSFinderImp>(CFTMSFinderImp::kFinderType);
                    });
