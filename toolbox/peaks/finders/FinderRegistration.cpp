@@ -3,6 +3,7 @@
 #include "toolbox/filters/baselines/BaseLineFilters.h"
 #include "toolbox/filters/smoothing/SmoothingFilterImp.h"
 #include "toolbox/functions/FunctionRegistration.h"
+#include "toolbox/peaks/finders/CorrEnhPeakFinder.h"
 #include "toolbox/peaks/finders/EnhSumPeakFinder.h"
 #include "toolbox/peaks/finders/FTMSFinderImp.h"
 #include "toolbox/peaks/finders/FinderFactory.h"
@@ -32,6 +33,7 @@ void RegisterPeakFinders()
                        RegisterFinderClass<CSumPeakFinderImp>(kSumPeakFinderType);
                        RegisterFinderClass<CSumPeakFinderImpIonNoise>(kIonNoiseSumPeakFinderType);
                        RegisterFinderClass<CEnhSumPeakFinderImp>(kEnhSumPeakFinderType);
+                       RegisterFinderClass<CCorrEnhPeakFinderImp>(kCorrEnhPeakFinderType);
                        RegisterFinderClass<CTorveFinderImp>(CTorveFinderImp::kFinderType);
                        RegisterFinderClass<CFTMSFinderImp>(CFTMSFinderImp::kFinderType);
                    });
