@@ -13,7 +13,11 @@
 //   - a search with the median baseline, as the calibration tools run it;
 //   - the ion-noise sum finder (type 100) with the same median baseline and a
 //     single-ion noise parameter (one noise value per data point from the
-//     single-ion estimation), beside the sum finder's median-baseline run.
+//     single-ion estimation), beside the sum finder's median-baseline run;
+//   - the enhanced sum finder (type 5: its peak-shape scan after the median
+//     baseline) and the correlation-enhanced finder (type 7: its filter chain
+//     and the sum finder's search of the enhanced profile), with the settings
+//     of their end-to-end rows.
 // Items are data points.
 //
 // MALDIquant's detectPeaks is the peer: with KORU_SUM_FINDER_EXPORT set to a
@@ -25,6 +29,8 @@
 #include "tests/support/FinderSpectrumFixture.h"
 #include "tests/support/FinderTolerances.h"
 
+#include "toolbox/peaks/finders/CorrEnhPeakFinder.h"
+#include "toolbox/peaks/finders/EnhSumPeakFinder.h"
 #include "toolbox/peaks/finders/Finder.h"
 #include "toolbox/peaks/finders/FinderRegistration.h"
 #include "toolbox/peaks/finders/SumPeakFinder.h"
@@ -157,6 +163,18 @@ void BM_IonNoiseSumFinder_SingleIonNoise(benchmark::State& state)
               kIonNoiseSumPeakFinderType);
 }
 
+void BM_EnhSumFinder_MedianBaseline(benchmark::State& state)
+{
+    RunSearch(state, *KORU::TEST::EnhSumFinderEndToEndSettings(Data()), Data().intensities,
+              kEnhSumPeakFinderType);
+}
+
+void BM_CorrEnhFinder_FilterChain(benchmark::State& state)
+{
+    RunSearch(state, *KORU::TEST::CorrEnhFinderEndToEndSettings(Data()), Data().intensities,
+              kCorrEnhPeakFinderType);
+}
+
 // The floor of the scan: the profile copied (as each search does), the two
 // window sums of 10 points kept by one addition and one subtraction each per
 // step, and the crests (sign changes from rising to falling above a
@@ -207,6 +225,8 @@ BENCHMARK(BM_SumFinder_ParabolicPass)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SumFinder_MultiPass)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SumFinder_MedianBaseline)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_IonNoiseSumFinder_SingleIonNoise)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_EnhSumFinder_MedianBaseline)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CorrEnhFinder_FilterChain)->Unit(benchmark::kMillisecond);
 
 // The files of the MALDIquant comparison, written once when asked for.
 const bool kExported = []

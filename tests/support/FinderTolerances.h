@@ -18,11 +18,13 @@
 
 #include "toolbox/core/Parameter.h"
 #include "toolbox/core/parameters/BaseLineParameters.h"
+#include "toolbox/core/parameters/CorrEnhPeakFinderParameter.h"
 #include "toolbox/core/parameters/FTMSPeakFinderParameter.h"
 #include "toolbox/core/parameters/FinderParameter.h"
 #include "toolbox/core/parameters/SumPeakFinderParameter.h"
 #include "toolbox/core/parameters/TorvePeakFinderParameter.h"
 #include "toolbox/filters/noise/SingleIonProperties.h"
+#include "toolbox/peaks/finders/EnhSumPeakFinderParameter.h"
 
 #include <cstdint>
 #include <functional>
@@ -68,7 +70,8 @@ inline std::unique_ptr<KORU::QOR::CParameter> SumFinderEndToEndSettings(const SF
 
 // The ion-noise sum finder with the same settings and a single-ion noise
 // parameter: the noise of every data point from the single-ion estimation.
-inline std::unique_ptr<KORU::QOR::CParameter> IonNoiseSumFinderEndToEndSettings(const SFinderSpectrum& spectrum)
+inline std::unique_ptr<KORU::QOR::CParameter>
+IonNoiseSumFinderEndToEndSettings(const SFinderSpectrum& spectrum)
 {
     auto p = std::make_unique<KORU::QOR::CSumPeakFinderParameter>();
     p->SetCalibrationTransformator(spectrum.axis);
@@ -77,6 +80,36 @@ inline std::unique_ptr<KORU::QOR::CParameter> IonNoiseSumFinderEndToEndSettings(
     KORU::QOR::CMedianBaseLineParameter median;
     p->SetBaseLineParameter(&median);
     p->SetNoiseParameter(std::make_shared<KORU::QOR::CIonNoiseParameter>());
+    return p;
+}
+
+// The enhanced sum finder with the same settings, its median baseline as
+// the second baseline parameter (the one it filters with), and the overlap
+// fraction 1: what the subtraction of a peak leaves (its model has one
+// width, the spectrum's peaks 6 to 20 points) lies under the modelled tail
+// and is not recorded again.
+inline std::unique_ptr<KORU::QOR::CParameter> EnhSumFinderEndToEndSettings(const SFinderSpectrum& spectrum)
+{
+    auto p = std::make_unique<KORU::QOR::CEnhSumPeakFinderParameter>();
+    p->SetCalibrationTransformator(spectrum.axis);
+    p->SetPeakWidth(spectrum.TypicalPeakWidth());
+    p->SetThreshSN(2.5);
+    KORU::QOR::CMedianBaseLineParameter median;
+    p->SetSecondBaseLineParameter(&median);
+    p->SetShapeSecondWidth(1.0);
+    return p;
+}
+
+// The correlation-enhanced finder: its filter chain and search are fixed,
+// only the calibration and the threshold are its own. The internal sum
+// finder rates crests against the noise of the enhanced spectrum, whose
+// smoothing (sigma 10 points) makes neighbouring noise values alike: at 2.5
+// it records about 2,270 noise crests, at 10 only the true peaks.
+inline std::unique_ptr<KORU::QOR::CParameter> CorrEnhFinderEndToEndSettings(const SFinderSpectrum& spectrum)
+{
+    auto p = std::make_unique<KORU::QOR::CCorrEnhPeakFinderParameter>();
+    p->SetCalibrationTransformator(spectrum.axis);
+    p->SetThreshSN(10.0);
     return p;
 }
 
@@ -142,6 +175,22 @@ inline const std::vector<SFinderEndToEndRow>& FinderEndToEndRows()
         // area 0.0030, weak peaks 0.054 (the sum finder's detection and
         // evaluation, with its own noise).
         {100, "ionnoise", 0.005, 0.02, 0.03, 0.01, 0.1, 10.0, false, IonNoiseSumFinderEndToEndSettings},
+        // Reached: position 0.38, height 0.92, fwhm 0.26, area 0.0030; 9 of
+        // the 10 weak peaks on the time-of-flight axis. The model has the one
+        // width it is given (12 points); for a peak up to about 1.3 times
+        // wider the model fit resolves the rising flank a few points before
+        // the crest with a fraction of the height, and the crest then lies
+        // under that candidate's tail. Areas and widths come from the
+        // area-and-width calculator on the data and stay close.
+        {5, "enhanced", 0.4, 0.95, 0.3, 0.01, 0.0, 10.0, false, EnhSumFinderEndToEndSettings, false},
+        // Reached: position 0.0010, weak peaks 0.031; height -0.45 to +0.27
+        // (the intensity of the unfiltered spectrum smoothed with sigma 4
+        // points: lower on narrow peaks, and it keeps the floor of 500);
+        // fwhm +0.45 to +2.93 (measured by the sum finder on the enhanced
+        // spectrum, which the autocorrelation and the smoothing widen, most
+        // for the narrowest peaks); the Gaussian area, fwhm times height
+        // times sigma per fwhm times sqrt(2 pi), +0.34 to +1.84.
+        {7, "correlation", 0.005, 0.5, 3.0, 2.0, 0.05, 10.0, false, CorrEnhFinderEndToEndSettings},
         {10, "ftms", 0.02, 0.40, 0.95, std::nullopt, 0.0, 10.0, false, FTMSFinderEndToEndSettings, false},
     };
     return rows;
