@@ -1,5 +1,8 @@
 #include "toolbox/peaks/finders/PeakShapeSettings.h"
 
+#include "toolbox/calibration/Calibrator.h"
+#include "toolbox/calibration/WUN2QORConversion.h"
+
 #include <algorithm>
 #include <cmath>
 #include <new>
@@ -413,6 +416,26 @@ uint32_t tagPeakShapeSettings::SubtractPeak(int64_t index, double fraction, doub
         lower(j, value);
     }
     return 1;
+}
+
+uint32_t tagPeakShapeSettings::ScanWithCalibrator(const double* y, int64_t count, int32_t first,
+                                                  CSumPeakFinderResult& result, const CCalibrator& calibrator,
+                                                  const SPeakShapeScanInput& input, double& basePeak)
+{
+    SPeakShapeScanInput converted = input;
+    converted.transformator = Koru::WUN::Transformation::ToTransformator(calibrator);
+    return Scan(y, count, first, result, converted, basePeak);
+}
+
+uint32_t tagPeakShapeSettings::RecordPeakWithCalibrator(double h, int64_t index, double fraction,
+                                                        CSumPeakFinderResult& result, int32_t first,
+                                                        const CCalibrator& calibrator,
+                                                        const SPeakShapeScanInput& input,
+                                                        double& basePeak) const
+{
+    SPeakShapeScanInput converted = input;
+    converted.transformator = Koru::WUN::Transformation::ToTransformator(calibrator);
+    return RecordPeak(h, index, fraction, result, first, converted, basePeak);
 }
 
 } // namespace KORU::QOR

@@ -32,6 +32,8 @@
 namespace KORU::QOR
 {
 
+class CCalibrator;
+
 inline constexpr uint32_t kEnhSumNoNoise = 1407;
 inline constexpr uint32_t kEnhSumRejected = 1408;
 inline constexpr uint32_t kEnhSumNoBuffer = 1409;
@@ -88,6 +90,14 @@ struct tagPeakShapeSettings
                         const SPeakShapeScanInput& input, double& basePeak) const;
     // Removes a recorded peak's modelled window sums from the buffer.
     uint32_t SubtractPeak(int64_t index, double fraction, double h);
+    // Scan and RecordPeak with a calibrator facade in place of the input's
+    // transformator (converted once).
+    uint32_t ScanWithCalibrator(const double* y, int64_t count, int32_t first, CSumPeakFinderResult& result,
+                                const CCalibrator& calibrator, const SPeakShapeScanInput& input,
+                                double& basePeak);
+    uint32_t RecordPeakWithCalibrator(double h, int64_t index, double fraction, CSumPeakFinderResult& result,
+                                      int32_t first, const CCalibrator& calibrator,
+                                      const SPeakShapeScanInput& input, double& basePeak) const;
 
     // The buffer entry of window sum j (j AND the mask).
     double& Sum(int64_t j) { return m_Sums[static_cast<size_t>(j & m_Mask)]; }

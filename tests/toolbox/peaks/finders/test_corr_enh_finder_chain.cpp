@@ -34,6 +34,13 @@ std::vector<std::string>& Log()
     return log;
 }
 
+// When set, the autocorrelation double reports a failure.
+bool& AutoCorrFails()
+{
+    static bool fails = false;
+    return fails;
+}
+
 template <uint32_t Type> class CRecordingFilter : public CFilterBaseImp
 {
 public:
@@ -74,7 +81,7 @@ public:
         }
         entry += x != nullptr && x->size() == y->size() ? "" : " without positions";
         Log().push_back(entry);
-        *status = 1;
+        *status = Type == 15 && AutoCorrFails() ? 2u : 1u;
     }
 };
 
@@ -122,6 +129,24 @@ TEST_F(CorrEnhFinderChain, FiltersRunInTheirOrderWithTheirSettings)
         }
         EXPECT_EQ(Log(), expected) << enhanced;
     }
+}
+
+TEST_F(CorrEnhFinderChain, FilterFailureDoesNotStopTheSearch)
+{
+    Log().clear();
+    AutoCorrFails() = true;
+    Koru::WUN::RegisterCalibrationInterfaceClasses();
+    CCorrEnhPeakFinderParameter p;
+    p.SetCalibrationTransformator(
+        Koru::WUN::Transformation::ToTransformator(CCalibrator(CLinearCalibrationConstants(100.0, 0.1))));
+    CCorrEnhPeakFinderImp finder(p);
+    std::vector<double> y(1001, 1.0);
+    uint32_t status = 0;
+    finder.Find(nullptr, &y, &status);
+    AutoCorrFails() = false;
+    // Every later filter ran, and the status is that of the last one.
+    EXPECT_EQ(Log().size(), 5u);
+    EXPECT_EQ(status, 1u);
 }
 
 } // namespace

@@ -340,15 +340,18 @@ TEST_F(EnhSumFinder, WidthSegmentsNeedACalibration)
     EXPECT_EQ(found, 2u);
 }
 
-TEST_F(EnhSumFinder, SecondBaselineOfType7RunsNoFilter)
+TEST_F(EnhSumFinder, SecondBaselinesOfTypes7And50RunNoFilter)
 {
     std::vector<double> y = Peaks(2001, {{1000.0, 500.0}}, 3.0, 100.0);
     CEnhSumPeakFinderParameter p = Settings();
     CTangentialBaseLineParameter tangential;
-    ASSERT_EQ(tangential.GetType(), 8u);
     CConvexHullV3BaseLineParameter hull3;
+    CTopHatBaseLineParameter topHat;
+    ASSERT_EQ(hull3.GetType(), 7u);
+    ASSERT_EQ(topHat.GetType(), 50u);
     for (const CBaseFilterParameter* baseline : {static_cast<const CBaseFilterParameter*>(&tangential),
-                                                 static_cast<const CBaseFilterParameter*>(&hull3)})
+                                                 static_cast<const CBaseFilterParameter*>(&hull3),
+                                                 static_cast<const CBaseFilterParameter*>(&topHat)})
     {
         p.SetSecondBaseLineParameter(baseline);
         CEnhProbe finder(p);

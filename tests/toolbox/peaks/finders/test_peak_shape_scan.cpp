@@ -5,6 +5,10 @@
 // not clamped for the default options.
 #include "tests/support/TransformatorDoubles.h"
 
+#include "toolbox/calibration/Calibrator.h"
+#include "toolbox/calibration/LinearCalibrationConstants.h"
+#include "wun/CalibrationServices.h"
+
 #include "toolbox/peaks/finders/PeakShapeSettings.h"
 
 #include <gtest/gtest.h>
@@ -285,6 +289,23 @@ TEST(PeakShapeScan, RowCarriesMassAndSignalToNoise)
                      result.ColumnValues(SumColumn::AbsIntensity)[0] / 10.0);
     EXPECT_DOUBLE_EQ(result.ColumnValues(SumColumn::Goodness)[0], -1.0);
     EXPECT_DOUBLE_EQ(result.ColumnValues(SumColumn::AuxIntensity)[0], 0.0);
+}
+
+TEST(PeakShapeScan, CalibratorFormsConvertTheCalibratorOnce)
+{
+    Koru::WUN::RegisterCalibrationInterfaceClasses();
+    const CCalibrator calibrator(CLinearCalibrationConstants(100.0, 0.5));
+    const std::vector<double> y = Peaks(401, {{200.0, 1000.0}}, 2.5);
+    tagPeakShapeSettings settings;
+    settings.SetOptions(Options(400));
+    CSumPeakFinderResult result;
+    double basePeak = -kLargest;
+    ASSERT_EQ(settings.ScanWithCalibrator(y.data(), 401, 0, result, calibrator, Input(), basePeak), 1u);
+    ASSERT_EQ(result.ColumnValues(SumColumn::Mass).size(), 1u);
+    EXPECT_NEAR(result.ColumnValues(SumColumn::Mass)[0], 200.0, 0.01);
+    EXPECT_EQ(settings.RecordPeakWithCalibrator(1000.0, 300, 0.0, result, 0, calibrator, Input(), basePeak),
+              1u);
+    EXPECT_DOUBLE_EQ(result.ColumnValues(SumColumn::Mass)[1], 250.0);
 }
 
 } // namespace
