@@ -10,7 +10,14 @@
 //     two window sums over the same data and counts the sign changes of
 //     their difference; the multi-pass search over five falling peak
 //     widths;
-//   - a search with the median baseline, as the calibration tools run it.
+//   - a search with the median baseline, as the calibration tools run it;
+//   - the ion-noise sum finder (type 100) with the same median baseline and a
+//     single-ion noise parameter (one noise value per data point from the
+//     single-ion estimation), beside the sum finder's median-baseline run;
+//   - the enhanced sum finder (type 5: its peak-shape scan after the median
+//     baseline) and the correlation-enhanced finder (type 7: its filter chain
+//     and the sum finder's search of the enhanced profile), with the settings
+//     of their end-to-end rows.
 // Items are data points.
 //
 // MALDIquant's detectPeaks is the peer: with KORU_SUM_FINDER_EXPORT set to a
@@ -22,9 +29,12 @@
 #include "tests/support/FinderSpectrumFixture.h"
 #include "tests/support/FinderTolerances.h"
 
+#include "toolbox/peaks/finders/CorrEnhPeakFinder.h"
+#include "toolbox/peaks/finders/EnhSumPeakFinder.h"
 #include "toolbox/peaks/finders/Finder.h"
 #include "toolbox/peaks/finders/FinderRegistration.h"
 #include "toolbox/peaks/finders/SumPeakFinder.h"
+#include "toolbox/peaks/finders/SumPeakFinderIonNoise.h"
 #include "toolbox/peaks/results/PeakFinderResult.h"
 
 #include <benchmark/benchmark.h>
@@ -97,9 +107,10 @@ CSumPeakFinderParameter PlainSettings(bool parabolic, bool evaluate)
 }
 
 // One search of a fresh copy of the profile per iteration.
-void RunSearch(benchmark::State& state, const CParameter& parameter, const std::vector<double>& profile)
+void RunSearch(benchmark::State& state, const CParameter& parameter, const std::vector<double>& profile,
+               uint32_t finderType = kSumPeakFinderType)
 {
-    CFinder finder(kSumPeakFinderType);
+    CFinder finder(finderType);
     uint32_t status = 0;
     finder.SetParameter(parameter, &status);
     CPeakFinderResult result;
@@ -144,6 +155,24 @@ void BM_SumFinder_MultiPass(benchmark::State& state)
 void BM_SumFinder_MedianBaseline(benchmark::State& state)
 {
     RunSearch(state, *MedianSettings(), Data().intensities);
+}
+
+void BM_IonNoiseSumFinder_SingleIonNoise(benchmark::State& state)
+{
+    RunSearch(state, *KORU::TEST::IonNoiseSumFinderEndToEndSettings(Data()), Data().intensities,
+              kIonNoiseSumPeakFinderType);
+}
+
+void BM_EnhSumFinder_MedianBaseline(benchmark::State& state)
+{
+    RunSearch(state, *KORU::TEST::EnhSumFinderEndToEndSettings(Data()), Data().intensities,
+              kEnhSumPeakFinderType);
+}
+
+void BM_CorrEnhFinder_FilterChain(benchmark::State& state)
+{
+    RunSearch(state, *KORU::TEST::CorrEnhFinderEndToEndSettings(Data()), Data().intensities,
+              kCorrEnhPeakFinderType);
 }
 
 // The floor of the scan: the profile copied (as each search does), the two
@@ -195,6 +224,9 @@ BENCHMARK(BM_SumFinder_SlidingPass)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SumFinder_ParabolicPass)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SumFinder_MultiPass)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SumFinder_MedianBaseline)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_IonNoiseSumFinder_SingleIonNoise)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_EnhSumFinder_MedianBaseline)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CorrEnhFinder_FilterChain)->Unit(benchmark::kMillisecond);
 
 // The files of the MALDIquant comparison, written once when asked for.
 const bool kExported = []

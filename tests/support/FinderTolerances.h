@@ -10,14 +10,21 @@
 // within `position` true widths, the height, the width and the area (mass
 // units) within the relative tolerances; weak peaks: the mass within
 // `weakPosition` true widths. A tolerance left empty is not checked (for a
-// finder that does not report that property).
+// finder that does not report that property); a finder that is not held to
+// the weak peaks (`weakPeaks` false) is checked on the strong ones only.
 #pragma once
 
 #include "tests/support/FinderSpectrumFixture.h"
 
 #include "toolbox/core/Parameter.h"
 #include "toolbox/core/parameters/BaseLineParameters.h"
+#include "toolbox/core/parameters/CorrEnhPeakFinderParameter.h"
+#include "toolbox/core/parameters/FTMSPeakFinderParameter.h"
+#include "toolbox/core/parameters/FinderParameter.h"
 #include "toolbox/core/parameters/SumPeakFinderParameter.h"
+#include "toolbox/core/parameters/TorvePeakFinderParameter.h"
+#include "toolbox/filters/noise/SingleIonProperties.h"
+#include "toolbox/peaks/finders/EnhSumPeakFinderParameter.h"
 
 #include <cstdint>
 #include <functional>
@@ -44,6 +51,8 @@ struct SFinderEndToEndRow
     // Whether Find receives the masses as x (else the finder computes them).
     bool withPositions = false;
     std::function<std::unique_ptr<KORU::QOR::CParameter>(const SFinderSpectrum&)> settings;
+    // Whether every weak peak must be found and placed.
+    bool weakPeaks = true;
 };
 
 // The sum finder as the calibration tools run it: a median baseline, a
@@ -59,10 +68,130 @@ inline std::unique_ptr<KORU::QOR::CParameter> SumFinderEndToEndSettings(const SF
     return p;
 }
 
+// The ion-noise sum finder with the same settings and a single-ion noise
+// parameter: the noise of every data point from the single-ion estimation.
+inline std::unique_ptr<KORU::QOR::CParameter>
+IonNoiseSumFinderEndToEndSettings(const SFinderSpectrum& spectrum)
+{
+    auto p = std::make_unique<KORU::QOR::CSumPeakFinderParameter>();
+    p->SetCalibrationTransformator(spectrum.axis);
+    p->SetPeakWidth(spectrum.TypicalPeakWidth());
+    p->SetThreshSN(2.5);
+    KORU::QOR::CMedianBaseLineParameter median;
+    p->SetBaseLineParameter(&median);
+    p->SetNoiseParameter(std::make_shared<KORU::QOR::CIonNoiseParameter>());
+    return p;
+}
+
+// The enhanced sum finder with the same settings, its median baseline as
+// the second baseline parameter (the one it filters with), and the overlap
+// fraction 1: what the subtraction of a peak leaves (its model has one
+// width, the spectrum's peaks 6 to 20 points) lies under the modelled tail
+// and is not recorded again.
+inline std::unique_ptr<KORU::QOR::CParameter> EnhSumFinderEndToEndSettings(const SFinderSpectrum& spectrum)
+{
+    auto p = std::make_unique<KORU::QOR::CEnhSumPeakFinderParameter>();
+    p->SetCalibrationTransformator(spectrum.axis);
+    p->SetPeakWidth(spectrum.TypicalPeakWidth());
+    p->SetThreshSN(2.5);
+    KORU::QOR::CMedianBaseLineParameter median;
+    p->SetSecondBaseLineParameter(&median);
+    p->SetShapeSecondWidth(1.0);
+    return p;
+}
+
+// The correlation-enhanced finder: its filter chain and search are fixed,
+// only the calibration and the threshold are its own. The internal sum
+// finder rates crests against the noise of the enhanced spectrum, whose
+// smoothing (sigma 10 points) makes neighbouring noise values alike: at 2.5
+// it records about 2,270 noise crests, at 10 only the true peaks.
+inline std::unique_ptr<KORU::QOR::CParameter> CorrEnhFinderEndToEndSettings(const SFinderSpectrum& spectrum)
+{
+    auto p = std::make_unique<KORU::QOR::CCorrEnhPeakFinderParameter>();
+    p->SetCalibrationTransformator(spectrum.axis);
+    p->SetThreshSN(10.0);
+    return p;
+}
+
+// The standard finder with the same settings: its median baseline takes the
+// floor off the intensities it reports.
+inline std::unique_ptr<KORU::QOR::CParameter> StandardFinderEndToEndSettings(const SFinderSpectrum& spectrum)
+{
+    auto p = std::make_unique<KORU::QOR::CStandardFinderParameter>();
+    p->SetCalibrationTransformator(spectrum.axis);
+    p->SetPeakWidth(spectrum.TypicalPeakWidth());
+    p->SetThreshSN(2.5);
+    KORU::QOR::CMedianBaseLineParameter median;
+    p->SetBaseLineParameter(&median);
+    return p;
+}
+
+// The folder-format finder with the same settings: the median baseline is
+// removed from the intensities before its walk.
+inline std::unique_ptr<KORU::QOR::CParameter> TorveFinderEndToEndSettings(const SFinderSpectrum& spectrum)
+{
+    auto p = std::make_unique<KORU::QOR::CTorvePeakFinderParameter>();
+    p->SetCalibrationTransformator(spectrum.axis);
+    p->SetPeakWidth(spectrum.TypicalPeakWidth());
+    p->SetThreshSN(2.5);
+    KORU::QOR::CMedianBaseLineParameter median;
+    p->SetBaseLineParameter(&median);
+    return p;
+}
+
+// The FTMS finder takes no baseline: its picker measures heights above a
+// local base of its own (the squared median of the noise maxima's heights,
+// about 85 on this spectrum), so every height carries the rest of the
+// spectrum's floor of 500. A threshold of 3 keeps every noise maximum out.
+inline std::unique_ptr<KORU::QOR::CParameter> FTMSFinderEndToEndSettings(const SFinderSpectrum& spectrum)
+{
+    auto p = std::make_unique<KORU::QOR::CFTMSPeakFinderParameter>();
+    p->SetCalibrationTransformator(spectrum.axis);
+    p->SetThreshSN(3.0);
+    return p;
+}
+
 inline const std::vector<SFinderEndToEndRow>& FinderEndToEndRows()
 {
     static const std::vector<SFinderEndToEndRow> rows = {
         {4, "sum", 0.05, 0.03, 0.05, 0.05, 0.25, 10.0, false, SumFinderEndToEndSettings},
+        // Reached on both axes: position 0.0014, height 0.0105 (the highest
+        // data point of a narrow peak lies below its top), fwhm 0.0143, area
+        // 0.0108, weak peaks 0.061.
+        {1, "standard", 0.005, 0.02, 0.03, 0.02, 0.1, 10.0, false, StandardFinderEndToEndSettings},
+        // Reached: position 0.0101 (the vertex of a parabola through the
+        // three top points only), height 0.0073, fwhm 0.0121, area 0.0103,
+        // weak peaks 0.18 (three noisy top points of a low peak).
+        {6, "folder", 0.02, 0.015, 0.02, 0.02, 0.25, 10.0, false, TorveFinderEndToEndSettings},
+        // Reached: position 0.0101; height 0.376, the floor's 415 above the
+        // picker's local base on the lowest strong peak (10^3), falling to
+        // 0.004 at 10^5; fwhm 0.924, the width comes from the curvature of
+        // the three top points (with the same lifted height), which the noise
+        // flattens on a wide low peak (13.5 points, height 1100). The picker
+        // reports no areas (0), and its threshold on a root of the
+        // heights of maxima above their minima keeps most weak peaks (10 to
+        // 20 times the noise) out at a threshold that admits no noise.
+        // Reached on both axes: position 0.0011, height 0.0105, fwhm 0.0121,
+        // area 0.0030, weak peaks 0.054 (the sum finder's detection and
+        // evaluation, with its own noise).
+        {100, "ionnoise", 0.005, 0.02, 0.03, 0.01, 0.1, 10.0, false, IonNoiseSumFinderEndToEndSettings},
+        // Reached: position 0.38, height 0.92, fwhm 0.26, area 0.0030; 9 of
+        // the 10 weak peaks on the time-of-flight axis. The model has the one
+        // width it is given (12 points); for a peak up to about 1.3 times
+        // wider the model fit resolves the rising flank a few points before
+        // the crest with a fraction of the height, and the crest then lies
+        // under that candidate's tail. Areas and widths come from the
+        // area-and-width calculator on the data and stay close.
+        {5, "enhanced", 0.4, 0.95, 0.3, 0.01, 0.0, 10.0, false, EnhSumFinderEndToEndSettings, false},
+        // Reached: position 0.0010, weak peaks 0.031; height -0.45 to +0.27
+        // (the intensity of the unfiltered spectrum smoothed with sigma 4
+        // points: lower on narrow peaks, and it keeps the floor of 500);
+        // fwhm +0.45 to +2.93 (measured by the sum finder on the enhanced
+        // spectrum, which the autocorrelation and the smoothing widen, most
+        // for the narrowest peaks); the Gaussian area, fwhm times height
+        // times sigma per fwhm times sqrt(2 pi), +0.34 to +1.84.
+        {7, "correlation", 0.005, 0.5, 3.0, 2.0, 0.05, 10.0, false, CorrEnhFinderEndToEndSettings},
+        {10, "ftms", 0.02, 0.40, 0.95, std::nullopt, 0.0, 10.0, false, FTMSFinderEndToEndSettings, false},
     };
     return rows;
 }

@@ -11,8 +11,12 @@
 namespace KORU::QOR
 {
 
+// The window length N (the ring mask) is 2^k - 1 in [127, 4095]; points P
+// and width W are kept so that 4 W + 2 P + 2 <= N: SetPoints shrinks the
+// width and SetWidth the points until the other fits.
 struct tagPeakShapeOptions
 {
+    // The range length A; at least 1, or 0.
     int32_t dataPointCount = 0;
     // P, the points summed per window (at least 1).
     int32_t points = 1;
@@ -47,6 +51,84 @@ struct tagPeakShapeOptions
     int32_t GetLeftPairOffset1() const { return points / 2 - points - 1; }
     int32_t GetRightPairOffset0() const { return 1 - points / 2; }
     int32_t GetRightPairOffset1() const { return points / 2 - points + 1; }
+
+    // The same values under the names the finder's parameter uses.
+    int32_t GetRangeLength() const { return dataPointCount; }
+    double GetExtraValue1() const { return GetThresholdFactor(); }
+    double GetExtraValue3() const { return lastValue; }
+    int32_t GetOffsetA() const { return GetLeftPairOffset0(); }
+    int32_t GetOffsetB() const { return GetLeftPairOffset1(); }
+    int32_t GetOffsetC() const { return GetRightPairOffset0(); }
+    int32_t GetOffsetD() const { return GetRightPairOffset1(); }
+    int32_t GetFirstIntegerOptionPlusOne() const { return ringMask + 1; }
+
+    void SetRangeLength(int32_t v) { dataPointCount = v >= 1 ? v : 0; }
+    // Clamped to [127, 4095], then the next 2^k - 1.
+    void SetFirstIntegerOption(int32_t v)
+    {
+        const int32_t clamped = std::clamp(v, 127, 4095);
+        int32_t mask = 127;
+        while (mask < clamped)
+        {
+            mask = 2 * mask + 1;
+        }
+        ringMask = mask;
+    }
+    void SetSecondIntegerOption(int32_t v) { margin = v < 2 ? 1 : (v >= 100 ? 100 : v); }
+    void SetExtraValue1(double v) { thresholdFactor = v > 0.0 ? v : 0.0; }
+    void SetSecondWidth(double v)
+    {
+        const double capped = std::min(v, 1.0);
+        secondWidth = capped > 0.0 ? capped : 0.0;
+    }
+    void SetExtraValue3(double v) { lastValue = v > 0.0 ? v : 0.0; }
+
+    // P = min(max(p, 1), trunc(N - 4 W - 1) / 2), the width halved first
+    // while that limit is below 1.
+    void SetPoints(int32_t p)
+    {
+        double limit = PointLimit();
+        // A width of 0.5 always fits a window length of 127 or more; the
+        // second condition only stops a record whose mask was set below
+        // that by hand.
+        while (!(limit >= 1.0) && width > 0.5)
+        {
+            SetWidth(width * 0.5);
+            limit = PointLimit();
+        }
+        const int32_t wanted = p <= 1 ? 1 : p;
+        points = limit >= 1.0 ? static_cast<int32_t>(std::min(static_cast<double>(wanted), limit)) : 1;
+    }
+    // W = max(min(w, (N - 2 P - 2) / 4), 0.5), the points halved first while
+    // that limit is below 0.5. A width that is not a number becomes 0.5.
+    void SetWidth(double w)
+    {
+        double limit = WidthLimit();
+        while (limit < 0.5 && points > 1)
+        {
+            SetPoints(points / 2);
+            limit = WidthLimit();
+        }
+        const double bounded = std::min(w, limit);
+        width = bounded > 0.5 ? bounded : 0.5;
+    }
+
+    // Every default again.
+    void Reset() { *this = tagPeakShapeOptions(); }
+    // All eight fields exactly.
+    bool operator==(const tagPeakShapeOptions& other) const = default;
+
+private:
+    // trunc(N - 4 W - 1) / 2 with the integer division's truncation, kept
+    // in double so that no width overflows a conversion.
+    double PointLimit() const
+    {
+        return std::trunc(std::trunc(static_cast<double>(ringMask) - 4.0 * width - 1.0) / 2.0);
+    }
+    double WidthLimit() const
+    {
+        return (static_cast<double>(ringMask) - 2.0 * static_cast<double>(points) - 2.0) * 0.25;
+    }
 };
 
 // exp(k (x - centre)^2) with k = ln 0.5 / h^2, with the ratios to the next

@@ -3,10 +3,13 @@
 #include "toolbox/filters/baselines/BaseLineFilters.h"
 #include "toolbox/filters/smoothing/SmoothingFilterImp.h"
 #include "toolbox/functions/FunctionRegistration.h"
+#include "toolbox/peaks/finders/CorrEnhPeakFinder.h"
+#include "toolbox/peaks/finders/EnhSumPeakFinder.h"
 #include "toolbox/peaks/finders/FTMSFinderImp.h"
 #include "toolbox/peaks/finders/FinderFactory.h"
 #include "toolbox/peaks/finders/StandardFinderImp.h"
 #include "toolbox/peaks/finders/SumPeakFinder.h"
+#include "toolbox/peaks/finders/SumPeakFinderIonNoise.h"
 #include "toolbox/peaks/finders/TorveFinderImp.h"
 
 #include <mutex>
@@ -28,6 +31,9 @@ void RegisterPeakFinders()
                        RegisterBaseLineFilters();
                        RegisterFinderClass<CStandardFinderImp>(kStandardFinderType);
                        RegisterFinderClass<CSumPeakFinderImp>(kSumPeakFinderType);
+                       RegisterFinderClass<CSumPeakFinderImpIonNoise>(kIonNoiseSumPeakFinderType);
+                       RegisterFinderClass<CEnhSumPeakFinderImp>(kEnhSumPeakFinderType);
+                       RegisterFinderClass<CCorrEnhPeakFinderImp>(kCorrEnhPeakFinderType);
                        RegisterFinderClass<CTorveFinderImp>(CTorveFinderImp::kFinderType);
                        RegisterFinderClass<CFTMSFinderImp>(CFTMSFinderImp::kFinderType);
                    });

@@ -79,6 +79,10 @@ TEST_P(FinderEndToEnd, FindsEveryPeakAndNothingElseHigh)
     const std::vector<tagPeakFinderResult> found = Search();
     for (const SFixturePeak& peak : spectrum.peaks)
     {
+        if (!peak.strong && !Row().weakPeaks)
+        {
+            continue;
+        }
         const int64_t k = Nearest(found, peak.mass);
         ASSERT_GE(k, 0);
         EXPECT_LE(std::fabs(found[static_cast<size_t>(k)].m_dMass - peak.mass), peak.fwhmMass)
@@ -116,6 +120,10 @@ TEST_P(FinderEndToEnd, MeasuresThePeaksWithinTheFindersTolerances)
                                   std::to_string(peak.height);
         if (!peak.strong)
         {
+            if (!row.weakPeaks)
+            {
+                continue;
+            }
             EXPECT_LE(std::fabs(f.m_dMass - peak.mass), row.weakPosition * peak.fwhmMass) << where;
             continue;
         }

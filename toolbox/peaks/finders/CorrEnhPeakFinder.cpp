@@ -1,0 +1,261 @@
+#include "toolbox/peaks/finders/CorrEnhPeakFinder.h"
+
+#include "toolbox/core/parameters/BaseLineParameters.h"
+#include "toolbox/core/parameters/SumPeakFinderParameter.h"
+#include "toolbox/filters/Filter.h"
+#include "toolbox/filters/FilterResults.h"
+#include "toolbox/filters/smoothing/SmoothingParameters.h"
+#include "toolbox/peaks/finders/Finder.h"
+#include "toolbox/peaks/finders/SumPeakFinder.h"
+#include "toolbox/peaks/results/SumPeakFinderResult.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace KORU::QOR
+{
+
+namespace
+{
+
+constexpr double kWindowFixed = 0.15;
+constexpr double kWindowRelative = 0.01;
+
+// A handle of the type with the parameter; the status of SetParameter.
+std::unique_ptr<CFilter> MakeFilter(uint32_t type, const CParameter& parameter, uint32_t* status)
+{
+    auto filter = std::make_unique<CFilter>(type);
+    filter->SetParameter(parameter, status);
+    return filter;
+}
+
+} // namespace
+
+CCorrEnhPeakFinderImp::CCorrEnhPeakFinderImp(const CCorrEnhPeakFinderParameter& parameter)
+{
+    m_Parameter.Assign(parameter);
+}
+
+CCorrEnhPeakFinderImp::~CCorrEnhPeakFinderImp() = default;
+
+void CCorrEnhPeakFinderImp::SetParameter(const CParameter& parameter, uint32_t* status)
+{
+    *status = 1;
+    const auto* finderParameter = dynamic_cast<const CBaseFinderParameter*>(&parameter);
+    if (parameter.GetType() != CCorrEnhPeakFinderParameter::kTypeId || finderParameter == nullptr)
+    {
+        *status = kCorrEnhWrongParameter;
+        return;
+    }
+    m_SearchDone = false;
+    m_Parameter.Assign(*finderParameter);
+}
+
+void CCorrEnhPeakFinderImp::SetData(const std::vector<double>* x, const std::vector<double>* y,
+                                    uint32_t* status)
+{
+    if (x != nullptr)
+    {
+        m_XData = *x;
+    }
+    if (y != nullptr)
+    {
+        m_YData = *y;
+    }
+    // New data are searched anew, not answered from the old search.
+    m_SearchDone = false;
+    *status = 1;
+}
+
+void CCorrEnhPeakFinderImp::Find(const std::vector<double>* x, std::vector<double>* y, uint32_t* status)
+{
+    if (x != nullptr && x != &m_XData)
+    {
+        m_XData = *x;
+    }
+    if (y == nullptr)
+    {
+        *status = kCorrEnhNoIntensities;
+        return;
+    }
+    const std::vector<double> y0 = *y;
+    *status = 1;
+    m_Result.Resize(0);
+    m_Result.SetSorted(false);
+    m_SearchDone = false;
+
+    TransformatorPtr t;
+    if (!m_Parameter.GetCalibrationTransformator(t) || !t)
+    {
+        *status = kCorrEnhNoTransformator;
+        return;
+    }
+    // Positions that do not match the intensities one to one are not used.
+    std::vector<double> computed;
+    const std::vector<double>* positions = x;
+    if (x == nullptr || x->empty() || x->size() != y->size())
+    {
+        if (!y->empty())
+        {
+            t->IndexRangeToMasses(0, static_cast<int32_t>(y->size() - 1), computed);
+        }
+        positions = &computed;
+    }
+
+    CConvexHullV2BaseLineParameter hull;
+    hull.SetCalibrationTransformator(t);
+    CAutoCorrParameter autoCorr;
+    autoCorr.SetCalibrationTransformator(t);
+    autoCorr.SetWidth(SCorrEnhChain::kAutoCorrWidth);
+    autoCorr.SetPeakWidth(SCorrEnhChain::kAutoCorrMassWidth);
+    CConvexHullV2BaseLineParameter noiseHull;
+    noiseHull.SetCalibrationTransformator(t);
+    noiseHull.SetNoiseMaxSegments(SCorrEnhChain::kNoiseSegments);
+    noiseHull.SetNoiseLogarithmic(true);
+    CGaussParameter gauss;
+    gauss.SetCalibrationTransformator(t);
+    gauss.SetSigma(SCorrEnhChain::kEnhancingSigma);
+    gauss.SetWidthFactor(SCorrEnhChain::kEnhancingWidthFactor);
+    gauss.SetRangeEnd(SCorrEnhChain::kEnhancingRangeEnd);
+
+    // No filter status stops the chain: its effect is on the data the sum
+    // finder then searches.
+    const std::unique_ptr<CFilter> first = MakeFilter(SCorrEnhChain::kHullType, hull, status);
+    const std::unique_ptr<CFilter> second = MakeFilter(SCorrEnhChain::kAutoCorrType, autoCorr, status);
+    const std::unique_ptr<CFilter> third = MakeFilter(SCorrEnhChain::kHullType, noiseHull, status);
+    const std::unique_ptr<CFilter> smoothing = MakeFilter(SCorrEnhChain::kGaussType, gauss, status);
+    first->Filter(positions, y, status);
+    second->Filter(positions, y, status);
+    third->Filter(positions, y, status);
+    smoothing->Filter(positions, y, status);
+
+    CBaseLineResult baseline;
+    third->GetResult(baseline, status);
+    CFunction noise;
+    baseline.GetNoiseFunction(noise);
+
+    CSumPeakFinderParameter search;
+    search.SetOption5Function(noise);
+    search.SetOption3(SCorrEnhChain::kSearchAreaVersion);
+    search.SetPeakWidth(SCorrEnhChain::kSearchPeakWidth);
+    double threshold = 1.0;
+    m_Parameter.GetThreshSN(threshold);
+    search.SetThreshSN(threshold);
+    search.SetCalibrationTransformator(t);
+
+    CFinder finder(kSumPeakFinderType);
+    finder.SetParameter(search, status);
+    if (*status == 1)
+    {
+        finder.Find(positions, y, status);
+    }
+    if (*status == 1)
+    {
+        finder.GetResult(m_Result, status);
+    }
+    if (*status != 1)
+    {
+        return;
+    }
+
+    bool enhanced = false;
+    m_Parameter.GetSwitch1(enhanced);
+    if (!enhanced)
+    {
+        std::vector<double> light = y0;
+        gauss.SetSigma(SCorrEnhChain::kFinalSigma);
+        gauss.SetWidthFactor(SCorrEnhChain::kFinalWidthFactor);
+        gauss.SetRangeEnd(positions->empty() ? 0.0 : positions->back());
+        smoothing->SetParameter(gauss, status);
+        smoothing->Filter(positions, &light, status);
+        m_Result.FillBorderIntensities(&light);
+        m_Result.SetIntensitiesFromData(&light);
+    }
+    else
+    {
+        m_Result.FillBorderIntensities(y);
+        m_Result.SetIntensitiesFromData(y);
+    }
+    m_Result.ComputeGaussianAreas();
+}
+
+bool CCorrEnhPeakFinderImp::FindPeakAtMass(double mass, CBasePeakFinderResult& result, uint32_t* status)
+{
+    // The caller's status is not read: every answer sets it.
+    *status = 1;
+    TransformatorPtr t;
+    if (!m_Parameter.GetCalibrationTransformator(t) || !t)
+    {
+        *status = kCorrEnhNoTransformatorAtMass;
+        return false;
+    }
+    if (!m_SearchDone)
+    {
+        // A copy: the chain would otherwise enhance the stored intensities
+        // again at the next search.
+        std::vector<double> y = m_YData;
+        Find(&m_XData, &y, status);
+        if (*status != 1)
+        {
+            return false;
+        }
+        m_SearchDone = true;
+    }
+    if (m_Result.GetNumPeaks() == 0)
+    {
+        return false;
+    }
+    const double half = kWindowFixed + kWindowRelative * mass;
+    const double p = t->MassToDIndex(mass);
+    const double a = t->MassToDIndex(mass - half);
+    const double b = t->MassToDIndex(mass + half);
+    const double lo = std::min(a, b);
+    const double hi = std::max(a, b);
+    const std::vector<tagPeakFinderResult>& peaks = m_Result.GetPeaks();
+    int64_t chosen = -1;
+    double best = 0.0;
+    for (size_t k = 0; k < peaks.size(); ++k)
+    {
+        const double index = peaks[k].m_dIndex;
+        if (!(lo <= index && index <= hi))
+        {
+            continue;
+        }
+        const double distance = std::fabs(index - p);
+        if (chosen < 0 || distance < best)
+        {
+            chosen = static_cast<int64_t>(k);
+            best = distance;
+        }
+    }
+    if (chosen < 0)
+    {
+        return false;
+    }
+    CPeakFinderResult one;
+    one.AppendPeak(peaks[static_cast<size_t>(chosen)]);
+    *status = CopyOut(one, result);
+    return *status == 1;
+}
+
+void CCorrEnhPeakFinderImp::GetResult(CBasePeakFinderResult& result, uint32_t* status)
+{
+    *status = CopyOut(m_Result, result);
+}
+
+uint32_t CCorrEnhPeakFinderImp::CopyOut(const CPeakFinderResult& peaks, CBasePeakFinderResult& out) const
+{
+    switch (out.GetType())
+    {
+    case kPeakListResultType:
+        static_cast<CPeakFinderResult&>(out) = peaks;
+        return 1;
+    case kSumPeakResultType:
+        static_cast<CSumPeakFinderResult&>(out).AssignFromPeakList(peaks);
+        return 1;
+    default:
+        return kCorrEnhWrongResult;
+    }
+}
+
+} // namespace KORU::QOR
