@@ -34,6 +34,8 @@ namespace KORU::QOR
 {
 
 class CSumPeakFinderParameter;
+class CWispParameter;
+class CWispResult;
 class CPeakFinderResult;
 
 class CWispP_DetectPeaks : public CWispImpParameter
@@ -120,6 +122,29 @@ public:
     // The listed differences followed by every difference[i] - difference[j]
     // (j < i) that no listed difference lies within 0.020000000000000004 of.
     static std::vector<double> ExtendMassDifferences(const std::vector<double>& differences);
+
+    // --- Post-processing of the accepted records: steps that run once the
+    // candidate loop has ended, each on the records of the finder's result.
+    // Virtual so that a test can stand in for each step.
+
+    // Goodness from the residuals of each record's model profile against
+    // the model spectrum: 1; 1 for no records (nothing written); 417
+    // without output vector or workspace. RatePeaks scales by ACSN, marks
+    // broad records and then runs PruneAndRescaleRatedPeaks; the width form
+    // penalises broad and narrow records and clears the charge certainty of
+    // a low goodness. Profile points off the spectrum are not counted.
+    virtual uint32_t RatePeaks(CWispRunContext& context);
+    virtual uint32_t RatePeaksByWidth(CWispRunContext& context);
+    // The list steps of RatePeaks on rated records: neighbours of broad
+    // records rejected (and removed with Option3), every goodness rescaled
+    // by the agreement of the record's fitted shape with the others', and
+    // the goodness list. A zero sum of goodness values leaves the goodness
+    // as it is; a zero mean uncertainty makes its term 1.
+    static void PruneAndRescaleRatedPeaks(const CWispParameter& parameter, std::vector<tagWispFinderResult>& records);
+    // Remove records beside a much better (by goodness) or much stronger
+    // and differently wide (by shape) record; 1, 417 without a result.
+    virtual uint32_t PruneNeighboursByGoodness(CWispRunContext& context);
+    virtual uint32_t PruneNeighboursByShape(CWispRunContext& context);
 
     // True: the candidate choice scans the list instead of the structure.
     void SetPlainScans(bool plain) { m_bPlainScans = plain; }
