@@ -35,6 +35,7 @@ namespace KORU::QOR
 
 class CSumPeakFinderParameter;
 class CWispParameter;
+class CPatternFunctor;
 class CWispResult;
 class CPeakFinderResult;
 
@@ -145,6 +146,19 @@ public:
     // and differently wide (by shape) record; 1, 417 without a result.
     virtual uint32_t PruneNeighboursByGoodness(CWispRunContext& context);
     virtual uint32_t PruneNeighboursByShape(CWispRunContext& context);
+
+    // The record's isotope-pattern model: Gaussian lines of width
+    // m_dWidthExtra2 when tauEMG is 0, else EMG lines of sigmaEMG and
+    // tauEMG, at the pattern masses with the pattern intensities. Null for
+    // a record without pattern lines, which takes part in no model.
+    // Errors of the model's constructor pass.
+    static std::unique_ptr<CPatternFunctor> MakePatternModel(const tagWispFinderResult& record);
+    // The detection vector rebuilt as the sum of the records' pattern
+    // models, each (moved to its EMG mass) over its own index range cut to
+    // the vector. Status 1; 417 without output vector or transformator, or
+    // when a model cannot be made (the vector then holds the records
+    // before). The records are not changed.
+    virtual void BuildModelSpectrum(CWispRunContext& context, uint32_t& status);
 
     // True: the candidate choice scans the list instead of the structure.
     void SetPlainScans(bool plain) { m_bPlainScans = plain; }
