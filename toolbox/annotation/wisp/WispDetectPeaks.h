@@ -160,6 +160,35 @@ public:
     // before). The records are not changed.
     virtual void BuildModelSpectrum(CWispRunContext& context, uint32_t& status);
 
+    // Related records and the result filters. FlagRelatedPeaks marks a
+    // record related when a record of higher signal to noise lies a listed
+    // difference (within 0.2) away; with Option5 it runs FlagRelatedGroups,
+    // which marks every record of a group with at least max(n, 1) partners
+    // above m_dThreshSN besides its base (n: Option6, else the number of
+    // differences - 1). Nothing without MassDifferenceList.
+    virtual void FlagRelatedPeaks(CWispRunContext& context);
+    virtual void FlagRelatedGroups(CWispRunContext& context);
+    // The groups of the records at the differences 0.0, then the listed
+    // ones; a group needs a partner besides its base (max(n, 1) + 1
+    // members).
+    virtual void GroupRelatedPeaks(const CWispResult& result, const std::vector<double>& differences, uint32_t n,
+                                   double tolerance, std::vector<std::vector<int32_t>>& groups) const;
+    // Removes unrelated records below the goodness threshold.
+    virtual void FilterByGoodness(CWispRunContext& context, double threshold);
+    // Removes records beside a much better one and records that fail the
+    // intensity and signal-to-noise thresholds (related ones against
+    // Option4, default 2.0).
+    virtual void FilterNeighbours(CWispRunContext& context);
+    // The thresholds alone.
+    virtual void FilterByThresholds(CWispRunContext& context);
+    // Adds each record's mass correction to its masses; status 1.
+    virtual void ApplyMassCorrections(CWispRunContext& context, uint32_t& status);
+    // GroupRelatedPeaks over the result with MassDifferenceList, n as
+    // above and 0.2 into the stage's groups; nothing without the list.
+    void RegroupRelatedPeaks(CWispRunContext& context);
+    // The groups as the last GroupRelatedPeaks of the stage left them.
+    const std::vector<std::vector<int32_t>>& GetRelatedGroups() const { return m_RelatedGroups; }
+
     // True: the candidate choice scans the list instead of the structure.
     void SetPlainScans(bool plain) { m_bPlainScans = plain; }
 
