@@ -189,6 +189,23 @@ public:
     // The groups as the last GroupRelatedPeaks of the stage left them.
     const std::vector<std::vector<int32_t>>& GetRelatedGroups() const { return m_RelatedGroups; }
 
+    // Related peaks. AnnotateRelatedPeaks stores in each record the
+    // intensities and areas of the records at the (positive) differences
+    // above it. The completion appends, where a related record is expected
+    // but missing, a copy of the base record moved by the difference (its
+    // masses, mass and index bounds): AddMissingGroupMembers per group of
+    // the stage (from its strongest member), AddMissingRelatedPeaks per
+    // record in mass order. Index bounds of a copy are cut to the data.
+    virtual void AnnotateRelatedPeaks(CWispResult& result, std::vector<double> differences, bool option5,
+                                      double tolerance);
+    virtual void AddMissingGroupMembers(TransformatorPtr transformator, CWispResult& result,
+                                        std::vector<double> differences, double tolerance);
+    virtual void AddMissingRelatedPeaks(TransformatorPtr transformator, CWispResult& result,
+                                        std::vector<double> differences, double tolerance);
+    // The record moved by d as the completion moves it.
+    tagWispFinderResult ShiftedRecord(const Koru::WUN::ICalibrationTransformator& transformator,
+                                      const tagWispFinderResult& source, double d) const;
+
     // True: the candidate choice scans the list instead of the structure.
     void SetPlainScans(bool plain) { m_bPlainScans = plain; }
 
