@@ -147,6 +147,35 @@ public:
     virtual uint32_t PruneNeighboursByGoodness(CWispRunContext& context);
     virtual uint32_t PruneNeighboursByShape(CWispRunContext& context);
 
+    // The joint refit of the records' pattern models against the
+    // detection's unchanged intensities: records whose index ranges lie
+    // less than 5 points apart are fitted together (one position and one
+    // intensity factor each); every record is moved to its position,
+    // scaled by its factor below 10, given its model profile over its range
+    // (cut to the data), and the profiles are summed into the detection
+    // vector. Status 1; 417 when a model cannot be made (the error passes);
+    // 407 when a record's masses could not be converted (that record has
+    // no profile, the others go on). A record without pattern lines takes
+    // no part.
+    virtual void EnhanceResults(uint32_t kind, CWispResult& result, TransformatorPtr transformator,
+                                std::vector<double>& detectOut, const std::vector<double>& work,
+                                const std::vector<double>& y, uint32_t& status);
+    // The fitted position and intensity factor of every record, from its
+    // first pattern mass and 1.0. A fitted position off its group's mass
+    // axis gives factor 0; one that is not a number keeps its start with
+    // factor 0.
+    virtual void FitPatternGroups(const std::vector<tagWispFinderResult>& records,
+                                  const TransformatorPtr& transformator, const std::vector<double>& work,
+                                  std::vector<double>& positions, std::vector<double>& factors, uint32_t& status);
+    // The groups of the refit over the records' index ranges (left and
+    // right, in record order): the end (exclusive) of each group; a record
+    // joins the group of the one before when its range begins less than 5
+    // points after that one's end.
+    static std::vector<size_t> PatternGroupEnds(const std::vector<int64_t>& left, const std::vector<int64_t>& right);
+    // One fitted member: position p and factor f against the group's mass
+    // axis [first, last] into the record's position and factor.
+    static void TakeFittedPattern(double p, double f, double first, double last, double& position, double& factor);
+
     // The record's isotope-pattern model: Gaussian lines of width
     // m_dWidthExtra2 when tauEMG is 0, else EMG lines of sigmaEMG and
     // tauEMG, at the pattern masses with the pattern intensities. Null for

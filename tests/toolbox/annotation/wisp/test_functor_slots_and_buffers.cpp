@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdint>
 #include <limits>
 #include <memory>
@@ -121,4 +122,25 @@ TEST(DenseArrayCopy, OversizedArraysRaiseBadAlloc)
     // A byte size beyond 64 bits is refused before anything is allocated.
     EXPECT_THROW(DenseVector(uint64_t{1} << 61), std::bad_alloc);
     EXPECT_THROW(DenseMatrix(std::numeric_limits<uint64_t>::max(), 2), std::bad_alloc);
+}
+
+TEST(ParameterFunctorFit, ConvergesOrSaysItCannotFit)
+{
+    CParameterFunctor parabola(CParameterFunctor::kTestModels, 1, 0);
+    ASSERT_EQ(parabola.SetParameters({1.0}), 1u);
+    std::vector<double> x;
+    std::vector<double> y;
+    for (int i = 1; i <= 10; ++i)
+    {
+        x.push_back(0.1 * i);
+        y.push_back(4.0 * x.back() * x.back());
+    }
+    EXPECT_EQ(parabola.Fit(x, y, -1), 1u);
+    std::vector<double> a;
+    parabola.GetParameters(a);
+    ASSERT_EQ(a.size(), 1u);
+    EXPECT_NEAR(std::fabs(a[0]), 2.0, 1e-8);
+    // No points: nothing to fit.
+    EXPECT_EQ(parabola.Fit({}, {}, -1), 2u);
+    EXPECT_EQ(parabola.Fit(x, {1.0}, -1), 2u);
 }
