@@ -128,6 +128,16 @@ public:
     // candidate loop has ended, each on the records of the finder's result.
     // Virtual so that a test can stand in for each step.
 
+    // Everything after the candidate loop, in this order: the completion
+    // of related records (MassDifferenceList set, kinds 1, 2, 4, 6, 10),
+    // the joint refit (for kinds 5 to 7 rated, pruned by goodness and
+    // refitted once more; for kinds 1 and 2 pruned by shape), the related
+    // values or groups, the rating, the related flags with the goodness,
+    // neighbour and threshold filters, the best records by Option9, the
+    // model spectrum and the mass corrections. Groups are rebuilt before
+    // they are flagged when they were not built over the current records.
+    virtual void PostProcessRecords(CWispRunContext& context);
+
     // Goodness from the residuals of each record's model profile against
     // the model spectrum: 1; 1 for no records (nothing written); 417
     // without output vector or workspace. RatePeaks scales by ACSN, marks

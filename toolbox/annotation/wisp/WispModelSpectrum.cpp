@@ -65,10 +65,11 @@ void CWispP_DetectPeaks::BuildModelSpectrum(CWispRunContext& context, uint32_t& 
         return;
     }
     const TransformatorPtr& T = context.m_pWorkspace->m_Transformator;
-    std::fill(D->begin(), D->end(), 0.0);
-    // The points of the vector that lie on the data (a longer vector keeps
-    // its tail).
-    const size_t points = std::min(D->size(), static_cast<size_t>(std::numeric_limits<int32_t>::max()));
+    // The points of the vector that lie on the data of the last search; a
+    // longer vector keeps its tail.
+    const size_t points = std::min({D->size(), m_nPoints > 0 ? static_cast<size_t>(m_nPoints) : D->size(),
+                                    static_cast<size_t>(std::numeric_limits<int32_t>::max())});
+    std::fill(D->begin(), D->begin() + static_cast<std::ptrdiff_t>(points), 0.0);
     std::vector<double> masses;
     std::vector<double> values;
     for (const tagWispFinderResult& source : context.m_Result.GetWispPeaks())

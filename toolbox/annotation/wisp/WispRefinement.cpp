@@ -188,7 +188,9 @@ void CWispP_DetectPeaks::EnhanceResults(uint32_t, CWispResult& result, Transform
     std::vector<double> positions;
     std::vector<double> factors;
     FitPatternGroups(records, transformator, intensities, positions, factors, status);
-    std::fill(detectOut.begin(), detectOut.end(), 0.0);
+    // The values of the data points; a longer vector keeps its tail.
+    std::fill(detectOut.begin(), detectOut.begin() + static_cast<std::ptrdiff_t>(std::min(detectOut.size(), y.size())),
+              0.0);
     if (!transformator)
     {
         return;
