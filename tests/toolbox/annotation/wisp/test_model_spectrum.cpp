@@ -146,3 +146,26 @@ TEST(WispModelSpectrum, WithoutDetectionVectorNothingHappens)
     context.m_DetectPeaks->BuildModelSpectrum(context, status);
     EXPECT_EQ(status, 417u);
 }
+
+TEST(WispModelSpectrum, ALongerVectorKeepsItsTail)
+{
+    // The last search had 50 points; the caller's vector holds 100.
+    class CFiftyPoints : public CWispP_DetectPeaks
+    {
+    public:
+        CFiftyPoints() { m_nPoints = 50; }
+    };
+    SDetectionBench b;
+    CFiftyPoints stage;
+    b.detect.assign(100, 5.0);
+    stage.SetUp(b.context, &b.detect, 100, 0.0, 2.0, 0.0, 1e9, 0, 49);
+    b.context.m_Result.AddWispPeak(Modelled(1004.5, 10.0, 0.5, 40.0, 60.0));
+    uint32_t status = 0;
+    stage.BuildModelSpectrum(b.context, status);
+    EXPECT_EQ(status, 1u);
+    EXPECT_EQ(b.detect[10], 0.0);
+    EXPECT_NEAR(b.detect[45], 10.0, 1e-9);
+    EXPECT_NEAR(b.detect[49], Gauss(MassAt(49), 1004.5, 0.5, 10.0), 1e-9);
+    EXPECT_EQ(b.detect[50], 5.0);
+    EXPECT_EQ(b.detect[99], 5.0);
+}

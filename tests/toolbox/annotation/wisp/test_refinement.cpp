@@ -285,12 +285,13 @@ TEST(WispRefinement, EmptyResultZeroesTheDetectionVector)
 {
     CWispP_DetectPeaks stage;
     CWispResult result;
-    std::vector<double> detect(10, 4.0);
+    // A vector longer than the data keeps its tail.
+    std::vector<double> detect(12, 4.0);
     const std::vector<double> y(10, 1.0);
     uint32_t status = 0;
     stage.EnhanceResults(1, result, Axis(), detect, y, y, status);
     EXPECT_EQ(status, 1u);
-    EXPECT_EQ(detect, std::vector<double>(10, 0.0));
+    EXPECT_EQ(detect, (std::vector<double>{0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 4, 4}));
 }
 
 TEST(WispRefinement, RangesAreCutToTheDataAndFailedConversionsSkipOneRecord)
