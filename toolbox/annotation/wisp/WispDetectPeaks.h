@@ -7,7 +7,11 @@
 // Fields of the WISP record that detection reads under the pipeline's names:
 // the model profile is m_vIntensityExtra1 (values at the data points from
 // the left index m_dWispLeftIndex on), the related flag m_bFlagExtra2 with
-// m_bHasFlagExtra2 as "the relation test ran".
+// m_bHasFlagExtra2 as "the relation test ran". The post-processing reads
+// Area from m_dWispArea, lind and rind from m_dWispLeftIndex and
+// m_dWispRightIndex and ind as m_nWispIndex; where it writes them it writes
+// the peak-record fields of the same value as well (m_dArea, m_dLeftIndex,
+// m_dRightIndex, m_nIndex), as the peak fit does, so that both stay equal.
 //
 // The candidate choice serves the strongest point from a maximum structure
 // over the working peak list (CWispPeakPointMaxima) instead of a scan of the
