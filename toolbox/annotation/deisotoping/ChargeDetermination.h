@@ -56,7 +56,7 @@ template <class TMass, class TIntensity> class CChargeDetermination
 public:
     // The isotope spacing of the charge grid, the expected peak count and
     // the resolvable charge; isotope chains use CPatternWorkspace's spacing.
-    static constexpr double kGridSpacing = 1.0023;
+    static constexpr double kGridSpacing = CPatternWorkspace::kChargeGridSpacing;
 
     CChargeDetermination() = default;
     CChargeDetermination(const CChargeDetermination&) = delete;

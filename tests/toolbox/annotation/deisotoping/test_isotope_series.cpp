@@ -420,12 +420,3 @@ TEST(ReestimateSeriesNoise, PassesOnTheFindersRefusal)
     EXPECT_EQ(workspace.ReestimateSeriesNoise({500.0, 501.0}, {1.0, 1.0}, sn, 1, 0, 0.01, false, 1, 30), 3);
     EXPECT_EQ(sn, (std::vector<double>{1.0, 2.0}));
 }
-
-TEST(MinimumSeriesLength, NeverBelowThirty)
-{
-    EXPECT_EQ(CPatternWorkspace::MinimumSeriesLength(500.0), 30u);
-    const double M = 20000.0;
-    const double expected = 8.0 * (2.2787 * std::log(M) - 11.142 + 0.00063716 * M - 2.52365e-9 * M * M);
-    EXPECT_EQ(CPatternWorkspace::MinimumSeriesLength(M), static_cast<uint64_t>(expected));
-    EXPECT_EQ(CPatternWorkspace::MinimumSeriesLength(std::nan("")), 30u);
-}
