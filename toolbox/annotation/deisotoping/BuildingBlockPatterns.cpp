@@ -38,8 +38,8 @@ template <class Step> uint32_t Guarded(const char* name, Step step)
 CRepresentativePatternSteps::~CRepresentativePatternSteps() = default;
 
 uint32_t CRepresentativePatternSteps::SetUp(CRepresentativeIsotopePattern& pattern, const std::string& first,
-                                            const std::string& second, double minimum, double maximum,
-                                            double step, double growth)
+                                            const std::string& second, double minimum, double maximum, double step,
+                                            double growth)
 {
     return pattern.SetCompositions(second, first, minimum, maximum, step, growth);
 }
@@ -130,11 +130,9 @@ bool CBuildingBlockIsotopePatternGenerator<TMass, TIntensity>::Generate(
     pattern->m_pPerioTab = perioTab;
 
     CRepresentativePatternSteps& steps = *m_pSteps;
-    if (Guarded("set-up",
-                [&] {
-                    return steps.SetUp(*pattern, first, second, kMinimumMass, kMaximumMass, kFirstStep,
-                                       kStepGrowth);
-                }) != 0)
+    if (Guarded("set-up", [&] {
+            return steps.SetUp(*pattern, first, second, kMinimumMass, kMaximumMass, kFirstStep, kStepGrowth);
+        }) != 0)
     {
         return false;
     }
@@ -167,8 +165,7 @@ uint32_t CDeisotoping<TMass, TIntensity>::SetUpBuildingBlockPatterns(const CWisp
     // block's table (often the process-wide built-in one) is shared.
     std::shared_ptr<const CPerioTab> given;
     const bool hasTable = parameter.GetPeriodicTable(given) && given;
-    const PeriodicTableSource table = [this, hasTable, &given]
-    {
+    const PeriodicTableSource table = [this, hasTable, &given] {
         m_pPeriodicTable = std::make_shared<CPerioTab>(hasTable ? *given : *CPerioTab::GetBuiltInTable());
         return m_pPeriodicTable;
     };

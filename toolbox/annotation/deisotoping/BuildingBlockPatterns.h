@@ -29,8 +29,7 @@ public:
     // The compositions: `second` is the fixed part (may be empty) and
     // `first` the building block scaled along the range.
     virtual uint32_t SetUp(CRepresentativeIsotopePattern& pattern, const std::string& first,
-                           const std::string& second, double minimum, double maximum, double step,
-                           double growth);
+                           const std::string& second, double minimum, double maximum, double step, double growth);
     virtual uint32_t Distributions(CRepresentativeIsotopePattern& pattern);
     virtual uint32_t LookupTables(CRepresentativeIsotopePattern& pattern, double binWidth);
 };

@@ -124,9 +124,8 @@ template <class TMass, class TIntensity> void CDeisotoping<TMass, TIntensity>::S
 }
 
 template <class TMass, class TIntensity>
-uint32_t CDeisotoping<TMass, TIntensity>::SetUpWidthModel(const CWisp2Parameter& parameter,
-                                                          CCalibrator& calibrator, uint32_t count,
-                                                          uint32_t& widthModel)
+uint32_t CDeisotoping<TMass, TIntensity>::SetUpWidthModel(const CWisp2Parameter& parameter, CCalibrator& calibrator,
+                                                          uint32_t count, uint32_t& widthModel)
 {
     if (!WISP2::GetWidthModel(parameter, widthModel))
     {
@@ -149,8 +148,7 @@ uint32_t CDeisotoping<TMass, TIntensity>::SetUpWidthModel(const CWisp2Parameter&
     case kTofModel:
         m_InternalParameters.SetUpForTof();
         break;
-    default:
-    {
+    default: {
         m_InternalParameters.SetUpForWidthDefinition();
         WidthDefinition<double> definition;
         if (!parameter.GetWidthDefinition(definition))
@@ -168,8 +166,7 @@ uint32_t CDeisotoping<TMass, TIntensity>::SetUpWidthModel(const CWisp2Parameter&
         case kCalibratedWidthKind:
             // Value times 1e6 times the mass of the middle point, as the
             // kind is defined; not divided by the mass.
-            m_InternalParameters.SetRelativeWidth(definition.GetValue() * 1e6 *
-                                                  calibrator.IndexToMass(count / 2));
+            m_InternalParameters.SetRelativeWidth(definition.GetValue() * 1e6 * calibrator.IndexToMass(count / 2));
             break;
         default:
             return DEISOTOPING::kNoWidthModel;
@@ -186,9 +183,8 @@ uint32_t CDeisotoping<TMass, TIntensity>::SetUpWidthModel(const CWisp2Parameter&
 }
 
 template <class TMass, class TIntensity>
-uint32_t CDeisotoping<TMass, TIntensity>::SearchPeaks(uint32_t widthModel, bool optionalSwitch,
-                                                      const TMass* masses, TIntensity* intensities,
-                                                      uint32_t count, PeakHolder& peaks,
+uint32_t CDeisotoping<TMass, TIntensity>::SearchPeaks(uint32_t widthModel, bool optionalSwitch, const TMass* masses,
+                                                      TIntensity* intensities, uint32_t count, PeakHolder& peaks,
                                                       const CWisp2Parameter& parameter)
 {
     bool found = false;
@@ -241,8 +237,7 @@ uint32_t CDeisotoping<TMass, TIntensity>::Run(const TMass* masses, TIntensity* i
     }
 
     uint32_t widthModel = kWidthDefinitionModel;
-    if (const uint32_t code = SetUpWidthModel(parameter, *calibrator, count, widthModel);
-        code != DEISOTOPING::kDone)
+    if (const uint32_t code = SetUpWidthModel(parameter, *calibrator, count, widthModel); code != DEISOTOPING::kDone)
     {
         return code;
     }
@@ -251,8 +246,7 @@ uint32_t CDeisotoping<TMass, TIntensity>::Run(const TMass* masses, TIntensity* i
 
     if (!peaks)
     {
-        if (const uint32_t code =
-                SearchPeaks(widthModel, optionalSwitch, masses, intensities, count, peaks, parameter);
+        if (const uint32_t code = SearchPeaks(widthModel, optionalSwitch, masses, intensities, count, peaks, parameter);
             code != DEISOTOPING::kDone)
         {
             return code;
@@ -356,14 +350,14 @@ void CDeisotoping<TMass, TIntensity>::WriteResults(uint32_t widthModel, const CW
     uint32_t code = DECONVOLUTION::kDone;
     if (m_DeconvolutionSeam)
     {
-        code = m_DeconvolutionSeam(result, calibrator, mode, carrier, positive,
-                                   kDeconvolutionAbsoluteTolerance, kDeconvolutionRelativeTolerance);
+        code = m_DeconvolutionSeam(result, calibrator, mode, carrier, positive, kDeconvolutionAbsoluteTolerance,
+                                   kDeconvolutionRelativeTolerance);
     }
     else
     {
         const CDeconvolution deconvolution;
-        code = deconvolution.Deconvolve(result, calibrator, mode, carrier, positive,
-                                        kDeconvolutionAbsoluteTolerance, kDeconvolutionRelativeTolerance);
+        code = deconvolution.Deconvolve(result, calibrator, mode, carrier, positive, kDeconvolutionAbsoluteTolerance,
+                                        kDeconvolutionRelativeTolerance);
     }
     // A failed fit is no failure of the run: the result keeps the
     // calibration it had.

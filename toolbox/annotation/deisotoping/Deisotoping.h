@@ -158,15 +158,14 @@ public:
                            const std::vector<double>& masses, const std::vector<double>& intensities,
                            const std::vector<double>& initialIntensities, const std::vector<double>& areas,
                            const std::vector<double>& widths, const std::vector<double>& signalToNoise,
-                           const std::vector<double>& initialNoise, uint32_t first, uint32_t last,
-                           uint32_t seed, const CWisp2Parameter& parameter, bool checkBelow, bool& changed,
-                           bool& recorded);
+                           const std::vector<double>& initialNoise, uint32_t first, uint32_t last, uint32_t seed,
+                           const CWisp2Parameter& parameter, bool checkBelow, bool& changed, bool& recorded);
     // The window cluster test and its levels (PatternChecks.h).
     static void GetWindowThresholds(double threshold, double& countLevel, double& strongLevel);
     static bool CheckIsotopeWindow(const std::vector<double>& masses, const std::vector<double>& intensities,
                                    const std::vector<double>& initialIntensities,
-                                   const std::vector<double>& signalToNoise, double countLevel,
-                                   double strongLevel, uint32_t first, uint32_t last, double lowMassLimit);
+                                   const std::vector<double>& signalToNoise, double countLevel, double strongLevel,
+                                   uint32_t first, uint32_t last, double lowMassLimit);
     // Writes the record's goodness.
     static void ComputeGoodness(CInternalResults& record);
     // Whether the record repeats none of the result list's records.
@@ -180,14 +179,8 @@ public:
 
     // --- The engine's state, for the stages and for inspection.
     const std::shared_ptr<CPerioTab>& GetPeriodicTable() const { return m_pPeriodicTable; }
-    CBuildingBlockIsotopePatternGenerator<TMass, TIntensity>& GetPatternGenerator()
-    {
-        return m_PatternGenerator;
-    }
-    const std::shared_ptr<IsotopePatternList>& GetBuildingBlockPatterns() const
-    {
-        return m_pBuildingBlockPatterns;
-    }
+    CBuildingBlockIsotopePatternGenerator<TMass, TIntensity>& GetPatternGenerator() { return m_PatternGenerator; }
+    const std::shared_ptr<IsotopePatternList>& GetBuildingBlockPatterns() const { return m_pBuildingBlockPatterns; }
     // For a main pass run on its own: the patterns it fits.
     void SetBuildingBlockPatterns(std::shared_ptr<IsotopePatternList> patterns)
     {

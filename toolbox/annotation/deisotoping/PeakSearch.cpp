@@ -121,9 +121,8 @@ bool CDeisotoping<TMass, TIntensity>::FindPeaksIcr(TIntensity* intensities, uint
 }
 
 template <class TMass, class TIntensity>
-bool CDeisotoping<TMass, TIntensity>::FindPeaksTof(const TMass* masses, TIntensity* intensities,
-                                                   uint32_t count, PeakHolder& peaks,
-                                                   const CWisp2Parameter& parameter)
+bool CDeisotoping<TMass, TIntensity>::FindPeaksTof(const TMass* masses, TIntensity* intensities, uint32_t count,
+                                                   PeakHolder& peaks, const CWisp2Parameter& parameter)
 {
     CBasePeakFinderResult& result = EnsureResult(peaks);
     std::unique_ptr<CCalibrator> calibrator;
@@ -167,8 +166,7 @@ bool CDeisotoping<TMass, TIntensity>::FindPeaksTof(const TMass* masses, TIntensi
     return result.RemoveSatellitePeaks(1.1, 1.1, 10.0) == 1;
 }
 
-template bool CDeisotoping<double, double>::FindPeaksIcr(double*, uint32_t, PeakHolder&,
-                                                         const CWisp2Parameter&);
+template bool CDeisotoping<double, double>::FindPeaksIcr(double*, uint32_t, PeakHolder&, const CWisp2Parameter&);
 template bool CDeisotoping<double, double>::FindPeaksTof(const double*, double*, uint32_t, PeakHolder&,
                                                          const CWisp2Parameter&);
 

@@ -156,7 +156,7 @@ bool CDeisotoping<TMass, TIntensity>::FindPeaksAdaptiveNoise(const TMass* masses
     return true;
 }
 
-template bool CDeisotoping<double, double>::FindPeaksAdaptiveNoise(const double*, double*, uint32_t,
-                                                                   PeakHolder&, const CWisp2Parameter&);
+template bool CDeisotoping<double, double>::FindPeaksAdaptiveNoise(const double*, double*, uint32_t, PeakHolder&,
+                                                                   const CWisp2Parameter&);
 
 } // namespace KORU::QOR

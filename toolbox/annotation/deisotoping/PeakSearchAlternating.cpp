@@ -109,9 +109,9 @@ bool CDeisotoping<TMass, TIntensity>::FindPeaksAlternating(const TMass* masses, 
 }
 
 template void CDeisotoping<double, double>::AlternationAmplitudes(const std::vector<double>&,
-                                                                  const std::vector<double>&,
-                                                                  std::vector<double>&, std::vector<double>&);
-template bool CDeisotoping<double, double>::FindPeaksAlternating(const double*, double*, uint32_t,
-                                                                 PeakHolder&, const CWisp2Parameter&);
+                                                                  const std::vector<double>&, std::vector<double>&,
+                                                                  std::vector<double>&);
+template bool CDeisotoping<double, double>::FindPeaksAlternating(const double*, double*, uint32_t, PeakHolder&,
+                                                                 const CWisp2Parameter&);
 
 } // namespace KORU::QOR

@@ -125,7 +125,7 @@ bool CDeisotoping<TMass, TIntensity>::FindPeaksSmoothedSum(const TMass* masses, 
     return true;
 }
 
-template bool CDeisotoping<double, double>::FindPeaksSmoothedSum(const double*, double*, uint32_t,
-                                                                 PeakHolder&, const CWisp2Parameter&);
+template bool CDeisotoping<double, double>::FindPeaksSmoothedSum(const double*, double*, uint32_t, PeakHolder&,
+                                                                 const CWisp2Parameter&);
 
 } // namespace KORU::QOR

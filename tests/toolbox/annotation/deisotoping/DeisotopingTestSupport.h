@@ -92,8 +92,8 @@ inline SSearchScript& Script()
     return script;
 }
 
-inline void Record(const std::string& what, uint32_t type, const CParameter* parameter,
-                   const std::vector<double>* x, const std::vector<double>* y)
+inline void Record(const std::string& what, uint32_t type, const CParameter* parameter, const std::vector<double>* x,
+                   const std::vector<double>* y)
 {
     SCall call;
     call.what = what;
@@ -179,10 +179,7 @@ public:
         Record("finder.SetParameter", m_nType, &parameter, nullptr, nullptr);
         *status = Script().finderParameterStatus;
     }
-    void SetData(const std::vector<double>*, const std::vector<double>*, uint32_t* status) override
-    {
-        *status = 1;
-    }
+    void SetData(const std::vector<double>*, const std::vector<double>*, uint32_t* status) override { *status = 1; }
     void Find(const std::vector<double>* x, std::vector<double>* y, uint32_t* status) override
     {
         Record("finder.Find", m_nType, nullptr, x, y);
@@ -200,10 +197,7 @@ public:
         result.SetAbsIntensities(Script().peakIntensities);
         *status = Script().finderResultStatus;
     }
-    std::unique_ptr<CFinderBaseImp> Clone() const override
-    {
-        return std::make_unique<CRecordingFinder>(*this);
-    }
+    std::unique_ptr<CFinderBaseImp> Clone() const override { return std::make_unique<CRecordingFinder>(*this); }
 
 private:
     uint32_t m_nType;
@@ -226,9 +220,8 @@ inline void InstallSearchDoubles()
 class CCountingSteps : public CRepresentativePatternSteps
 {
 public:
-    uint32_t SetUp(CRepresentativeIsotopePattern& pattern, const std::string& first,
-                   const std::string& second, double minimum, double maximum, double step,
-                   double growth) override
+    uint32_t SetUp(CRepresentativeIsotopePattern& pattern, const std::string& first, const std::string& second,
+                   double minimum, double maximum, double step, double growth) override
     {
         ++setUps;
         seenFirst = first;
