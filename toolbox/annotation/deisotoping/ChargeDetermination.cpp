@@ -51,16 +51,20 @@ int CChargeDetermination<TMass, TIntensity>::ScoreSpacingCorrelation(
     const size_t end = any ? std::min<size_t>(last, size - 1) : 0;
     const size_t peaks = any ? end - first + 1 : 0;
     // The products of the window's intensity pairs are formed once per
-    // window; each grid entry then sums the pairs in the order p, q. The
-    // mass difference keeps its order (m[p] - d) - m[q], so every term is
-    // bit for bit the plain double loop's.
+    // window, then each pair is swept over the whole grid: every grid entry
+    // keeps its own sum, taken in the order p, q, and the mass difference
+    // keeps its order (m[p] - d) - m[q], so every score is bit for bit the
+    // plain double loop's while the divisions of neighbouring grid entries
+    // run side by side.
     if (m_vPairProducts.size() < peaks * peaks)
     {
         m_vPairProducts.resize(peaks * peaks);
     }
-    if (m_vShiftedMasses.size() < peaks)
+    if (m_vShiftedMasses.size() < n)
     {
-        m_vShiftedMasses.resize(peaks);
+        m_vShiftedMasses.resize(n);
+        m_vGridShifts.resize(n);
+        m_vGridSums.resize(n);
     }
     for (size_t p = 0; p < peaks; ++p)
     {
@@ -70,25 +74,36 @@ int CChargeDetermination<TMass, TIntensity>::ScoreSpacingCorrelation(
         }
     }
     const double floor = 0.25 * w * w;
+    double* const shifts = m_vGridShifts.data();
+    double* const sums = m_vGridSums.data();
+    double* const shifted = m_vShiftedMasses.data();
     for (uint32_t j = 0; j < n; ++j)
     {
-        const double d = m_dGridSpacing / grid[j];
-        double score = 0.0;
-        for (size_t p = 0; p < peaks; ++p)
+        shifts[j] = m_dGridSpacing / grid[j];
+        sums[j] = 0.0;
+    }
+    for (size_t p = 0; p < peaks; ++p)
+    {
+        const double mp = masses[first + p];
+        for (uint32_t j = 0; j < n; ++j)
         {
-            m_vShiftedMasses[p] = masses[first + p] - d;
+            shifted[j] = mp - shifts[j];
         }
-        for (size_t p = 0; p < peaks; ++p)
+        const double* products = &m_vPairProducts[p * peaks];
+        for (size_t q = 0; q < peaks; ++q)
         {
-            const double shifted = m_vShiftedMasses[p];
-            const double* products = &m_vPairProducts[p * peaks];
-            for (size_t q = 0; q < peaks; ++q)
+            const double product = products[q];
+            const double mq = masses[first + q];
+            for (uint32_t j = 0; j < n; ++j)
             {
-                const double e = shifted - masses[first + q];
-                score += products[q] / (e * e + floor);
+                const double e = shifted[j] - mq;
+                sums[j] += product / (e * e + floor);
             }
         }
-        scores[j] = score;
+    }
+    for (uint32_t j = 0; j < n; ++j)
+    {
+        scores[j] = sums[j];
     }
     return 0;
 }

@@ -115,9 +115,12 @@ private:
     std::vector<uint32_t> m_vChain;
     double m_dGridSpacing = kGridSpacing;
     // Work lists of the grid scoring, only grown: the intensity products of
-    // every pair of window peaks and the masses shifted by one spacing.
+    // every pair of window peaks; per grid entry the spacing over the
+    // charge, one peak's mass shifted by it, and the running sum.
     std::vector<double> m_vPairProducts;
     std::vector<double> m_vShiftedMasses;
+    std::vector<double> m_vGridShifts;
+    std::vector<double> m_vGridSums;
 };
 
 extern template class CChargeDetermination<double, double>;
