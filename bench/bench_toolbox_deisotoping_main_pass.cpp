@@ -7,6 +7,7 @@
 // of a 30-peak window with largest charge 30 beside the plain double loop
 // of the same sums. Items are peaks for the run, grid values for the grid.
 #include "bench/BenchRates.h"
+#include "bench/ClusteredPeakList.h"
 #include "toolbox/annotation/deisotoping/ChargeDetermination.h"
 #include "toolbox/annotation/deisotoping/Deisotoping.h"
 #include "toolbox/calibration/Calibrator.h"
@@ -30,81 +31,14 @@ using namespace KORU::QOR;
 namespace
 {
 
-constexpr size_t kPeaks = 10000;
-constexpr double kSpacing = 1.00235;
-constexpr double kProton = 1.00727646688;
-
-struct SPeakList
-{
-    std::vector<double> masses;
-    std::vector<double> intensities;
-    std::vector<double> sn;
-    std::vector<double> fwhm;
-    std::vector<double> areas;
-};
-
-// 10,000 peaks: clusters of neutral mass 800 to 8000 at charges 1 to 4
-// (m/z 400 to 4000), Poisson envelopes of mean M / 1800 cut at 1 %, noise
-// level 10, and a tenth of the peaks noise of S/N 0.5 to 2.5.
-const SPeakList& Peaks()
-{
-    static const SPeakList list = []
-    {
-        std::mt19937_64 rng(74);
-        std::uniform_real_distribution<double> mass(800.0, 8000.0);
-        std::uniform_real_distribution<double> height(200.0, 5000.0);
-        std::uniform_real_distribution<double> unit(0.0, 1.0);
-        std::vector<std::pair<double, double>> peaks;
-        while (peaks.size() < kPeaks * 9 / 10)
-        {
-            const double M = mass(rng);
-            const int z = 1 + static_cast<int>(unit(rng) * 4.0) % 4;
-            const double mz = (M + z * kProton) / z;
-            if (mz < 400.0 || mz > 4000.0)
-            {
-                continue;
-            }
-            const double lambda = M / 1800.0;
-            std::vector<double> p;
-            double v = std::exp(-lambda);
-            for (int k = 0; k < 30; ++k)
-            {
-                p.push_back(v);
-                v *= lambda / (k + 1);
-            }
-            const double top = *std::max_element(p.begin(), p.end());
-            const double h = height(rng);
-            for (size_t k = 0; k < p.size(); ++k)
-            {
-                if (p[k] >= 0.01 * top)
-                {
-                    peaks.emplace_back(mz + static_cast<double>(k) * kSpacing / z, h * p[k] / top);
-                }
-            }
-        }
-        while (peaks.size() < kPeaks)
-        {
-            peaks.emplace_back(400.0 + 3600.0 * unit(rng), 5.0 + 20.0 * unit(rng));
-        }
-        peaks.resize(kPeaks);
-        std::sort(peaks.begin(), peaks.end());
-        SPeakList l;
-        for (const auto& [m, y] : peaks)
-        {
-            l.masses.push_back(m);
-            l.intensities.push_back(y);
-            l.sn.push_back(y / 10.0);
-            l.fwhm.push_back(m / 20000.0);
-            l.areas.push_back(1.0645 * y * m / 20000.0);
-        }
-        return l;
-    }();
-    return list;
-}
+using KORU::BENCH::kClusteredPeaks;
+using KORU::BENCH::SClusteredPeakList;
+constexpr size_t kPeaks = kClusteredPeaks;
+constexpr double kSpacing = KORU::BENCH::kClusterIsotopeSpacing;
 
 std::shared_ptr<CBasePeakFinderResult> Holder()
 {
-    const SPeakList& l = Peaks();
+    const SClusteredPeakList& l = KORU::BENCH::ClusteredPeaks();
     auto list = std::make_shared<CSumPeakFinderResult>();
     list->SetMasses(l.masses);
     list->SetAbsIntensities(l.intensities);
@@ -173,7 +107,7 @@ BENCHMARK(BM_DeisotopingRunMainPass)->Unit(benchmark::kMillisecond);
 // to 4, found by binary search within 20 ppm.
 void BM_BareIsotopePartnerLoop(benchmark::State& state)
 {
-    const SPeakList& l = Peaks();
+    const SClusteredPeakList& l = KORU::BENCH::ClusteredPeaks();
     const auto start = std::chrono::steady_clock::now();
     for (auto _ : state)
     {

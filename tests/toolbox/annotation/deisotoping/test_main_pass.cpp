@@ -3,6 +3,7 @@
 // isotope clusters in the holder.
 #include "tests/toolbox/annotation/deisotoping/MainPassTestSupport.h"
 #include "toolbox/core/Progress.h"
+#include "toolbox/peaks/results/WispResult.h"
 
 #include <gtest/gtest.h>
 
@@ -303,4 +304,19 @@ TEST_F(MainPass, TheTripledPeakLimitEndsTheLoop)
     m_Parameter.SetMaxNumberOfPeaks(1);
     ASSERT_EQ(Pass(list.Make()), 0);
     EXPECT_EQ(m_Engine.GetAcceptedPatternCount(), 3u);
+}
+
+TEST_F(MainPass, RunPassesOnTheRefusedChargeGrid)
+{
+    // Through the whole run: the code of the pass reaches the caller and
+    // the WISP result stays empty.
+    SPeakListBuilder list;
+    list.Cluster(1200.0, 1, 1000.0);
+    std::shared_ptr<CBasePeakFinderResult> peaks = list.Make();
+    m_Parameter.SetChargeLimit(334);
+    m_Engine.SetDeconvolutionSeam([](CWispResult&, CCalibrator&, uint32_t, double, bool, double, double)
+                                  { return 0u; });
+    CWispResult result;
+    EXPECT_EQ(m_Engine.Run(nullptr, nullptr, 0, peaks, m_Parameter, result), 9u);
+    EXPECT_TRUE(result.GetWispPeaks().empty());
 }
