@@ -331,6 +331,7 @@ void CDeisotoping<TMass, TIntensity>::WriteResults(uint32_t widthModel, const CW
     ConvertResults(m_vResults, calibrator, result);
     if (widthModel == kTofModel)
     {
+        // RemoveOverlappedPeaks is the result's RemovePeaksWithinPatterns.
         result.RemoveOverlappedPeaks(kOverlapFraction);
     }
     result.SortByKey(kIntensityDescending);
@@ -355,6 +356,7 @@ void CDeisotoping<TMass, TIntensity>::WriteResults(uint32_t widthModel, const CW
     }
     else
     {
+        // Deconvolve is the deconvolution's Calibrate.
         const CDeconvolution deconvolution;
         code = deconvolution.Deconvolve(result, calibrator, mode, carrier, positive, kDeconvolutionAbsoluteTolerance,
                                         kDeconvolutionRelativeTolerance);

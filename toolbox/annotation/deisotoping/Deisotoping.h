@@ -9,6 +9,13 @@
 // model 4), the thresholds, the mass range, the conversion into WISP
 // records and the deconvolution fit that refines the calibration.
 //
+// The stages reach the calibrator facade through its existing operations:
+// its status through GetCalibrationError and ClearCalibrationError, the
+// fractional index of a mass through MassToDIndex, the point indices of
+// masses through the vector MassToIndex, the mass width of an index span
+// and back through DIndexWidthToMassWidth and MassWidthToDIndexWidth, the
+// index range through SetIndexBounds.
+//
 // Run is virtual so that a test can stand in for the engine through
 // SetDeisotopingCreator.
 #pragma once

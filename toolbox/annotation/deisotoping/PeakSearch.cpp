@@ -114,8 +114,9 @@ bool CDeisotoping<TMass, TIntensity>::FindPeaksIcr(TIntensity* intensities, uint
     {
         return false;
     }
-    // Side peaks within 0.5 of intense FT-ICR peaks, estimated over 2,
-    // mode 0; the clean-up's status is not examined.
+    // The FT-ICR side-peak clean-up with the close window 0.5, estimate 2
+    // and mode 0 (its further values unset); it acts only on FT-ICR
+    // calibrations, and its status is not examined.
     result.RemoveSidePeaksByMode(transformator, 0.5, 2, 0);
     return true;
 }
@@ -162,7 +163,8 @@ bool CDeisotoping<TMass, TIntensity>::FindPeaksTof(const TMass* masses, TIntensi
     {
         return false;
     }
-    // Satellites within 1.1 on either side below 10 % of a stronger peak.
+    // The satellite clean-up with the mass window 1.1 to the left and to
+    // the right: satellites below 10 % of a stronger peak go.
     return result.RemoveSatellitePeaks(1.1, 1.1, 10.0) == 1;
 }
 

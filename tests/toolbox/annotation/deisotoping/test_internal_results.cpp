@@ -204,3 +204,15 @@ TEST_F(InternalResults, ConversionWritesOneRecordPerAcceptedResultInListOrder)
     DeisotopingEngine::ConvertResults(results, m_Calibrator, wisp);
     EXPECT_EQ(wisp.GetNumPeaks(), 0u);
 }
+
+TEST_F(InternalResults, ChargeZeroGivesUnboundedPatternLimitsWithoutFailing)
+{
+    // No stage makes such a record; its bounds are half a spacing of charge
+    // 0 beyond the pattern, which the conversions must survive.
+    const CInternalResults r = Pattern(1000.0, 0, {1000.0, 1001.0}, {1.0, 0.5});
+    tagWispFinderResult w;
+    r.ToWispRecord(m_Calibrator, w);
+    EXPECT_EQ(w.m_nCharge, 0);
+    EXPECT_TRUE(std::isinf(w.m_dMassExtra4) && w.m_dMassExtra4 < 0.0);
+    EXPECT_TRUE(std::isinf(w.m_dMassExtra5) && w.m_dMassExtra5 > 0.0);
+}
