@@ -10,11 +10,14 @@
 
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 namespace KORU::QOR
 {
 
 class CBasePeakFinderResult;
+class CCalibrator;
+class CInternalResults;
 class CWisp2Parameter;
 class CWispResult;
 
@@ -37,6 +40,12 @@ public:
     virtual uint32_t Run(const TMass* masses, TIntensity* intensities, uint32_t count,
                          std::shared_ptr<CBasePeakFinderResult>& peaks, const CWisp2Parameter& parameter,
                          CWispResult& result);
+
+    // One WISP record per accepted result, in list order, replacing the
+    // records of `wisp`; the calibrator converts the pattern bounds to
+    // indices.
+    static void ConvertResults(const std::vector<CInternalResults>& results, CCalibrator& calibrator,
+                               CWispResult& wisp);
 };
 
 extern template class CDeisotoping<double, double>;
