@@ -23,6 +23,8 @@ namespace KORU::QOR
 {
 
 class CBasePeakFinderResult;
+class CInternalResults;
+class CWisp2Parameter;
 
 namespace PatternFit
 {
@@ -152,6 +154,66 @@ void SuppressShadowCandidates(const std::vector<tagFitCandidate>& candidates, co
 void ComputeCandidateAmplitudes(const std::vector<tagFitCandidate>& candidates, const DenseMatrix& matrix,
                                 const DenseVector& solution, const std::vector<double>& observed,
                                 std::vector<double>& amplitudes);
+
+// ---- Results and acceptance
+
+// The five columns of the peaks of one mass range, in peak-list order.
+struct CPeakColumns
+{
+    std::vector<double> mass;
+    std::vector<double> fwhm;
+    std::vector<double> intensity;
+    std::vector<double> area;
+    std::vector<double> signalToNoise;
+};
+
+// Whether a range's upper bound belongs to it.
+enum class UpperBound
+{
+    Inclusive,
+    Exclusive
+};
+
+// The peaks with lower <= mass <= upper (mass < upper for an exclusive
+// upper bound); a NaN mass is dropped, NaN in the other fields copied.
+// Returns the number of peaks written.
+uint64_t CollectPeakColumns(const CBasePeakFinderResult& peaks, double lower, double upper, CPeakColumns& columns,
+                            UpperBound upperBound = UpperBound::Inclusive);
+
+// score(s) = sqrt(atan(s) / (pi / 2)) for s > 0, and 0 for s <= 0 or NaN.
+double SignalToNoiseScore(double signalToNoise);
+
+// Empties the results, then adds an accepted single-peak record for every
+// peak of [lower, upper) whose intensity and signal-to-noise lie strictly
+// above the minimum intensity and the threshold (both 0.0 when unset).
+void AddLowMassPeaks(const CBasePeakFinderResult& peaks, const CWisp2Parameter& parameter,
+                     std::vector<CInternalResults>& results, double lower, double upper);
+
+// One accepted single-peak record per selected peak, its goodness the score
+// of its signal-to-noise.
+void AppendSinglePeakResults(std::vector<CInternalResults>& results, const std::vector<uint32_t>& selected,
+                             const CPeakColumns& columns);
+
+// The accepted candidates of one cluster, in cluster order. `highMass` holds
+// the high-mass columns the cluster's indices point into. A candidate is
+// rejected when crowded by more than four stronger candidates within 25.0,
+// or when its amplitude explains no more than a fifth of its peak; a residue
+// ladder is accepted without further tests, the others need the intensity,
+// signal-to-noise and pattern-quality thresholds.
+void AppendFitResults(std::vector<CInternalResults>& results, const CPeakColumns& highMass, const Cluster& cluster,
+                      const std::vector<tagFitCandidate>& candidates, const std::vector<double>& amplitudes,
+                      const DenseVector& misfit, const CWisp2Parameter& parameter);
+
+// The monoisotopic residue masses of the amino acids, ascending (leucine and
+// isoleucine share one value).
+void FillResidueMassTable(std::vector<double>& table);
+// True when some reference mass lies a residue mass (within the tolerance)
+// from `mass`.
+bool HasResidueMassPartner(const std::vector<double>& table, double mass, double tolerance,
+                           const std::vector<double>& references);
+// True when some table value lies within [difference - tolerance,
+// difference + tolerance].
+bool MatchesResidueMass(const std::vector<double>& table, double difference, double tolerance);
 
 } // namespace PatternFit
 } // namespace KORU::QOR
