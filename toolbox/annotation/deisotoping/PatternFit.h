@@ -215,5 +215,16 @@ bool HasResidueMassPartner(const std::vector<double>& table, double mass, double
 // difference + tolerance].
 bool MatchesResidueMass(const std::vector<double>& table, double difference, double tolerance);
 
+// ---- The stage
+
+// Empties the results and refills them: single-peak records for the peaks
+// below 130.0, then, cluster by cluster, the accepted candidates of the
+// non-negative least-squares fit of the peaks from 130.0 upwards (two
+// solutions around the suppression of shadow candidates). The solvers'
+// statuses are not examined; an allocation failure leaves the records
+// appended so far.
+void FinalFit(const CBasePeakFinderResult& peaks, std::shared_ptr<const IsotopePatternList> patterns,
+              std::vector<CInternalResults>& results, const CWisp2Parameter& parameter);
+
 } // namespace PatternFit
 } // namespace KORU::QOR
