@@ -2,13 +2,24 @@
 // object per finder, created on its first search through the creator below
 // and kept for the finder's life, run once per search.
 //
-// Only the surface the finder calls is declared so far; the engine's work is
-// still to be built, and until then Run answers kDeisotopingNotBuilt, a code
-// the engine itself never produces. Run is virtual so that a test can stand
-// in for the engine through SetDeisotopingCreator.
+// One run: the calibrator of the parameter block, the building-block
+// isotope patterns (computed once and cached), the width model and the
+// working parameters, the peak search of the width model (when the caller
+// hands in no peak list), then the main pass (the pattern fit for width
+// model 4), the thresholds, the mass range, the conversion into WISP
+// records and the deconvolution fit that refines the calibration.
+//
+// Run is virtual so that a test can stand in for the engine through
+// SetDeisotopingCreator.
 #pragma once
 
+#include "toolbox/annotation/deisotoping/BuildingBlockPatterns.h"
+#include "toolbox/annotation/deisotoping/InternalParameters.h"
+#include "toolbox/annotation/deisotoping/InternalResults.h"
+
 #include <cstdint>
+#include <functional>
+#include <map>
 #include <memory>
 #include <vector>
 
@@ -17,35 +28,170 @@ namespace KORU::QOR
 
 class CBasePeakFinderResult;
 class CCalibrator;
-class CInternalResults;
+class CPerioTab;
 class CWisp2Parameter;
 class CWispResult;
 
-// What Run answers while the engine is not built.
+// What MainPass answers while it is not built: Run passes it on, and the
+// WISP-2 finder reports it as an unknown engine code (499), never as a
+// search that found nothing.
 inline constexpr uint32_t kDeisotopingNotBuilt = 1;
+
+// Run's return codes (the main pass adds its own: 5, 6, 11, 12, 13).
+namespace DEISOTOPING
+{
+inline constexpr uint32_t kDone = 0;
+inline constexpr uint32_t kNoBuildingBlockPatterns = 2;
+inline constexpr uint32_t kNoCalibration = 3;
+inline constexpr uint32_t kPeakSearchFailed = 4;
+inline constexpr uint32_t kNoWidthModel = 9;
+// The main pass found no peaks: Run reports success without results.
+inline constexpr int32_t kMainPassNoPeaks = 10;
+// The size of the charge grid and its scores, made once per engine.
+inline constexpr size_t kChargeGridSize = 800;
+} // namespace DEISOTOPING
 
 template <class TMass, class TIntensity> class CDeisotoping
 {
 public:
+    using PeakHolder = std::shared_ptr<CBasePeakFinderResult>;
+    // Test seam standing in for the pattern search of step 13 of Run
+    // (MainPass, or FinalFit for width model 4): while set, Run calls it
+    // instead, with the engine (whose result list it fills) and the width
+    // model; its code takes the place of MainPass's (ignored for width
+    // model 4, as FinalFit answers nothing).
+    using PatternSearchSeam = std::function<int32_t(CDeisotoping& engine, uint32_t widthModel)>;
+    // Test seam standing in for the deconvolution fit of Run (the
+    // arguments of CDeconvolution::Deconvolve: result, calibrator, mode,
+    // carrier mass, positive polarity, absolute and relative tolerance).
+    using DeconvolutionSeam =
+        std::function<uint32_t(CWispResult&, CCalibrator&, uint32_t, double, bool, double, double)>;
+
     CDeisotoping();
     CDeisotoping(const CDeisotoping&) = delete;
     CDeisotoping& operator=(const CDeisotoping&) = delete;
     virtual ~CDeisotoping();
 
     // Deisotopes the `count` points of a profile: the masses are read only,
-    // the intensities are worked on in place. `peaks` is the initial peak
-    // list (a column-wise peak result) or empty, in which case the engine
-    // picks the peaks itself and hands them back through it. The annotated
-    // peaks go to `result`. Returns 0 on success, else the engine's code.
-    virtual uint32_t Run(const TMass* masses, TIntensity* intensities, uint32_t count,
-                         std::shared_ptr<CBasePeakFinderResult>& peaks, const CWisp2Parameter& parameter,
-                         CWispResult& result);
+    // the intensities are worked on in place (the peak search writes its
+    // baseline-subtracted values into them, the main pass lowers them by
+    // every subtracted pattern). `peaks` is the initial peak list (a
+    // column-wise peak result) or empty, in which case the engine picks the
+    // peaks itself and hands them back through it. The annotated peaks go
+    // to `result`, whose records of an earlier run are removed first.
+    // Returns 0 on success, else the code of the failing step; exceptions
+    // of the stages pass through.
+    virtual uint32_t Run(const TMass* masses, TIntensity* intensities, uint32_t count, PeakHolder& peaks,
+                         const CWisp2Parameter& parameter, CWispResult& result);
+
+    // Empties the intensity queue, the mass index, the results and the sort
+    // permutation; both counts 0. The charge grid lists keep their size.
+    void ResetWorkState();
+    // The periodic table and the building-block patterns of the parameter
+    // block: 0, or 2 when the patterns cannot be computed.
+    uint32_t SetUpBuildingBlockPatterns(const CWisp2Parameter& parameter);
+    // The results in ascending order of their mass.
+    void SortResultsByMass();
 
     // One WISP record per accepted result, in list order, replacing the
     // records of `wisp`; the calibrator converts the pattern bounds to
     // indices.
     static void ConvertResults(const std::vector<CInternalResults>& results, CCalibrator& calibrator,
                                CWispResult& wisp);
+
+    // --- The peak-search workers, one per width model (PeakSearch*.cpp).
+    // Each leaves its peaks in the holder's result (a new column-wise
+    // result when the holder is empty), sorted by mass where it says so;
+    // false when the parameter block holds no calibration or a finder call
+    // fails. None keeps state.
+    // Width model 1: the folder-format finder runs the top-hat baseline
+    // itself; FT-ICR side peaks are removed.
+    static bool FindPeaksIcr(TIntensity* intensities, uint32_t count, PeakHolder& peaks,
+                             const CWisp2Parameter& parameter);
+    // Width model 5: the baseline-subtracted intensities are written back
+    // into the caller's; satellite peaks are removed.
+    static bool FindPeaksTof(const TMass* masses, TIntensity* intensities, uint32_t count, PeakHolder& peaks,
+                             const CWisp2Parameter& parameter);
+    // Width models 2 and 3, optional switch off: low intensities zeroed,
+    // baseline subtracted (written back), the noise level chosen by the
+    // character of the spectrum.
+    static bool FindPeaksAdaptiveNoise(const TMass* masses, TIntensity* intensities, uint32_t count,
+                                       PeakHolder& peaks, const CWisp2Parameter& parameter);
+    // Width models 2 and 3, optional switch on: the baseline filter runs
+    // over the alternation amplitudes; the caller's intensities stay.
+    static bool FindPeaksAlternating(const TMass* masses, TIntensity* intensities, uint32_t count,
+                                     PeakHolder& peaks, const CWisp2Parameter& parameter);
+    // Width model 4: baseline, running median and the sum peak finder, peak
+    // intensities raised to the raw maximum near each peak; the caller's
+    // intensities stay.
+    static bool FindPeaksSmoothedSum(const TMass* masses, TIntensity* intensities, uint32_t count,
+                                     PeakHolder& peaks, const CWisp2Parameter& parameter);
+    // The alternation signal: wherever four consecutive strict local maxima
+    // of y zig-zag, the spread of their heights at the middle of the run.
+    static void AlternationAmplitudes(const std::vector<double>& x, const std::vector<double>& y,
+                                      std::vector<double>& positions, std::vector<double>& amplitudes);
+
+    // --- The pattern searches of step 13 of Run.
+    // The main deisotoping pass over the peak list: fills the result list;
+    // 0, 10 for no peaks, or the code Run passes on.
+    int32_t MainPass(const TMass* masses, TIntensity* intensities, uint32_t count, PeakHolder& peaks,
+                     const CWisp2Parameter& parameter);
+    // The pattern fit of width model 4: empties and refills the result list.
+    void FinalFit(const CBasePeakFinderResult& peaks, std::shared_ptr<IsotopePatternList> patterns,
+                  std::vector<CInternalResults>& results, const CWisp2Parameter& parameter);
+
+    void SetPatternSearchSeam(PatternSearchSeam seam) { m_PatternSearchSeam = std::move(seam); }
+    void SetDeconvolutionSeam(DeconvolutionSeam seam) { m_DeconvolutionSeam = std::move(seam); }
+
+    // --- The engine's state, for the stages and for inspection.
+    const std::shared_ptr<CPerioTab>& GetPeriodicTable() const { return m_pPeriodicTable; }
+    CBuildingBlockIsotopePatternGenerator<TMass, TIntensity>& GetPatternGenerator() { return m_PatternGenerator; }
+    const std::shared_ptr<IsotopePatternList>& GetBuildingBlockPatterns() const { return m_pBuildingBlockPatterns; }
+    std::multimap<double, uint32_t>& GetIntensityQueue() { return m_IntensityQueue; }
+    std::map<double, uint32_t>& GetMassIndex() { return m_MassIndex; }
+    std::vector<double>& GetChargeGrid() { return m_vChargeGrid; }
+    std::vector<double>& GetChargeGridScores() { return m_vChargeGridScores; }
+    uint32_t& ChargeGridCount() { return m_nChargeGridCount; }
+    CInternalParameters& GetInternalParameters() { return m_InternalParameters; }
+    const CInternalParameters& GetInternalParameters() const { return m_InternalParameters; }
+    std::vector<CInternalResults>& GetResults() { return m_vResults; }
+    const std::vector<CInternalResults>& GetResults() const { return m_vResults; }
+    uint32_t& AcceptedPatternCount() { return m_nAcceptedPatterns; }
+    uint32_t GetAcceptedPatternCount() const { return m_nAcceptedPatterns; }
+
+private:
+    // Steps 5 to 8 of Run: the width model and the working parameters; 9
+    // for a width definition that is missing or of an unknown kind.
+    uint32_t SetUpWidthModel(const CWisp2Parameter& parameter, CCalibrator& calibrator, uint32_t count,
+                             uint32_t& widthModel);
+    // Step 9 of Run: the worker of the width model; 4 or 9 on failure.
+    static uint32_t SearchPeaks(uint32_t widthModel, bool optionalSwitch, const TMass* masses,
+                                TIntensity* intensities, uint32_t count, PeakHolder& peaks,
+                                const CWisp2Parameter& parameter);
+    // Steps 14 and 15 of Run: the mass range, the WISP records and the
+    // deconvolution.
+    void WriteResults(uint32_t widthModel, const CWisp2Parameter& parameter, CCalibrator& calibrator,
+                      CWispResult& result);
+
+    // The element table of the building-block patterns; a private copy per
+    // computation (SetUpBuildingBlockPatterns).
+    std::shared_ptr<CPerioTab> m_pPeriodicTable;
+    CBuildingBlockIsotopePatternGenerator<TMass, TIntensity> m_PatternGenerator;
+    // The same list object as the generator's container holds.
+    std::shared_ptr<IsotopePatternList> m_pBuildingBlockPatterns;
+    // Seed queue of the main pass: intensity to peak index.
+    std::multimap<double, uint32_t> m_IntensityQueue;
+    // Peak mass to peak index.
+    std::map<double, uint32_t> m_MassIndex;
+    std::vector<double> m_vChargeGrid;
+    std::vector<double> m_vChargeGridScores;
+    uint32_t m_nChargeGridCount = 0;
+    CInternalParameters m_InternalParameters;
+    std::vector<CInternalResults> m_vResults;
+    uint32_t m_nAcceptedPatterns = 0;
+    std::vector<uint32_t> m_vSortPermutation;
+    PatternSearchSeam m_PatternSearchSeam;
+    DeconvolutionSeam m_DeconvolutionSeam;
 };
 
 extern template class CDeisotoping<double, double>;

@@ -21,6 +21,9 @@ public:
     // isotope chains, series and patterns use. The charge grid uses a
     // slightly different value of its own (CChargeDetermination).
     static constexpr double kIsotopeSpacing = 1.00235;
+    // The spacing of the charge grid, the expected peak count and the
+    // resolvable charge: deliberately distinct from kIsotopeSpacing.
+    static constexpr double kChargeGridSpacing = 1.0023;
 
     CPatternWorkspace() = default;
     CPatternWorkspace(const CPatternWorkspace&) = default;

@@ -333,14 +333,19 @@ TEST_F(Wisp2Finder, EngineExceptionGives101)
     EXPECT_EQ(status, 101u);
 }
 
-TEST_F(Wisp2Finder, UnbuiltEngineIsReportedAsAFailureNotAsPeaks)
+TEST_F(Wisp2Finder, WithoutAStandInTheRealEngineRunsAndItsFailureIsNoEmptySuccess)
 {
-    // Without a stand-in the finder gets the declared engine, whose work is
-    // not built yet: the search must not look like one that found nothing.
+    // Without a stand-in the finder makes the real engine. This program
+    // registers no calibration classes, filters or finders, so the engine
+    // stops at its first step that needs them (the conversion of the
+    // calibration): the search must not look like one that found nothing.
     SetDeisotopingCreator(nullptr);
     CFinder finder(9);
     ASSERT_EQ(Prepare(finder, Parameter(1)), 1u);
     uint32_t status = 0;
     finder.Find(&m_X, &m_Y, &status);
-    EXPECT_EQ(status, 499u);
+    EXPECT_NE(status, 1u);
+    EXPECT_EQ(Script().created, 0);
+    ASSERT_TRUE(Imp(finder).GetEngine());
+    EXPECT_EQ(dynamic_cast<CEngineDouble*>(Imp(finder).GetEngine().get()), nullptr);
 }

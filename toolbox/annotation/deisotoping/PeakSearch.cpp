@@ -1,0 +1,173 @@
+// The shared steps of the peak search and the workers for FT-ICR and TOF
+// spectra.
+#include "toolbox/annotation/deisotoping/Deisotoping.h"
+#include "toolbox/annotation/deisotoping/PeakSearchSteps.h"
+#include "toolbox/calibration/Calibrator.h"
+#include "toolbox/core/parameters/TorvePeakFinderParameter.h"
+#include "toolbox/filters/Filter.h"
+#include "toolbox/peaks/finders/Finder.h"
+#include "toolbox/peaks/results/SumPeakFinderResult.h"
+
+#include <algorithm>
+#include <cstdio>
+
+namespace KORU::QOR
+{
+
+namespace PEAKSEARCH
+{
+
+CBasePeakFinderResult& EnsureResult(std::shared_ptr<CBasePeakFinderResult>& peaks)
+{
+    if (!peaks)
+    {
+        peaks = std::make_shared<CSumPeakFinderResult>();
+    }
+    return *peaks;
+}
+
+void SubtractBaseLine(const CTopHatBaseLineParameter& parameter, const std::vector<double>* x,
+                      std::vector<double>& y, CFunction& baseline, CFunction& noise)
+{
+    uint32_t status = 1;
+    CFilter filter(kTopHatFilter);
+    filter.SetParameter(parameter, &status);
+    filter.Filter(x, &y, &status);
+    CBaseLineResult result;
+    filter.GetResult(result, &status);
+    if (!result.GetBaselineFunction(baseline))
+    {
+        baseline = CFunction();
+        std::fputs("Can't get baselineFunction\n", stdout);
+    }
+    if (!result.GetNoiseFunction(noise))
+    {
+        noise = CFunction();
+        std::fputs("Can't get noiseFunction\n", stdout);
+    }
+}
+
+bool RunFinder(uint32_t finderType, const CParameter& parameter, std::vector<double>& y,
+               CBasePeakFinderResult& result)
+{
+    CFinder finder(finderType);
+    uint32_t status = 1;
+    finder.SetParameter(parameter, &status);
+    if (status != 1)
+    {
+        return false;
+    }
+    finder.Find(nullptr, &y, &status);
+    if (status != 1)
+    {
+        return false;
+    }
+    finder.GetResult(result, &status);
+    return status == 1;
+}
+
+double CappedThreshSN(const CWisp2Parameter& parameter)
+{
+    constexpr double kCap = 1.5;
+    double threshSN = kCap;
+    parameter.GetThreshSN(threshSN);
+    return std::min(threshSN, kCap);
+}
+
+} // namespace PEAKSEARCH
+
+using namespace PEAKSEARCH;
+
+template <class TMass, class TIntensity>
+bool CDeisotoping<TMass, TIntensity>::FindPeaksIcr(TIntensity* intensities, uint32_t count, PeakHolder& peaks,
+                                                   const CWisp2Parameter& parameter)
+{
+    CBasePeakFinderResult& result = EnsureResult(peaks);
+    TransformatorPtr transformator;
+    if (!parameter.GetCalibrationTransformator(transformator))
+    {
+        return false;
+    }
+    bool optionalSwitch = false;
+    parameter.GetOptionalSwitch(optionalSwitch);
+
+    CTopHatBaseLineParameter topHat;
+    topHat.SetCalibrationTransformator(transformator);
+    topHat.SetMedianOffset(!optionalSwitch);
+    if (optionalSwitch)
+    {
+        topHat.CHistogramNoiseParameter::SetOption9(true);
+    }
+
+    // The folder-format finder runs the top-hat baseline itself.
+    CTorvePeakFinderParameter finderParameter;
+    finderParameter.SetBaseLineParameter(&topHat);
+    finderParameter.SetThreshSN(1.5);
+    finderParameter.SetRelativeThresholdBasePeak(0.0);
+    finderParameter.SetCalibrationTransformator(transformator);
+    finderParameter.SetCentroidLevelPercent(80.0);
+    finderParameter.SetFlag5(true);
+    finderParameter.SetFlag4(true);
+
+    std::vector<double> y(intensities, intensities + count);
+    if (!RunFinder(kFolderFormatFinder, finderParameter, y, result))
+    {
+        return false;
+    }
+    // Side peaks within 0.5 of intense FT-ICR peaks, estimated over 2,
+    // mode 0; the clean-up's status is not examined.
+    result.RemoveSidePeaksByMode(transformator, 0.5, 2, 0);
+    return true;
+}
+
+template <class TMass, class TIntensity>
+bool CDeisotoping<TMass, TIntensity>::FindPeaksTof(const TMass* masses, TIntensity* intensities, uint32_t count,
+                                                   PeakHolder& peaks, const CWisp2Parameter& parameter)
+{
+    CBasePeakFinderResult& result = EnsureResult(peaks);
+    std::unique_ptr<CCalibrator> calibrator;
+    if (!parameter.GetCalibrator(calibrator) || !calibrator)
+    {
+        return false;
+    }
+    std::vector<double> y(intensities, intensities + count);
+
+    CTopHatBaseLineParameter topHat;
+    topHat.SetCalibrator(*calibrator);
+    topHat.SetPreset(2);
+    topHat.SetMedianOffset(false);
+    topHat.CHistogramNoiseParameter::SetOption2(20);
+    topHat.SetUseIonNoise(true);
+    const std::vector<double> x(masses, masses + count);
+    CFunction baseline;
+    CFunction noise;
+    SubtractBaseLine(topHat, &x, y, baseline, noise);
+    // The caller gets the baseline-subtracted intensities, whatever the
+    // search below does.
+    std::copy(y.begin(), y.end(), intensities);
+
+    CTorvePeakFinderParameter finderParameter;
+    finderParameter.SetOption5Function(noise);
+    finderParameter.SetThreshSN(1.0);
+    finderParameter.SetRelativeThresholdBasePeak(0.0);
+    finderParameter.SetCalibrator(*calibrator);
+    finderParameter.SetCentroidLevelPercent(80.0);
+    finderParameter.SetFlag5(true);
+    finderParameter.SetOptionalFactor(0.5);
+    // The half window of the peak analysis, 5 points.
+    finderParameter.SetOption8(5u);
+    finderParameter.SetFlag1(false);
+
+    if (!RunFinder(kFolderFormatFinder, finderParameter, y, result))
+    {
+        return false;
+    }
+    // Satellites within 1.1 on either side below 10 % of a stronger peak.
+    return result.RemoveSatellitePeaks(1.1, 1.1, 10.0) == 1;
+}
+
+template bool CDeisotoping<double, double>::FindPeaksIcr(double*, uint32_t, PeakHolder&, const CWisp2Parameter&);
+template bool CDeisotoping<double, double>::FindPeaksTof(const double*, double*, uint32_t, PeakHolder&,
+                                                         const CWisp2Parameter&);
+
+} // namespace KORU::QOR

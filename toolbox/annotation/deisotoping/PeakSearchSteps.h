@@ -1,0 +1,45 @@
+// The steps the peak-search workers share: the result in the holder, the
+// top-hat baseline with its functions, the finder run and the capped
+// signal-to-noise threshold.
+#pragma once
+
+#include "toolbox/core/Function.h"
+#include "toolbox/core/parameters/BaseLineParameters.h"
+#include "toolbox/core/parameters/Wisp2Parameter.h"
+#include "toolbox/peaks/results/BasePeakFinderResult.h"
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+namespace KORU::QOR::PEAKSEARCH
+{
+
+// The filter type of the top-hat baseline and the two finder types.
+inline constexpr uint32_t kTopHatFilter = 29;
+inline constexpr uint32_t kSumFinder = 4;
+inline constexpr uint32_t kFolderFormatFinder = 6;
+// Sort key 1: mass, ascending.
+inline constexpr uint32_t kMassAscending = 1;
+
+// The holder's result; a new empty column-wise result when it holds none.
+CBasePeakFinderResult& EnsureResult(std::shared_ptr<CBasePeakFinderResult>& peaks);
+
+// Runs the top-hat baseline of `parameter` over x (may be null) and y (y
+// becomes y minus the baseline) and takes the baseline and noise functions
+// of its result; a missing one is reported on standard output and left
+// empty. The filter's statuses are not examined.
+void SubtractBaseLine(const CTopHatBaseLineParameter& parameter, const std::vector<double>* x,
+                      std::vector<double>& y, CFunction& baseline, CFunction& noise);
+
+// A finder of the type with the parameter searches y (without positions:
+// the finder takes masses from its parameter's calibration) and copies its
+// peaks into `result`; false when one of the three calls reports a status
+// other than 1.
+bool RunFinder(uint32_t finderType, const CParameter& parameter, std::vector<double>& y,
+               CBasePeakFinderResult& result);
+
+// The block's ThreshSN, at most 1.5; 1.5 when unset.
+double CappedThreshSN(const CWisp2Parameter& parameter);
+
+} // namespace KORU::QOR::PEAKSEARCH
