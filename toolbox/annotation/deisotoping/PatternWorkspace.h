@@ -17,12 +17,11 @@ class CIsotopeSeriesList;
 class CPatternWorkspace
 {
 public:
-    // The mass difference between neighbouring isotope peaks at charge 1 that
-    // isotope chains, series and patterns use. The charge grid uses a
-    // slightly different value of its own (CChargeDetermination).
+    // The two isotope spacings of the deisotoping, deliberately distinct:
+    // the chains, series, patterns and the pattern fit's suppression use
+    // the first; the charge grid, the expected peak count and the
+    // resolvable charge the second.
     static constexpr double kIsotopeSpacing = 1.00235;
-    // The spacing of the charge grid, the expected peak count and the
-    // resolvable charge: deliberately distinct from kIsotopeSpacing.
     static constexpr double kChargeGridSpacing = 1.0023;
 
     CPatternWorkspace() = default;
@@ -91,12 +90,15 @@ public:
                               std::vector<double>& signalToNoise, uint32_t first, uint32_t last,
                               double tolerance, bool relative, uint32_t minCharge, uint32_t maxCharge);
 
-    // The length a series at molecular mass M must reach to count as long:
-    // trunc(max(30, 8 (2.2787 ln M - 11.142 + 0.00063716 M - 2.52365e-9 M^2))).
+    // The least length of a building-block isotope series at mass M: 8.0 x
+    // (2.2787 ln M - 11.142 + 0.00063716 M - 2.52365e-9 M^2), at least
+    // 30.0 (also for NaN), truncated toward zero.
     static uint64_t MinimumSeriesLength(double mass);
 
-private:
+    // The spacing this record's operations use.
     double m_dIsotopeSpacing = kIsotopeSpacing;
+
+private:
     // Scratch arrays; only grown, their contents meaningless between calls.
     std::vector<double> m_vWorkValues;
     std::vector<double> m_vWorkSums;
