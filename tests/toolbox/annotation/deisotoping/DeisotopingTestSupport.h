@@ -284,6 +284,20 @@ public:
     int stores = 0;
 };
 
+// The value over [-1e6, 1e6] (function kind 1; InstallSearchDoubles
+// registers the function objects).
+inline CFunction ConstantFunction(double value)
+{
+    uint32_t status = 0;
+    return CFunction(1, {-1e6, 1e6}, {value, value}, &status);
+}
+
+// A parameter of a call as its class.
+template <class P> const P& ParameterOf(const SCall* call)
+{
+    return dynamic_cast<const P&>(*call->parameter);
+}
+
 inline CCalibrator TofCalibrator()
 {
     return CCalibrator(KORU::TEST::WUN::TOFConstants());
