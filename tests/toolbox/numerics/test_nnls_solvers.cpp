@@ -35,14 +35,13 @@ DenseVector VectorOf(const double* values, int count)
     return v;
 }
 
-// Agreement relative to the size of the values (the fixtures' amplitudes
-// reach about 1000).
+// Agreement within 1e-10 (the fixtures' amplitudes reach about 1000).
 void ExpectNear(const DenseVector& got, const double* want, int count)
 {
     ASSERT_EQ(got.Count(), static_cast<uint64_t>(count));
     for (int j = 0; j < count; ++j)
     {
-        EXPECT_NEAR(got[static_cast<uint64_t>(j)], want[j], 1e-10 * std::max(1.0, std::fabs(want[j]))) << "entry " << j;
+        EXPECT_NEAR(got[static_cast<uint64_t>(j)], want[j], 1e-10) << "entry " << j;
     }
 }
 

@@ -276,8 +276,16 @@ uint32_t CPatternScoring<TMass, TIntensity>::FitPatternToProfile(
         return section[i];
     };
     double minPositive = kNoPositiveScore;
+    const double begin = -spacingsBelow / z;
     const double end = spacingsAbove / z;
-    for (double s = -spacingsBelow / z; s < end; s += dm)
+    // A step too small to move the shift where it is largest would never end
+    // the grid.
+    const double widest = std::max(std::fabs(begin), std::fabs(end));
+    if (begin < end && (!std::isfinite(widest) || widest + dm == widest))
+    {
+        return kNoGrid;
+    }
+    for (double s = begin; s < end; s += dm)
     {
         double g = 0.0;
         for (size_t k = 0; k < n; k += 2)
@@ -307,11 +315,6 @@ uint32_t CPatternScoring<TMass, TIntensity>::FitPatternToProfile(
         if (minPositive > sc && sc > 0.0)
         {
             minPositive = sc;
-        }
-        // A step too small to move the shift would never end the grid.
-        if (s + dm == s)
-        {
-            return kNoGrid;
         }
     }
     if (minPositive < kNoPositiveScore)

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 using namespace KORU::QOR;
 using CalibratorTest::CalibratedFacade;
@@ -62,16 +63,19 @@ struct CTofProfile
     }
 };
 
-// A calibrator that reports a mass step of 0 for the grid.
-class CZeroStepCalibrator : public CCalibrator
+// A calibrator that reports a given mass step for the grid.
+class CGridStepCalibrator : public CCalibrator
 {
 public:
-    explicit CZeroStepCalibrator(const CCalibrator& c) : CCalibrator(c) {}
+    CGridStepCalibrator(const CCalibrator& c, double step) : CCalibrator(c), m_dStep(step) {}
     uint32_t DIndexWidthToMassWidth(double, double, double& massWidth) override
     {
-        massWidth = 0.0;
+        massWidth = m_dStep;
         return 1;
     }
+
+private:
+    double m_dStep;
 };
 
 // A calibrator whose index-to-mass conversion does not advance.
@@ -218,16 +222,23 @@ TEST(ProfilePatternFit, CalibratorsThatGiveNoGridAnswerFour)
     CPatternScoring<double, double> scorer;
     CTofProfile p(700.0, 0.0, 70000);
     CCalibrator uncalibrated(5u);
-    CZeroStepCalibrator zeroStep(p.calibrator);
+    CGridStepCalibrator zeroStep(p.calibrator, 0.0);
+    CGridStepCalibrator negativeStep(p.calibrator, -0.01);
+    CGridStepCalibrator nanStep(p.calibrator, std::nan(""));
+    CGridStepCalibrator tinyStep(p.calibrator, 1e-300);
     CStuckCalibrator stuck(p.calibrator);
     for (CCalibrator* calibrator : {&uncalibrated, static_cast<CCalibrator*>(&zeroStep),
-                                    static_cast<CCalibrator*>(&stuck)})
+                                    static_cast<CCalibrator*>(&negativeStep), static_cast<CCalibrator*>(&nanStep),
+                                    static_cast<CCalibrator*>(&tinyStep), static_cast<CCalibrator*>(&stuck)})
     {
         CFitOut out;
         out.score = 3.0;
         EXPECT_EQ(Fit(scorer, p, *calibrator, 0.1, 0.1, out), 4u);
         EXPECT_EQ(out.score, 3.0);
     }
+    // A grid reaching infinitely far would never end either.
+    CFitOut out;
+    EXPECT_EQ(Fit(scorer, p, p.calibrator, 0.1, std::numeric_limits<double>::infinity(), out), 4u);
 }
 
 TEST(ProfilePatternFit, PatternArraysOfDifferentLengthsAnswerThree)
