@@ -26,8 +26,9 @@ namespace ProfileFit
 bool WindowWidths(CCalibrator& calibrator, double massLow, double massHigh, double step, std::vector<int32_t>& widths,
                   int32_t& largest, int64_t lastIndex = std::numeric_limits<int64_t>::max());
 
-// The running maximum of the section in place: one window for equal
-// widths, else window by stretch. `work` is grown as needed (new values 0)
+// The running maximum of the section in place: RunningMaximum with the one
+// window when all widths are equal, else SegmentedRunningMaximum window by
+// stretch. `work` is grown as needed (new values 0)
 // and kept. A refused width leaves the section unchanged.
 void SectionRunningMaximum(std::vector<double>& section, const std::vector<int32_t>& widths, int32_t largest,
                            std::vector<double>& work);
