@@ -16,6 +16,7 @@
 namespace KORU::QOR
 {
 
+class CCalibrator;
 class CIsotopePatternAttributes;
 
 // What the match score delivers beside its result code. A field a call does
@@ -112,6 +113,32 @@ public:
     // trunc(spacing / (masses[2] - masses[0]) + 0.5), saturating; 1 for
     // fewer than three entries and for a spacing of 0.
     static uint32_t PatternCharge(const std::vector<double>& patternMasses);
+
+    // Slides the pattern over the profile itself on a grid of shifts from
+    // -spacingsBelow / z to spacingsAbove / z in steps of a quarter sampling
+    // interval; at each shift a tenth of the strongest profile signal
+    // between the isotope positions (from a running maximum of the section)
+    // is the noise floor of ScoreProfileMatch. `score` is only raised, and at
+    // the end lowered by the smallest positive score of the grid. 0; 4 when
+    // the calibrator converts nothing or gives no grid step that advances
+    // (a mass step not above 0 or not finite, a width loop whose mass does
+    // not grow); else the first non-zero result of ScoreProfileMatch.
+    uint32_t FitPatternToProfile(const std::vector<TIntensity>& profile, CCalibrator& calibrator, uint32_t indexLow,
+                                 uint32_t indexHigh, const std::vector<double>& patternMasses,
+                                 const std::vector<double>& patternIntensities, uint32_t charge,
+                                 double spacingsBelow, double spacingsAbove, double& score, double& fittedScale,
+                                 double& intensityRatio, double& leastSquaresScale, double& shift);
+
+    // The pattern against the profile interpolated at its masses (indices
+    // outside indexLow..indexHigh read nothing): a scale regularised by the
+    // noise floor and score n / chi-square. `order` lists the positions by
+    // descending intensity. 0, or 3 when the pattern arrays (or `order`)
+    // are shorter than the pattern masses or differ from them.
+    uint32_t ScoreProfileMatch(const std::vector<TIntensity>& profile, CCalibrator& calibrator, uint32_t indexLow,
+                               uint32_t indexHigh, const std::vector<double>& patternMasses,
+                               const std::vector<double>& patternIntensities, const std::vector<uint32_t>& order,
+                               double noiseFloor, double& score, double& fittedScale, double& intensityRatio,
+                               double& leastSquaresScale) const;
 
     CPatternWorkspace& Workspace() { return m_Workspace; }
 
