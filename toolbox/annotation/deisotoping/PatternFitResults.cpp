@@ -1,5 +1,6 @@
 #include "toolbox/annotation/deisotoping/InternalResults.h"
 #include "toolbox/annotation/deisotoping/PatternFit.h"
+#include "toolbox/annotation/deisotoping/Wisp2MainPassSettings.h"
 #include "toolbox/core/parameters/Wisp2Parameter.h"
 #include "toolbox/peaks/results/BasePeakFinderResult.h"
 
@@ -28,10 +29,6 @@ constexpr uint64_t kCrowdingCount = 4;
 constexpr double kLeastPeakShare = 0.2;
 // The floor of the misfit factor of a candidate with an amplitude.
 constexpr double kLeastFitFactor = 0.75;
-
-// The least goodness of a result. The parameter block has no field for it
-// yet, so it always reads as unset and its default holds.
-bool GetMinPatternQuality(const CWisp2Parameter& /*parameter*/, double& /*out*/) { return false; }
 
 } // namespace
 
@@ -191,7 +188,7 @@ void AppendFitResults(std::vector<CInternalResults>& results, const CPeakColumns
     parameter.GetThreshSN(threshold);
     parameter.GetMinimumIntensity(minimumIntensity);
     parameter.GetRelativeThresholdBasePeak(relativeThreshold);
-    GetMinPatternQuality(parameter, minimumQuality);
+    WISP2::GetMinPatternQuality(parameter, minimumQuality);
     double largest = amplitudes[0];
     for (size_t c = 1; c < n; ++c)
     {

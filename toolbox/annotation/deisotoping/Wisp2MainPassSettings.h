@@ -1,8 +1,5 @@
 // The two values of the WISP-2 parameter block that only the main pass
-// reads. The block does not carry them yet: both answer "unset", so the
-// pass takes their defaults (least pattern goodness 0.0, noise
-// re-estimation on). When the block gains the fields, these are the two
-// places to read them.
+// and the pattern fit read, under the names the deisotoping gives them.
 #pragma once
 
 #include "toolbox/core/parameters/Wisp2Parameter.h"
@@ -11,15 +8,15 @@ namespace KORU::QOR::WISP2
 {
 
 // The least goodness of a deisotoping result.
-inline bool GetMinPatternQuality(const CWisp2Parameter&, double&)
+inline bool GetMinPatternQuality(const CWisp2Parameter& p, double& out)
 {
-    return false;
+    return p.GetMinPatternQuality(out);
 }
 
 // Whether the main pass re-estimates the signal-to-noise values.
-inline bool GetReestimateNoise(const CWisp2Parameter&, bool&)
+inline bool GetReestimateNoise(const CWisp2Parameter& p, bool& out)
 {
-    return false;
+    return p.GetReestimateNoise(out);
 }
 
 } // namespace KORU::QOR::WISP2

@@ -131,6 +131,45 @@ TEST_P(DeisotopingEndToEnd, EveryClusterGivesOneRecordWithItsChargeAndMonoisotop
 
 INSTANTIATE_TEST_SUITE_P(WidthModels, DeisotopingEndToEnd, ::testing::Values(5u, 1u));
 
+TEST(DeisotopingEndToEndThresholds, TheLeastPatternGoodnessOfTheBlockKeepsWeakerPatternsOut)
+{
+    Koru::WUN::RegisterCalibrationInterfaceClasses();
+    const SFixture f = ReadFixture();
+    const auto run = [&f](double least)
+    {
+        auto list = std::make_shared<CSumPeakFinderResult>();
+        list->SetMasses(f.masses);
+        list->SetAbsIntensities(f.intensities);
+        list->SetSignalToNoises(f.sn);
+        list->SetFwhms(f.fwhm);
+        list->SetAreas(f.areas);
+        std::shared_ptr<CBasePeakFinderResult> peaks = list;
+        DeisotopingEngine engine;
+        engine.SetDeconvolutionSeam([](CWispResult&, CCalibrator&, uint32_t, double, bool, double, double)
+                                    { return 0u; });
+        CWisp2Parameter parameter = ParameterWith(TofCalibrator());
+        parameter.SetOption17(5);
+        parameter.SetMinPatternQuality(least);
+        CWispResult result;
+        EXPECT_EQ(engine.Run(nullptr, nullptr, 0, peaks, parameter, result), 0u);
+        size_t charged = 0;
+        for (const tagWispFinderResult& r : result.GetWispPeaks())
+        {
+            charged += r.m_nCharge > 1 ? 1u : 0u;
+        }
+        return charged;
+    };
+    // Every cluster above charge 1 passes a least goodness of 0; none passes
+    // one no goodness reaches.
+    size_t expected = 0;
+    for (const auto& c : f.clusters)
+    {
+        expected += c.charge > 1 ? 1u : 0u;
+    }
+    EXPECT_EQ(run(0.0), expected);
+    EXPECT_EQ(run(1e300), 0u);
+}
+
 TEST(DeisotopingEndToEndProfile, TofProfilesOfTheClustersRunThroughTheTofWorker)
 {
     // The fixture's peaks as Gaussian profile peaks (FWHM m/z / 20000) on a
