@@ -318,8 +318,9 @@ double CSpecialFunctions::Choose(uint32_t* status, double n, double k) const
     const double value = std::exp(LogChoose(status, n, k));
     if (!(value < DBL_MAX))
     {
-        // Beyond the double range: reported, not returned as infinity.
-        *status = 4104;
+        // Beyond the double range: the overflow status, as Gamma gives it,
+        // not returned as infinity.
+        *status = 4102;
         return m_dMachinePosInf;
     }
     return value < 9.2233720368547758e18 ? std::floor(value + 0.5) : value;

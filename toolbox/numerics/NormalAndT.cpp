@@ -108,7 +108,7 @@ void CSpecialFunctions::NormalCdfBoth(uint32_t* status, double x, double& cum, d
     {
         bool tailTerms = true;
         const bool inWindow = (lower && -37.5193 < x && x < 8.2924) || (upper && -8.2924 < x && x < 37.5193);
-        if (!logP && (y <= m_dSqrt32 || inWindow))
+        if (!logP && y <= m_dSqrt32)
         {
             // On the natural scale the tail term is Phi(-y) itself, taken
             // straight from erfc rather than rebuilt from the scaled tail.
@@ -121,8 +121,11 @@ void CSpecialFunctions::NormalCdfBoth(uint32_t* status, double x, double& cum, d
             const double temp = 0.5 * boost::math::erfc(y / m_dSqrt2, MathPolicy()) * std::exp(y * y * 0.5);
             NormalTailTerms(status, y, logP, x, temp, lower, upper, xsq, del, cum, ccum);
         }
-        else if (logP)
+        else if (logP || inWindow)
         {
+            // Beyond sqrt(32) the tail is split as e^(-xsq^2 / 2) e^(-del / 2)
+            // times the Mills ratio on both scales: erfc of the rounded
+            // argument y / sqrt(2) would lose about y^2 ulps.
             const double temp = MillsRatio(y) * m_dOneOverSqrt2Pi;
             NormalTailTerms(status, x, logP, x, temp, lower, upper, xsq, del, cum, ccum);
         }

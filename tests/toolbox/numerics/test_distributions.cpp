@@ -120,6 +120,26 @@ TEST(NormalDistribution, CentreFarTailsAndDegenerateSigma)
     EXPECT_NEAR(sf.NormalDensity(&status, 1.0, 0.0, 2.0, 0), std::exp(-0.125) / (2.0 * std::sqrt(2.0 * M_PI)), 1e-16);
 }
 
+TEST(NormalDistribution, FarTailOnTheNaturalScaleKeepsFullRelativePrecision)
+{
+    // Reference values: mpmath ncdf at 50 digits. Both tails beyond sqrt(32)
+    // within a few ulps; erfc of the rounded argument lost 1.4e-13 at -37.5.
+    CSpecialFunctions sf;
+    struct Case
+    {
+        double x;
+        double lower;
+    };
+    for (const Case& c : {Case{-37.5, 4.605353009581955e-308}, Case{-37.0, 5.725571222524577e-300},
+                          Case{-20.0, 2.7536241186062337e-89}, Case{-10.5, 4.3190063178092304e-26}})
+    {
+        uint32_t status = 1;
+        EXPECT_NEAR(sf.NormalCdf(&status, c.x, 0.0, 1.0, 1, 0), c.lower, 3e-16 * c.lower) << c.x;
+        EXPECT_NEAR(sf.NormalCdf(&status, -c.x, 0.0, 1.0, 0, 0), c.lower, 3e-16 * c.lower) << c.x;
+        EXPECT_EQ(status, 1u);
+    }
+}
+
 TEST(NormalDistribution, BothTailsIgnoreAnEarlierStatus)
 {
     CSpecialFunctions sf;
