@@ -170,6 +170,7 @@ BENCHMARK(BM_Nnls200x20)->Unit(benchmark::kMicrosecond);
 // distributions on the same arguments.
 #include "toolbox/numerics/SpecialFunctions.h"
 
+#include <boost/math/distributions/beta.hpp>
 #include <boost/math/distributions/gamma.hpp>
 #include <boost/math/distributions/normal.hpp>
 #include <boost/math/distributions/students_t.hpp>
@@ -242,7 +243,55 @@ void BM_BoostGammaCdfMillion(benchmark::State& state)
     RunGrid(state, Grid(0.001, 20.0), [&](double v) { return boost::math::cdf(d, v); });
 }
 
+// Boost.Math without promotion to long double: the peer at the precision
+// the toolbox itself works in.
+using NoPromotion = boost::math::policies::policy<boost::math::policies::promote_double<false>>;
+
+void BM_BoostNormalCdfNoPromotionMillion(benchmark::State& state)
+{
+    const boost::math::normal_distribution<double, NoPromotion> d;
+    RunGrid(state, Grid(-6.0, 6.0), [&](double v) { return boost::math::cdf(d, v); });
+}
+
+void BM_BetaCdfMillion(benchmark::State& state)
+{
+    CSpecialFunctions sf;
+    uint32_t status = 1;
+    RunGrid(state, Grid(0.0005, 0.9995), [&](double v) { return sf.BetaCdf(&status, v, 2.5, 3.7, 1, 0); });
+}
+
+void BM_BoostBetaCdfNoPromotionMillion(benchmark::State& state)
+{
+    const boost::math::beta_distribution<double, NoPromotion> d(2.5, 3.7);
+    RunGrid(state, Grid(0.0005, 0.9995), [&](double v) { return boost::math::cdf(d, v); });
+}
+
+void BM_TQuantileMillion(benchmark::State& state)
+{
+    CSpecialFunctions sf;
+    uint32_t status = 1;
+    RunGrid(state, Grid(0.0005, 0.9995), [&](double v) { return sf.TQuantile(&status, v, 7.5, 1, 0); });
+}
+
+void BM_BoostTQuantileNoPromotionMillion(benchmark::State& state)
+{
+    const boost::math::students_t_distribution<double, NoPromotion> d(7.5);
+    RunGrid(state, Grid(0.0005, 0.9995), [&](double v) { return boost::math::quantile(d, v); });
+}
+
+void BM_TCdfNoPromotionBoostMillion(benchmark::State& state)
+{
+    const boost::math::students_t_distribution<double, NoPromotion> d(7.5);
+    RunGrid(state, Grid(-6.0, 6.0), [&](double v) { return boost::math::cdf(d, v); });
+}
+
 BENCHMARK(BM_NormalCdfMillion)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BoostNormalCdfNoPromotionMillion)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BetaCdfMillion)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BoostBetaCdfNoPromotionMillion)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TQuantileMillion)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BoostTQuantileNoPromotionMillion)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TCdfNoPromotionBoostMillion)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BoostNormalCdfMillion)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_TCdfMillion)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BoostTCdfMillion)->Unit(benchmark::kMillisecond);

@@ -273,6 +273,28 @@ double CSpecialFunctions::BinomialDeviance(uint32_t* status, double x, double np
 
 double CSpecialFunctions::LogBeta(uint32_t* status, double a, double b) const
 {
+    for (const CLogBetaEntry& e : m_aLogBeta)
+    {
+        if (e.a == a && e.b == b)
+        {
+            return e.value;
+        }
+    }
+    uint32_t own = 1;
+    const double value = LogBetaUncached(&own, a, b);
+    if (own != 1)
+    {
+        // A value with a status is not kept, so the status comes every time.
+        *status = own;
+        return value;
+    }
+    m_aLogBeta[m_nLogBetaNext] = CLogBetaEntry{a, b, value};
+    m_nLogBetaNext = (m_nLogBetaNext + 1) % 4;
+    return value;
+}
+
+double CSpecialFunctions::LogBetaUncached(uint32_t* status, double a, double b) const
+{
     const double p = Min2(a, b);
     const double q = Max2(a, b);
     if (IsNaN(a) || IsNaN(b) || p < 0.0)
