@@ -2,9 +2,9 @@
 
 #include "toolbox/chemistry/ParsingTools.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <limits>
-#include <map>
 #include <stdexcept>
 
 namespace KORU::SUMFORMULA
@@ -577,15 +577,31 @@ void TokenizeByExpression(const std::string& compact, ElementList& list, int32_t
 
 ElementList MergeTokens(const ElementList& tokens)
 {
-    std::map<std::string, double> merged;
-    for (const auto& [symbol, count] : tokens)
+    // A stable sort by symbol keeps each symbol's counts in token order, so
+    // the sums (from 0.0, as a map's fresh entry) are those of adding them
+    // one by one.
+    ElementList sorted;
+    sorted.reserve(tokens.size());
+    for (const auto& token : tokens)
     {
-        if (!symbol.empty())
+        if (!token.first.empty())
         {
-            merged[symbol] += count;
+            sorted.push_back(token);
         }
     }
-    return ElementList(merged.begin(), merged.end());
+    std::stable_sort(sorted.begin(), sorted.end(),
+                     [](const auto& a, const auto& b) { return a.first < b.first; });
+    ElementList merged;
+    merged.reserve(sorted.size());
+    for (auto& [symbol, count] : sorted)
+    {
+        if (merged.empty() || merged.back().first != symbol)
+        {
+            merged.emplace_back(std::move(symbol), 0.0);
+        }
+        merged.back().second += count;
+    }
+    return merged;
 }
 
 ElementList ParseTokens(const std::string& text, int32_t kind)
@@ -607,7 +623,8 @@ ElementList ParseTokens(const std::string& text, int32_t kind)
 
 ElementList ParseString(const std::string& text, int32_t kind)
 {
-    return MergeTokens(ParseTokens(text, kind));
+    // ParseTokens has merged already: a second merge would change nothing.
+    return ParseTokens(text, kind);
 }
 
 bool ParseChecked(ElementList& list, const std::string& text)
