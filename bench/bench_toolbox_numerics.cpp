@@ -9,6 +9,7 @@
 #include <benchmark/benchmark.h>
 #include <fftw3.h>
 
+#include <algorithm>
 #include <cmath>
 #include <random>
 #include <vector>
@@ -65,6 +66,71 @@ void BM_FftwPlainForwardBackward(benchmark::State& state)
     fftw_free(half);
 }
 
+// The forward transform alone, and its peer: FFTW's real-to-complex with
+// the same plan flags, the plan made once.
+void BM_FftForward(benchmark::State& state)
+{
+    const auto n = static_cast<size_t>(state.range(0));
+    const std::vector<double> x = Signal(n);
+    CFFT<double, double> fft(1);
+    std::vector<double> re;
+    std::vector<double> im;
+    uint32_t status = 0;
+    // The plan is made before the timing, as the peer's is.
+    fft.Forward(n, x, &re, &im, &status);
+    for (auto _ : state)
+    {
+        fft.Forward(n, x, &re, &im, &status);
+        benchmark::DoNotOptimize(re.data());
+    }
+}
+
+void BM_FftwR2cForward(benchmark::State& state)
+{
+    const auto n = static_cast<int>(state.range(0));
+    std::vector<double> x = Signal(static_cast<size_t>(n));
+    auto* half = static_cast<fftw_complex*>(fftw_malloc(sizeof(fftw_complex) * static_cast<size_t>(n / 2 + 1)));
+    fftw_plan forward = fftw_plan_dft_r2c_1d(n, x.data(), half, FFTW_ESTIMATE);
+    for (auto _ : state)
+    {
+        fftw_execute(forward);
+        benchmark::DoNotOptimize(half);
+    }
+    fftw_destroy_plan(forward);
+    fftw_free(half);
+}
+
+// Measured plans on both sides: the toolbox's kept plan and FFTW's own. Run
+// them in a process of their own: the wisdom a measured plan leaves behind
+// also speeds later estimated plans of the same size.
+void BM_FftForwardMeasured(benchmark::State& state)
+{
+    SetFftMeasuredPlans(true);
+    BM_FftForward(state);
+    SetFftMeasuredPlans(false);
+}
+
+void BM_FftwR2cForwardMeasured(benchmark::State& state)
+{
+    const auto n = static_cast<int>(state.range(0));
+    std::vector<double> x(static_cast<size_t>(n));
+    auto* half = static_cast<fftw_complex*>(fftw_malloc(sizeof(fftw_complex) * static_cast<size_t>(n / 2 + 1)));
+    fftw_plan forward = fftw_plan_dft_r2c_1d(n, x.data(), half, FFTW_MEASURE);
+    const std::vector<double> signal = Signal(static_cast<size_t>(n));
+    std::copy(signal.begin(), signal.end(), x.begin());
+    for (auto _ : state)
+    {
+        fftw_execute(forward);
+        benchmark::DoNotOptimize(half);
+    }
+    fftw_destroy_plan(forward);
+    fftw_free(half);
+}
+
+BENCHMARK(BM_FftForward)->Arg(1000000)->Arg(1 << 20)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FftForwardMeasured)->Arg(1 << 20)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FftwR2cForwardMeasured)->Arg(1 << 20)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FftwR2cForward)->Arg(1000000)->Arg(1 << 20)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FftForwardBackward)->Arg(1000000)->Arg(1 << 20)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FftwPlainForwardBackward)->Arg(1000000)->Arg(1 << 20)->Unit(benchmark::kMillisecond);
 
