@@ -43,9 +43,10 @@ double CSpecialFunctions::Log1p(uint32_t* status, double x) const
     {
         return x * (1.0 - x / 2.0);
     }
-    // kLnrel is the series of (1 - ln(1 + x) / x) / x on x = 0.375 t, so
-    // ln(1 + x) = x (1 - x * series).
-    return x * (1.0 - x * ChebyshevEval(status, x * 2.6666666666666665, kLnrel, m_nGammaTerms));
+    // The C library's log1p is correctly rounded to within an ulp here, at
+    // a fraction of the cost of the 22-term series of (1 - ln(1 + x) / x) / x
+    // (kLnrel, kept for reference and its table tests).
+    return std::log1p(x);
 }
 
 double CSpecialFunctions::Expm1(uint32_t* status, double x) const

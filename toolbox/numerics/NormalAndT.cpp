@@ -512,9 +512,15 @@ double CSpecialFunctions::TQuantile(uint32_t* status, double p, double n, int lo
     q = std::sqrt(n * y);
     // The part of the log density that depends on n alone, formed once for
     // all the steps below.
-    uint32_t constant = 1;
-    const double nPart = StirlingError(&constant, (n + 1.0) / 2.0) -
-                         BinomialDeviance(&constant, n / 2.0, (n + 1.0) / 2.0) - StirlingError(&constant, n / 2.0);
+    // A run of quantiles of one n forms it once.
+    if (!(m_dTDensityPartN == n))
+    {
+        uint32_t constant = 1;
+        m_dTDensityPart = StirlingError(&constant, (n + 1.0) / 2.0) -
+                          BinomialDeviance(&constant, n / 2.0, (n + 1.0) / 2.0) - StirlingError(&constant, n / 2.0);
+        m_dTDensityPartN = n;
+    }
+    const double nPart = m_dTDensityPart;
     if (P > 0.5 && q > 0.0 && std::isfinite(q))
     {
         // Near the centre the one-sided tail is close to 1/2 and the
@@ -535,7 +541,9 @@ double CSpecialFunctions::TQuantile(uint32_t* status, double p, double n, int lo
             }
             const double change = std::fabs(next - q);
             q = next;
-            if (change <= 1e-14 * q)
+            // The step is of third order: after a change below 1e-5 the
+            // error left is of the order of its cube.
+            if (change <= 1e-5 * q)
             {
                 break;
             }
@@ -565,7 +573,9 @@ double CSpecialFunctions::TQuantile(uint32_t* status, double p, double n, int lo
             }
             const double change = std::fabs(next - q);
             q = next;
-            if (change <= 1e-14 * q)
+            // The step is of third order: after a change below 1e-5 the
+            // error left is of the order of its cube.
+            if (change <= 1e-5 * q)
             {
                 break;
             }

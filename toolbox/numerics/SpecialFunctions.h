@@ -179,6 +179,9 @@ private:
         double value = 0.0;
     };
     mutable CLogBetaEntry m_aLogBeta[4];
+    // The n-only part of the log t density of the last quantile's n.
+    double m_dTDensityPartN = std::numeric_limits<double>::quiet_NaN();
+    double m_dTDensityPart = 0.0;
     mutable uint32_t m_nLogBetaNext = 0;
     // table[min(m, n)][max(m, n)][k]: Wilcoxon counts, -1 not yet computed.
     std::vector<std::vector<std::vector<double>>> m_vWilcoxon;
