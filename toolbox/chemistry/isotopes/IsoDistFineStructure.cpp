@@ -130,6 +130,13 @@ CSubconfigurations ElementSubconfigurations(const CAtoms& atom, uint64_t atoms, 
                 {
                     continue;
                 }
+                // One atom from isotope i to isotope j changes the log
+                // probability by ln(c_i / (c_j + 1)) + ln(a_j / a_i).
+                const double logNext = logP + std::log(c[i] / (c[j] + 1.0)) + logAbundances[j] - logAbundances[i];
+                if (logNext < logFloor - 1e-9)
+                {
+                    continue;
+                }
                 std::vector<double> next = c;
                 next[i] -= 1.0;
                 next[j] += 1.0;
@@ -137,7 +144,6 @@ CSubconfigurations ElementSubconfigurations(const CAtoms& atom, uint64_t atoms, 
                 {
                     continue;
                 }
-                const double logNext = logProbability(next);
                 if (logNext >= logFloor)
                 {
                     visited.emplace(next, logNext);
