@@ -393,12 +393,11 @@ uint32_t CKezReadAnalysis::BuildSpectra(READ::SpectrumList& spectra)
         std::lock_guard<std::recursive_mutex> lock(m_Mutex);
         const size_t n = m_pSpectra->size();
         spectra.clear();
-        spectra.reserve(n);
         EnsureDefinitions();
-        for (size_t i = 0; i < n; ++i)
-        {
-            spectra.push_back(CKezReadSpectrum::Create(m_pTamrin, m_pSpectra, i, m_pTypes));
-        }
+        // Each spectrum is made when first asked for, from its position in
+        // the table: listing costs a place per spectrum.
+        spectra.AppendMade(n, [tamrin = m_pTamrin, table = m_pSpectra, types = m_pTypes](uint32_t position)
+                           { return CKezReadSpectrum::Create(tamrin, table, position, types); });
         return n == 1 ? READ::SeriesSingleSpectrum : READ::SeriesRetentionTime;
     }
     catch (const std::exception& e)
