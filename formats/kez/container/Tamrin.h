@@ -153,14 +153,16 @@ public:
 
         // Reads the block at position (moved behind its reserve): header,
         // the stored bytes, inflated when compressed, and the digest.
+        // roomHint, when the directory tells it, is the block's room: the
+        // block is then read with one positioned read.
         void ReadDataBlockDirect(uint64_t& position, uint32_t& type, uint32_t& id, uint32_t& flags, CKeys& keys,
                                  CBinary& content, CBinary& storedDigest, bool* checksumOk = nullptr,
-                                 uint32_t* room = nullptr);
+                                 uint32_t* room = nullptr, uint32_t roomHint = 0);
         // The same, with the content split into a head of headLength bytes
         // and the rest.
         void ReadDataBlockDirect(uint64_t& position, uint32_t& type, uint32_t& id, uint32_t& flags, CKeys& keys,
                                  CBinary& head, uint32_t headLength, CBinary& tail, CBinary& storedDigest,
-                                 bool* checksumOk = nullptr, uint32_t* room = nullptr);
+                                 bool* checksumOk = nullptr, uint32_t* room = nullptr, uint32_t roomHint = 0);
         bool FindID(uint32_t id, uint64_t* position = nullptr, DataBlockHeader* header = nullptr);
         void ComputeDigest(CBinary& out, bool rewrite);
         bool RebuildDirectory(uint64_t& end);
@@ -188,11 +190,15 @@ public:
             Split,
             Scan
         };
-        // Reads header, stored bytes and digest at position and checks the
-        // digest; position moves behind the reserve.
-        DataBlockHeader ReadRawBlock(uint64_t& position, CBinary& stored, CBinary& storedDigest, bool& checksumOk,
-                                     EReadForm form);
-        void InflateInto(const DataBlockHeader& header, CBinary& stored);
+        // Reads header, stored bytes and digest at position into the
+        // owner's block buffer (the stored bytes behind the header) and
+        // checks the digest; position moves behind the reserve. With the
+        // block's room (roomHint) one positioned read takes all of it.
+        DataBlockHeader ReadRawBlock(uint64_t& position, CBinary& storedDigest, bool& checksumOk, EReadForm form,
+                                     uint32_t roomHint = 0);
+        // The content of the block just read: the stored bytes, inflated
+        // straight into content when compressed.
+        void ContentInto(const DataBlockHeader& header, CBinary& content);
         // Feeds the stored digests of the directory's blocks, in directory
         // order; false when one cannot be read.
         bool FeedBlockDigests(KORU::DRL::GENERIC::CMd5Digest& md5);
@@ -295,6 +301,13 @@ private:
 
     void OpenFile(bool checkChanged);
     bool ReadData(uint64_t& position, void* buffer, uint32_t count);
+    // Reads up to count bytes at position (fewer at the end of the file);
+    // the number read.
+    uint64_t ReadSomeAt(uint64_t position, void* buffer, uint64_t count);
+    // The file length, asked of the file system again only when end lies
+    // beyond the length last asked: a block read checks its length against
+    // the file without a query per block, and a file that grew is seen.
+    uint64_t LengthCovering(uint64_t end);
     bool WriteData(uint64_t& position, const void* bytes, uint32_t count);
     void SeekTo(uint64_t position) { m_Position = position; }
     uint64_t FileLength();
@@ -330,6 +343,12 @@ private:
     std::atomic<bool> m_bOpen{false};
     CFileState m_FileState;
     uint64_t m_Position = 0;
+    // The length last asked of the file system (0: ask).
+    uint64_t m_KnownLength = 0;
+    // Header, stored bytes and digest of the block read last: every block
+    // read reuses it (under m_Mutex), so reading allocates only what the
+    // content needs.
+    std::vector<uint8_t> m_BlockBuffer;
     uint64_t m_ChainEnd = 0xFFFFFFFF;
     std::atomic<uint32_t> m_LastAccess{0};
     std::vector<std::unique_ptr<CSession>> m_Sessions;

@@ -184,6 +184,7 @@ void CTamrin::OpenFile(bool checkChanged)
     }
     m_bReadOnly = !writable;
     m_bOpen = true;
+    m_KnownLength = 0;
     Touch();
     ++s_OpenFileCount;
     // The identity is taken at the first open, before the container is in
@@ -222,6 +223,7 @@ void CTamrin::CloseFile()
     }
     m_File.Close();
     m_bOpen = false;
+    m_KnownLength = 0;
     --s_OpenFileCount;
     try
     {
@@ -251,6 +253,32 @@ bool CTamrin::ReadData(uint64_t& position, void* buffer, uint32_t count)
     position = m_Position;
     Touch();
     return done == count;
+}
+
+uint64_t CTamrin::ReadSomeAt(uint64_t position, void* buffer, uint64_t count)
+{
+    if (!m_bOpen)
+    {
+        OpenFile(true);
+    }
+    uint64_t done = 0;
+    const std::error_code error = m_File.ReadAt(position, buffer, count, done);
+    if (error)
+    {
+        ThrowFileError(error, m_Path, KORU_DRL_HERE);
+    }
+    m_Position = position + done;
+    Touch();
+    return done;
+}
+
+uint64_t CTamrin::LengthCovering(uint64_t end)
+{
+    if (m_KnownLength == 0 || end > m_KnownLength)
+    {
+        m_KnownLength = FileLength();
+    }
+    return m_KnownLength;
 }
 
 uint64_t CTamrin::FileLength()
@@ -498,6 +526,7 @@ void CTamrin::Reload()
     m_pWriteSession = nullptr;
     m_Sessions.clear();
     m_FileDigest.Reset();
+    m_KnownLength = 0;
     try
     {
         CFileState state(m_Path);
