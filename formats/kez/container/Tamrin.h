@@ -308,6 +308,10 @@ private:
     // beyond the length last asked: a block read checks its length against
     // the file without a query per block, and a file that grew is seen.
     uint64_t LengthCovering(uint64_t end);
+    // The file's bytes from start on, at least want of them when the file
+    // holds them (available tells how many the window holds from start).
+    const uint8_t* WindowBytes(uint64_t start, uint64_t want, uint64_t& available);
+    void ForgetWindow() noexcept { m_WindowSize = 0; }
     bool WriteData(uint64_t& position, const void* bytes, uint32_t count);
     void SeekTo(uint64_t position) { m_Position = position; }
     uint64_t FileLength();
@@ -345,10 +349,17 @@ private:
     uint64_t m_Position = 0;
     // The length last asked of the file system (0: ask).
     uint64_t m_KnownLength = 0;
-    // Header, stored bytes and digest of the block read last: every block
-    // read reuses it (under m_Mutex), so reading allocates only what the
-    // content needs.
-    std::vector<uint8_t> m_BlockBuffer;
+    // A window of the file's bytes, read with one positioned read of at
+    // least kReadWindow bytes and reused by every block read (under
+    // m_Mutex): blocks that lie one behind the other are served from one
+    // read, and reading allocates only what the content needs. Writes,
+    // closing, opening and reloading forget it.
+    static constexpr uint64_t kReadWindow = 64 * 1024;
+    std::vector<uint8_t> m_Window;
+    uint64_t m_WindowStart = 0;
+    uint64_t m_WindowSize = 0;
+    // The header of the block read last, in the window.
+    const uint8_t* m_pLastBlock = nullptr;
     uint64_t m_ChainEnd = 0xFFFFFFFF;
     std::atomic<uint32_t> m_LastAccess{0};
     std::vector<std::unique_ptr<CSession>> m_Sessions;

@@ -47,10 +47,9 @@ CTamrin::DataBlockHeader CTamrin::CSession::ReadRawBlock(uint64_t& position, CBi
 {
     storedDigest.Clear();
     const uint64_t start = position;
-    std::vector<uint8_t>& buffer = m_Owner.m_BlockBuffer;
     // With the room the directory tells (stored bytes and reserve), one
-    // read takes header, stored bytes and digest; otherwise, or when the
-    // block turns out longer, the rest is read behind what came.
+    // window holds header, stored bytes and digest; otherwise, or when the
+    // block turns out longer, the window is read again for all of it.
     // The room comes from the directory, which may be damaged: it is
     // believed only as far as the file reaches.
     uint64_t want = kBlockHeaderSize + (roomHint != 0 ? uint64_t{roomHint} + kDigestSize : 0);
@@ -60,16 +59,13 @@ CTamrin::DataBlockHeader CTamrin::CSession::ReadRawBlock(uint64_t& position, CBi
         want = start < fileLength ? std::clamp<uint64_t>(fileLength - start, kBlockHeaderSize, want)
                                   : uint64_t{kBlockHeaderSize};
     }
-    if (buffer.size() < want)
-    {
-        buffer.resize(want);
-    }
-    uint64_t got = m_Owner.ReadSomeAt(start, buffer.data(), want);
-    if (got < kBlockHeaderSize)
+    uint64_t available = 0;
+    const uint8_t* bytes = m_Owner.WindowBytes(start, want, available);
+    if (available < kBlockHeaderSize)
     {
         throw CDSSException(Codes::kBlockHeader, "read error", m_Owner.m_Path, KORU_DRL_HERE);
     }
-    const DataBlockHeader header = DataBlockHeader::Decode(buffer.data());
+    const DataBlockHeader header = DataBlockHeader::Decode(bytes);
     if (!header.HasValidMagic())
     {
         throw CDSSException(Codes::kBlockHeader, "magic mismatch", m_Owner.m_Path, KORU_DRL_HERE);
@@ -84,21 +80,18 @@ CTamrin::DataBlockHeader CTamrin::CSession::ReadRawBlock(uint64_t& position, CBi
     }
     const uint64_t signedBytes = kBlockHeaderSize + uint64_t{header.m_StoredLength};
     const uint64_t need = signedBytes + kDigestSize;
-    if (got < need)
+    if (available < need)
     {
-        if (buffer.size() < need)
-        {
-            buffer.resize(need);
-        }
-        got += m_Owner.ReadSomeAt(start + got, buffer.data() + got, need - got);
-        if (got < need)
+        bytes = m_Owner.WindowBytes(start, need, available);
+        if (available < need)
         {
             throw CDSSException(Codes::kBlockData, KORU_DRL_HERE);
         }
     }
-    storedDigest.Write(buffer.data() + signedBytes, kDigestSize);
+    m_Owner.m_pLastBlock = bytes;
+    storedDigest.Write(bytes + signedBytes, kDigestSize);
     CMd5Digest md5;
-    md5.Update(buffer.data(), static_cast<size_t>(signedBytes));
+    md5.Update(bytes, static_cast<size_t>(signedBytes));
     checksumOk = md5.Matches(storedDigest);
     if (!checksumOk)
     {
@@ -126,7 +119,7 @@ CTamrin::DataBlockHeader CTamrin::CSession::ReadRawBlock(uint64_t& position, CBi
 
 void CTamrin::CSession::ContentInto(const DataBlockHeader& header, CBinary& content)
 {
-    const uint8_t* stored = m_Owner.m_BlockBuffer.data() + kBlockHeaderSize;
+    const uint8_t* stored = m_Owner.m_pLastBlock + kBlockHeaderSize;
     content.Clear();
     if (!header.IsCompressed())
     {

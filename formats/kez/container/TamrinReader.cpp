@@ -185,6 +185,7 @@ void CTamrin::OpenFile(bool checkChanged)
     m_bReadOnly = !writable;
     m_bOpen = true;
     m_KnownLength = 0;
+    ForgetWindow();
     Touch();
     ++s_OpenFileCount;
     // The identity is taken at the first open, before the container is in
@@ -224,6 +225,7 @@ void CTamrin::CloseFile()
     m_File.Close();
     m_bOpen = false;
     m_KnownLength = 0;
+    ForgetWindow();
     --s_OpenFileCount;
     try
     {
@@ -270,6 +272,29 @@ uint64_t CTamrin::ReadSomeAt(uint64_t position, void* buffer, uint64_t count)
     m_Position = position + done;
     Touch();
     return done;
+}
+
+const uint8_t* CTamrin::WindowBytes(uint64_t start, uint64_t want, uint64_t& available)
+{
+    if (m_bOpen && m_WindowSize != 0 && start >= m_WindowStart && start - m_WindowStart <= m_WindowSize &&
+        m_WindowSize - (start - m_WindowStart) >= want)
+    {
+        const uint64_t offset = start - m_WindowStart;
+        available = m_WindowSize - offset;
+        Touch();
+        return m_Window.data() + offset;
+    }
+    const uint64_t size = std::max<uint64_t>(want, kReadWindow);
+    if (m_Window.size() < size)
+    {
+        m_Window.resize(size);
+    }
+    m_WindowSize = 0;
+    const uint64_t got = ReadSomeAt(start, m_Window.data(), size);
+    m_WindowStart = start;
+    m_WindowSize = got;
+    available = got;
+    return m_Window.data();
 }
 
 uint64_t CTamrin::LengthCovering(uint64_t end)
@@ -527,6 +552,7 @@ void CTamrin::Reload()
     m_Sessions.clear();
     m_FileDigest.Reset();
     m_KnownLength = 0;
+    ForgetWindow();
     try
     {
         CFileState state(m_Path);
