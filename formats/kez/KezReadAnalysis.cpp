@@ -275,7 +275,12 @@ std::vector<CBinary> IntactRecords(CTamrin& tamrin, CTamrin::CSearchOptions opti
 
 void CKezReadAnalysis::ReadSpectrumTable()
 {
-    m_pTamrin->Refresh();
+    // A container whose file is as it was when it was loaded (one just
+    // opened, mostly) would read the same again.
+    if (!m_pTamrin->IsLoadCurrent())
+    {
+        m_pTamrin->Refresh();
+    }
     const uint32_t moduleId = GetModuleID();
     CBinary summary;
     bool filled = false;

@@ -293,6 +293,9 @@ public:
     size_t GetSessionCount() const { return m_Sessions.size(); }
     const CSession& GetSession(size_t index) const { return *m_Sessions.at(index); }
     uint64_t GetChainEnd() const { return m_ChainEnd; }
+    // Whether the file is as it was when its sessions were last read (same
+    // size and modification time): a reload would read the same.
+    bool IsLoadCurrent();
     void CloseFile();
 
 private:
@@ -347,6 +350,9 @@ private:
     std::atomic<bool> m_bOpen{false};
     CFileState m_FileState;
     uint64_t m_Position = 0;
+    // The state of the file when its sessions were last read; invalid when
+    // unknown or written since.
+    CFileState m_LoadedState;
     // The length last asked of the file system (0: ask).
     uint64_t m_KnownLength = 0;
     // A window of the file's bytes, read with one positioned read of at

@@ -78,6 +78,7 @@ CTamrin::CTamrin(const CString& path, bool mustExist) : m_Path(CFileHelper::Norm
                 m_ChainEnd = size - kChecksumSize;
             }
             CheckTamrinHeader();
+            m_LoadedState = CFileState(m_Path);
             if (!ReadSessions())
             {
                 m_bChecksumValid = false;
@@ -553,19 +554,34 @@ void CTamrin::Reload()
     m_FileDigest.Reset();
     m_KnownLength = 0;
     ForgetWindow();
+    m_LoadedState = CFileState();
     try
     {
-        CFileState state(m_Path);
+        const CFileState state(m_Path);
         const uint64_t size = FileLength();
         if (size >= kFileHeaderSize + kChecksumSize)
         {
             m_ChainEnd = size - kChecksumSize;
         }
+        m_LoadedState = state;
     }
     catch (const CFileError&)
     {
     }
     ReadSessions();
+}
+
+bool CTamrin::IsLoadCurrent()
+{
+    std::lock_guard<std::recursive_mutex> lock(m_Mutex);
+    try
+    {
+        return m_LoadedState.IsValid() && CFileState(m_Path) == m_LoadedState;
+    }
+    catch (const std::exception&)
+    {
+        return false;
+    }
 }
 
 void CTamrin::Refresh()

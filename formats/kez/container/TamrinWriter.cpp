@@ -70,8 +70,10 @@ void CTamrin::AssertWritable()
 
 bool CTamrin::WriteData(uint64_t& position, const void* bytes, uint32_t count)
 {
-    // What the window holds may be written over.
+    // What the window holds may be written over, and the file is no longer
+    // the one last loaded.
     ForgetWindow();
+    m_LoadedState = CFileState();
     RefreshReadOnly();
     AssertWritable();
     try
@@ -114,6 +116,7 @@ void CTamrin::WriteHeader()
     Write(header, m_IdCounter);
     Write(header, uint32_t{0});
     ForgetWindow();
+    m_LoadedState = CFileState();
     std::error_code error = m_File.Seek(0);
     uint64_t done = 0;
     if (!error)
@@ -346,6 +349,7 @@ void CTamrin::WriteChecksum()
     }
     // Whatever lay behind the old checksum is no part of the container.
     ForgetWindow();
+    m_LoadedState = CFileState();
     m_KnownLength = 0;
     const std::error_code error = m_File.SetLength(m_ChainEnd + kChecksumSize);
     if (error)
