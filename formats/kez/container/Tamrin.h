@@ -125,7 +125,16 @@ public:
             CKeyBlock keys;
             bool operator<(const KeyOf& other) const;
         };
+        // Links the entry into its type's list and into both indexes.
         void Index(size_t index);
+        // The same for every entry at once.
+        void IndexAll();
+        void LinkType(size_t index);
+        KeyOf KeyAt(uint32_t index) const { return KeyOf{m_Entries[index].m_Type, m_Entries[index].m_Keys}; }
+        // The index of the entry of the key in m_ByKey's order, or -1.
+        int64_t FindKey(const KeyOf& key) const;
+        // The entry of the identifier, or -1.
+        int64_t FindId(uint32_t id) const;
         size_t Scan(const CSearchOptions& options, size_t from, bool followType, uint64_t* position,
                     uint32_t* id) const;
         bool Matches(const DirEntry& entry, const CSearchOptions& options) const;
@@ -136,8 +145,13 @@ public:
         uint32_t m_PlannedSize = 0;
         uint32_t m_OwnId = 0;
         uint64_t m_OwnPosition = 0;
-        std::unordered_map<uint32_t, size_t> m_ById;
-        std::map<KeyOf, size_t> m_ByKey;
+        // The indexes of the entries, each sorted and a few bytes an entry,
+        // so that a directory of many blocks costs little beyond the
+        // entries: (identifier, entry) by identifier, and entries by (type,
+        // keys). A later entry of an equal identifier or key takes the
+        // place of the earlier one.
+        std::vector<std::pair<uint32_t, uint32_t>> m_ById;
+        std::vector<uint32_t> m_ByKey;
         std::vector<std::pair<int32_t, int32_t>> m_TypeLists = std::vector<std::pair<int32_t, int32_t>>(kTypeCount, {-1, -1});
     };
 
