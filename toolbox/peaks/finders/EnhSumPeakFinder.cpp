@@ -2,6 +2,7 @@
 
 #include "toolbox/calibration/WidthSegments.h"
 #include "toolbox/filters/FilterResults.h"
+#include "toolbox/peaks/finders/NearestPeak.h"
 #include "toolbox/peaks/finders/SumPeakFinderCore.h"
 #include "toolbox/peaks/finders/area/AreaWidth.h"
 
@@ -516,26 +517,8 @@ bool CEnhSumPeakFinderImp::FindPeakAtMass(double mass, CBasePeakFinderResult& re
     {
         return false;
     }
-    const double p = t->MassToDIndex(mass);
-    const double a = t->MassToDIndex(mass - kPeakWindow);
-    const double b = t->MassToDIndex(mass + kPeakWindow);
-    const double lo = std::min(a, b);
-    const double hi = std::max(a, b);
-    int64_t chosen = -1;
-    double best = 0.0;
-    for (size_t k = 0; k < index.size(); ++k)
-    {
-        if (!(lo <= index[k] && index[k] <= hi))
-        {
-            continue;
-        }
-        const double distance = std::fabs(index[k] - p);
-        if (chosen < 0 || distance < best)
-        {
-            chosen = static_cast<int64_t>(k);
-            best = distance;
-        }
-    }
+    const int64_t chosen =
+        NearestPeakInWindow(t, mass, kPeakWindow, index.size(), [&index](size_t k) { return index[k]; });
     if (chosen < 0)
     {
         return false;
