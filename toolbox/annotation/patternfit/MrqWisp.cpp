@@ -69,6 +69,25 @@ bool CMrqWisp::HasBuffers() const
     return m_indicesTheory && m_indices0Theory && m_indicesData && m_intensitiesData && m_sigmaData && m_derivData;
 }
 
+const tagWispInputPattern* CMrqWisp::CurrentPattern(const CWispWorkspace& workspace, bool buffersPresent)
+{
+    if (!buffersPresent)
+    {
+        m_nMrqStatus = kWispObjectMissing;
+        return nullptr;
+    }
+    if (m_nMrqStatus != kWispSuccess)
+    {
+        return nullptr;
+    }
+    if (workspace.m_nPatternIndex >= workspace.patterns.size())
+    {
+        m_nMrqStatus = kWispPatternIndexOutOfRange;
+        return nullptr;
+    }
+    return &workspace.patterns[workspace.m_nPatternIndex];
+}
+
 void CMrqWisp::Reserve()
 {
     if (n_peaksPattern > m_nPeakCapacity)
@@ -136,21 +155,12 @@ uint32_t CMrqWisp::GetPatternWindow(const CWispWorkspace& workspace, double w, i
 
 void CMrqWisp::PatternCentroid(const CWispWorkspace& workspace, double& centroid)
 {
-    if (!m_indicesTheory)
-    {
-        m_nMrqStatus = kWispObjectMissing;
-        return;
-    }
-    if (m_nMrqStatus != kWispSuccess)
+    const tagWispInputPattern* current = CurrentPattern(workspace, m_indicesTheory != nullptr);
+    if (current == nullptr)
     {
         return;
     }
-    if (workspace.m_nPatternIndex >= workspace.patterns.size())
-    {
-        m_nMrqStatus = kWispPatternIndexOutOfRange;
-        return;
-    }
-    const tagWispInputPattern& pattern = workspace.patterns[workspace.m_nPatternIndex];
+    const tagWispInputPattern& pattern = *current;
     const size_t n = std::min<size_t>({pattern.massesTheory.size(), pattern.intensities.size(), n_peaksPattern});
     double weighted = 0.0;
     double sum = 0.0;
@@ -164,21 +174,13 @@ void CMrqWisp::PatternCentroid(const CWispWorkspace& workspace, double& centroid
 
 void CMrqWisp::SegmentCentroid(const CWispWorkspace& workspace, double& centroid)
 {
-    if (!m_indices0Theory || !m_indicesTheory || !m_intensitiesData)
-    {
-        m_nMrqStatus = kWispObjectMissing;
-        return;
-    }
-    if (m_nMrqStatus != kWispSuccess)
+    const tagWispInputPattern* current =
+        CurrentPattern(workspace, m_indices0Theory && m_indicesTheory && m_intensitiesData);
+    if (current == nullptr)
     {
         return;
     }
-    if (workspace.m_nPatternIndex >= workspace.patterns.size())
-    {
-        m_nMrqStatus = kWispPatternIndexOutOfRange;
-        return;
-    }
-    const tagWispInputPattern& pattern = workspace.patterns[workspace.m_nPatternIndex];
+    const tagWispInputPattern& pattern = *current;
     if (pattern.massesTheory.size() <= 1)
     {
         centroid = m_indicesTheory[0];
@@ -219,18 +221,8 @@ void CMrqWisp::SegmentCentroid(const CWispWorkspace& workspace, double& centroid
 
 void CMrqWisp::ResetWeights(const CWispWorkspace& workspace)
 {
-    if (!m_indicesData || !m_sigmaData)
+    if (CurrentPattern(workspace, m_indicesData && m_sigmaData) == nullptr)
     {
-        m_nMrqStatus = kWispObjectMissing;
-        return;
-    }
-    if (m_nMrqStatus != kWispSuccess)
-    {
-        return;
-    }
-    if (workspace.m_nPatternIndex >= workspace.patterns.size())
-    {
-        m_nMrqStatus = kWispPatternIndexOutOfRange;
         return;
     }
     const uint32_t n = std::min({m_segmentSize, workspace.m_nPoints, 2 * m_nSegmentCapacity});
@@ -239,21 +231,13 @@ void CMrqWisp::ResetWeights(const CWispWorkspace& workspace)
 
 void CMrqWisp::ComputeArea(const CWispWorkspace& workspace, tagWispFitRecord& record)
 {
-    if (!m_indices0Theory || !workspace.m_Transformator)
-    {
-        m_nMrqStatus = kWispObjectMissing;
-        return;
-    }
-    if (m_nMrqStatus != kWispSuccess)
+    const tagWispInputPattern* current =
+        CurrentPattern(workspace, m_indices0Theory && workspace.m_Transformator);
+    if (current == nullptr)
     {
         return;
     }
-    if (workspace.m_nPatternIndex >= workspace.patterns.size())
-    {
-        m_nMrqStatus = kWispPatternIndexOutOfRange;
-        return;
-    }
-    const tagWispInputPattern& pattern = workspace.patterns[workspace.m_nPatternIndex];
+    const tagWispInputPattern& pattern = *current;
     const double m = workspace.m_Transformator->DIndexToMass(record.m_dPosition + m_indices0Theory[0]);
     const double s = workspace.m_Transformator->IndexWidthToMassWidth(m, record.m_dSigma);
     record.m_dFwhm = 2.35482 * s;
