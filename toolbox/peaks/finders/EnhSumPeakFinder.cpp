@@ -468,30 +468,10 @@ uint32_t CEnhSumPeakFinderImp::EvaluateAreaWidth(const std::vector<double>& y,
         m_Result.SetHoldsColumn(column, true);
         m_Result.ColumnValues(column).resize(rows, kMissing);
     }
-    std::vector<double>& area = m_Result.ColumnValues(SumColumn::Area);
-    std::vector<double>& fwhm = m_Result.ColumnValues(SumColumn::Fwhm);
-    std::vector<double>& left = m_Result.ColumnValues(SumColumn::LeftIndex);
-    std::vector<double>& right = m_Result.ColumnValues(SumColumn::RightIndex);
     const std::vector<tagPeakFinderResult>& records = list.GetPeaks();
     for (size_t i = 0; i < rows && i < records.size(); ++i)
     {
-        const tagPeakFinderResult& r = records[i];
-        if (r.m_bHasArea)
-        {
-            area[i] = r.m_dArea;
-        }
-        if (r.m_bHasFwhm)
-        {
-            fwhm[i] = r.m_dFwhm;
-        }
-        if (r.m_bHasLeftIndex)
-        {
-            left[i] = r.m_dLeftIndex;
-        }
-        if (r.m_bHasRightIndex)
-        {
-            right[i] = r.m_dRightIndex;
-        }
+        CSumPeakFinderCore::StoreAreaWidth(records[i], i, m_Result);
     }
     return 1;
 }
