@@ -30,6 +30,27 @@ int64_t RoundedWithin(double x, int64_t low, int64_t high)
     return static_cast<int64_t>(r);
 }
 
+// What a fit answers when its Marquardt steps fail for good: no usable fit,
+// with the chi-square of a failed fit.
+uint32_t NoUsableFit(double& chisq)
+{
+    chisq = kWispHalfMaxDouble;
+    return kWispNoUsableFit;
+}
+
+// A Marquardt step that, when it fails, is tried once more from the width
+// a[1] times `factor` with lambda restarted; false when that fails too.
+template <class Step> bool StepOrRetry(const Step& step, double* a, double& lambda, double factor)
+{
+    if (step())
+    {
+        return true;
+    }
+    a[1] *= factor;
+    lambda = -1.0;
+    return step();
+}
+
 } // namespace
 
 CMrqWisp::CMrqWisp()
@@ -271,8 +292,7 @@ uint32_t CMrqWisp::FitGauss2(CGaussPattern& model, double& chisq, double* a, con
         lambda = -1.0;
         if (!MrqMin2(y, sig, n, a, covar, alpha, chisq, model, lambda))
         {
-            chisq = kWispHalfMaxDouble;
-            return kWispNoUsableFit;
+            return NoUsableFit(chisq);
         }
     }
     int counter = 0;
@@ -288,8 +308,7 @@ uint32_t CMrqWisp::FitGauss2(CGaussPattern& model, double& chisq, double* a, con
             lambda = -1.0;
             if (!step())
             {
-                chisq = kWispHalfMaxDouble;
-                return kWispNoUsableFit;
+                return NoUsableFit(chisq);
             }
         }
         ++counter;
@@ -318,8 +337,7 @@ uint32_t CMrqWisp::FitGauss2(CGaussPattern& model, double& chisq, double* a, con
     lambda = 0.0;
     if (!MrqMin2(y, sig, n, a, covar, alpha, chisq, model, lambda))
     {
-        chisq = kWispHalfMaxDouble;
-        return kWispNoUsableFit;
+        return NoUsableFit(chisq);
     }
     variances[0] = covar[0];
     variances[1] = covar[3];
@@ -338,15 +356,9 @@ uint32_t CMrqWisp::FitHalberd3(CGaussPattern& model, double& chisq, double* a, c
     double lambda = -1.0;
     const auto step = [&](double startLambda)
     { return MrqMin3Pulled(y, sig, n, a, low, high, covar, alpha, chisq, model, lambda, startLambda); };
-    if (!step(0.01))
+    if (!StepOrRetry([&]() { return step(0.01); }, a, lambda, 0.8))
     {
-        a[1] *= 0.8;
-        lambda = -1.0;
-        if (!step(0.01))
-        {
-            chisq = kWispHalfMaxDouble;
-            return kWispNoUsableFit;
-        }
+        return NoUsableFit(chisq);
     }
     lambda = 0.01;
     int counter = 0;
@@ -357,15 +369,9 @@ uint32_t CMrqWisp::FitHalberd3(CGaussPattern& model, double& chisq, double* a, c
         const double r2 = a[2];
         const double previous = chisq;
         const double previousLambda = lambda;
-        if (!step(0.001))
+        if (!StepOrRetry([&]() { return step(0.001); }, a, lambda, 2.0))
         {
-            a[1] *= 2.0;
-            lambda = -1.0;
-            if (!step(0.001))
-            {
-                chisq = kWispHalfMaxDouble;
-                return kWispNoUsableFit;
-            }
+            return NoUsableFit(chisq);
         }
         const double change = std::fabs(chisq - previous);
         if (chisq > previous)
@@ -397,8 +403,7 @@ uint32_t CMrqWisp::FitHalberd3(CGaussPattern& model, double& chisq, double* a, c
     lambda = 0.0;
     if (!step(0.001))
     {
-        chisq = kWispHalfMaxDouble;
-        return kWispNoUsableFit;
+        return NoUsableFit(chisq);
     }
     variances[0] = covar[0];
     variances[1] = covar[4];
@@ -417,15 +422,9 @@ uint32_t CMrqWisp::FitEmg3(CGaussPattern& model, double& chisq, double* a, const
     double lambda = -1.0;
     const auto step = [&]()
     { return MrqMin3Clamped(y, sig, n, a, low, high, covar, alpha, chisq, model, lambda, 0.1); };
-    if (!step())
+    if (!StepOrRetry(step, a, lambda, 0.8))
     {
-        a[1] *= 0.8;
-        lambda = -1.0;
-        if (!step())
-        {
-            chisq = kWispHalfMaxDouble;
-            return kWispNoUsableFit;
-        }
+        return NoUsableFit(chisq);
     }
     int counter = 0;
     for (;;)
@@ -434,15 +433,9 @@ uint32_t CMrqWisp::FitEmg3(CGaussPattern& model, double& chisq, double* a, const
         const double r1 = a[1];
         const double r2 = a[2];
         const double previous = chisq;
-        if (!step())
+        if (!StepOrRetry(step, a, lambda, 2.0))
         {
-            a[1] *= 2.0;
-            lambda = -1.0;
-            if (!step())
-            {
-                chisq = kWispHalfMaxDouble;
-                return kWispNoUsableFit;
-            }
+            return NoUsableFit(chisq);
         }
         ++counter;
         if (chisq > previous && lambda < 1e-6)
@@ -463,8 +456,7 @@ uint32_t CMrqWisp::FitEmg3(CGaussPattern& model, double& chisq, double* a, const
     lambda = 0.0;
     if (!step())
     {
-        chisq = kWispHalfMaxDouble;
-        return kWispNoUsableFit;
+        return NoUsableFit(chisq);
     }
     variances[0] = covar[0];
     variances[1] = covar[4];
