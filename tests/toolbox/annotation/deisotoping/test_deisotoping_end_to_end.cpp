@@ -78,6 +78,23 @@ SFixture ReadFixture()
 // own element table, not the fixture's, placed by the observed peaks.
 constexpr double kMassTolerance = 0.002;
 
+// A run of the engine (the deconvolution fit left to the seam) on the
+// fixture's peak list, handed in; the engine's status.
+uint32_t RunOnPeakList(const SFixture& f, const CWisp2Parameter& parameter, CWispResult& result)
+{
+    auto list = std::make_shared<CSumPeakFinderResult>();
+    list->SetMasses(f.masses);
+    list->SetAbsIntensities(f.intensities);
+    list->SetSignalToNoises(f.sn);
+    list->SetFwhms(f.fwhm);
+    list->SetAreas(f.areas);
+    std::shared_ptr<CBasePeakFinderResult> peaks = list;
+    DeisotopingEngine engine;
+    engine.SetDeconvolutionSeam([](CWispResult&, CCalibrator&, uint32_t, double, bool, double, double)
+                                { return 0u; });
+    return engine.Run(nullptr, nullptr, 0, peaks, parameter, result);
+}
+
 class DeisotopingEndToEnd : public ::testing::TestWithParam<uint32_t>
 {
 };
@@ -89,21 +106,10 @@ TEST_P(DeisotopingEndToEnd, EveryClusterGivesOneRecordWithItsChargeAndMonoisotop
     Koru::WUN::RegisterCalibrationInterfaceClasses();
     const SFixture f = ReadFixture();
     ASSERT_GT(f.clusters.size(), 20u);
-    auto list = std::make_shared<CSumPeakFinderResult>();
-    list->SetMasses(f.masses);
-    list->SetAbsIntensities(f.intensities);
-    list->SetSignalToNoises(f.sn);
-    list->SetFwhms(f.fwhm);
-    list->SetAreas(f.areas);
-    std::shared_ptr<CBasePeakFinderResult> peaks = list;
-
-    DeisotopingEngine engine;
-    engine.SetDeconvolutionSeam([](CWispResult&, CCalibrator&, uint32_t, double, bool, double, double)
-                                { return 0u; });
     CWisp2Parameter parameter = ParameterWith(TofCalibrator());
     parameter.SetOption17(GetParam());
     CWispResult result;
-    ASSERT_EQ(engine.Run(nullptr, nullptr, 0, peaks, parameter, result), 0u);
+    ASSERT_EQ(RunOnPeakList(f, parameter, result), 0u);
 
     const std::vector<tagWispFinderResult>& records = result.GetWispPeaks();
     std::vector<int> matches(f.clusters.size(), 0);
@@ -137,21 +143,11 @@ TEST(DeisotopingEndToEndThresholds, TheLeastPatternGoodnessOfTheBlockKeepsWeaker
     const SFixture f = ReadFixture();
     const auto run = [&f](double least)
     {
-        auto list = std::make_shared<CSumPeakFinderResult>();
-        list->SetMasses(f.masses);
-        list->SetAbsIntensities(f.intensities);
-        list->SetSignalToNoises(f.sn);
-        list->SetFwhms(f.fwhm);
-        list->SetAreas(f.areas);
-        std::shared_ptr<CBasePeakFinderResult> peaks = list;
-        DeisotopingEngine engine;
-        engine.SetDeconvolutionSeam([](CWispResult&, CCalibrator&, uint32_t, double, bool, double, double)
-                                    { return 0u; });
         CWisp2Parameter parameter = ParameterWith(TofCalibrator());
         parameter.SetOption17(5);
         parameter.SetMinPatternQuality(least);
         CWispResult result;
-        EXPECT_EQ(engine.Run(nullptr, nullptr, 0, peaks, parameter, result), 0u);
+        EXPECT_EQ(RunOnPeakList(f, parameter, result), 0u);
         size_t charged = 0;
         for (const tagWispFinderResult& r : result.GetWispPeaks())
         {
