@@ -462,15 +462,10 @@ void BM_AutomationOpen(benchmark::State& state)
         state.SkipWithError(error.c_str());
         return;
     }
-    double seconds = 0.0;
-    double resident = 0.0;
-    double heap = 0.0;
-    bool first = true;
+    KORU::BENCH::COpeningFigures figures;
     for (auto _ : state)
     {
-        const double before = ResidentBytes();
-        const double heapBefore = HeapBytes();
-        const auto start = std::chrono::steady_clock::now();
+        figures.Begin();
         COpened opened;
         if (!OpenThroughTheServer(folder, opened, error))
         {
@@ -485,19 +480,10 @@ void BM_AutomationOpen(benchmark::State& state)
             state.SkipWithError("wrong spectrum count");
             return;
         }
-        seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-        heap += HeapBytes() - heapBefore;
-        // Later openings reuse what the first one grew the process by.
-        if (first)
-        {
-            resident = ResidentBytes() - before;
-            first = false;
-        }
+        figures.End();
     }
+    const double seconds = figures.Report(state, spectrumCount);
     const double iterations = static_cast<double>(state.iterations());
-    state.counters["us_per_spectrum"] = seconds / iterations * 1e6 / spectrumCount;
-    state.counters["resident_bytes_per_spectrum"] = resident / spectrumCount;
-    state.counters["heap_bytes_per_spectrum"] = heap / iterations / spectrumCount;
     const double bare = g_BareOpenSeconds[spectrumCount];
     if (bare > 0.0 && seconds > 0.0)
     {

@@ -18,6 +18,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <cstddef>
 #include <random>
 #include <string>
 #include <vector>
@@ -139,9 +140,12 @@ void BM_IsotopeCluster(benchmark::State& state)
 BENCHMARK(BM_IsotopeCluster)->Unit(benchmark::kMillisecond);
 
 #ifdef KORU_HAVE_ISOSPEC
-void BM_IsoSpecThresholdPeer(benchmark::State& state)
+// IsoSpec's threshold generator over the composition's isotopes of positive
+// abundance, run to its end in each iteration (the generator built inside
+// the timing); the number of configurations of the last run.
+std::size_t RunIsoSpecThreshold(benchmark::State& state, const AtomComposition_t& composition, double threshold,
+                                bool absolute)
 {
-    const AtomComposition_t composition = FormulaOf(1);
     std::vector<int> isotopeNumbers;
     std::vector<int> atomCounts;
     std::vector<double> masses;
@@ -161,12 +165,12 @@ void BM_IsoSpecThresholdPeer(benchmark::State& state)
         isotopeNumbers.push_back(k);
         atomCounts.push_back(static_cast<int>(count));
     }
-    size_t configurations = 0;
+    std::size_t configurations = 0;
     for (auto _ : state)
     {
         IsoSpec::Iso iso(static_cast<int>(isotopeNumbers.size()), isotopeNumbers.data(), atomCounts.data(),
                          masses.data(), probabilities.data());
-        IsoSpec::IsoThresholdGenerator generator(std::move(iso), 0.001, false);
+        IsoSpec::IsoThresholdGenerator generator(std::move(iso), threshold, absolute);
         configurations = 0;
         double sum = 0.0;
         while (generator.advanceToNextConfiguration())
@@ -176,6 +180,13 @@ void BM_IsoSpecThresholdPeer(benchmark::State& state)
         }
         benchmark::DoNotOptimize(sum);
     }
+    return configurations;
+}
+
+void BM_IsoSpecThresholdPeer(benchmark::State& state)
+{
+    const AtomComposition_t composition = FormulaOf(1);
+    const std::size_t configurations = RunIsoSpecThreshold(state, composition, 0.001, false);
     state.counters["configurations"] = static_cast<double>(configurations);
 }
 BENCHMARK(BM_IsoSpecThresholdPeer)->Unit(benchmark::kMillisecond);
@@ -212,40 +223,7 @@ void BM_IsoSpecFineSeries(benchmark::State& state)
 {
     const std::string& formula = FineSeries()[static_cast<size_t>(state.range(0))];
     const AtomComposition_t composition = *MakeAtomComposition(formula);
-    std::vector<int> isotopeNumbers;
-    std::vector<int> atomCounts;
-    std::vector<double> masses;
-    std::vector<double> probabilities;
-    for (const auto& [atom, count] : composition)
-    {
-        int k = 0;
-        for (uint64_t i = atom->GetLightestIndex(); i <= atom->GetLastPositiveIndex(); ++i)
-        {
-            if (atom->GetIsotopeAbundance(i) > 0.0)
-            {
-                masses.push_back(atom->GetIsotopeMass(i));
-                probabilities.push_back(atom->GetIsotopeAbundance(i));
-                ++k;
-            }
-        }
-        isotopeNumbers.push_back(k);
-        atomCounts.push_back(static_cast<int>(count));
-    }
-    size_t configurations = 0;
-    for (auto _ : state)
-    {
-        IsoSpec::Iso iso(static_cast<int>(isotopeNumbers.size()), isotopeNumbers.data(), atomCounts.data(),
-                         masses.data(), probabilities.data());
-        IsoSpec::IsoThresholdGenerator generator(std::move(iso), 1e-6, true);
-        configurations = 0;
-        double sum = 0.0;
-        while (generator.advanceToNextConfiguration())
-        {
-            sum += generator.prob();
-            ++configurations;
-        }
-        benchmark::DoNotOptimize(sum);
-    }
+    const std::size_t configurations = RunIsoSpecThreshold(state, composition, 1e-6, true);
     state.counters["configurations"] = static_cast<double>(configurations);
     state.SetLabel(formula);
 }

@@ -195,35 +195,21 @@ void BM_OpenAndList(benchmark::State& state)
     const auto count = static_cast<uint32_t>(state.range(0));
     KORU::OMRA::TORVE::InitialiseLibrary();
     const std::string& folder = LargeTree(count);
-    double seconds = 0.0;
-    double heap = 0.0;
-    double resident = 0.0;
-    bool first = true;
+    KORU::BENCH::COpeningFigures figures;
     for (auto _ : state)
     {
-        const double residentBefore = KORU::BENCH::ResidentBytes();
-        const double heapBefore = KORU::BENCH::HeapBytes();
-        const auto begin = std::chrono::steady_clock::now();
+        figures.Begin();
         const std::shared_ptr<READ::IAcquiredData> analysis = READ::IAcquiredData::Open(folder);
         READ::SpectrumList spectra;
         analysis->GetSpectra(spectra);
-        seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
-        heap += KORU::BENCH::HeapBytes() - heapBefore;
-        if (first)
-        {
-            resident = KORU::BENCH::ResidentBytes() - residentBefore;
-            first = false;
-        }
+        figures.End();
         if (spectra.size() != count)
         {
             state.SkipWithError("the tree did not list every spectrum");
             return;
         }
     }
-    const double iterations = static_cast<double>(state.iterations());
-    state.counters["us_per_spectrum"] = seconds / iterations * 1e6 / count;
-    state.counters["heap_bytes_per_spectrum"] = heap / iterations / count;
-    state.counters["resident_bytes_per_spectrum"] = resident / count;
+    figures.Report(state, count);
 }
 BENCHMARK(BM_OpenAndList)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->UseRealTime();
 

@@ -49,6 +49,23 @@ double MillsRatio(double y)
     return den / num;
 }
 
+// One correction step of the t quantile q (degrees of freedom n) from the
+// ratio of its cdf error to its density; a step that leaves the positive
+// finite numbers halves q instead. True once the step moved q by at most
+// 1e-5 of its new value: the step is of third order, so the error left is
+// of the order of that change's cube.
+bool TQuantileStep(double& q, double ratio, double n)
+{
+    double next = q + ratio * (1.0 + ratio * q * (n + 1.0) / (2.0 * (q * q + n)));
+    if (!(next > 0.0) || !std::isfinite(next))
+    {
+        next = q / 2.0;
+    }
+    const double change = std::fabs(next - q);
+    q = next;
+    return change <= 1e-5 * q;
+}
+
 } // namespace
 
 double CSpecialFunctions::NormalDensity(uint32_t* status, double x, double mu, double sigma, int giveLog)
@@ -534,16 +551,7 @@ double CSpecialFunctions::TQuantile(uint32_t* status, double p, double n, int lo
             const double centre = 0.5 * BetaCdfRaw(&inner, q * q / (n + q * q), 0.5, n / 2.0, 1);
             const double f = std::exp(TLogDensity(q, n, nPart));
             const double ratio = (half - centre) / f;
-            double next = q + ratio * (1.0 + ratio * q * (n + 1.0) / (2.0 * (q * q + n)));
-            if (!(next > 0.0) || !std::isfinite(next))
-            {
-                next = q / 2.0;
-            }
-            const double change = std::fabs(next - q);
-            q = next;
-            // The step is of third order: after a change below 1e-5 the
-            // error left is of the order of its cube.
-            if (change <= 1e-5 * q)
+            if (TQuantileStep(q, ratio, n))
             {
                 break;
             }
@@ -566,16 +574,7 @@ double CSpecialFunctions::TQuantile(uint32_t* status, double p, double n, int lo
                 break;
             }
             const double ratio = std::exp(logF - logf) - std::exp(logTail - logf);
-            double next = q + ratio * (1.0 + ratio * q * (n + 1.0) / (2.0 * (q * q + n)));
-            if (!(next > 0.0) || !std::isfinite(next))
-            {
-                next = q / 2.0;
-            }
-            const double change = std::fabs(next - q);
-            q = next;
-            // The step is of third order: after a change below 1e-5 the
-            // error left is of the order of its cube.
-            if (change <= 1e-5 * q)
+            if (TQuantileStep(q, ratio, n))
             {
                 break;
             }

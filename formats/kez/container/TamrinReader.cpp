@@ -240,21 +240,10 @@ void CTamrin::CloseFile()
 
 bool CTamrin::ReadData(uint64_t& position, void* buffer, uint32_t count)
 {
-    if (!m_bOpen)
-    {
-        OpenFile(true);
-    }
     // Reads are positioned, so the file's own position never drifts from
     // the believed one.
-    uint64_t done = 0;
-    const std::error_code error = m_File.ReadAt(position, buffer, count, done);
-    if (error)
-    {
-        ThrowFileError(error, m_Path, KORU_DRL_HERE);
-    }
-    m_Position = position + done;
+    const uint64_t done = ReadSomeAt(position, buffer, count);
     position = m_Position;
-    Touch();
     return done == count;
 }
 

@@ -42,10 +42,9 @@ CCorrEnhPeakFinderImp::~CCorrEnhPeakFinderImp() = default;
 void CCorrEnhPeakFinderImp::SetParameter(const CParameter& parameter, uint32_t* status)
 {
     *status = 1;
-    const auto* finderParameter = dynamic_cast<const CBaseFinderParameter*>(&parameter);
-    if (parameter.GetType() != CCorrEnhPeakFinderParameter::kTypeId || finderParameter == nullptr)
+    const auto* finderParameter = ParameterOfType<CBaseFinderParameter>(parameter, CCorrEnhPeakFinderParameter::kTypeId, kCorrEnhWrongParameter, status);
+    if (finderParameter == nullptr)
     {
-        *status = kCorrEnhWrongParameter;
         return;
     }
     m_SearchDone = false;

@@ -86,10 +86,9 @@ CEnhSumPeakFinderImp::~CEnhSumPeakFinderImp() = default;
 
 void CEnhSumPeakFinderImp::SetParameter(const CParameter& parameter, uint32_t* status)
 {
-    const auto* finderParameter = dynamic_cast<const CBaseFinderParameter*>(&parameter);
-    if (parameter.GetType() != CEnhSumPeakFinderParameter::kTypeId || finderParameter == nullptr)
+    const auto* finderParameter = ParameterOfType<CBaseFinderParameter>(parameter, CEnhSumPeakFinderParameter::kTypeId, kEnhSumWrongParameter, status);
+    if (finderParameter == nullptr)
     {
-        *status = kEnhSumWrongParameter;
         return;
     }
     m_Parameter.Assign(*finderParameter);

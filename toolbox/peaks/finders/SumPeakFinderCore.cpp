@@ -71,10 +71,9 @@ CSumPeakFinderCore::~CSumPeakFinderCore() = default;
 
 void CSumPeakFinderCore::SetParameter(const CParameter& parameter, uint32_t* status)
 {
-    const auto* finderParameter = dynamic_cast<const CBaseFinderParameter*>(&parameter);
-    if (parameter.GetType() != CSumPeakFinderParameter::kTypeId || finderParameter == nullptr)
+    const auto* finderParameter = ParameterOfType<CBaseFinderParameter>(parameter, CSumPeakFinderParameter::kTypeId, kSumFinderWrongParameter, status);
+    if (finderParameter == nullptr)
     {
-        *status = kSumFinderWrongParameter;
         return;
     }
     m_Parameter.Assign(*finderParameter);
