@@ -1,10 +1,30 @@
 // The second WISP stage (type id 34, stage 2): peak detection. It drives
-// the search candidate by candidate; its set-up stores the settings of the
-// search and chooses the detection output vector.
+// the search candidate by candidate: two work copies of the intensities, the
+// candidate lists from a sum peak finder, then the loop that takes the
+// strongest remaining candidate, has the WISP peak and the peak fit stages
+// annotate and fit it, and keeps or discards the record.
+//
+// Fields of the WISP record that detection reads under the pipeline's names:
+// the model profile is m_vIntensityExtra1 (values at the data points from
+// the left index m_dWispLeftIndex on), the related flag m_bFlagExtra2 with
+// m_bHasFlagExtra2 as "the relation test ran".
+//
+// The candidate choice serves the strongest point from a maximum structure
+// over the working peak list (CWispPeakPointMaxima) instead of a scan of the
+// list per call; the structure follows every change the stage makes to a
+// point's intensity or usable flag. SetPlainScans(true) makes the stage scan
+// the list instead, for comparison runs.
 #pragma once
 
 #include "toolbox/annotation/wisp/WispImpParameter.h"
+#include "toolbox/annotation/wisp/WispPeakPointMaxima.h"
 #include "toolbox/annotation/wisp/WispStageVector.h"
+#include "toolbox/annotation/wisp/WispWorkspace.h"
+#include "toolbox/core/Distributions.h"
+#include "toolbox/core/WispRecord.h"
+#include "toolbox/numerics/Fft.h"
+#include "toolbox/numerics/LevenbergMarquardt.h"
+#include "toolbox/numerics/RandomDeviates.h"
 
 #include <cstdint>
 #include <memory>
@@ -12,6 +32,9 @@
 
 namespace KORU::QOR
 {
+
+class CSumPeakFinderParameter;
+class CPeakFinderResult;
 
 class CWispP_DetectPeaks : public CWispImpParameter
 {
@@ -38,6 +61,69 @@ public:
                            double relThreshold, double threshSN, double minIntensity, double maxIntensity,
                            uint32_t lowIndex, uint32_t highIndex);
 
+    // The search of one spectrum. 1 on success (also when the loop ended on
+    // a failed subtraction); 417 without an output vector, workspace or
+    // work arrays; 414 without abscissa or intensities, for an empty
+    // spectrum or one with more abscissa values than intensities or fewer;
+    // the status of the baseline rerun or of the sum peak finder when not 1.
+    // The base peak of the relative threshold starts at 0 in every search.
+    uint32_t Do_DetectPeaks(CWispRunContext& context) override;
+
+    // Blanks every run of points above the minimum intensity around a point
+    // above the maximum intensity, with the lower border point, between the
+    // low and the high index (the high one excluded).
+    void BlankSaturatedRegions(std::vector<double>& y) const;
+
+    // --- The candidate searches: the sum peak finder's peaks as the
+    // workspace's three peak lists, sorted by mass. 1, or the finder's
+    // status when it fails (the lists then stay empty).
+    uint32_t FindCandidatesAutoCorrelated(CWispRunContext& context);
+    uint32_t FindCandidatesSegmented(CWispRunContext& context);
+    uint32_t FindCandidatesInRange(CWispRunContext& context);
+    uint32_t FindCandidatesNoiseScaled(CWispRunContext& context);
+    // The search of the kind of spectrum.
+    uint32_t FindCandidates(CWispRunContext& context);
+    // Builds the maximum structure over the working peak list as it is.
+    void IndexCandidates(const CWispWorkspace& workspace);
+
+    // --- The candidate choice.
+    // The strongest remaining point that stands out of the noise: 1 with its
+    // index, its data index and the work copy there, or 411 when none is
+    // left. A point chosen five times in a row loses its usable flag; a
+    // point whose data index lies outside the data is set to 0 and passed.
+    uint32_t NextCandidate(CWispRunContext& context, std::vector<double>& work, int32_t& peakIndex,
+                           uint32_t& clickIndex, double& intensity);
+    // Clears the neighbourhood of the point (ClearCandidateRegion at its
+    // position with the mass width).
+    void DiscardCandidate(std::vector<tagWispPeakPoint>& list, std::vector<double>& work, int32_t peakIndex,
+                          double width, CWispWorkspace& workspace);
+    // Sets the work copy to 0 over the mass width around the position (at
+    // least ten points when the width spans less than one) and the points
+    // of the list inside it to intensity 0.
+    void ClearCandidateRegion(std::vector<tagWispPeakPoint>& list, CWispWorkspace& workspace,
+                              std::vector<double>& work, double width, double position);
+    // Whether the annotated and fitted record goes into the result.
+    void AcceptCandidate(CWispRunContext& context, tagWispFinderResult& record, bool& found);
+    // Adds the current record's model profile to the output vector and takes
+    // 1.2 times its height above its first value out of the work copy and
+    // the points under it. 1; 417 without an output vector. A record
+    // without a profile, or with a left index that is not a number, keeps
+    // the data as they are.
+    uint32_t SubtractAcceptedPattern(CWispRunContext& context);
+
+    // --- The relation test: sets the record's related flag when it lies a
+    // listed mass difference (within 0.2) from a result record of higher
+    // signal to noise; the flag "tested" always.
+    void TestCandidateRelation(CWispRunContext& context, tagWispFinderResult& record) const;
+    // The same with the differences between two listed differences added.
+    void TestCandidateRelationByPairs(CWispRunContext& context, tagWispFinderResult& record) const;
+    // The listed differences followed by every difference[i] - difference[j]
+    // (j < i) that no listed difference lies within 0.020000000000000004 of.
+    static std::vector<double> ExtendMassDifferences(const std::vector<double>& differences);
+
+    // True: the candidate choice scans the list instead of the structure.
+    void SetPlainScans(bool plain) { m_bPlainScans = plain; }
+
     // The output vector (null before the first SetUp).
     std::vector<double>* GetDetectOut() const { return m_DetectOut.Get(); }
     bool OwnsDetectOut() const { return m_DetectOut.Owns(); }
@@ -46,10 +132,19 @@ public:
     double GetMinIntensity() const { return m_dMinIntensity; }
     double GetThreshSN() const { return m_dThreshSN; }
     uint32_t GetMaxPeaks() const { return m_nMaxPeaks; }
+    uint32_t GetPoints() const { return m_nPoints; }
     uint32_t GetLowIndex() const { return m_nLowIndex; }
     uint32_t GetHighIndex() const { return m_nHighIndex; }
+    double GetBasePeak() const { return m_dBasePeak; }
+    uint32_t GetLastPeakIndex() const { return m_nLastPeakIndex; }
+    uint32_t GetRepeatCount() const { return m_nRepeatCount; }
 
 protected:
+    // Sets a point's intensity and usable flag and, for the working peak
+    // list, its entry of the maximum structure.
+    void SetPoint(CWispWorkspace& workspace, std::vector<tagWispPeakPoint>& list, size_t index, double intensity,
+                  uint8_t usable);
+
     CWispStageVector m_DetectOut;
     double m_dRelThreshold = 0.0;
     double m_dMaxIntensity = kWispHalfMaxDouble;
@@ -59,6 +154,31 @@ protected:
     uint32_t m_nPoints = 0;
     uint32_t m_nHighIndex = 0;
     uint32_t m_nLowIndex = 0;
+    double m_dBasePeak = 0.0;
+    // The numerical objects of the stage; only the second FFT front, for the
+    // autocorrelated search, is used here.
+    CDistributions m_Distributions;
+    CFFT<double, double> m_FFT1;
+    CLevenbergMarquardt m_LeastSquares;
+    CRandomDeviates m_RandomDeviates1;
+    CFFT<double, double> m_FFT2;
+    CRandomDeviates m_RandomDeviates2;
+    uint32_t m_nLastPeakIndex = 0;
+    uint32_t m_nRepeatCount = 0;
+    std::vector<std::vector<int32_t>> m_RelatedGroups;
+    CWispPeakPointMaxima m_Maxima;
+    bool m_bPlainScans = false;
+
+private:
+    // The common frame of the four searches: the baseline choice, the
+    // finder's settings, the run and its peaks.
+    uint32_t RunSumFinder(CWispRunContext& context, CSumPeakFinderParameter& parameter, const std::vector<double>* x,
+                          std::vector<double> y, CPeakFinderResult& result);
+    void ChooseBaseLine(CWispRunContext& context, CSumPeakFinderParameter& parameter, int32_t topHatPreset,
+                        uint32_t variant) const;
+    void StoreCandidates(CWispWorkspace& workspace, std::vector<tagWispPeakPoint> points);
+    // The strongest point the choice may take, by structure or by scan.
+    int32_t ChoosePoint(CWispRunContext& context);
 };
 
 } // namespace KORU::QOR

@@ -46,7 +46,7 @@ TEST(WispStages, EachStageHasItsTypeIdAndPlaceAndAnswers450ToTheOperationsItLack
         int provided;
     };
     const SCase cases[] = {{context.m_AbInitioBaseline.get(), 32, 1, 0},
-                           {context.m_DetectPeaks.get(), 34, 2, -1},
+                           {context.m_DetectPeaks.get(), 34, 2, 1},
                            {context.m_WispPeak.get(), 35, 3, -1},
                            {context.m_PeakFit.get(), 36, 4, -1}};
     std::vector<double> y = {1.0, 2.0, 3.0};
@@ -287,8 +287,11 @@ TEST(WispRunContext, StagesComeFromTheInstalledCreatorAndCopyIntoTheirClass)
         ASSERT_NE(recorded, nullptr);
         EXPECT_EQ(recorded->m_nSetUps, 1);
     }
+    // The pipeline's own detection stage: without its set-up it has no
+    // output vector.
     CWispRunContext context;
-    EXPECT_EQ(context.m_DetectPeaks->Do_DetectPeaks(context), kWispNotProvided);
+    EXPECT_EQ(dynamic_cast<const CRecordingDetection*>(context.m_DetectPeaks.get()), nullptr);
+    EXPECT_EQ(context.m_DetectPeaks->Do_DetectPeaks(context), kWispObjectMissing);
 }
 
 TEST(WispRunContext, CreatorThatLeavesAStageOutIsRefused)

@@ -436,7 +436,7 @@ TEST_F(WispFinderFixture, TwoHandlesOnTwoThreadsShareOneUtilitiesObject)
     EXPECT_EQ(seen[0].utilities, seen[1].utilities);
 }
 
-TEST(WispFinderOverThePipeline, BaselineStageRunsAndTheDetectionNotYetBuiltAnswers450)
+TEST(WispFinderOverThePipeline, DetectionDiscardsEveryCandidateThatTheUnbuiltPeakStageRefuses)
 {
     Koru::WUN::RegisterCalibrationInterfaceClasses();
     RegisterPerioTabSource();
@@ -451,11 +451,14 @@ TEST(WispFinderOverThePipeline, BaselineStageRunsAndTheDetectionNotYetBuiltAnswe
         s.y[i] = 10.0 + static_cast<double>(i % 7);
     }
     finder.Find(&s.x, &s.y, &status);
-    EXPECT_EQ(status, 450u);
-    // The baseline stage filled its vectors, which the result keeps.
+    EXPECT_EQ(status, 1u);
+    // The baseline and detection stages filled their vectors, which the
+    // result keeps; the WISP peak stage answers 450 to every candidate, so
+    // none is kept and nothing is modelled.
     CWispResult result;
     finder.GetResult(result, &status);
     EXPECT_EQ(result.GetIntensityData1().size(), s.y.size());
     EXPECT_EQ(result.GetIntensityData2().size(), s.y.size());
+    EXPECT_EQ(result.GetIntensityData3(), std::vector<double>(s.y.size(), 0.0));
     EXPECT_TRUE(result.GetWispPeaks().empty());
 }
