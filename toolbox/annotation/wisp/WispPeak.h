@@ -5,6 +5,10 @@
 #pragma once
 
 #include "toolbox/annotation/wisp/WispImpParameter.h"
+#include "toolbox/annotation/wisp/WispPatternMatcher.h"
+#include "toolbox/chemistry/AtomComposition.h"
+#include "toolbox/chemistry/ElementComposition.h"
+#include "toolbox/chemistry/isotopes/IsoDistPolynomial.h"
 
 #include <cstdint>
 #include <memory>
@@ -19,22 +23,44 @@ public:
     static constexpr uint32_t kTypeId = 35;
 
     CWispP_WispPeak() : CWispImpParameter(3) {}
+    // A copy takes the settings, the composition, the calculators and the
+    // matcher, but no building block: it builds its own on its first
+    // candidate.
+    CWispP_WispPeak(const CWispP_WispPeak& other);
+    CWispP_WispPeak& operator=(const CWispP_WispPeak& other);
+    ~CWispP_WispPeak() override;
 
     uint32_t GetType() const override { return kTypeId; }
     std::unique_ptr<CParameter> Clone() const override { return std::make_unique<CWispP_WispPeak>(*this); }
 
     // The building block of the next candidates: the first and the second
     // composition string and the real parameter of the pattern calculators.
+    // The building block itself is made again on the next candidate.
     virtual void SetBuildingBlocks(std::string first, std::string second, double patternParam);
+
+    // Makes the building block from the two strings when there is none, and
+    // decides whether it has the masses of the default peptide block (the
+    // polynomial pattern path): false first, then true when both masses lie
+    // within 0.0001 of the default's. False when the composition cannot be
+    // made (an unknown symbol, no positive mass); the block stays absent.
+    bool EnsureBuildingBlock(const std::shared_ptr<const CPerioTab>& table);
 
     const std::string& GetBuildStr1() const { return m_BuildStr1; }
     const std::string& GetBuildStr2() const { return m_BuildStr2; }
     double GetPatternParam() const { return m_dPatternParam; }
 
-protected:
     double m_dPatternParam = 0.05;
     std::string m_BuildStr2;
     std::string m_BuildStr1;
+    // Made from the two strings on the first candidate after
+    // SetBuildingBlocks; null before.
+    std::unique_ptr<CElementComposition> m_BldBlock;
+    // The building block scaled to the current mass.
+    AtomComposition_t m_Composition;
+    CIsoDistPolynomial m_IsoDistPolynomial;
+    CWispPatternMatcher m_PatternMatcher;
+    // The building block has the masses of the default peptide block.
+    bool m_bUsePeptideBldBlock = false;
 };
 
 } // namespace KORU::QOR
