@@ -53,8 +53,8 @@ void CWispP_DetectPeaks::IndexCandidates(const CWispWorkspace& workspace)
     m_Maxima.Build(workspace.m_WorkPeakList);
 }
 
-void CWispP_DetectPeaks::SetPoint(CWispWorkspace& workspace, std::vector<tagWispPeakPoint>& list, size_t index,
-                                  double intensity, uint8_t usable)
+void CWispP_DetectPeaks::SetPoint(CWispWorkspace& workspace, std::vector<tagWispPeakPoint>& list,
+                                  size_t index, double intensity, uint8_t usable)
 {
     if (index >= list.size())
     {
@@ -87,8 +87,8 @@ int32_t CWispP_DetectPeaks::ChoosePoint(CWispRunContext& context)
     return range ? m_Maxima.StrongestInRange(list, low, high) : m_Maxima.Highest(list);
 }
 
-uint32_t CWispP_DetectPeaks::NextCandidate(CWispRunContext& context, std::vector<double>& work, int32_t& peakIndex,
-                                           uint32_t& clickIndex, double& intensity)
+uint32_t CWispP_DetectPeaks::NextCandidate(CWispRunContext& context, std::vector<double>& work,
+                                           int32_t& peakIndex, uint32_t& clickIndex, double& intensity)
 {
     if (!context.m_pWorkspace)
     {
@@ -250,8 +250,8 @@ void CWispP_DetectPeaks::ClearCandidateRegion(std::vector<tagWispPeakPoint>& lis
         work[i] = 0.0;
     }
     std::vector<uint32_t> found;
-    CollectPeakPointsInMassRange(list, transformator->IndexToMass(IndexOf(lo)), transformator->IndexToMass(IndexOf(hi)),
-                                 found);
+    CollectPeakPointsInMassRange(list, transformator->IndexToMass(IndexOf(lo)),
+                                 transformator->IndexToMass(IndexOf(hi)), found);
     for (const uint32_t i : found)
     {
         SetPoint(workspace, list, i, 0.0, list[i].usable);
@@ -280,8 +280,8 @@ void CWispP_DetectPeaks::AcceptCandidate(CWispRunContext& context, tagWispFinder
     const double mass = record.m_dMass;
     // The charge compared in 64 bits: a limit of 2^31 or more ("any charge")
     // would read as negative in 32.
-    if (absi < m_dBasePeak * m_dRelThreshold * 0.01 || absi < m_dMinIntensity || absi > m_dMaxIntensity || !s2nOk ||
-        mass < low || (record.m_dFwhm > 0.8 && !wideAllowed) ||
+    if (absi < m_dBasePeak * m_dRelThreshold * 0.01 || absi < m_dMinIntensity || absi > m_dMaxIntensity ||
+        !s2nOk || mass < low || (record.m_dFwhm > 0.8 && !wideAllowed) ||
         static_cast<int64_t>(record.m_nCharge) > static_cast<int64_t>(maxCharge))
     {
         found = false;
@@ -354,15 +354,17 @@ uint32_t CWispP_DetectPeaks::SubtractAcceptedPattern(CWispRunContext& context)
     }
     const TransformatorPtr& transformator = ws.m_Transformator;
     std::vector<uint32_t> found;
-    CollectPeakPointsInMassRange(ws.m_WorkPeakList, transformator->IndexToMass(IndexOf(static_cast<double>(start))),
-                                 transformator->IndexToMass(IndexOf(static_cast<double>(start + n - 1))), found);
+    CollectPeakPointsInMassRange(
+        ws.m_WorkPeakList, transformator->IndexToMass(IndexOf(static_cast<double>(start))),
+        transformator->IndexToMass(IndexOf(static_cast<double>(start + n - 1))), found);
     for (const uint32_t i : found)
     {
         tagWispPeakPoint& point = ws.m_WorkPeakList[i];
-        const int64_t q = std::clamp<int64_t>(static_cast<int64_t>(transformator->MassToIndex(point.mass)) - start, 0,
-                                              n - 1);
+        const int64_t q = std::clamp<int64_t>(
+            static_cast<int64_t>(transformator->MassToIndex(point.mass)) - start, 0, n - 1);
         const double p = profile[static_cast<size_t>(q)];
-        SetPoint(ws, ws.m_WorkPeakList, i, point.intensity - base - kSubtractionFactor * (p - base), point.usable);
+        SetPoint(ws, ws.m_WorkPeakList, i, point.intensity - base - kSubtractionFactor * (p - base),
+                 point.usable);
     }
     return kWispSuccess;
 }

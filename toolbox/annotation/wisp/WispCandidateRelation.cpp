@@ -24,7 +24,8 @@ void MarkUntested(tagWispFinderResult& record)
     record.m_bHasFlagExtra2 = true;
 }
 
-void MarkRelated(const CWispResult& result, const std::vector<double>& differences, tagWispFinderResult& record)
+void MarkRelated(const CWispResult& result, const std::vector<double>& differences,
+                 tagWispFinderResult& record)
 {
     const double m = record.m_dMass;
     const double s = record.m_dSignalToNoise;
@@ -83,7 +84,8 @@ void CWispP_DetectPeaks::TestCandidateRelation(CWispRunContext& context, tagWisp
     MarkRelated(context.m_Result, differences, record);
 }
 
-void CWispP_DetectPeaks::TestCandidateRelationByPairs(CWispRunContext& context, tagWispFinderResult& record) const
+void CWispP_DetectPeaks::TestCandidateRelationByPairs(CWispRunContext& context,
+                                                      tagWispFinderResult& record) const
 {
     MarkUntested(record);
     std::vector<double> differences;

@@ -161,8 +161,8 @@ uint32_t CWispP_DetectPeaks::FindCandidatesAutoCorrelated(CWispRunContext& conte
     std::vector<double> correlated = y;
     uint32_t status = 1;
     const double pointsPerMass = static_cast<double>(ws.m_Transformator->MassToIndex(1.0));
-    WispAutoCorrelation(m_FFT2, plain, {0.0}, {1.0}, correlated, pointsPerMass, 1, &status, kAutoCorrelationWidth,
-                        0, 0);
+    WispAutoCorrelation(m_FFT2, plain, {0.0}, {1.0}, correlated, pointsPerMass, 1, &status,
+                        kAutoCorrelationWidth, 0, 0);
 
     CSumPeakFinderParameter parameter;
     ChooseBaseLine(context, parameter, 5, kAutoCorrelated);
@@ -261,8 +261,10 @@ uint32_t CWispP_DetectPeaks::FindCandidatesNoiseScaled(CWispRunContext& context)
     const CWispParameter& p = context.m_Parameter;
     // One segment from the first to the last point, the last excluded.
     const size_t n = context.m_pY->size();
-    const std::vector<double> x(context.m_pX->begin(), context.m_pX->begin() + static_cast<std::ptrdiff_t>(n - 1));
-    const std::vector<double> y(context.m_pY->begin(), context.m_pY->begin() + static_cast<std::ptrdiff_t>(n - 1));
+    const std::vector<double> x(context.m_pX->begin(),
+                                context.m_pX->begin() + static_cast<std::ptrdiff_t>(n - 1));
+    const std::vector<double> y(context.m_pY->begin(),
+                                context.m_pY->begin() + static_cast<std::ptrdiff_t>(n - 1));
 
     double level = kWispHalfMaxDouble;
     p.CBaseFinderParameter::GetOption7(level);
@@ -302,7 +304,8 @@ uint32_t CWispP_DetectPeaks::FindCandidatesNoiseScaled(CWispRunContext& context)
     std::vector<tagWispPeakPoint> points;
     for (const tagPeakFinderResult& peak : peaks)
     {
-        if (peak.m_nIndex >= n || !(peak.m_dAbsIntensity > NoiseOrOne(ws.m_pNoise, peak.m_nIndex) * threshold) ||
+        if (peak.m_nIndex >= n ||
+            !(peak.m_dAbsIntensity > NoiseOrOne(ws.m_pNoise, peak.m_nIndex) * threshold) ||
             !(peak.m_dIndex > lowest))
         {
             continue;

@@ -32,12 +32,13 @@ void AlignPatternToPeak(const CWispP_WispPeak& stage, CWispWorkspace& workspace)
 // The mean of the array over centre - half .. centre + half, cut to the
 // data (m_nPoints and the array's length); 0 for a window that holds no
 // point (a centre beyond the data).
-double MeanOverWindow(const CWispP_WispPeak& stage, const CWispWorkspace& workspace, const std::vector<double>& array,
-                      uint32_t centre, uint32_t half);
+double MeanOverWindow(const CWispP_WispPeak& stage, const CWispWorkspace& workspace,
+                      const std::vector<double>& array, uint32_t centre, uint32_t half);
 
 // True when some record lies closer than its fwhm to the mass (values read
 // without their flags).
-bool IsMassAnnotated(const CWispP_WispPeak& stage, const std::vector<tagWispFinderResult>& records, double mass);
+bool IsMassAnnotated(const CWispP_WispPeak& stage, const std::vector<tagWispFinderResult>& records,
+                     double mass);
 
 // Whether the data hold the current pattern: its reference peak above 1.5
 // times the noise over the data, the work array not emptied by earlier

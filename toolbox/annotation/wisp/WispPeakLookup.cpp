@@ -98,16 +98,18 @@ int32_t FindStrongestPeakInRange(const std::vector<tagWispPeakPoint>& list, doub
 
 size_t FirstPeakPointFrom(const std::vector<tagWispPeakPoint>& list, double mass)
 {
-    return static_cast<size_t>(
-        std::partition_point(list.begin(), list.end(), [mass](const tagWispPeakPoint& p) { return p.mass < mass; }) -
-        list.begin());
+    return static_cast<size_t>(std::partition_point(list.begin(), list.end(),
+                                                    [mass](const tagWispPeakPoint& p)
+                                                    { return p.mass < mass; }) -
+                               list.begin());
 }
 
 size_t FirstPeakPointAbove(const std::vector<tagWispPeakPoint>& list, double mass)
 {
-    return static_cast<size_t>(
-        std::partition_point(list.begin(), list.end(), [mass](const tagWispPeakPoint& p) { return p.mass <= mass; }) -
-        list.begin());
+    return static_cast<size_t>(std::partition_point(list.begin(), list.end(),
+                                                    [mass](const tagWispPeakPoint& p)
+                                                    { return p.mass <= mass; }) -
+                               list.begin());
 }
 
 void CollectPeakPointsInMassRange(const std::vector<tagWispPeakPoint>& list, double low, double high,
@@ -120,7 +122,8 @@ void CollectPeakPointsInMassRange(const std::vector<tagWispPeakPoint>& list, dou
         return;
     }
     const size_t first = FirstPeakPointFrom(list, low);
-    const size_t end = std::min<size_t>(FirstPeakPointAbove(list, high), std::numeric_limits<uint32_t>::max());
+    const size_t end =
+        std::min<size_t>(FirstPeakPointAbove(list, high), std::numeric_limits<uint32_t>::max());
     for (size_t i = first; i < end; ++i)
     {
         indexes.push_back(static_cast<uint32_t>(i));

@@ -54,7 +54,10 @@ public:
         }
         *status = 1;
     }
-    void SetData(const std::vector<double>*, const std::vector<double>*, uint32_t* status) override { *status = 1; }
+    void SetData(const std::vector<double>*, const std::vector<double>*, uint32_t* status) override
+    {
+        *status = 1;
+    }
     void Find(const std::vector<double>* x, std::vector<double>* y, uint32_t* status) override
     {
         ++Script().runs;
@@ -78,7 +81,8 @@ public:
     std::unique_ptr<CFinderBaseImp> Clone() const override { return KORU::QOR::CloneFinder(*this); }
 };
 
-inline tagPeakFinderResult Reported(uint32_t index, double realIndex, double mass, double absi, double fwhm = 0.08)
+inline tagPeakFinderResult Reported(uint32_t index, double realIndex, double mass, double absi,
+                                    double fwhm = 0.08)
 {
     tagPeakFinderResult p;
     p.SetIndex(index);

@@ -14,7 +14,8 @@
 namespace KORU::TEST
 {
 
-inline KORU::QOR::tagWispPeakPoint PeakPoint(double position, double mass, double intensity, double width = 0.05)
+inline KORU::QOR::tagWispPeakPoint PeakPoint(double position, double mass, double intensity,
+                                             double width = 0.05)
 {
     KORU::QOR::tagWispPeakPoint p;
     p.position = position;

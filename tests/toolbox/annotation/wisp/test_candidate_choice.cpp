@@ -29,7 +29,8 @@ TEST(WispNextCandidate, AnEmptyListEndsAtOnce)
 TEST(WispNextCandidate, HandsOutTheStrongestPointAndClearsItInTheCopyOnly)
 {
     SDetectionBench b;
-    b.SetPoints({PeakPoint(10.0, 1001.0, 50.0), PeakPoint(40.2, 1004.02, 80.0), PeakPoint(70.0, 1007.0, 60.0)});
+    b.SetPoints(
+        {PeakPoint(10.0, 1001.0, 50.0), PeakPoint(40.2, 1004.02, 80.0), PeakPoint(70.0, 1007.0, 60.0)});
     b.Ws().m_vBuffer1[40] = 77.0;
     int32_t k = -1;
     uint32_t click = 0;
@@ -52,7 +53,8 @@ TEST(WispNextCandidate, TheFifthChoiceInARowDeactivatesThePoint)
             b.context.m_Parameter.SetMassRangeLow(1000.0);
             b.context.m_Parameter.SetMassRangeHigh(1009.0);
         }
-        b.SetPoints({PeakPoint(10.0, 1001.0, 50.0), PeakPoint(40.0, 1004.0, 80.0), PeakPoint(70.0, 1007.0, 60.0)});
+        b.SetPoints(
+            {PeakPoint(10.0, 1001.0, 50.0), PeakPoint(40.0, 1004.0, 80.0), PeakPoint(70.0, 1007.0, 60.0)});
         int32_t k = -1;
         uint32_t click = 0;
         double value = 0.0;
@@ -142,8 +144,8 @@ TEST(WispNextCandidate, TheWindowTestNeedsTwoPointsOnEitherSide)
 TEST(WispNextCandidate, APointOffTheDataIsSetToZeroAndPassed)
 {
     SDetectionBench b;
-    b.SetPoints({PeakPoint(-3.0, 999.7, 500.0), PeakPoint(40.0, 1004.0, 80.0), PeakPoint(150.0, 1015.0, 900.0),
-                 PeakPoint(NAN, 1016.0, 700.0)});
+    b.SetPoints({PeakPoint(-3.0, 999.7, 500.0), PeakPoint(40.0, 1004.0, 80.0),
+                 PeakPoint(150.0, 1015.0, 900.0), PeakPoint(NAN, 1016.0, 700.0)});
     int32_t k = -1;
     uint32_t click = 0;
     double value = 0.0;
@@ -180,8 +182,8 @@ TEST(WispDiscardCandidate, ClearsTheMassWidthOrTenPointsAndThePointsInside)
         size_t end;
     };
     // A mass width of 0.5 spans 5 points; 0.05 half a point, so ten points.
-    const SCase cases[] = {{0.5, 50.0, 48, 53}, {0.05, 50.0, 45, 55}, {NAN, 50.0, 45, 55},
-                           {INFINITY, 50.0, 45, 55}, {0.5, 1.0, 0, 4},   {0.05, 97.0, 92, 100},
+    const SCase cases[] = {{0.5, 50.0, 48, 53},      {0.05, 50.0, 45, 55},  {NAN, 50.0, 45, 55},
+                           {INFINITY, 50.0, 45, 55}, {0.5, 1.0, 0, 4},      {0.05, 97.0, 92, 100},
                            {0.5, -40.0, 0, 0},       {0.5, 500.0, 100, 100}};
     for (const SCase& c : cases)
     {
@@ -195,7 +197,8 @@ TEST(WispDiscardCandidate, ClearsTheMassWidthOrTenPointsAndThePointsInside)
         for (size_t i = 0; i < 100; ++i)
         {
             const bool cleared = i >= c.first && i < c.end;
-            ASSERT_EQ(b.Ws().m_vBuffer1[i], cleared ? 0.0 : 100.0) << c.width << " " << c.position << " " << i;
+            ASSERT_EQ(b.Ws().m_vBuffer1[i], cleared ? 0.0 : 100.0)
+                << c.width << " " << c.position << " " << i;
         }
         // The points whose masses lie between those of both ends.
         for (const tagWispPeakPoint& p : b.Ws().m_WorkPeakList)
@@ -287,8 +290,11 @@ TEST(WispAcceptCandidate, KindFourKeepsItsNeighboursApart)
         bool found;
     };
     // A record at 1000.0 with intensity 100.
-    const SCase cases[] = {{1001.0, 1000.0, false}, {1002.0, 40.0, false}, {1002.0, 60.0, true},
-                           {998.0, 40.0, false},    {1003.0, 10.0, true}};
+    const SCase cases[] = {{1001.0, 1000.0, false},
+                           {1002.0, 40.0, false},
+                           {1002.0, 60.0, true},
+                           {998.0, 40.0, false},
+                           {1003.0, 10.0, true}};
     for (const uint32_t kind : {4u, 10u, 1u})
     {
         for (const SCase& c : cases)

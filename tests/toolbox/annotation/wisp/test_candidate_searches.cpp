@@ -20,8 +20,8 @@ using namespace KORU::QOR;
 using KORU::TEST::CRecordingSumFinder;
 using KORU::TEST::Reported;
 using KORU::TEST::Script;
-using KORU::TEST::SFinderScript;
 using KORU::TEST::SDetectionBench;
+using KORU::TEST::SFinderScript;
 
 namespace
 {
@@ -74,9 +74,12 @@ TEST_F(WispCandidateSearches, EachVariantHandsItsSettingsAndDataToTheFinder)
         int xSize;
         size_t ySize;
     };
-    const SCase cases[] = {{6, 0.05, 1u, 100, 100}, {8, 0.1, std::nullopt, 100, 100},
-                           {4, 0.2, std::nullopt, -1, 100}, {10, 0.2, std::nullopt, -1, 100},
-                           {1, 0.1, 4u, 99, 99},      {0, 0.1, 4u, 99, 99}};
+    const SCase cases[] = {{6, 0.05, 1u, 100, 100},
+                           {8, 0.1, std::nullopt, 100, 100},
+                           {4, 0.2, std::nullopt, -1, 100},
+                           {10, 0.2, std::nullopt, -1, 100},
+                           {1, 0.1, 4u, 99, 99},
+                           {0, 0.1, 4u, 99, 99}};
     for (const SCase& c : cases)
     {
         for (const double threshSN : {5.0, 10.0})
@@ -200,8 +203,8 @@ TEST_F(WispCandidateSearches, ReportedPeaksBecomeThreeEqualMassSortedLists)
 {
     // Out of mass order, one at the end of the data and one past it.
     Script().peaks = {Reported(60, 60.2, 1006.02, 300.0, 0.5), Reported(20, 19.8, 1001.98, 200.0),
-                      Reported(100, 100.0, 1010.0, 900.0), Reported(250, 250.0, 1025.0, 900.0),
-                      Reported(0, 0.0, 1000.0, 150.0), Reported(40, 40.0, 1004.0, 5.0)};
+                      Reported(100, 100.0, 1010.0, 900.0),     Reported(250, 250.0, 1025.0, 900.0),
+                      Reported(0, 0.0, 1000.0, 150.0),         Reported(40, 40.0, 1004.0, 5.0)};
     for (const uint32_t kind : {6u, 8u, 4u, 1u})
     {
         SSearchBench b(kind);

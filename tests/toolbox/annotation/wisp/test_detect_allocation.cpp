@@ -75,7 +75,8 @@ TEST(WispDetectAllocation, AWorkArrayThatCannotBeAllocatedGives417)
     CWispRunContext context;
     context.m_pX = &x;
     context.m_pY = &y;
-    context.m_pWorkspace = std::make_unique<CWispWorkspace>(nullptr, CreateLinearCalibrationFromAxis(&x, kPoints));
+    context.m_pWorkspace =
+        std::make_unique<CWispWorkspace>(nullptr, CreateLinearCalibrationFromAxis(&x, kPoints));
     context.m_Parameter.SetToIndex(static_cast<uint32_t>(kPoints - 1));
     context.m_AbInitioBaseline->SetUp(context.m_Parameter);
     context.m_DetectPeaks->SetUp(context, &detect, 100, 0.0, 2.0, 0.0, 1e9, 0, kPoints - 1);

@@ -97,7 +97,8 @@ std::vector<tagPeakFinderResult> ManyPeaks(size_t count, double top = 1000.0)
     for (size_t j = 0; j < count; ++j)
     {
         const auto index = static_cast<uint32_t>(15 + 30 * j);
-        peaks.push_back(Reported(index, index, 1000.0 + 0.1 * index, top - static_cast<double>(j) * top / 2000.0));
+        peaks.push_back(
+            Reported(index, index, 1000.0 + 0.1 * index, top - static_cast<double>(j) * top / 2000.0));
     }
     return peaks;
 }
@@ -181,7 +182,12 @@ TEST_F(WispDetectPeaks, MissingOrUnevenDataGiveAStatusAndTouchNothing)
     const SCase cases[] = {
         {"no intensities", [](SSearch& s) { s.context.m_pY = nullptr; }},
         {"no abscissa", [](SSearch& s) { s.context.m_pX = nullptr; }},
-        {"empty", [](SSearch& s) { s.y.clear(); s.x.clear(); }},
+        {"empty",
+         [](SSearch& s)
+         {
+             s.y.clear();
+             s.x.clear();
+         }},
         {"fewer abscissa values", [](SSearch& s) { s.x.pop_back(); }},
         {"more abscissa values", [](SSearch& s) { s.x.push_back(2000.0); }},
     };
@@ -318,9 +324,9 @@ TEST_F(WispDetectPeaks, AcceptedRecordsStopAtTheKindsLimit)
         uint32_t maxPeaks;
         size_t records;
     };
-    const SCase cases[] = {{4, 100, 150},        {10, 100, 150},       {1, 100, 400}, {3, 101, 404},
-                           {4, 101, 152},        {1, 1u << 30, 600},   {4, 1u << 30, 600},
-                           {4, 0x55555556u, 600}, {1, 0, 1},           {4, 0, 1},     {6, 0, 1}};
+    const SCase cases[] = {{4, 100, 150}, {10, 100, 150},     {1, 100, 400},      {3, 101, 404},
+                           {4, 101, 152}, {1, 1u << 30, 600}, {4, 1u << 30, 600}, {4, 0x55555556u, 600},
+                           {1, 0, 1},     {4, 0, 1},          {6, 0, 1}};
     for (const SCase& c : cases)
     {
         Script().runs = 0;

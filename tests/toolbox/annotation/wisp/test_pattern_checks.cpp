@@ -29,7 +29,8 @@ CWispWorkspace Workspace()
 }
 
 // A charge-2 pattern at indexes 20 and 30, its reference peak first.
-tagWispInputPattern Pattern(std::vector<double> masses = {1002.0, 1003.0}, std::vector<double> heights = {1.0, 0.5})
+tagWispInputPattern Pattern(std::vector<double> masses = {1002.0, 1003.0},
+                            std::vector<double> heights = {1.0, 0.5})
 {
     tagWispInputPattern p;
     p.charge = 2;
@@ -94,9 +95,9 @@ TEST(WispPatternPlacement, MeanOverWindowIsCutToTheDataAndZeroWithoutPoints)
     {
         a[i] = static_cast<double>(i + 1);
     }
-    EXPECT_DOUBLE_EQ(MeanOverWindow(stage, ws, a, 0, 2), 2.0);    // indexes 0 to 2
-    EXPECT_DOUBLE_EQ(MeanOverWindow(stage, ws, a, 50, 2), 51.0);  // 48 to 52
-    EXPECT_DOUBLE_EQ(MeanOverWindow(stage, ws, a, 99, 2), 99.0);  // 97 to 99
+    EXPECT_DOUBLE_EQ(MeanOverWindow(stage, ws, a, 0, 2), 2.0);   // indexes 0 to 2
+    EXPECT_DOUBLE_EQ(MeanOverWindow(stage, ws, a, 50, 2), 51.0); // 48 to 52
+    EXPECT_DOUBLE_EQ(MeanOverWindow(stage, ws, a, 99, 2), 99.0); // 97 to 99
     EXPECT_DOUBLE_EQ(MeanOverWindow(stage, ws, a, 10, 0), 11.0);
     EXPECT_EQ(MeanOverWindow(stage, ws, a, 150, 2), 0.0);
     // An array shorter than the workspace's points ends the window.
@@ -129,8 +130,8 @@ TEST(WispPatternCheck, PassesAndFailsEachTestInBothModes)
         {"clean data", [](CWispWorkspace&) {}, true, true},
         {"reference below 1.5 x noise x height", [](CWispWorkspace& ws) { Fill(ws.m_vBuffer2, 18, 22, 1.0); },
          false, false},
-        {"reference emptied by earlier patterns", [](CWispWorkspace& ws) { Fill(ws.m_vBuffer1, 18, 22, 10.0); },
-         false, false},
+        {"reference emptied by earlier patterns",
+         [](CWispWorkspace& ws) { Fill(ws.m_vBuffer1, 18, 22, 10.0); }, false, false},
         {"reference emptied, charge 1",
          [](CWispWorkspace& ws)
          {
@@ -139,9 +140,12 @@ TEST(WispPatternCheck, PassesAndFailsEachTestInBothModes)
          },
          true, false},
         {"neighbour emptied", [](CWispWorkspace& ws) { Fill(ws.m_vBuffer1, 28, 32, 10.0); }, false, false},
-        {"neighbour lowered to 30 %", [](CWispWorkspace& ws) { Fill(ws.m_vBuffer1, 28, 32, 30.0); }, true, false},
-        {"reference lowered to 30 %", [](CWispWorkspace& ws) { Fill(ws.m_vBuffer1, 18, 22, 30.0); }, true, false},
-        {"a peak above its point", [](CWispWorkspace& ws) { ws.patterns[0].intensities[1] = 100.0; }, false, false},
+        {"neighbour lowered to 30 %", [](CWispWorkspace& ws) { Fill(ws.m_vBuffer1, 28, 32, 30.0); }, true,
+         false},
+        {"reference lowered to 30 %", [](CWispWorkspace& ws) { Fill(ws.m_vBuffer1, 18, 22, 30.0); }, true,
+         false},
+        {"a peak above its point", [](CWispWorkspace& ws) { ws.patterns[0].intensities[1] = 100.0; }, false,
+         false},
         {"a peak above its window only",
          [](CWispWorkspace& ws)
          {
@@ -165,9 +169,15 @@ TEST(WispPatternCheck, PassesAndFailsEachTestInBothModes)
          },
          false, false},
         {"masses beyond the data read the border",
-         [](CWispWorkspace& ws) { ws.patterns[0].massesTheory = {1002.0, 1020.0}; }, true, true},
+         [](CWispWorkspace& ws) {
+             ws.patterns[0].massesTheory = {1002.0, 1020.0};
+         },
+         true, true},
         {"masses below the data read point 0",
-         [](CWispWorkspace& ws) { ws.patterns[0].massesTheory = {900.0, 901.0}; }, true, true},
+         [](CWispWorkspace& ws) {
+             ws.patterns[0].massesTheory = {900.0, 901.0};
+         },
+         true, true},
         {"neighbour above the reference",
          [](CWispWorkspace& ws)
          {
@@ -176,8 +186,8 @@ TEST(WispPatternCheck, PassesAndFailsEachTestInBothModes)
              Fill(ws.m_vBuffer1, 18, 22, 10.0);
          },
          false, false},
-        {"reference peak outside the pattern", [](CWispWorkspace& ws) { ws.patterns[0].m_nRefPeak = 2; }, false,
-         false},
+        {"reference peak outside the pattern", [](CWispWorkspace& ws) { ws.patterns[0].m_nRefPeak = 2; },
+         false, false},
         {"no current pattern", [](CWispWorkspace& ws) { ws.m_nPatternIndex = 1; }, false, false},
         {"no data", [](CWispWorkspace& ws) { ws.m_vBuffer2.clear(); }, false, false},
     };
@@ -189,7 +199,8 @@ TEST(WispPatternCheck, PassesAndFailsEachTestInBothModes)
             ws.patterns = {Pattern()};
             ws.m_nPatternCheckMode = mode;
             c.change(ws);
-            EXPECT_EQ(CheckPatternAgainstData(stage, ws), mode == 0 ? c.mode0 : c.mode1) << c.name << ", mode " << mode;
+            EXPECT_EQ(CheckPatternAgainstData(stage, ws), mode == 0 ? c.mode0 : c.mode1)
+                << c.name << ", mode " << mode;
         }
     }
 }

@@ -58,16 +58,16 @@ TEST(WispNearestPeak, TheCasesOfTheLookUp)
         int32_t expected;
     };
     const SCase cases[] = {
-        {-5.0, 0},    // below every mass
-        {99.9, 0},    //
-        {500.0, 4},   // above every mass: the last point
-        {102.0, 2},   // an exact hit
-        {103.0, 2},   // equally near to 102 and 104: the lower index
-        {106.0, 3},   // equally near to 104 and 108
-        {103.01, 3},  //
-        {107.9, 4},   //
-        {100.49, 0},  //
-        {100.51, 1},  //
+        {-5.0, 0},   // below every mass
+        {99.9, 0},   //
+        {500.0, 4},  // above every mass: the last point
+        {102.0, 2},  // an exact hit
+        {103.0, 2},  // equally near to 102 and 104: the lower index
+        {106.0, 3},  // equally near to 104 and 108
+        {103.01, 3}, //
+        {107.9, 4},  //
+        {100.49, 0}, //
+        {100.51, 1}, //
     };
     for (const SCase& c : cases)
     {
@@ -97,7 +97,8 @@ TEST(WispNearestPeak, AgreesWithAScanOnRandomSortedLists)
         const std::vector<tagWispPeakPoint> list = PointsAt(m);
         for (int k = 0; k < 40; ++k)
         {
-            const double key = k % 10 == 0 ? m[static_cast<size_t>(k) % m.size()] : masses(engine) * 1.1 - 10.0;
+            const double key =
+                k % 10 == 0 ? m[static_cast<size_t>(k) % m.size()] : masses(engine) * 1.1 - 10.0;
             const int32_t found = FindNearestPeak(list, key);
             const int32_t scan = NearestByScan(list, key);
             ASSERT_GE(found, 0);
@@ -150,7 +151,8 @@ TEST(WispPeakScans, HighestActivePointStartsAtPointZeroWhateverItsFlag)
     // No usable point stronger than point 0.
     EXPECT_EQ(FindHighestActivePeakPoint({Point(1, 5, 1), Point(2, 9, 0), Point(3, 5, 1)}), 0);
     // The first of equal maxima; an unusable stronger point is passed.
-    EXPECT_EQ(FindHighestActivePeakPoint({Point(1, 1, 1), Point(2, 7, 1), Point(3, 9, 0), Point(4, 7, 1)}), 1);
+    EXPECT_EQ(FindHighestActivePeakPoint({Point(1, 1, 1), Point(2, 7, 1), Point(3, 9, 0), Point(4, 7, 1)}),
+              1);
     EXPECT_EQ(FindHighestActivePeakPoint({Point(1, 1, 1), Point(2, NAN, 1), Point(3, 2, 1)}), 2);
 }
 
@@ -179,15 +181,12 @@ TEST(WispPeakScans, CollectInMassRangeIsTheClosedWindowPointZeroIncluded)
         std::vector<uint32_t> expected;
     };
     const SCase cases[] = {
-        {100.0, 101.0, {0, 1}},
-        {99.0, 100.4, {0}}, // only point 0, the nearest to the upper end being point 0
-        {99.0, 100.6, {0}}, // the nearest to the upper end is point 1, above it
-        {100.2, 100.8, {}},
-        {104.0, 110.0, {}}, // above all
-        {90.0, 99.0, {}},   // below all
-        {101.5, 103.0, {2, 3}},
-        {0.0, 1e9, {0, 1, 2, 3}},
-        {NAN, 102.0, {}},
+        {100.0, 101.0, {0, 1}}, {99.0, 100.4, {0}}, // only point 0, the nearest to the upper end being point
+                                                    // 0
+        {99.0, 100.6, {0}},                         // the nearest to the upper end is point 1, above it
+        {100.2, 100.8, {}},     {104.0, 110.0, {}}, // above all
+        {90.0, 99.0, {}},                           // below all
+        {101.5, 103.0, {2, 3}}, {0.0, 1e9, {0, 1, 2, 3}}, {NAN, 102.0, {}},
     };
     for (const SCase& c : cases)
     {
