@@ -20,6 +20,45 @@
 // - areas: m_dAreaExtra1, m_dWispArea, m_dValueExtra1, m_dAreaExtra2,
 //   m_dValueExtra2, over the record's own borders m_dWispLeftIndex and
 //   m_dWispRightIndex.
+//
+// What the WISP pipeline keeps in the fields, by its own names (in
+// declaration order, matched by class; the peak-record part holds mass,
+// absi, s2n, fwhm, ind, lind, rind, area, and the baseline in
+// m_dAuxIntensity):
+//   m_nCharge charge               m_bChargeCertain chargeDetermined
+//   m_nFuzzyCharge zFuzzy          m_bFuzzyChargeCertain zFuzzyDetermined
+//   m_dIntensityExtra1 m_dIntensity2 (height of the first pattern peak)
+//   m_dIntensityExtra2 m_dIntensity3 (EMG height)
+//   m_nWispIndex ind               m_nExtra1 indEMG
+//   m_dMIsoMass mMIso              m_dMassErrorExtra1 sigmaMass
+//   m_dMassExtra1 mG               m_dSigmaOfMassGauss sigmaMG
+//   m_dMassExtra2 mEMG             m_dSigmaOfMassEmg sigmaMEMG
+//   m_dMassExtra3 m_dMass2 (intensity-weighted mean mass of the lines)
+//   m_dMzShift m_dMassShift        m_dWispArea Area
+//   m_dAreaExtra2 m_dArea2 (EMG area)
+//   m_dWidthExtra2 m_dGaussWidth   m_dWidthExtra3 m_dWidth2
+//   m_dSigmaGauss sigmaG           m_dSigmaOfSigmaGauss sigmaSigmaG
+//   m_dSigmaEmg sigmaEMG           m_dSigmaOfSigmaEmg sigmaSigmaEMG
+//   m_dTauEmg tauEMG               m_dSigmaOfTauEmg sigmaTauEMG
+//   m_dAcsn ACSN                   m_dValueExtra3 m_dBaseline
+//   m_dChiSq chisq                 m_dQualityExtra2 m_dChiSquareEMG
+//   m_dChiSq2 chi2                 m_dMeanAbsDeviation ave_adev
+//   m_dWidthExtra4 m_dResolution   m_bFlagExtra1 rejected
+//   m_dWispLeftIndex lind          m_dWispRightIndex rind
+//   m_dMassExtra4 m_dLeftMass      m_dMassExtra5 m_dRightMass
+//   m_nExtra2 m_nLeftIndex         m_nExtra3 m_nRightIndex
+//   m_nExtra4 m_nPatternPeaks      m_vPatternMasses m_PatternMasses
+//   m_vPatternIntensities m_PatternIntensities
+//   m_vIntensityExtra1 m_ProfileIntensities
+//   m_vMassExtra1 m_ProfileMasses
+//   m_bFlagExtra2 m_bRelated (its flag: m_bRelationTested)
+//   m_vIntensityExtra2 m_RelatedIntensities
+//   m_vAreaExtra1 m_RelatedAreas   m_vGoodnesses goodnessList
+//   m_dWidthExtra5 m_dMassCorrection
+//   m_nExtra6 m_nStatus (the pipeline reads it without its flag)
+// The pipeline does not use m_dWidthExtra1, m_dIntensityExtra3,
+// m_dIntensityExtra4, m_dAreaExtra1, m_dValueExtra1, m_dValueExtra2,
+// m_dQualityExtra1, m_nExtra5, m_vMassExtra2 and m_vIntensityExtra3.
 #pragma once
 
 #include "toolbox/core/PeakRecord.h"

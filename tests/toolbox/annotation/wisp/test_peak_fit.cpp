@@ -1,0 +1,163 @@
+// The peak fit stage on hand-made workspaces: no patterns, a failing fit
+// that ends the call, the first pattern for kinds without a selection, the
+// fixed start width of kind 8, the width limits of kinds 4 and 10, and the
+// kinds that wait for the charge selections.
+#include "tests/toolbox/annotation/patternfit/PatternFitTestSupport.h"
+#include "toolbox/annotation/wisp/WispRunContext.h"
+
+#include <gtest/gtest.h>
+
+using namespace KORU::QOR;
+using namespace KORU::TEST::PATTERNFIT;
+
+namespace
+{
+
+// A context over a spectrum of the given patterns (mass = 1000 + 0.01 i,
+// noise 5) with one detected peak at 1003.0, and the candidate patterns.
+struct SStageRun
+{
+    SStageRun(const std::vector<SPattern>& data, const std::vector<SPattern>& candidates, double peakMass = 1003.0,
+              double peakWidth = 0.07)
+    {
+        context.m_pWorkspace =
+            Workspace(Spectrum(data, 1000, 1000.0, 0.01, 5.0), 1000.0, 0.01, 5.0, peakMass, peakWidth, 500.0);
+        context.m_AbInitioBaseline->SetUp(context.m_Parameter);
+        context.m_AbInitioBaseline->GetBaseline()->assign(1000, 0.0);
+        context.m_AbInitioBaseline->GetNoise()->assign(1000, 5.0);
+        context.m_pWorkspace->m_pNoise = context.m_AbInitioBaseline->GetNoise();
+        for (const SPattern& p : candidates)
+        {
+            context.m_pWorkspace->patterns.push_back(p.Input());
+        }
+    }
+    uint32_t Fit(uint32_t kind)
+    {
+        context.m_Parameter.SetOption1(kind);
+        return context.m_PeakFit->Do_PeakFit(context);
+    }
+    CWispWorkspace& W() { return *context.m_pWorkspace; }
+
+    CWispRunContext context;
+};
+
+SPattern At(double mono, int charge = 2, double height = 500.0)
+{
+    SPattern p;
+    p.mono = mono;
+    p.charge = charge;
+    p.height = height;
+    return p;
+}
+
+} // namespace
+
+TEST(PeakFitStage, NoPatternsGivesOneAndTouchesNothing)
+{
+    SStageRun run({At(1003.0)}, {});
+    run.W().m_nPatternIndex = 7;
+    run.context.m_FitRecord.m_dPosition = 12.0;
+    EXPECT_EQ(run.Fit(1), 1u);
+    EXPECT_EQ(run.W().m_nPatternIndex, 7u);
+    EXPECT_EQ(run.context.m_FitRecord.m_dPosition, 12.0);
+    EXPECT_FALSE(run.context.m_CurrentPeak.m_bHasCharge);
+    EXPECT_FALSE(run.context.m_CurrentPeak.m_bHasChargeCertain);
+}
+
+TEST(PeakFitStage, AFailingFitEndsTheCallWithItsStatus)
+{
+    // The second candidate sits on a dip of the data: its height is
+    // negative.
+    SStageRun run({At(1003.0), At(1006.5, 2, -400.0)}, {At(1003.0), At(1006.5), At(1003.0)});
+    EXPECT_EQ(run.Fit(1), 402u);
+    EXPECT_EQ(run.W().m_nPatternIndex, 1u);
+    EXPECT_FALSE(run.context.m_CurrentPeak.m_bHasCharge);
+    EXPECT_EQ(run.context.m_FitRecord.m_nSegmentSize, 0u);
+}
+
+TEST(PeakFitStage, KindsWithoutASelectionUseTheFirstPatternAndDetermineTheCharge)
+{
+    for (const uint32_t kind : {1u, 2u, 3u, 4u, 6u, 9u, 10u})
+    {
+        SPattern second = At(1003.0);
+        second.charge = 4;
+        SStageRun run({At(1003.0)}, {At(1003.0), second});
+        ASSERT_EQ(run.Fit(kind), 1u) << kind;
+        EXPECT_EQ(run.W().m_nPatternIndex, 0u) << kind;
+        const tagWispFinderResult& r = run.context.m_CurrentPeak;
+        EXPECT_EQ(r.m_nCharge, 2) << kind;
+        EXPECT_TRUE(r.m_bChargeCertain && r.m_bHasChargeCertain) << kind;
+        EXPECT_NEAR(r.m_dMIsoMass, 1003.0, 0.005) << kind;
+        EXPECT_NEAR(run.context.m_FitRecord.m_dPosition, 300.0, 0.5) << kind;
+        EXPECT_TRUE(r.m_bHasPatternMasses) << kind;
+    }
+}
+
+TEST(PeakFitStage, KindEightFixesTheStartWidthOnlyBelowResolution5000)
+{
+    const struct
+    {
+        const char* name;
+        double width;
+        uint8_t fixed;
+        double startWidth;
+    } cases[] = {{"resolution 2000", 0.5, 1, 0.1}, {"resolution 10000", 0.1, 0, 0.5}, {"width 0", 0.0, 0, 0.5}};
+    for (const auto& c : cases)
+    {
+        SStageRun run({At(1000.5)}, {At(1000.5)}, 1000.0, c.width);
+        // What an earlier candidate left.
+        run.W().m_bFixedStartWidth = 1;
+        run.W().m_dFixedStartWidth = 0.5;
+        // The charge selection of kind 8 is still to come.
+        EXPECT_EQ(run.Fit(8), 450u) << c.name;
+        EXPECT_EQ(run.W().m_bFixedStartWidth, c.fixed) << c.name;
+        EXPECT_EQ(run.W().m_dFixedStartWidth, c.startWidth) << c.name;
+    }
+}
+
+TEST(PeakFitStage, KindsFourAndTenLimitTheWidthForTheRestOfTheSearch)
+{
+    SStageRun run({At(1003.0)}, {At(1003.0)});
+    ASSERT_EQ(run.Fit(10), 1u);
+    EXPECT_EQ(run.W().m_bLimitWidth, 1);
+    EXPECT_EQ(run.W().m_bLimitWidthTight, 1);
+    EXPECT_EQ(run.W().m_dWidthLimitFactor, 0.9);
+    EXPECT_EQ(run.W().m_bFixedStartWidth, 0);
+    // The next candidate of the same search keeps the limits.
+    ASSERT_EQ(run.Fit(1), 1u);
+    EXPECT_EQ(run.W().m_bLimitWidth, 1);
+    EXPECT_EQ(run.W().m_bLimitWidthTight, 1);
+    SStageRun four({At(1003.0)}, {At(1003.0)});
+    ASSERT_EQ(four.Fit(4), 1u);
+    EXPECT_EQ(four.W().m_bLimitWidth, 1);
+    EXPECT_EQ(four.W().m_bLimitWidthTight, 0);
+    EXPECT_EQ(four.W().m_dWidthLimitFactor, 1.0);
+}
+
+TEST(PeakFitStage, KindsFiveAndSevenAndAnUnsetKindWaitForTheChargeSelection)
+{
+    for (const uint32_t kind : {5u, 7u, 0u})
+    {
+        SStageRun run({At(1003.0)}, {At(1003.0)});
+        uint32_t status = 0;
+        if (kind == 0)
+        {
+            status = run.context.m_PeakFit->Do_PeakFit(run.context);
+        }
+        else
+        {
+            status = run.Fit(kind);
+        }
+        EXPECT_EQ(status, 450u) << kind;
+        EXPECT_FALSE(run.context.m_CurrentPeak.m_bHasCharge) << kind;
+    }
+}
+
+TEST(PeakFitStage, ADetectedPeakOffTheListGives432)
+{
+    SStageRun run({At(1003.0)}, {At(1003.0)});
+    run.W().m_nPeakIndex = 1;
+    EXPECT_EQ(run.Fit(1), 432u);
+    run.W().m_nPeakIndex = -1;
+    EXPECT_EQ(run.Fit(1), 432u);
+}

@@ -1,0 +1,314 @@
+#include "toolbox/annotation/patternfit/GaussPattern.h"
+
+#include "toolbox/numerics/MathPolicy.h"
+
+#include <boost/math/special_functions/erf.hpp>
+
+#include <algorithm>
+#include <cmath>
+
+namespace KORU::QOR
+{
+
+namespace
+{
+
+// Denominators of the amplitude at or below this magnitude give amplitude 0.
+constexpr double kTinyDenominator = 1e-100;
+constexpr double kInvSqrt2 = 0.7071067811865475;
+// Segments of fewer point-peak evaluations than this run the four EMG
+// sections on the calling thread: a parallel region costs more than it
+// saves there.
+constexpr int64_t kParallelWork = 2048;
+
+double SolvedAmplitude(double numerator, double denominator)
+{
+    return std::fabs(denominator) > kTinyDenominator ? numerator / denominator : 0.0;
+}
+
+// The running start index moved on by the spacing of the next peak less 1.5
+// points, never below 0. The move is formed in doubles and kept within the
+// segment, so that an offset far off the data cannot overflow the index.
+int32_t NextStart(int32_t start, double spacing, int32_t points)
+{
+    const double moved = static_cast<double>(start) + std::trunc(spacing - 1.5);
+    if (!(moved > 0.0))
+    {
+        return 0;
+    }
+    return moved >= static_cast<double>(points) ? points : static_cast<int32_t>(moved);
+}
+
+} // namespace
+
+double CGaussPatternV1::Accumulate(double* p, double* m, double* weights) const
+{
+    const int32_t points = m_segmentSize;
+    std::fill(m, m + points, 0.0);
+    if (weights != nullptr)
+    {
+        std::fill(weights, weights + points, 1.0);
+    }
+    const double* x = m_indicesData;
+    int32_t start = 0;
+    for (int32_t k = 0; k < n_peaksPattern; ++k)
+    {
+        const double centre = p[0] + m_indices0Theory[k];
+        const double intensity = (*intensities)[static_cast<size_t>(k)];
+        const bool heavyFirst = weights != nullptr && k == 0 && intensity > 0.3;
+        for (int32_t j = start; j < points; ++j)
+        {
+            const double z = (x[j] - centre) / p[1];
+            if (std::fabs(z) < 6.0)
+            {
+                m[j] += std::exp(-z * z / 2.0) * intensity;
+                if (heavyFirst)
+                {
+                    weights[j] = 4.0;
+                }
+            }
+            else if (x[j] > centre)
+            {
+                break;
+            }
+            else
+            {
+                start = j;
+            }
+        }
+        if (k + 1 < n_peaksPattern)
+        {
+            start = NextStart(start, m_indices0Theory[k + 1] - m_indices0Theory[k], points);
+        }
+    }
+    double numerator = 0.0;
+    double denominator = 0.0;
+    for (int32_t j = 0; j < points; ++j)
+    {
+        const double w = weights != nullptr ? weights[j] : 1.0;
+        numerator += w * m[j] * m_intensitiesData[j];
+        denominator += w * m[j] * m[j];
+    }
+    const double amplitude = SolvedAmplitude(numerator, denominator);
+    p[2] = 0.0;
+    p[3] = amplitude;
+    for (int32_t j = 0; j < points; ++j)
+    {
+        m[j] *= amplitude;
+    }
+    return amplitude;
+}
+
+void CGaussPatternV1::EvaluateWith(tagPatternArgs& args, double* weights) const
+{
+    constexpr double h = 1e-8;
+    double* p = args.params;
+    const double amplitude = Accumulate(p, m_pValues, weights);
+    p[0] += h;
+    Accumulate(p, m_pPositionStep, weights);
+    p[0] -= h;
+    p[1] += h;
+    Accumulate(p, m_pSigmaStep, weights);
+    p[1] -= h;
+    p[3] = amplitude;
+    for (int32_t i = 0; i < m_segmentSize; ++i)
+    {
+        args.dyda[2 * i] = (m_pPositionStep[i] - m_pValues[i]) * 1e8;
+        args.dyda[2 * i + 1] = (m_pSigmaStep[i] - m_pValues[i]) * 1e8;
+        args.ymod[i] = m_pValues[i];
+    }
+}
+
+void CGaussPatternV1::Evaluate(tagPatternArgs& args)
+{
+    EvaluateWith(args, nullptr);
+}
+
+void CGaussPatternV3::Evaluate(tagPatternArgs& args)
+{
+    EvaluateWith(args, m_pWeights);
+}
+
+void CExpModGaussPatternV3::EvaluateAt(double sigma, double tau, double position, double& amplitude,
+                                       double* m) const noexcept
+{
+    if (tau < 1e-4 * sigma)
+    {
+        tau = 1e-4 * sigma;
+    }
+    const double lambda = 1.0 / tau;
+    const int32_t points = m_segmentSize;
+    std::fill(m, m + points, 0.0);
+    for (int32_t k = 0; k < n_peaksPattern; ++k)
+    {
+        const double centre = position + m_indices0Theory[k];
+        const double intensity = (*intensities)[static_cast<size_t>(k)];
+        for (int32_t j = 0; j < points; ++j)
+        {
+            const double d = m_indicesData[j] - centre;
+            const double e = 0.5 * sigma * sigma * lambda * lambda - lambda * d;
+            if (e > -15.0)
+            {
+                const double z = d / sigma * kInvSqrt2 - sigma * lambda * kInvSqrt2;
+                // The non-throwing policy: inside a parallel section an
+                // exception would end the process. A NaN argument (sigma 0)
+                // gives NaN, which the rule below turns into 0.
+                double f = boost::math::erfc(-z, MathPolicy());
+                if (!std::isfinite(f))
+                {
+                    f = z >= 0.0 ? 2.0 : 0.0;
+                }
+                const double v = std::exp(e) * f * 0.5 * lambda;
+                if (std::isfinite(v))
+                {
+                    m[j] += v * intensity;
+                }
+            }
+        }
+    }
+    double numerator = 0.0;
+    double denominator = 0.0;
+    for (int32_t j = 0; j < points; ++j)
+    {
+        numerator += m[j] * m_pWeights[j] * m_intensitiesData[j];
+        denominator += m[j] * m_pWeights[j] * m[j];
+    }
+    amplitude = SolvedAmplitude(numerator, denominator);
+    for (int32_t j = 0; j < points; ++j)
+    {
+        m[j] *= amplitude;
+    }
+}
+
+void CExpModGaussPatternV3::Evaluate(tagPatternArgs& args)
+{
+    for (int32_t j = 0; j < m_segmentSize; ++j)
+    {
+        m_pWeights[j] = std::max(m_intensitiesData[j], 0.0);
+    }
+    const double position = args.params[0];
+    const double sigma = args.params[1];
+    const double tau = args.params[2];
+    constexpr double h = 0.001;
+    double* params = args.params;
+    const bool parallel = static_cast<int64_t>(m_segmentSize) * n_peaksPattern >= kParallelWork;
+    // Each section writes only its own array and amplitude; only the first
+    // writes into the parameters. Four sections keep at most four threads
+    // busy: a larger team would only wait at the closing barrier.
+#pragma omp parallel sections default(shared) num_threads(4) if (parallel)
+    {
+#pragma omp section
+        {
+            double amplitude = 0.0;
+            EvaluateAt(sigma, tau, position, amplitude, m_pValues);
+            params[4] = amplitude;
+            params[3] = 0.0;
+        }
+#pragma omp section
+        {
+            double amplitude = 0.0;
+            EvaluateAt(sigma, tau, position + h, amplitude, m_pPositionStep);
+        }
+#pragma omp section
+        {
+            double amplitude = 0.0;
+            EvaluateAt(sigma + h, tau, position, amplitude, m_pSigmaStep);
+        }
+#pragma omp section
+        {
+            double amplitude = 0.0;
+            EvaluateAt(sigma, tau + h, position, amplitude, m_pTauStep);
+        }
+    }
+    for (int32_t i = 0; i < m_segmentSize; ++i)
+    {
+        args.dyda[3 * i] = (m_pPositionStep[i] - m_pValues[i]) * 1000.0;
+        args.dyda[3 * i + 1] = (m_pSigmaStep[i] - m_pValues[i]) * 1000.0;
+        args.dyda[3 * i + 2] = (m_pTauStep[i] - m_pValues[i]) * 1000.0;
+        args.ymod[i] = m_pValues[i];
+    }
+}
+
+CHalberdGaussPatternV2::CHalberdGaussPatternV2(int32_t peaks, int32_t points, const double* indicesData,
+                                               const double* intensitiesData, const double* indices0Theory,
+                                               const std::vector<double>* theoryIntensities, double* base,
+                                               double* groupStep, double* sigmaStep, double* firstStep)
+    : m_pValues(base), m_pGroupStep(groupStep), m_pSigmaStep(sigmaStep), m_pFirstStep(firstStep)
+{
+    n_peaksPattern = peaks;
+    m_segmentSize = points;
+    m_indicesData = indicesData;
+    m_intensitiesData = intensitiesData;
+    m_indices0Theory = indices0Theory;
+    intensities = theoryIntensities;
+}
+
+void CHalberdGaussPatternV2::Evaluate(tagPatternArgs& args)
+{
+    constexpr double h = 0.001;
+    double* p = args.params;
+    const double s = p[1];
+    const double sStep = 1.001 * s;
+    const int32_t points = m_segmentSize;
+    double* arrays[] = {m_pValues, m_pGroupStep, m_pSigmaStep, m_pFirstStep};
+    for (double* a : arrays)
+    {
+        std::fill(a, a + points, 0.0);
+    }
+    const double* x = m_indicesData;
+    const auto bell = [](double q) { return std::exp(-0.5 * q * q); };
+    int32_t start = 0;
+    for (int32_t k = 0; k < n_peaksPattern; ++k)
+    {
+        const double centre = k == 0 ? p[2] + m_indices0Theory[0] : p[0] + m_indices0Theory[k];
+        const double groupCentre = k >= 1 ? centre + h : centre;
+        const double firstCentre = k == 0 ? centre + h : centre;
+        const double scale = (*intensities)[static_cast<size_t>(k)] / s;
+        for (int32_t j = start; j < points; ++j)
+        {
+            const double z = std::fabs(x[j] - centre) / s;
+            if (z >= 6.0)
+            {
+                if (x[j] > centre)
+                {
+                    break;
+                }
+                start = j;
+                continue;
+            }
+            m_pValues[j] += scale * bell(z);
+            m_pGroupStep[j] += scale * bell(std::fabs(x[j] - groupCentre) / s);
+            m_pSigmaStep[j] += scale * bell(std::fabs(x[j] - centre) / sStep);
+            m_pFirstStep[j] += scale * bell(std::fabs(x[j] - firstCentre) / s);
+        }
+        if (k + 1 < n_peaksPattern)
+        {
+            start = NextStart(start, m_indices0Theory[k + 1] - m_indices0Theory[k], points);
+        }
+    }
+    double amplitudes[4] = {};
+    for (int a = 0; a < 4; ++a)
+    {
+        double numerator = 0.0;
+        double denominator = 0.0;
+        for (int32_t j = 0; j < points; ++j)
+        {
+            numerator += m_intensitiesData[j] * arrays[a][j];
+            denominator += arrays[a][j] * arrays[a][j];
+        }
+        // Guarded like the sibling models: an all-zero array (every peak off
+        // the segment) gives amplitude 0 instead of a NaN.
+        amplitudes[a] = SolvedAmplitude(numerator, denominator);
+    }
+    p[3] = 0.0;
+    p[4] = amplitudes[0];
+    for (int32_t i = 0; i < points; ++i)
+    {
+        args.ymod[i] = amplitudes[0] * m_pValues[i];
+        args.dyda[3 * i] = (amplitudes[1] * m_pGroupStep[i] - args.ymod[i]) * 1000.0;
+        args.dyda[3 * i + 1] = (amplitudes[2] * m_pSigmaStep[i] - args.ymod[i]) * 1000.0;
+        args.dyda[3 * i + 2] = (amplitudes[3] * m_pFirstStep[i] - args.ymod[i]) * 1000.0;
+    }
+}
+
+} // namespace KORU::QOR
