@@ -4,6 +4,8 @@
 // calculators before every search.
 #pragma once
 
+#include "toolbox/annotation/patternfit/MrqWisp.h"
+#include "toolbox/annotation/wisp/WispClickRefiner.h"
 #include "toolbox/annotation/wisp/WispImpParameter.h"
 #include "toolbox/annotation/wisp/WispPatternMatcher.h"
 #include "toolbox/chemistry/AtomComposition.h"
@@ -25,7 +27,8 @@ public:
     CWispP_WispPeak() : CWispImpParameter(3) {}
     // A copy takes the settings, the composition, the calculators and the
     // matcher, but no building block: it builds its own on its first
-    // candidate.
+    // candidate. The fit object and the correlation object hold only work
+    // buffers; the copy gets fresh ones.
     CWispP_WispPeak(const CWispP_WispPeak& other);
     CWispP_WispPeak& operator=(const CWispP_WispPeak& other);
     ~CWispP_WispPeak() override;
@@ -37,6 +40,18 @@ public:
     // composition string and the real parameter of the pattern calculators.
     // The building block itself is made again on the next candidate.
     virtual void SetBuildingBlocks(std::string first, std::string second, double patternParam);
+
+    // Annotates the context's current candidate: the building block, one
+    // theoretical pattern per charge 1 .. |ChargeLimit| (4 when unset) at
+    // the candidate's mass, the worker of the kind of spectrum, the noise
+    // level at the placed index and the data segments of the patterns. 1;
+    // 417 when the building block cannot be made (or no workspace); 412 for
+    // a mass not above 10.0; 413 when the patterns cannot be built or the
+    // charge limit's magnitude is above 1000; 403 when the worker finds no
+    // pattern, the mass range is incomplete, no segment is left or the kind
+    // of spectrum is unset. 412, 413 and 403 (but the worker's and the
+    // kind's) go into the record's status too.
+    uint32_t Do_WispPeak(CWispRunContext& context) override;
 
     // Makes the building block from the two strings when there is none, and
     // decides whether it has the masses of the default peptide block (the
@@ -58,6 +73,10 @@ public:
     // The building block scaled to the current mass.
     AtomComposition_t m_Composition;
     CIsoDistPolynomial m_IsoDistPolynomial;
+    // The pattern fit object the workers hand to the correlation
+    // refinements for the pattern window.
+    CMrqWisp m_MrqWisp;
+    CWispClickRefiner m_ClickRefiner;
     CWispPatternMatcher m_PatternMatcher;
     // The building block has the masses of the default peptide block.
     bool m_bUsePeptideBldBlock = false;
