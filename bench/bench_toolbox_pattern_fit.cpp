@@ -114,7 +114,8 @@ void FitPattern(benchmark::State& state)
         CMrqWisp fitter;
         record = tagWispFitRecord();
         status = fitter.WispPattern(*w, record);
-        benchmark::DoNotOptimize(record.m_dPosition);
+        benchmark::DoNotOptimize(status);
+        benchmark::ClobberMemory();
     }
     omp_set_num_threads(before);
     if (status != 1)
