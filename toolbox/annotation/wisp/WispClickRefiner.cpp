@@ -65,8 +65,9 @@ uint32_t MakeFrame(const CWispWorkspace& ws, CMrqWisp& mrq, SFrame& f, bool mass
     {
         return kWispPatternIndexOutOfRange;
     }
-    f.points = std::min<int64_t>({static_cast<int64_t>(ws.m_nPoints), static_cast<int64_t>(ws.m_vBuffer1.size()),
-                                  static_cast<int64_t>(ws.m_vBuffer2.size())});
+    f.points =
+        std::min<int64_t>({static_cast<int64_t>(ws.m_nPoints), static_cast<int64_t>(ws.m_vBuffer1.size()),
+                           static_cast<int64_t>(ws.m_vBuffer2.size())});
     if (!ws.m_Transformator || f.points <= 0)
     {
         return kWispObjectMissing;
@@ -77,8 +78,8 @@ uint32_t MakeFrame(const CWispWorkspace& ws, CMrqWisp& mrq, SFrame& f, bool mass
     f.peakMass = peak.mass;
     int32_t lo = 0;
     int32_t hi = 0;
-    mrq.GetPatternWindow(ws, massDependent ? SingleRefinementWidth(f.width0, f.peakMass) : std::max(2.0, f.width0),
-                         lo, hi);
+    mrq.GetPatternWindow(
+        ws, massDependent ? SingleRefinementWidth(f.width0, f.peakMass) : std::max(2.0, f.width0), lo, hi);
     const int64_t click = ws.m_nClickIndex;
     f.from = std::max<int64_t>(std::min<int64_t>(lo, click), 0);
     f.to = std::max<int64_t>(std::max<int64_t>(hi, click), 0);
@@ -112,7 +113,10 @@ void PlainMaximum(const std::vector<double>& c, int64_t first, int64_t last, int
     }
 }
 
-double Charge(const tagWispInputPattern& p) { return static_cast<double>(std::max<uint32_t>(p.charge, 1)); }
+double Charge(const tagWispInputPattern& p)
+{
+    return static_cast<double>(std::max<uint32_t>(p.charge, 1));
+}
 
 } // namespace
 
@@ -123,7 +127,10 @@ size_t CorrelationWindowLength(int64_t n)
     return static_cast<size_t>(std::ldexp(1.0, exponent) + 0.5);
 }
 
-double SingleRefinementWidth(double width0, double mass) { return std::max(2.0, width0) + (mass - 2000.0) / 1500.0; }
+double SingleRefinementWidth(double width0, double mass)
+{
+    return std::max(2.0, width0) + (mass - 2000.0) / 1500.0;
+}
 
 // The locked maximum of c over lags first..last where the data d are not
 // 0: free within ten lags of the last taken one, later only above twice it.
@@ -136,7 +143,8 @@ void LockedCorrelationMaximum(const std::vector<double>& c, const std::vector<do
     for (int64_t i = first; i <= last; ++i)
     {
         const double v = c[static_cast<size_t>(i)];
-        if (d[static_cast<size_t>(i)] != 0.0 && ((v > best && counter < 10) || (v > 2.0 * best && counter >= 10)))
+        if (d[static_cast<size_t>(i)] != 0.0 &&
+            ((v > best && counter < 10) || (v > 2.0 * best && counter >= 10)))
         {
             best = v;
             lag = i;
@@ -154,8 +162,8 @@ void LockedCorrelationMaximum(const std::vector<double>& c, const std::vector<do
 bool CorrelationSupports(const std::vector<double>& c2, int64_t b, int64_t a2, double m2, double s, double z)
 {
     const double v = c2[static_cast<size_t>(b)];
-    return v > 0.1 * m2 || (v > 0.03 * m2 && b > a2 + R(3.0 * s / z)) || (b < a2 - R(0.1 * s / z) && v > 0.03 * m2) ||
-           b < a2 - R(2.0 * s / z);
+    return v > 0.1 * m2 || (v > 0.03 * m2 && b > a2 + R(3.0 * s / z)) ||
+           (b < a2 - R(0.1 * s / z) && v > 0.03 * m2) || b < a2 - R(2.0 * s / z);
 }
 
 uint32_t CWispClickRefiner::RefineClickByAutoCorrelation(CWispWorkspace& ws, CMrqWisp& mrq, bool tolerant)
@@ -206,7 +214,8 @@ uint32_t CWispClickRefiner::RefineClickByAutoCorrelation(CWispWorkspace& ws, CMr
     return supported ? kWispSuccess : kWispPatternNotSupported;
 }
 
-uint32_t CWispClickRefiner::RefineClickByAutoCorrelationMulti(CWispWorkspace& ws, CMrqWisp& mrq, bool limitDown)
+uint32_t CWispClickRefiner::RefineClickByAutoCorrelationMulti(CWispWorkspace& ws, CMrqWisp& mrq,
+                                                              bool limitDown)
 {
     SFrame f;
     const uint32_t frame = MakeFrame(ws, mrq, f, false);
@@ -242,8 +251,8 @@ uint32_t CWispClickRefiner::RefineClickByAutoCorrelationMulti(CWispWorkspace& ws
     return kWispSuccess;
 }
 
-uint32_t CWispClickRefiner::RefineClickByAutoCorrelationSingle(CWispWorkspace& ws, CMrqWisp& mrq, bool limitDown,
-                                                               double spacing, double w)
+uint32_t CWispClickRefiner::RefineClickByAutoCorrelationSingle(CWispWorkspace& ws, CMrqWisp& mrq,
+                                                               bool limitDown, double spacing, double w)
 {
     SFrame f;
     const uint32_t frame = MakeFrame(ws, mrq, f, true);

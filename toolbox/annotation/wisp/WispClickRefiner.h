@@ -32,11 +32,12 @@ size_t CorrelationWindowLength(int64_t n);
 // The locked maximum of the trace over the lags first..last where the data
 // are not 0: a new maximum is taken freely within ten lags of the last one,
 // later only above twice it. Lag 0 and -2^1023 when nothing is taken.
-void LockedCorrelationMaximum(const std::vector<double>& trace, const std::vector<double>& data, int64_t first,
-                              int64_t last, int64_t& lag, double& best);
+void LockedCorrelationMaximum(const std::vector<double>& trace, const std::vector<double>& data,
+                              int64_t first, int64_t last, int64_t& lag, double& best);
 // Whether the second trace supports the lag b against its maximum m2 at a2,
 // for the scale s (points) and the charge z; compared in signed 64 bits.
-bool CorrelationSupports(const std::vector<double>& trace2, int64_t b, int64_t a2, double m2, double s, double z);
+bool CorrelationSupports(const std::vector<double>& trace2, int64_t b, int64_t a2, double m2, double s,
+                         double z);
 // The pattern-window width of the single-charge refinement: max(2.0,
 // width0) + (mass - 2000) / 1500.
 double SingleRefinementWidth(double width0, double mass);

@@ -191,7 +191,8 @@ uint32_t MonoSearch(CWispP_WispPeak& stage, CWispRunContext& finder, bool kind10
                         {
                             keep = false;
                         }
-                        else if (misfitZ * 0.6 > misfit1 && w0.intensity == P[static_cast<size_t>(b)].intensity)
+                        else if (misfitZ * 0.6 > misfit1 &&
+                                 w0.intensity == P[static_cast<size_t>(b)].intensity)
                         {
                             keep = false;
                         }
@@ -230,7 +231,8 @@ uint32_t MonoSearch(CWispP_WispPeak& stage, CWispRunContext& finder, bool kind10
     if (kind10)
     {
         shift = 0.0;
-        FindPatternShift(stage, ws, static_cast<uint32_t>(m), W[static_cast<size_t>(ws.m_nPeakIndex)].width, shift);
+        FindPatternShift(stage, ws, static_cast<uint32_t>(m), W[static_cast<size_t>(ws.m_nPeakIndex)].width,
+                         shift);
     }
     else
     {
@@ -288,7 +290,8 @@ uint32_t MonoSearch(CWispP_WispPeak& stage, CWispRunContext& finder, bool kind10
                             return kWispAnnotationFailed;
                         }
                     }
-                    status = stage.m_ClickRefiner.RefineClickByAutoCorrelationMulti(ws, stage.m_MrqWisp, true);
+                    status =
+                        stage.m_ClickRefiner.RefineClickByAutoCorrelationMulti(ws, stage.m_MrqWisp, true);
                 }
             }
             AlignPatternToMass(stage, ws, mass(ws.m_nClickIndex));

@@ -164,7 +164,8 @@ uint32_t Do_WispPeakPatternMatch(CWispP_WispPeak& stage, CWispRunContext& finder
                     static_cast<uint32_t>(obsMasses.size() - 1), kMatchSigma, kMatchWindow, assignment,
                     p.m_dMatchScore, p.m_dMassScore, p.m_dIntensityScore, offset, penalty);
                 const double corrected =
-                    offset + (p.m_nPeakIndex < P.size() ? P[p.m_nPeakIndex].mass : P[static_cast<size_t>(i0)].mass);
+                    offset +
+                    (p.m_nPeakIndex < P.size() ? P[p.m_nPeakIndex].mass : P[static_cast<size_t>(i0)].mass);
                 ws.m_nPatternIndex = static_cast<uint32_t>(k);
                 AlignPatternToMass(stage, ws, corrected);
                 mRef = corrected;

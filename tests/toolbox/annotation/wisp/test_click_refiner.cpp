@@ -23,9 +23,10 @@ namespace
 // first mass, the candidate pattern current and the click at its peak.
 struct SRefine
 {
-    SRefine(const std::vector<SPattern>& data, const SPattern& candidate, uint32_t points, double first, double step,
-            double width = 0.07)
-        : ws(Workspace(Spectrum(data, points, first, step, 0.0), first, step, 1.0, candidate.mono, width, 100.0))
+    SRefine(const std::vector<SPattern>& data, const SPattern& candidate, uint32_t points, double first,
+            double step, double width = 0.07)
+        : ws(Workspace(Spectrum(data, points, first, step, 0.0), first, step, 1.0, candidate.mono, width,
+                       100.0))
     {
         // The correlation runs the autocorrelation filter through the
         // filter factory.
@@ -109,14 +110,24 @@ TEST(WispClickRefiner, BadPatternsAndPeakIndexesGive432)
         SRefine r({p}, p, 1000, 1000.0, 0.01);
         switch (variant)
         {
-        case 0: r.ws->patterns[0].massesTheory.clear(); break;
-        case 1: r.ws->m_nPatternIndex = 1; break;
-        case 2: r.ws->m_nPeakIndex = 1; break;
-        default: r.ws->m_nPeakIndex = -1; break;
+        case 0:
+            r.ws->patterns[0].massesTheory.clear();
+            break;
+        case 1:
+            r.ws->m_nPatternIndex = 1;
+            break;
+        case 2:
+            r.ws->m_nPeakIndex = 1;
+            break;
+        default:
+            r.ws->m_nPeakIndex = -1;
+            break;
         }
         const uint32_t click = r.ws->m_nClickIndex;
-        EXPECT_EQ(r.refiner.RefineClickByAutoCorrelation(*r.ws, r.mrq, true), kWispPatternIndexOutOfRange) << variant;
-        EXPECT_EQ(r.refiner.RefineClickByAutoCorrelationMulti(*r.ws, r.mrq, true), kWispPatternIndexOutOfRange)
+        EXPECT_EQ(r.refiner.RefineClickByAutoCorrelation(*r.ws, r.mrq, true), kWispPatternIndexOutOfRange)
+            << variant;
+        EXPECT_EQ(r.refiner.RefineClickByAutoCorrelationMulti(*r.ws, r.mrq, true),
+                  kWispPatternIndexOutOfRange)
             << variant;
         EXPECT_EQ(r.refiner.RefineClickByAutoCorrelationSingle(*r.ws, r.mrq, true, 1.0023, 1.1),
                   kWispPatternIndexOutOfRange)

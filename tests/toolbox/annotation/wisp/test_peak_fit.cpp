@@ -17,8 +17,8 @@ namespace
 // noise 5) with one detected peak at 1003.0, and the candidate patterns.
 struct SStageRun
 {
-    SStageRun(const std::vector<SPattern>& data, const std::vector<SPattern>& candidates, double peakMass = 1003.0,
-              double peakWidth = 0.07)
+    SStageRun(const std::vector<SPattern>& data, const std::vector<SPattern>& candidates,
+              double peakMass = 1003.0, double peakWidth = 0.07)
     {
         context.m_pWorkspace =
             Workspace(Spectrum(data, 1000, 1000.0, 0.01, 5.0), 1000.0, 0.01, 5.0, peakMass, peakWidth, 500.0);
@@ -101,7 +101,8 @@ TEST(PeakFitStage, KindEightFixesTheStartWidthOnlyBelowResolution5000)
         double width;
         uint8_t fixed;
         double startWidth;
-    } cases[] = {{"resolution 2000", 0.5, 1, 0.1}, {"resolution 10000", 0.1, 0, 0.5}, {"width 0", 0.0, 0, 0.5}};
+    } cases[] = {
+        {"resolution 2000", 0.5, 1, 0.1}, {"resolution 10000", 0.1, 0, 0.5}, {"width 0", 0.0, 0, 0.5}};
     for (const auto& c : cases)
     {
         SStageRun run({At(1000.5)}, {At(1000.5)}, 1000.0, c.width);

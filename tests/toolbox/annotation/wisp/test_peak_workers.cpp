@@ -31,7 +31,8 @@ struct SWork
 {
     SWork(double start, std::vector<std::pair<double, double>> peaks, int32_t c) : first(start)
     {
-        context.m_pWorkspace = std::make_unique<CWispWorkspace>(CPerioTab::GetBuiltInTable(), Linear(first, kStep));
+        context.m_pWorkspace =
+            std::make_unique<CWispWorkspace>(CPerioTab::GetBuiltInTable(), Linear(first, kStep));
         CWispWorkspace& w = W();
         w.m_vBuffer1.assign(kPoints, 1000.0);
         w.m_vBuffer2 = w.m_vBuffer1;
@@ -108,7 +109,8 @@ TEST(WispMonoSearch, TheWalkAcceptsALowerPeakByItsSpacingRatioAndWindow)
                 EXPECT_EQ(w.m_nClickIndex, s.Index(mass)) << c.name << " at " << mass;
                 EXPECT_NEAR(w.patterns[0].massesTheory[0], mass, 1e-9) << c.name;
             }
-            EXPECT_TRUE(s.context.m_CurrentPeak.m_bChargeCertain && s.context.m_CurrentPeak.m_bHasChargeCertain);
+            EXPECT_TRUE(s.context.m_CurrentPeak.m_bChargeCertain &&
+                        s.context.m_CurrentPeak.m_bHasChargeCertain);
         }
     }
 }
@@ -133,7 +135,8 @@ TEST(WispMonoSearch, AMassAnnotatedBeforeGives403)
         record.m_dMass = 1000.02;
         record.m_dFwhm = 0.1;
         s.context.m_Result.GetWispPeaks().push_back(record);
-        EXPECT_EQ(kind10 ? Do_WispPeakMonoSearchKind10(s.stage, s.context) : Do_WispPeakMonoSearch(s.stage, s.context),
+        EXPECT_EQ(kind10 ? Do_WispPeakMonoSearchKind10(s.stage, s.context)
+                         : Do_WispPeakMonoSearch(s.stage, s.context),
                   kWispAnnotationFailed);
     }
 }

@@ -89,8 +89,9 @@ protected:
     static CWispParameter Parameter(uint32_t kind, double first, double step)
     {
         CWispParameter p;
-        p.SetCalibrationTransformator(CreateLinearCalibrationTransformator(
-            CreateFunctionalLinearCalibrationConstants(first, step), CreatePhysicalLinearCalibrationConstants()));
+        p.SetCalibrationTransformator(
+            CreateLinearCalibrationTransformator(CreateFunctionalLinearCalibrationConstants(first, step),
+                                                 CreatePhysicalLinearCalibrationConstants()));
         p.SetOption1(kind);
         // Above the noise peaks of the flat baseline.
         p.SetThreshSN(10.0);
@@ -110,7 +111,8 @@ protected:
         return result.GetWispPeaks();
     }
 
-    static const tagWispFinderResult* Near(const std::vector<tagWispFinderResult>& records, double mass, double tol)
+    static const tagWispFinderResult* Near(const std::vector<tagWispFinderResult>& records, double mass,
+                                           double tol)
     {
         for (const tagWispFinderResult& r : records)
         {
@@ -186,7 +188,7 @@ TEST_F(WispFinderAnnotation, KindsEightAndFiveGiveClustersOfChargesOneToThreeThe
         uint32_t status = 0;
         const std::vector<tagWispFinderResult> records = Search(p, s, status);
         EXPECT_EQ(status, 1u);
-            for (const SCluster& k : clusters)
+        for (const SCluster& k : clusters)
         {
             const tagWispFinderResult* r = Near(records, k.mono, 0.02);
             ASSERT_NE(r, nullptr) << c.kind << " " << k.mono;
