@@ -95,7 +95,7 @@ template <class TMass, class TIntensity> CDeisotoping<TMass, TIntensity>::~CDeis
 
 template <class TMass, class TIntensity> void CDeisotoping<TMass, TIntensity>::ResetWorkState()
 {
-    m_IntensityQueue.clear();
+    m_IntensityQueue.Clear();
     m_MassIndex.clear();
     m_vResults.clear();
     m_vSortPermutation.clear();

@@ -21,8 +21,11 @@
 #pragma once
 
 #include "toolbox/annotation/deisotoping/BuildingBlockPatterns.h"
+#include "toolbox/annotation/deisotoping/ChargeDetermination.h"
 #include "toolbox/annotation/deisotoping/InternalParameters.h"
 #include "toolbox/annotation/deisotoping/InternalResults.h"
+#include "toolbox/annotation/deisotoping/PatternCorrection.h"
+#include "toolbox/annotation/deisotoping/PatternScoring.h"
 
 #include <cstdint>
 #include <functional>
@@ -56,6 +59,14 @@ inline constexpr uint32_t kNoWidthModel = 9;
 inline constexpr int32_t kMainPassNoPeaks = 10;
 // The size of the charge grid and its scores, made once per engine.
 inline constexpr size_t kChargeGridSize = 800;
+// The main pass refuses a largest charge whose charge grid (3 x charge + 1
+// values) would exceed kMaxChargeGridSize, before it changes anything.
+inline constexpr int32_t kChargeGridTooLarge = 9;
+// The pattern assignment step: done; done, but the last pattern
+// computation failed; the charge grid could not be scored.
+inline constexpr uint32_t kAssignDone = 0;
+inline constexpr uint32_t kAssignPatternFailed = 2;
+inline constexpr uint32_t kAssignChargeFailed = 8;
 } // namespace DEISOTOPING
 
 template <class TMass, class TIntensity> class CDeisotoping
@@ -139,10 +150,33 @@ public:
                                       std::vector<double>& positions, std::vector<double>& amplitudes);
 
     // --- The pattern searches of step 13 of Run.
-    // The main deisotoping pass over the peak list: fills the result list;
-    // 0, 10 for no peaks, or the code Run passes on.
+    // The main deisotoping pass over the peak list (MainPass.cpp): fills
+    // the result list; 0, 10 for no peaks, or the code Run passes on (3 no
+    // calibrator, 5 a column getter failed, 6 an empty mass range, 9 a
+    // largest charge beyond the charge grid's bound, 11 to 13 a column of
+    // another length than the masses).
     int32_t MainPass(const TMass* masses, TIntensity* intensities, uint32_t count, PeakHolder& peaks,
                      const CWisp2Parameter& parameter);
+    // One attempt to explain the window first..last around the seed by one
+    // isotope pattern (AssignPattern.cpp); appends a record. `changed`: a
+    // new pattern was accepted; `recorded`: the record describes a pattern
+    // attempt. kAssignDone, kAssignPatternFailed or kAssignChargeFailed.
+    uint32_t AssignPattern(double basePeakIntensity, double windowLow, double windowHigh,
+                           const std::vector<double>& masses, const std::vector<double>& intensities,
+                           const std::vector<double>& initialIntensities, const std::vector<double>& areas,
+                           const std::vector<double>& widths, const std::vector<double>& signalToNoise,
+                           const std::vector<double>& initialNoise, uint32_t first, uint32_t last, uint32_t seed,
+                           const CWisp2Parameter& parameter, bool checkBelow, bool& changed, bool& recorded);
+    // The window cluster test and its levels (PatternChecks.h).
+    static void GetWindowThresholds(double threshold, double& countLevel, double& strongLevel);
+    static bool CheckIsotopeWindow(const std::vector<double>& masses, const std::vector<double>& intensities,
+                                   const std::vector<double>& initialIntensities,
+                                   const std::vector<double>& signalToNoise, double countLevel, double strongLevel,
+                                   uint32_t first, uint32_t last, double lowMassLimit);
+    // Writes the record's goodness.
+    static void ComputeGoodness(CInternalResults& record);
+    // Whether the record repeats none of the result list's records.
+    bool IsNewPattern(const CInternalResults& record) const;
     // The pattern fit of width model 4: empties and refills the result list.
     void FinalFit(const CBasePeakFinderResult& peaks, std::shared_ptr<IsotopePatternList> patterns,
                   std::vector<CInternalResults>& results, const CWisp2Parameter& parameter);
@@ -154,7 +188,12 @@ public:
     const std::shared_ptr<CPerioTab>& GetPeriodicTable() const { return m_pPeriodicTable; }
     CBuildingBlockIsotopePatternGenerator<TMass, TIntensity>& GetPatternGenerator() { return m_PatternGenerator; }
     const std::shared_ptr<IsotopePatternList>& GetBuildingBlockPatterns() const { return m_pBuildingBlockPatterns; }
-    std::multimap<double, uint32_t>& GetIntensityQueue() { return m_IntensityQueue; }
+    // For a main pass run on its own: the patterns it fits.
+    void SetBuildingBlockPatterns(std::shared_ptr<IsotopePatternList> patterns)
+    {
+        m_pBuildingBlockPatterns = std::move(patterns);
+    }
+    CIntensityQueue& GetIntensityQueue() { return m_IntensityQueue; }
     std::map<double, uint32_t>& GetMassIndex() { return m_MassIndex; }
     std::vector<double>& GetChargeGrid() { return m_vChargeGrid; }
     std::vector<double>& GetChargeGridScores() { return m_vChargeGridScores; }
@@ -187,7 +226,7 @@ private:
     // The same list object as the generator's container holds.
     std::shared_ptr<IsotopePatternList> m_pBuildingBlockPatterns;
     // Seed queue of the main pass: intensity to peak index.
-    std::multimap<double, uint32_t> m_IntensityQueue;
+    CIntensityQueue m_IntensityQueue;
     // Peak mass to peak index.
     std::map<double, uint32_t> m_MassIndex;
     std::vector<double> m_vChargeGrid;
@@ -197,6 +236,11 @@ private:
     std::vector<CInternalResults> m_vResults;
     uint32_t m_nAcceptedPatterns = 0;
     std::vector<uint32_t> m_vSortPermutation;
+    CChargeDetermination<TMass, TIntensity> m_ChargeDetermination;
+    // The first scorer serves the peak-list fit; the second is kept for the
+    // profile fit, which no stage of a run calls.
+    CPatternScoring<TMass, TIntensity> m_PatternScoring;
+    CPatternScoring<TMass, TIntensity> m_ProfileScoring;
     PatternSearchSeam m_PatternSearchSeam;
     DeconvolutionSeam m_DeconvolutionSeam;
 };

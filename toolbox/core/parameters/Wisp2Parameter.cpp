@@ -114,6 +114,8 @@ void CWisp2Parameter::CopyFields(const CWisp2Parameter& other)
     v.switch23.CopySetFrom(o.switch23);
     v.switch24.CopySetFrom(o.switch24);
     v.option25.CopySetFrom(o.option25);
+    v.minPatternQuality.CopySetFrom(o.minPatternQuality);
+    v.reestimateNoise.CopySetFrom(o.reestimateNoise);
 }
 
 bool CWisp2Parameter::GetPeriodicTable(std::shared_ptr<const CPerioTab>& out) const

@@ -151,6 +151,14 @@ public:
     bool GetSwitch24(bool& out) const { return m_Values.switch24.Get(out); }
     void SetOption25(uint32_t value) { m_Values.option25.Set(value); }
     bool GetOption25(uint32_t& out) const { return m_Values.option25.Get(out); }
+    // The least goodness of a deisotoping result (the engine takes 0.0 when
+    // unset) and whether the main pass re-estimates the signal-to-noise
+    // values of long isotope series (true when unset). Validate leaves both
+    // as they are.
+    void SetMinPatternQuality(double value) { m_Values.minPatternQuality.Set(value); }
+    bool GetMinPatternQuality(double& out) const { return m_Values.minPatternQuality.Get(out); }
+    void SetReestimateNoise(bool value) { m_Values.reestimateNoise.Set(value); }
+    bool GetReestimateNoise(bool& out) const { return m_Values.reestimateNoise.Get(out); }
 
 private:
     struct SValues
@@ -180,6 +188,8 @@ private:
         COptionalValue<bool> switch23;
         COptionalValue<bool> switch24;
         COptionalValue<uint32_t> option25;
+        COptionalValue<double> minPatternQuality;
+        COptionalValue<bool> reestimateNoise;
     };
 
     // The copy of the copy constructor and of the assignment slot: base

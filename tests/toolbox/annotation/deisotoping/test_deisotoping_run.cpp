@@ -135,14 +135,14 @@ TEST_F(DeisotopingRun, NewEngineHoldsTheIcrSetUpAndAChargeGridOf800)
     m_Engine.GetChargeGrid().resize(900, 1.0);
     m_Engine.ChargeGridCount() = 5;
     m_Engine.AcceptedPatternCount() = 3;
-    m_Engine.GetIntensityQueue().emplace(1.0, 2u);
+    m_Engine.GetIntensityQueue().Insert(1.0, 2u);
     m_Engine.GetMassIndex().emplace(1.0, 2u);
     m_Engine.GetResults().push_back(Found(1.0, 1.0));
     m_Engine.ResetWorkState();
     EXPECT_EQ(m_Engine.GetChargeGrid().size(), 900u);
     EXPECT_EQ(m_Engine.ChargeGridCount(), 0u);
     EXPECT_EQ(m_Engine.GetAcceptedPatternCount(), 0u);
-    EXPECT_TRUE(m_Engine.GetIntensityQueue().empty() && m_Engine.GetMassIndex().empty());
+    EXPECT_TRUE(m_Engine.GetIntensityQueue().Empty() && m_Engine.GetMassIndex().empty());
     EXPECT_TRUE(m_Engine.GetResults().empty());
 }
 

@@ -346,3 +346,28 @@ TEST(Wisp2Parameter, CopiesTakeTheBuiltInTableAndMemberwiseAssignmentSharesIt)
 
 } // namespace
 } // namespace KORU::QOR
+
+namespace KORU::QOR
+{
+TEST(Wisp2Parameter, TheDeisotopingThresholdsAreCopiedAndClearedByReset)
+{
+    CWisp2Parameter p;
+    double quality = -1.0;
+    bool reestimate = true;
+    EXPECT_FALSE(p.GetMinPatternQuality(quality));
+    EXPECT_FALSE(p.GetReestimateNoise(reestimate));
+    p.SetMinPatternQuality(0.4);
+    p.SetReestimateNoise(false);
+    const CWisp2Parameter copy(p);
+    ASSERT_TRUE(copy.GetMinPatternQuality(quality));
+    EXPECT_EQ(quality, 0.4);
+    ASSERT_TRUE(copy.GetReestimateNoise(reestimate));
+    EXPECT_FALSE(reestimate);
+    CWisp2Parameter assigned;
+    assigned.Assign(p);
+    EXPECT_TRUE(assigned.GetMinPatternQuality(quality));
+    p.Reset();
+    EXPECT_FALSE(p.GetMinPatternQuality(quality));
+    EXPECT_FALSE(p.GetReestimateNoise(reestimate));
+}
+} // namespace KORU::QOR
