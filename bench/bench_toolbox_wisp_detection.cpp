@@ -120,6 +120,9 @@ void CandidateLoop(benchmark::State& state, bool plain)
     context.m_pY = const_cast<std::vector<double>*>(&s.y);
     context.m_Parameter.SetOption1(1);
     context.m_Parameter.SetMaxAcceptedCharge(1);
+    // The stand-in records carry no pattern lines and rate 0: a goodness
+    // threshold of 0 keeps all 400 through the steps after the loop.
+    context.m_Parameter.SetGoodnessThreshold(0.0);
     context.m_Parameter.SetToIndex(static_cast<uint32_t>(kPoints - 1));
     context.m_DetectPeaks->SetPlainScans(plain);
     std::vector<double> detect;

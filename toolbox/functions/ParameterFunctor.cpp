@@ -45,6 +45,51 @@ CParameterFunctor::CParameterFunctor(uint32_t type, uint32_t first, uint32_t sec
 
 CParameterFunctor::~CParameterFunctor() = default;
 
+namespace
+{
+
+constexpr double kFitTolerance = 1e-10;
+constexpr uint32_t kFitEvaluations = 2000;
+
+// The functor as the fitter sees it, with the residual mode of the fit.
+class CModeFit : public ILeastSquaresFunctor
+{
+public:
+    CModeFit(CParameterFunctor& functor, int32_t mode) : m_Functor(functor), m_nMode(mode) {}
+    uint32_t GetFreeParameters(std::vector<double>& out) override { return m_Functor.GetFreeParameters(out); }
+    uint32_t SetFreeParameters(const std::vector<double>& in) override { return m_Functor.SetFreeParameters(in); }
+    int32_t Residuals(const std::vector<double>& x, std::vector<double>& y, int32_t) override
+    {
+        return m_Functor.Residuals(x, y, m_nMode);
+    }
+    uint32_t Jacobian(const std::vector<double>& x, const std::vector<double>& y, double* out) override
+    {
+        // Another mode's residuals need their own differences.
+        return m_nMode < 1 ? m_Functor.Jacobian(x, y, out) : 0;
+    }
+
+private:
+    CParameterFunctor& m_Functor;
+    int32_t m_nMode;
+};
+
+} // namespace
+
+uint32_t CParameterFunctor::Fit(const std::vector<double>& x, const std::vector<double>& y, int32_t mode)
+{
+    CModeFit view(*this, mode < 1 ? -1 : mode);
+    CLevenbergMarquardt fitter;
+    uint32_t info = CLevenbergMarquardt::kInfoImproperInput;
+    fitter.Fit(x, y, view, kFitTolerance, kFitEvaluations, 1, &info, nullptr);
+    if (info < 1 || info > 4)
+    {
+        return 2;
+    }
+    std::vector<double> residuals = y;
+    view.Residuals(x, residuals, -1);
+    return 1;
+}
+
 void CParameterFunctor::CreateImplementation()
 {
     switch (m_nType) {

@@ -89,6 +89,15 @@ public:
         return m_pImp->Jacobian(x, y, out);
     }
 
+    // Fits the free parameters to (x, y) by Levenberg-Marquardt from the
+    // current ones; a mode below 1 is the implementation's own, any other
+    // is passed to its residuals. 1 when the fit converged, 2 when it could
+    // not fit (improper input, evaluation limit, a refused vector, no
+    // convergence). The functor holds the result, and its residuals are
+    // taken once more there, so that values solved inside them (the
+    // pattern set's weights) belong to the final vector.
+    uint32_t Fit(const std::vector<double>& x, const std::vector<double>& y, int32_t mode);
+
     uint32_t GetFunctorType() const { return m_nType; }
     uint32_t GetFirstInteger() const { return m_nFirst; }
     uint32_t GetSecondInteger() const { return m_nSecond; }

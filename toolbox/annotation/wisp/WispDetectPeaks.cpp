@@ -256,11 +256,7 @@ uint32_t CWispP_DetectPeaks::Do_DetectPeaks(CWispRunContext& context)
         }
     }
 
-    uint32_t sortKey = 0;
-    if (context.m_Parameter.CBaseFinderParameter::GetOption9(sortKey))
-    {
-        context.m_Result.SortAndTruncate(sortKey, m_nMaxPeaks);
-    }
+    PostProcessRecords(context);
     return kWispSuccess;
 }
 

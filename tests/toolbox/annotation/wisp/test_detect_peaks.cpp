@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -138,6 +139,9 @@ struct SSearch
         context.m_pY = &y;
         context.m_Parameter.SetOption1(kind);
         context.m_Parameter.SetMaxAcceptedCharge(1);
+        // The stand-in records carry no pattern lines and rate 0: a goodness
+        // threshold of 0 keeps them through the filters after the loop.
+        context.m_Parameter.SetGoodnessThreshold(0.0);
         NewWorkspace();
         SetUp(100, 0.0);
     }
@@ -302,15 +306,40 @@ TEST_F(WispDetectPeaks, AWispPeakFailureSkipsThePeakFitOfThatCandidateOnly)
 {
     Script().peaks = ManyPeaks(6);
     Stages().wispPeak = [](CWispRunContext& context, int call)
-    { return call % 2 == 0 ? RecordOfThePoint(context, call) : 412u; };
+    {
+        if (call % 2 != 0)
+        {
+            return 412u;
+        }
+        const uint32_t status = RecordOfThePoint(context, call);
+        // One pattern line, so that the records have a model after the run.
+        tagWispFinderResult& r = context.m_CurrentPeak;
+        r.m_vPatternMasses = {r.m_dMass};
+        r.m_vPatternIntensities = {r.m_dAbsIntensity};
+        r.m_dWidthExtra2 = 0.1;
+        r.m_dWispRightIndex = r.m_dWispLeftIndex + 4.0;
+        return status;
+    };
     Stages().peakFit = &Succeed;
     SSearch s(1, 200);
+    // The data are the six peaks themselves, so that the refit after the
+    // loop keeps the records as they are.
+    for (size_t i = 0; i < s.y.size(); ++i)
+    {
+        s.y[i] = 0.0;
+        for (const tagPeakFinderResult& p : Script().peaks)
+        {
+            const double z = (s.x[i] - p.m_dMass) / 0.1;
+            s.y[i] += p.m_dAbsIntensity * std::exp(-0.5 * z * z);
+        }
+    }
     ASSERT_EQ(s.Run(), 1u);
     EXPECT_EQ(Stages().wispCalls, 6);
     EXPECT_EQ(Stages().fitCalls, 3);
     ASSERT_EQ(s.Records().size(), 3u);
-    // The subtracted profiles went to the output.
+    // The output holds the model spectrum of the records kept.
     EXPECT_GT(s.detect[15], 0.0);
+    EXPECT_EQ(s.detect[30], 0.0);
 }
 
 TEST_F(WispDetectPeaks, AcceptedRecordsStopAtTheKindsLimit)
