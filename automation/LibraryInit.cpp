@@ -59,6 +59,12 @@ void InitialiseDataAccessCore()
 
 void InitialiseToolbox()
 {
+    // The calibration-interface library's classes, which the WISP search
+    // needs to restrict a calibrator's transformator to the searched data:
+    // without them every search of the reference-peak assignment fails. The
+    // data-access core's step registers them as well; later calls do
+    // nothing.
+    Koru::WUN::RegisterCalibrationInterfaceClasses();
     // The function handle's kinds get their implementations; kind 9 (the
     // calibrators' HPC correction) moves from the handle's built-in stand-in
     // to the function-object library's element.

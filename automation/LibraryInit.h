@@ -25,6 +25,7 @@ namespace KORU::HALBERDACCESS
 void InitialiseLibrary();
 
 // Step 0 on its own: the registrations of the function objects, the
+// calibration-interface classes (which the WISP search needs), the
 // smoothing filters and the periodic table.
 void InitialiseToolbox();
 

@@ -1,6 +1,7 @@
 // The evaluation that the width calculators share: the entry with the mass
 // ordering of the peaks, the derivative, the start points, borders and areas,
 // the overlap split, the widths and the conversion of areas to mass units.
+#include "objectmodel/wun/ICalibrationConstants.h"
 #include "toolbox/calibration/WUN2QORConversion.h"
 #include "toolbox/core/BaseException.h"
 #include "toolbox/core/NumericCast.h"
@@ -235,11 +236,23 @@ void CAreaWidthEvaluation::Evaluate(const AreaWidthTransformatorPtr& transformat
     Derivative(m_Derivative, segmentStarts, windowWidths);
     bool secondDerivativeReady = false;
 
-    double c0 = 0.0;
-    double c1 = 0.0;
-    double c2 = 0.0;
-    Koru::WUN::Transformation::GetMainCalibConstants(transformator, c0, c1, c2);
-    const bool identity = transformator->GetCalibrationMode() == 4 && c1 == 1.0 && c0 == 0.0;
+    // The identity axis is a linear calibration (mode 4) mass = 0 + 1 index.
+    // The constants are read only where they can decide that: the
+    // fragment calibrators' axes (KITE, Kite2) have functional constants of
+    // no linear or quadratic form, which cannot be read as three leading
+    // constants, and are measured in mass like any other calibrated axis.
+    // A transformator without functional constants still raises.
+    Koru::ZOP::CZOPPtr<Koru::WUN::ICalibrationConstantsFunctional> functional;
+    transformator->GetFunctionalConstants(functional);
+    bool identity = false;
+    if (!functional || transformator->GetCalibrationMode() == 4)
+    {
+        double c0 = 0.0;
+        double c1 = 0.0;
+        double c2 = 0.0;
+        Koru::WUN::Transformation::GetMainCalibConstants(transformator, c0, c1, c2);
+        identity = transformator->GetCalibrationMode() == 4 && c1 == 1.0 && c0 == 0.0;
+    }
 
     const size_t count = records.size();
     std::vector<int32_t> leftStart(count, 0);

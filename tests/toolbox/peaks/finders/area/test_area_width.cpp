@@ -4,12 +4,16 @@
 #include "AreaWidthTestSupport.h"
 
 #include "tests/support/TransformatorDoubles.h"
+#include "toolbox/calibration/Kite2CalibrationConstants.h"
+#include "toolbox/calibration/TOFCalibrationConstants.h"
+#include "toolbox/functions/FunctionRegistration.h"
 #include "toolbox/peaks/finders/area/Area.h"
 #include "toolbox/peaks/finders/area/AreaCodes.h"
 #include "toolbox/peaks/finders/area/AreaWidthImp.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <stdexcept>
 #include <utility>
 #include <vector>
@@ -320,6 +324,52 @@ TEST(WidthCalculator, ATransformatorWithoutFunctionalConstantsRaisesTheStandardE
     uint32_t status = 0;
     EXPECT_THROW(CAreaWidth().Compute(bare, y, &list, &status, kStarts, kWidths, true, true, 0, 0),
                  std::runtime_error);
+}
+
+TEST(WidthCalculator, AFragmentCalibrationAxisIsMeasuredInMass)
+{
+    // A Kite2 axis (t - TKite = 100 + 1000 sqrt(m) + 0.01 m on a TOF axis of
+    // one time unit per index): its functional constants have no linear or
+    // quadratic form, and it is not the identity.
+    Koru::WUN::RegisterCalibrationInterfaceClasses();
+    RegisterFunctionObjects();
+    KORU::QOR::CTOFCalibrationConstants tof;
+    tof.m_timebase = 1.0;
+    tof.c1 = 1e6;
+    tof.option = 1;
+    CCalibPolynomial local;
+    local.coefficients = {100.0, 1000.0, 0.01};
+    local.parentMass = 1000.0;
+    local.aux1 = 1.0;
+    local.aux2 = 60.0;
+    CCalibPolynomial parent;
+    parent.coefficients = {0.0, 1.0};
+    parent.parentMass = 2465.0;
+    parent.aux2 = 9000.0;
+    CKite2CalibrationConstants cc;
+    cc.SetPolynomials({local}, parent, {}, 1, 1);
+    cc.SetTOFConstants(tof, 1000.0, 50.0, 100, 80000, false);
+    const auto axis = Koru::WUN::Transformation::ToTransformator(CCalibrator(cc));
+    ASSERT_TRUE(axis);
+    const double sigma = 3.0;
+    const auto y = Gaussian(200, 100.0, sigma, 1000.0);
+    const auto identity = IdentityAxis();
+    CPeakFinderResult points;
+    points.AppendPeak(LocatedAt(y, 100, identity));
+    const uint32_t top = 22515 - 100;
+    std::vector<double> shifted(23000, 0.0);
+    std::copy(y.begin(), y.end(), shifted.begin() + top);
+    CPeakFinderResult masses;
+    masses.AppendPeak(Located(top + 100, top + 100, axis->DIndexToMass(top + 100), 1000.0));
+    uint32_t status = 0;
+    CAreaWidth().Compute(identity, y, &points, &status, kStarts, {5}, true, true, 0, 0);
+    ASSERT_EQ(status, kSuccess);
+    ASSERT_NO_THROW(CAreaWidth().Compute(axis, shifted, &masses, &status, kStarts, {5}, true, true, 0, 0));
+    ASSERT_EQ(status, kSuccess);
+    // Near mass 500 a point spans about 1 / 22.4 mass units.
+    const double span = axis->DIndexToMass(top + 101) - axis->DIndexToMass(top + 100);
+    EXPECT_NEAR(masses.GetPeaks()[0].m_dFwhm, span * points.GetPeaks()[0].m_dFwhm,
+                0.01 * span * points.GetPeaks()[0].m_dFwhm);
 }
 
 TEST(WidthCalculator, CopiesKeepTheVersionAndMakeTheirOwnImplementation)
