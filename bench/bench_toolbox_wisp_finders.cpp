@@ -4,13 +4,12 @@
 // averagine isotope patterns of charges 1 to 4 (molecules of 1,000 to 6,000
 // Da at 600 m/z or above, isotope peaks from the isotope calculator,
 // Gaussian profiles at resolution 20,000, heights 10^3 to 10^5) over a
-// baseline of 20 with noise of
-// standard deviation 2. Beside it, on the same profile: the sum finder
-// (type 4) with a median baseline and the peak width of the profile at its
-// middle, the peak search that a deisotoping needs at least. Items are data
-// points; "records" counts what each reports, "patterns" the type-9 records
-// that match a generated pattern's charge and monoisotopic m/z within half
-// a width.
+// baseline of 20 with noise of standard deviation 2. Beside it, on the same
+// profile: the sum finder (type 4) with a median baseline and the peak width
+// of the profile at its middle, the plain peak search that a deisotoping
+// does more than. Items are data points; "records" counts what each
+// reports, "patterns" the generated patterns that a type-9 record matches
+// (its charge, its monoisotopic m/z within half a width).
 #include "tests/support/IsotopeProfileFixture.h"
 
 #include "toolbox/calibration/Calibrator.h"
