@@ -149,3 +149,35 @@ TEST_F(Wisp2FinderEndToEnd, OneFinderSearchesTwoSpectraAndHandsOutPlainPeaks)
     ASSERT_EQ(plain.GetPeaks().size(), 1u);
     EXPECT_NEAR(plain.GetPeaks()[0].m_dMass, one.patterns.front().monoMz, 0.5 * one.Fwhm(one.patterns.front().monoMz));
 }
+
+TEST_F(Wisp2FinderEndToEnd, SpectraWithoutPeaksGiveSuccessAndAnEmptyResult)
+{
+    // After a search that found the pattern: noise alone, a constant level
+    // and zeros (in which the peak search finds nothing at all) are
+    // searches that found nothing, not failed peak searches.
+    const SIsotopeProfile pattern = MakeIsotopeProfile({{2400.0, 2, 1e4}}, 0, 1250.0);
+    const SIsotopeProfile noise = MakeIsotopeProfile({}, 0, 1250.0);
+    struct SCase
+    {
+        const char* name;
+        std::vector<double> y;
+    };
+    const SCase cases[] = {
+        {"noise", noise.intensities},
+        {"constant", std::vector<double>(noise.masses.size(), 20.0)},
+        {"zeros", std::vector<double>(noise.masses.size(), 0.0)},
+    };
+    for (const SCase& c : cases)
+    {
+        CFinder finder(9);
+        ASSERT_EQ(Search(finder, ParameterFor(pattern), pattern).GetWispPeaks().size(), 1u);
+        std::vector<double> y = c.y;
+        uint32_t status = 0;
+        finder.Find(&noise.masses, &y, &status);
+        EXPECT_EQ(status, 1u) << c.name;
+        CWispResult result;
+        finder.GetResult(result, &status);
+        EXPECT_EQ(status, 1u) << c.name;
+        EXPECT_TRUE(result.GetWispPeaks().empty()) << c.name;
+    }
+}
