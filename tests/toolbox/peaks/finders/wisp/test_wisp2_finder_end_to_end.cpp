@@ -16,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -180,4 +181,29 @@ TEST_F(Wisp2FinderEndToEnd, SpectraWithoutPeaksGiveSuccessAndAnEmptyResult)
         EXPECT_EQ(status, 1u) << c.name;
         EXPECT_TRUE(result.GetWispPeaks().empty()) << c.name;
     }
+}
+
+TEST_F(Wisp2FinderEndToEnd, ACopyOfASearchedFinderHoldsItsRecordsAndSearchesAlike)
+{
+    const SIsotopeProfile profile = MakeIsotopeProfile({{2400.0, 2, 1e4}}, 0, 1250.0);
+    auto source = std::make_unique<CFinder>(9);
+    const CWispResult searched = Search(*source, ParameterFor(profile), profile);
+    ASSERT_EQ(searched.GetWispPeaks().size(), 1u);
+
+    CFinder copy(*source);
+    source.reset();
+    uint32_t status = 0;
+    CWispResult held;
+    copy.GetResult(held, &status);
+    ASSERT_EQ(held.GetWispPeaks().size(), 1u);
+    EXPECT_EQ(held.GetWispPeaks()[0].m_dMass, searched.GetWispPeaks()[0].m_dMass);
+
+    std::vector<double> y = profile.intensities;
+    copy.Find(&profile.masses, &y, &status);
+    EXPECT_EQ(status, 1u);
+    CWispResult again;
+    copy.GetResult(again, &status);
+    ASSERT_EQ(again.GetWispPeaks().size(), 1u);
+    EXPECT_EQ(again.GetWispPeaks()[0].m_dMass, searched.GetWispPeaks()[0].m_dMass);
+    EXPECT_EQ(again.GetWispPeaks()[0].m_nCharge, 2);
 }
