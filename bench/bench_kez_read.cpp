@@ -14,12 +14,20 @@
 //   spectra, ten times; the time is that of the whole batch, so n threads
 //   that do not hinder each other take the time of one. The four-thread
 //   run reports its time relative to the one-thread run
-//   ("ratio_to_one_thread").
+//   ("ratio_to_one_thread");
+// - BM_OpenAndList/n: opening an analysis of n spectra (10,000 and
+//   100,000, each a spectrum record and a profile block of 10 points) and
+//   listing its spectra: the time per spectrum ("us_per_spectrum") and the
+//   growth of the heap ("heap_bytes_per_spectrum") and of resident memory
+//   on the first opening ("resident_bytes_per_spectrum") per spectrum while
+//   the analysis is open with its list.
 //
 // The first two report MB/s of decoded values (bytes_per_second, 16 bytes
 // per point or peak: mass and intensity); the reader path also reports its
 // rate relative to the bare loop ("ratio_to_bare").
 #include "tests/formats/kez/KezTestSupport.h"
+
+#include "bench/BenchMemory.h"
 
 #include "dataaccess/CalibrationFactoryRegistry.h"
 #include "formats/kez/KezReadAnalysis.h"
@@ -32,6 +40,7 @@
 
 #include <chrono>
 #include <cmath>
+#include <map>
 #include <thread>
 
 namespace
@@ -349,9 +358,61 @@ void BM_OpenOwnAnalysisOnEachThread(benchmark::State& state)
     }
 }
 
+// Analyses of 10,000 and 100,000 small spectra, written once each.
+const std::string& LargeAnalysis(uint32_t count)
+{
+    static KORU::TEST::CScratchDir dir{"kezlarge"};
+    static std::map<uint32_t, std::string> folders;
+    const auto found = folders.find(count);
+    if (found != folders.end())
+    {
+        return found->second;
+    }
+    Koru::WUN::RegisterCalibrationInterfaceClasses();
+    RegisterInternalTransformatorFactories();
+    CKezFixture fixture;
+    fixture.spectra.reserve(count);
+    for (uint32_t n = 1; n <= count; ++n)
+    {
+        KezSpectrum spectrum;
+        spectrum.number = n;
+        spectrum.time64 = n * 1000ull;
+        spectrum.first = 1000;
+        spectrum.last = 1009;
+        spectrum.variableLength = 0;
+        spectrum.words = {-1000, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10};
+        fixture.spectra.push_back(std::move(spectrum));
+    }
+    const std::string folder = "large" + std::to_string(count) + ".d";
+    fixture.Write(dir, folder);
+    return folders.emplace(count, dir.File(folder)).first->second;
+}
+
+void BM_OpenAndList(benchmark::State& state)
+{
+    const auto count = static_cast<uint32_t>(state.range(0));
+    const std::string& folder = LargeAnalysis(count);
+    KORU::BENCH::COpeningFigures figures;
+    for (auto _ : state)
+    {
+        figures.Begin();
+        const auto analysis = KEZ::CKezReadAnalysis::Create(folder);
+        READ::SpectrumList spectra;
+        analysis->GetSpectra(spectra);
+        figures.End();
+        if (spectra.size() != count)
+        {
+            state.SkipWithError("the analysis did not list every spectrum");
+            return;
+        }
+    }
+    figures.Report(state, count);
+}
+
 } // namespace
 
 BENCHMARK(BM_BareLoop)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ReaderPath)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DecodeMillionPointProfile)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_OpenOwnAnalysisOnEachThread)->Arg(1)->Arg(4)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_OpenAndList)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->UseRealTime();

@@ -8,11 +8,17 @@ its own position). Prints the mean time of one fit per model.
 
 Run: /usr/bin/python3 bench/bench_pattern_fit_scipy.py
 """
+import os
+import sys
 import time
 
 import numpy as np
 from scipy.optimize import least_squares
 from scipy.stats import exponnorm
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tests", "toolbox", "annotation",
+                                "patternfit"))
+from pattern_fit_reference import segment_window, weighted_gauss_pattern  # noqa: E402
 
 POINTS, FIRST, STEP, MONO, SIGMA = 900, 1000.0, 0.02, 1002.0, 0.07
 INTENS = np.array([1.0, 0.9, 0.55, 0.25, 0.09, 0.03])
@@ -23,9 +29,7 @@ y = sum(500.0 * I * np.exp(-0.5 * ((axis - m) / SIGMA) ** 2) for m, I in zip(mas
 y = y + 5.0 * (((i * 7919) % 13) - 6.0) / 6.0
 
 width = 2.35482 * SIGMA
-d = (width + 1.0) * 0.424661 * 6.0
-start = max(int(round((masses[0] - d - 0.5 - FIRST) / STEP)), 0)
-end = min(int(round((masses[-1] + d + 0.5 - FIRST) / STEP)), POINTS - 1)
+start, end = segment_window(masses, width, FIRST, STEP, POINTS)
 x = np.arange(start, end + 1, dtype=float)
 ys = y[start:end + 1]
 offsets = (masses - masses[0]) / STEP
@@ -35,15 +39,7 @@ sigma0 = max(width * 0.4246609001440095 / STEP, 2.857142857142857)
 
 def gauss(params):
     pos, sigma = params
-    m = np.zeros_like(x)
-    w = np.ones_like(x)
-    for k, (o, I) in enumerate(zip(offsets, INTENS)):
-        z = (x - pos - o) / sigma
-        inside = np.abs(z) < 6.0
-        m[inside] += np.exp(-z[inside] ** 2 / 2.0) * I
-        if k == 0 and I > 0.3:
-            w[inside] = 4.0
-    return m * (np.sum(w * m * ys) / np.sum(w * m * m))
+    return weighted_gauss_pattern(x, ys, offsets, INTENS, pos, sigma)[0]
 
 
 def emg(params):

@@ -22,9 +22,17 @@
 //     per spectrum ("us_per_spectrum"); the automation open also the growth
 //     of resident memory per spectrum while the analysis is open
 //     ("resident_bytes_per_spectrum") and its time relative to the bare open.
+// (d) BM_AutomationWalk: the analysis of 100,000 spectra of 100 points
+//     opened through the server, each spectrum taken from the collection
+//     by Item, its masses and intensities fetched, and released; the
+//     growth of resident memory and of the heap per spectrum over the walk
+//     after its first 10,000 spectra ("resident_growth_bytes_per_spectrum",
+//     "heap_growth_bytes_per_spectrum"), which stays near zero when the
+//     collection keeps no spectrum that the client released.
 //
 // The analyses and the registry store of the server live in a temporary
 // folder that is removed at exit.
+#include "bench/BenchMemory.h"
 #include "bench/BenchRates.h"
 #include "bench/BenchScratch.h"
 #include "dataaccess/CalibrationFactoryRegistry.h"
@@ -56,7 +64,6 @@
 #include <utility>
 #include <vector>
 
-#include <malloc.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -88,22 +95,8 @@ long MinorFaults()
     return usage.ru_minflt;
 }
 
-// Bytes allocated on the heap and in mapped chunks.
-double HeapBytes()
-{
-    const struct mallinfo2 info = ::mallinfo2();
-    return static_cast<double>(info.uordblks + info.hblkhd);
-}
-
-// Resident bytes of the process.
-double ResidentBytes()
-{
-    std::ifstream statm("/proc/self/statm");
-    double total = 0.0;
-    double resident = 0.0;
-    statm >> total >> resident;
-    return resident * static_cast<double>(::sysconf(_SC_PAGESIZE));
-}
+using KORU::BENCH::HeapBytes;
+using KORU::BENCH::ResidentBytes;
 
 // The root folder of the benchmark's analyses with the registry store;
 // removed at exit.
@@ -469,15 +462,10 @@ void BM_AutomationOpen(benchmark::State& state)
         state.SkipWithError(error.c_str());
         return;
     }
-    double seconds = 0.0;
-    double resident = 0.0;
-    double heap = 0.0;
-    bool first = true;
+    KORU::BENCH::COpeningFigures figures;
     for (auto _ : state)
     {
-        const double before = ResidentBytes();
-        const double heapBefore = HeapBytes();
-        const auto start = std::chrono::steady_clock::now();
+        figures.Begin();
         COpened opened;
         if (!OpenThroughTheServer(folder, opened, error))
         {
@@ -492,25 +480,76 @@ void BM_AutomationOpen(benchmark::State& state)
             state.SkipWithError("wrong spectrum count");
             return;
         }
-        seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-        heap += HeapBytes() - heapBefore;
-        // Later openings reuse what the first one grew the process by.
-        if (first)
-        {
-            resident = ResidentBytes() - before;
-            first = false;
-        }
+        figures.End();
     }
+    const double seconds = figures.Report(state, spectrumCount);
     const double iterations = static_cast<double>(state.iterations());
-    state.counters["us_per_spectrum"] = seconds / iterations * 1e6 / spectrumCount;
-    state.counters["resident_bytes_per_spectrum"] = resident / spectrumCount;
-    state.counters["heap_bytes_per_spectrum"] = heap / iterations / spectrumCount;
     const double bare = g_BareOpenSeconds[spectrumCount];
     if (bare > 0.0 && seconds > 0.0)
     {
         state.counters["ratio_to_bare"] = bare / (seconds / iterations);
     }
 }
+void BM_AutomationWalk(benchmark::State& state)
+{
+    constexpr uint32_t kWalked = 100000;
+    constexpr uint32_t kSettled = 10000;
+    const std::string folder = Analysis(kWalked, 100);
+    std::string error;
+    if (!ServerReady(error))
+    {
+        state.SkipWithError(error.c_str());
+        return;
+    }
+    double resident = 0.0;
+    double heap = 0.0;
+    CMember item("Item");
+    CMember getValues("GetMassIntensityValues");
+    double checksum = 0.0;
+    for (auto _ : state)
+    {
+        COpened opened;
+        if (!OpenThroughTheServer(folder, opened, error))
+        {
+            state.SkipWithError(error.c_str());
+            return;
+        }
+        IDispatch* spectra = opened.collection.pdispVal;
+        double residentSettled = 0.0;
+        double heapSettled = 0.0;
+        for (LONG number = 1; number <= static_cast<LONG>(kWalked); ++number)
+        {
+            if (number == kSettled + 1)
+            {
+                residentSettled = ResidentBytes();
+                heapSettled = HeapBytes();
+            }
+            CComVariant spectrum;
+            if (!Call(spectra, item, {Long(number)}, &spectrum) || spectrum.vt != VT_DISPATCH)
+            {
+                state.SkipWithError("Item failed");
+                return;
+            }
+            CComVariant masses;
+            CComVariant intensities;
+            CComVariant count;
+            if (!Call(spectrum.pdispVal, getValues, {Long(1), Out(&masses), Out(&intensities)}, &count))
+            {
+                state.SkipWithError("GetMassIntensityValues failed");
+                return;
+            }
+            checksum += Touch(masses) + Touch(intensities);
+        }
+        resident += ResidentBytes() - residentSettled;
+        heap += HeapBytes() - heapSettled;
+    }
+    benchmark::DoNotOptimize(checksum);
+    const double perSpectrum = static_cast<double>(state.iterations()) * (kWalked - kSettled);
+    state.counters["resident_growth_bytes_per_spectrum"] = resident / perSpectrum;
+    state.counters["heap_growth_bytes_per_spectrum"] = heap / perSpectrum;
+}
+BENCHMARK(BM_AutomationWalk)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
+
 BENCHMARK(BM_AutomationOpen)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->UseRealTime();
 #endif
 

@@ -3,6 +3,7 @@
 #include "toolbox/chemistry/AtomComposition.h"
 #include "toolbox/chemistry/CompositionQueries.h"
 #include "toolbox/chemistry/ElementComposition.h"
+#include "toolbox/chemistry/FormulaMass.h"
 #include "toolbox/chemistry/PerioTab.h"
 #include "toolbox/chemistry/SumFormula.h"
 
@@ -220,6 +221,68 @@ void BM_FormulaQueries(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(texts.size()));
 }
 BENCHMARK(BM_FormulaQueries)->Unit(benchmark::kMillisecond);
+
+// Monoisotopic masses of the compact formula texts: the whole path from
+// text to mass. bench/peers/formula_mass_peer.py times a short Python parser
+// of the same texts (one regular expression, one dictionary of masses).
+void BM_MonoisotopicMassesOfTexts(benchmark::State& state)
+{
+    const auto& texts = CompactFormulas();
+    for (auto _ : state)
+    {
+        double total = 0.0;
+        for (const std::string& text : texts)
+        {
+            total += GetMonoisotopicMz(text, 0);
+        }
+        benchmark::DoNotOptimize(total);
+    }
+    state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(texts.size()));
+}
+BENCHMARK(BM_MonoisotopicMassesOfTexts)->Unit(benchmark::kMillisecond);
+
+// The bare loop: the same texts cut by hand into symbol and count and
+// weighed through a small table of the five masses.
+void BM_BareLoopMassesOfTexts(benchmark::State& state)
+{
+    const auto& texts = CompactFormulas();
+    const auto massOf = [](char symbol) {
+        switch (symbol)
+        {
+        case 'C':
+            return 12.0;
+        case 'H':
+            return 1.00782503223;
+        case 'N':
+            return 14.00307400443;
+        case 'O':
+            return 15.99491461957;
+        default:
+            return 31.9720711744;
+        }
+    };
+    for (auto _ : state)
+    {
+        double total = 0.0;
+        for (const std::string& text : texts)
+        {
+            std::size_t i = 0;
+            while (i < text.size())
+            {
+                const char symbol = text[i++];
+                double count = 0.0;
+                while (i < text.size() && text[i] >= '0' && text[i] <= '9')
+                {
+                    count = count * 10.0 + (text[i++] - '0');
+                }
+                total += massOf(symbol) * count;
+            }
+        }
+        benchmark::DoNotOptimize(total);
+    }
+    state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(texts.size()));
+}
+BENCHMARK(BM_BareLoopMassesOfTexts)->Unit(benchmark::kMillisecond);
 
 // The annotation's WISP peak stage: one integral composition and its text per
 // candidate peak mass.

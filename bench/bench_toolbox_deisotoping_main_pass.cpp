@@ -8,6 +8,7 @@
 // of the same sums. Items are peaks for the run, grid values for the grid.
 #include "bench/BenchRates.h"
 #include "bench/ClusteredPeakList.h"
+#include "bench/DeisotopingBenchSupport.h"
 #include "toolbox/annotation/deisotoping/ChargeDetermination.h"
 #include "toolbox/annotation/deisotoping/Deisotoping.h"
 #include "toolbox/calibration/Calibrator.h"
@@ -38,14 +39,7 @@ constexpr double kSpacing = KORU::BENCH::kClusterIsotopeSpacing;
 
 std::shared_ptr<CBasePeakFinderResult> Holder()
 {
-    const SClusteredPeakList& l = KORU::BENCH::ClusteredPeaks();
-    auto list = std::make_shared<CSumPeakFinderResult>();
-    list->SetMasses(l.masses);
-    list->SetAbsIntensities(l.intensities);
-    list->SetSignalToNoises(l.sn);
-    list->SetFwhms(l.fwhm);
-    list->SetAreas(l.areas);
-    return list;
+    return KORU::BENCH::PeakListHolder(KORU::BENCH::ClusteredPeaks());
 }
 
 CWisp2Parameter Parameter()
@@ -56,16 +50,7 @@ CWisp2Parameter Parameter()
         return true;
     }();
     (void)registered;
-    CTOFCalibrationConstants cc;
-    cc.delay = 1000.0;
-    cc.m_timebase = 0.5;
-    cc.c0 = 50.0;
-    cc.c1 = 1e6;
-    cc.c2 = 1e-3;
-    cc.option = 2;
-    CWisp2Parameter p;
-    p.SetCalibrator(CCalibrator(cc));
-    return p;
+    return KORU::BENCH::TofDeisotopingParameter();
 }
 
 // The engine's first run computes and caches the building-block patterns.

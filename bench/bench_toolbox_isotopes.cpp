@@ -18,6 +18,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <cstddef>
 #include <random>
 #include <string>
 #include <vector>
@@ -139,9 +140,12 @@ void BM_IsotopeCluster(benchmark::State& state)
 BENCHMARK(BM_IsotopeCluster)->Unit(benchmark::kMillisecond);
 
 #ifdef KORU_HAVE_ISOSPEC
-void BM_IsoSpecThresholdPeer(benchmark::State& state)
+// IsoSpec's threshold generator over the composition's isotopes of positive
+// abundance, run to its end in each iteration (the generator built inside
+// the timing); the number of configurations of the last run.
+std::size_t RunIsoSpecThreshold(benchmark::State& state, const AtomComposition_t& composition, double threshold,
+                                bool absolute)
 {
-    const AtomComposition_t composition = FormulaOf(1);
     std::vector<int> isotopeNumbers;
     std::vector<int> atomCounts;
     std::vector<double> masses;
@@ -161,12 +165,12 @@ void BM_IsoSpecThresholdPeer(benchmark::State& state)
         isotopeNumbers.push_back(k);
         atomCounts.push_back(static_cast<int>(count));
     }
-    size_t configurations = 0;
+    std::size_t configurations = 0;
     for (auto _ : state)
     {
         IsoSpec::Iso iso(static_cast<int>(isotopeNumbers.size()), isotopeNumbers.data(), atomCounts.data(),
                          masses.data(), probabilities.data());
-        IsoSpec::IsoThresholdGenerator generator(std::move(iso), 0.001, false);
+        IsoSpec::IsoThresholdGenerator generator(std::move(iso), threshold, absolute);
         configurations = 0;
         double sum = 0.0;
         while (generator.advanceToNextConfiguration())
@@ -176,9 +180,54 @@ void BM_IsoSpecThresholdPeer(benchmark::State& state)
         }
         benchmark::DoNotOptimize(sum);
     }
+    return configurations;
+}
+
+void BM_IsoSpecThresholdPeer(benchmark::State& state)
+{
+    const AtomComposition_t composition = FormulaOf(1);
+    const std::size_t configurations = RunIsoSpecThreshold(state, composition, 0.001, false);
     state.counters["configurations"] = static_cast<double>(configurations);
 }
 BENCHMARK(BM_IsoSpecThresholdPeer)->Unit(benchmark::kMillisecond);
+#endif
+
+// Method 7 at the cut 1e-6 (threshold 0.001) on the 5 kDa formula, the
+// 50 kDa formula and a scaling series of the 5 kDa formula times 1, 2, 4, 8
+// and 16 (700 to 11,200 atoms), each beside IsoSpec's threshold generator at
+// the same absolute cut on the same isotope data.
+const std::vector<std::string>& FineSeries()
+{
+    static const std::vector<std::string> formulas = {
+        "C222H349N61O66S2",   "C2000H3000N500O600S10", "C444H698N122O132S4",
+        "C888H1396N244O264S8", "C1776H2792N488O528S16", "C3552H5584N976O1056S32"};
+    return formulas;
+}
+
+void BM_FineStructureSeries(benchmark::State& state)
+{
+    const std::string& formula = FineSeries()[static_cast<size_t>(state.range(0))];
+    CIsoDist dist(*MakeAtomComposition(formula), 0);
+    for (auto _ : state)
+    {
+        dist.CalcPeaksFineStructure(0.001);
+        benchmark::DoNotOptimize(dist.GetNumberOfPeaks());
+    }
+    state.counters["peaks"] = static_cast<double>(dist.GetNumberOfPeaks());
+    state.SetLabel(formula);
+}
+BENCHMARK(BM_FineStructureSeries)->DenseRange(0, 5)->Unit(benchmark::kMicrosecond);
+
+#ifdef KORU_HAVE_ISOSPEC
+void BM_IsoSpecFineSeries(benchmark::State& state)
+{
+    const std::string& formula = FineSeries()[static_cast<size_t>(state.range(0))];
+    const AtomComposition_t composition = *MakeAtomComposition(formula);
+    const std::size_t configurations = RunIsoSpecThreshold(state, composition, 1e-6, true);
+    state.counters["configurations"] = static_cast<double>(configurations);
+    state.SetLabel(formula);
+}
+BENCHMARK(BM_IsoSpecFineSeries)->DenseRange(0, 5)->Unit(benchmark::kMicrosecond);
 #endif
 
 // Every method of the table on the 5 kDa formula (R = 30000, threshold

@@ -9,6 +9,7 @@
 #include <benchmark/benchmark.h>
 #include <fftw3.h>
 
+#include <algorithm>
 #include <cmath>
 #include <random>
 #include <vector>
@@ -65,6 +66,71 @@ void BM_FftwPlainForwardBackward(benchmark::State& state)
     fftw_free(half);
 }
 
+// The forward transform alone, and its peer: FFTW's real-to-complex with
+// the same plan flags, the plan made once.
+void BM_FftForward(benchmark::State& state)
+{
+    const auto n = static_cast<size_t>(state.range(0));
+    const std::vector<double> x = Signal(n);
+    CFFT<double, double> fft(1);
+    std::vector<double> re;
+    std::vector<double> im;
+    uint32_t status = 0;
+    // The plan is made before the timing, as the peer's is.
+    fft.Forward(n, x, &re, &im, &status);
+    for (auto _ : state)
+    {
+        fft.Forward(n, x, &re, &im, &status);
+        benchmark::DoNotOptimize(re.data());
+    }
+}
+
+void BM_FftwR2cForward(benchmark::State& state)
+{
+    const auto n = static_cast<int>(state.range(0));
+    std::vector<double> x = Signal(static_cast<size_t>(n));
+    auto* half = static_cast<fftw_complex*>(fftw_malloc(sizeof(fftw_complex) * static_cast<size_t>(n / 2 + 1)));
+    fftw_plan forward = fftw_plan_dft_r2c_1d(n, x.data(), half, FFTW_ESTIMATE);
+    for (auto _ : state)
+    {
+        fftw_execute(forward);
+        benchmark::DoNotOptimize(half);
+    }
+    fftw_destroy_plan(forward);
+    fftw_free(half);
+}
+
+// Measured plans on both sides: the toolbox's kept plan and FFTW's own. Run
+// them in a process of their own: the wisdom a measured plan leaves behind
+// also speeds later estimated plans of the same size.
+void BM_FftForwardMeasured(benchmark::State& state)
+{
+    SetFftMeasuredPlans(true);
+    BM_FftForward(state);
+    SetFftMeasuredPlans(false);
+}
+
+void BM_FftwR2cForwardMeasured(benchmark::State& state)
+{
+    const auto n = static_cast<int>(state.range(0));
+    std::vector<double> x(static_cast<size_t>(n));
+    auto* half = static_cast<fftw_complex*>(fftw_malloc(sizeof(fftw_complex) * static_cast<size_t>(n / 2 + 1)));
+    fftw_plan forward = fftw_plan_dft_r2c_1d(n, x.data(), half, FFTW_MEASURE);
+    const std::vector<double> signal = Signal(static_cast<size_t>(n));
+    std::copy(signal.begin(), signal.end(), x.begin());
+    for (auto _ : state)
+    {
+        fftw_execute(forward);
+        benchmark::DoNotOptimize(half);
+    }
+    fftw_destroy_plan(forward);
+    fftw_free(half);
+}
+
+BENCHMARK(BM_FftForward)->Arg(1000000)->Arg(1 << 20)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FftForwardMeasured)->Arg(1 << 20)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FftwR2cForwardMeasured)->Arg(1 << 20)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FftwR2cForward)->Arg(1000000)->Arg(1 << 20)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FftForwardBackward)->Arg(1000000)->Arg(1 << 20)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FftwPlainForwardBackward)->Arg(1000000)->Arg(1 << 20)->Unit(benchmark::kMillisecond);
 
@@ -170,6 +236,7 @@ BENCHMARK(BM_Nnls200x20)->Unit(benchmark::kMicrosecond);
 // distributions on the same arguments.
 #include "toolbox/numerics/SpecialFunctions.h"
 
+#include <boost/math/distributions/beta.hpp>
 #include <boost/math/distributions/gamma.hpp>
 #include <boost/math/distributions/normal.hpp>
 #include <boost/math/distributions/students_t.hpp>
@@ -242,7 +309,55 @@ void BM_BoostGammaCdfMillion(benchmark::State& state)
     RunGrid(state, Grid(0.001, 20.0), [&](double v) { return boost::math::cdf(d, v); });
 }
 
+// Boost.Math without promotion to long double: the peer at the precision
+// the toolbox itself works in.
+using NoPromotion = boost::math::policies::policy<boost::math::policies::promote_double<false>>;
+
+void BM_BoostNormalCdfNoPromotionMillion(benchmark::State& state)
+{
+    const boost::math::normal_distribution<double, NoPromotion> d;
+    RunGrid(state, Grid(-6.0, 6.0), [&](double v) { return boost::math::cdf(d, v); });
+}
+
+void BM_BetaCdfMillion(benchmark::State& state)
+{
+    CSpecialFunctions sf;
+    uint32_t status = 1;
+    RunGrid(state, Grid(0.0005, 0.9995), [&](double v) { return sf.BetaCdf(&status, v, 2.5, 3.7, 1, 0); });
+}
+
+void BM_BoostBetaCdfNoPromotionMillion(benchmark::State& state)
+{
+    const boost::math::beta_distribution<double, NoPromotion> d(2.5, 3.7);
+    RunGrid(state, Grid(0.0005, 0.9995), [&](double v) { return boost::math::cdf(d, v); });
+}
+
+void BM_TQuantileMillion(benchmark::State& state)
+{
+    CSpecialFunctions sf;
+    uint32_t status = 1;
+    RunGrid(state, Grid(0.0005, 0.9995), [&](double v) { return sf.TQuantile(&status, v, 7.5, 1, 0); });
+}
+
+void BM_BoostTQuantileNoPromotionMillion(benchmark::State& state)
+{
+    const boost::math::students_t_distribution<double, NoPromotion> d(7.5);
+    RunGrid(state, Grid(0.0005, 0.9995), [&](double v) { return boost::math::quantile(d, v); });
+}
+
+void BM_TCdfNoPromotionBoostMillion(benchmark::State& state)
+{
+    const boost::math::students_t_distribution<double, NoPromotion> d(7.5);
+    RunGrid(state, Grid(-6.0, 6.0), [&](double v) { return boost::math::cdf(d, v); });
+}
+
 BENCHMARK(BM_NormalCdfMillion)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BoostNormalCdfNoPromotionMillion)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BetaCdfMillion)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BoostBetaCdfNoPromotionMillion)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TQuantileMillion)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BoostTQuantileNoPromotionMillion)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TCdfNoPromotionBoostMillion)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BoostNormalCdfMillion)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_TCdfMillion)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BoostTCdfMillion)->Unit(benchmark::kMillisecond);

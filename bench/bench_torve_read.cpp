@@ -7,12 +7,19 @@
 //   masses of the index range;
 // - BM_ReaderPath opens the tree through the reader registry (kind
 //   detection and the folder walk included) and fetches every spectrum's
-//   masses and intensities through the read interfaces.
+//   masses and intensities through the read interfaces;
+// - BM_OpenAndList/n: opening a tree of n spectrum folders (10,000 and
+//   100,000, each an "acqus" with TD and a "fid" of 100 points, written
+//   directly) through the reader and listing its spectra: the time per
+//   spectrum ("us_per_spectrum") and the growth of the heap
+//   ("heap_bytes_per_spectrum") and of resident memory on the first opening
+//   ("resident_bytes_per_spectrum") per spectrum while it is open.
 //
 // Both report MB/s of stored data (bytes_per_second); the reader path also
 // reports its rate relative to the bare loop ("ratio_to_bare", from the
 // bare loop's run just before it). The tree lives in a temporary folder
 // that is removed at exit.
+#include "bench/BenchMemory.h"
 #include "bench/BenchRates.h"
 #include "bench/BenchScratch.h"
 #include "dataaccess/CreatorRegistry.h"
@@ -25,7 +32,9 @@
 #include <benchmark/benchmark.h>
 
 #include <chrono>
+#include <filesystem>
 #include <fstream>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -157,5 +166,51 @@ void BM_ReaderPath(benchmark::State& state)
                                    g_BareBytesPerSecond);
 }
 BENCHMARK(BM_ReaderPath)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// Trees of small spectrum folders, written once each.
+const std::string& LargeTree(uint32_t count)
+{
+    static KORU::BENCH::CBenchScratch scratch{"koru_bench_torve_large_"};
+    static std::map<uint32_t, std::string> folders;
+    const auto found = folders.find(count);
+    if (found != folders.end())
+    {
+        return found->second;
+    }
+    const std::filesystem::path root = scratch.Root() / ("tree" + std::to_string(count));
+    const std::vector<int32_t> fid(100, 7);
+    for (uint32_t k = 1; k <= count; ++k)
+    {
+        const std::filesystem::path folder = root / std::to_string(k);
+        std::filesystem::create_directories(folder);
+        std::ofstream(folder / "acqus") << "##TITLE= bench\n##$TD= 100\n##$BYTORDA= 0\n##END=\n";
+        std::ofstream(folder / "fid", std::ios::binary)
+            .write(reinterpret_cast<const char*>(fid.data()), static_cast<std::streamsize>(fid.size() * 4));
+    }
+    return folders.emplace(count, root.string()).first->second;
+}
+
+void BM_OpenAndList(benchmark::State& state)
+{
+    const auto count = static_cast<uint32_t>(state.range(0));
+    KORU::OMRA::TORVE::InitialiseLibrary();
+    const std::string& folder = LargeTree(count);
+    KORU::BENCH::COpeningFigures figures;
+    for (auto _ : state)
+    {
+        figures.Begin();
+        const std::shared_ptr<READ::IAcquiredData> analysis = READ::IAcquiredData::Open(folder);
+        READ::SpectrumList spectra;
+        analysis->GetSpectra(spectra);
+        figures.End();
+        if (spectra.size() != count)
+        {
+            state.SkipWithError("the tree did not list every spectrum");
+            return;
+        }
+    }
+    figures.Report(state, count);
+}
+BENCHMARK(BM_OpenAndList)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 } // namespace

@@ -22,6 +22,7 @@ class InputFeeder
 {
 public:
     explicit InputFeeder(const CBinary& input) : m_pNext(input.Data()), m_Remaining(input.GetCount()) {}
+    InputFeeder(const void* data, uint64_t count) : m_pNext(static_cast<const Bytef*>(data)), m_Remaining(count) {}
 
     // Tops up the stream's input when it has used up the current slice.
     void Refill(z_stream& stream)
@@ -87,35 +88,49 @@ bool Deflate(const CBinary& input, CBinary& result, int level)
     return rc == Z_STREAM_END;
 }
 
-bool Inflate(const CBinary& input, CBinary& result, uint64_t maxOutput)
+// Inflates straight into the result's bytes, which grow (doubling) only as
+// inflate fills them: the stream carries no length to trust, and a limit
+// refuses a stream that would grow beyond it.
+bool Inflate(const void* data, uint64_t size, CBinary& result, uint64_t maxOutput)
 {
     z_stream stream{};
     if (inflateInit(&stream) != Z_OK)
         return false;
     StreamGuard<inflateEnd> guard(stream);
-    std::vector<Bytef> chunk(kChunk);
-    InputFeeder feeder(input);
-
-    // The output grows only by what inflate really produced; the stream
-    // carries no length to trust.
+    InputFeeder feeder(data, size);
+    // One byte beyond the limit tells a stream that would exceed it.
+    const uint64_t cap = maxOutput == UINT64_MAX ? UINT64_MAX : maxOutput + 1;
+    result.Resize(std::min<uint64_t>(cap, std::clamp<uint64_t>(size * 4, 4096, kChunk)));
+    uint64_t produced = 0;
     int rc = Z_OK;
     do
     {
         feeder.Refill(stream);
-        stream.next_out = chunk.data();
-        stream.avail_out = kChunk;
+        if (produced == result.GetCount())
+        {
+            if (result.GetCount() >= cap)
+                return false;
+            result.Resize(std::min<uint64_t>(cap, result.GetCount() * 2));
+        }
+        const uInt room = static_cast<uInt>(std::min<uint64_t>(result.GetCount() - produced, UINT_MAX));
+        stream.next_out = result.Data() + produced;
+        stream.avail_out = room;
         rc = inflate(&stream, Z_NO_FLUSH);
         if (rc == Z_OK || rc == Z_STREAM_END)
-        {
-            const uint64_t produced = kChunk - stream.avail_out;
-            if (produced > maxOutput - result.GetCount())
-                return false;
-            result.Write(chunk.data(), produced);
-        }
+            produced += room - stream.avail_out;
     } while (rc == Z_OK);
     // A stream cut short ends in Z_BUF_ERROR (no progress possible), bad
     // bytes in Z_DATA_ERROR: both are failures.
-    return rc == Z_STREAM_END;
+    if (rc != Z_STREAM_END || produced > maxOutput)
+        return false;
+    result.Resize(produced);
+    result.Seek(SeekOrigin::End, 0);
+    return true;
+}
+
+bool Inflate(const CBinary& input, CBinary& result, uint64_t maxOutput)
+{
+    return Inflate(input.Data(), input.GetCount(), result, maxOutput);
 }
 
 // Runs work into a fresh buffer and hands over the result only on success,
@@ -156,6 +171,19 @@ bool DecompressBinary(const CBinary& input, CBinary& output)
 bool DecompressBinary(const CBinary& input, CBinary& output, uint64_t maxOutput)
 {
     return Transcode(input, output, [&](CBinary& result) { return Inflate(input, result, maxOutput); });
+}
+
+bool DecompressBytes(const void* data, uint64_t count, CBinary& output, uint64_t maxOutput)
+{
+    output.Clear();
+    if (count == 0 || data == nullptr)
+        return false;
+    if (!Inflate(data, count, output, maxOutput))
+    {
+        output.Clear();
+        return false;
+    }
+    return true;
 }
 
 } // namespace KORU::DRL::GENERIC

@@ -26,4 +26,8 @@ bool DecompressBinary(const CBinary& input, CBinary& output);
 // damaged or hostile file cannot claim more memory than its reader allows.
 bool DecompressBinary(const CBinary& input, CBinary& output, uint64_t maxOutput);
 
+// As above, from the count bytes at data (which must not lie in output). On
+// failure output is empty.
+bool DecompressBytes(const void* data, uint64_t count, CBinary& output, uint64_t maxOutput);
+
 } // namespace KORU::DRL::GENERIC

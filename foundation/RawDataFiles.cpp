@@ -43,7 +43,8 @@ std::unique_ptr<IFileBinary> OpenForReading(const std::string& path, const char*
 }
 
 template <class Container>
-CFileAccessResult ReadWhole(const std::string& path, uint64_t count, Container& out, const char* what)
+CFileAccessResult ReadWhole(const std::string& path, uint64_t count, Container& out, const char* what,
+                            bool reuse = false)
 {
     CFileAccessResult result;
     const std::unique_ptr<IFileBinary> in = OpenForReading(path, what, result);
@@ -53,7 +54,14 @@ CFileAccessResult ReadWhole(const std::string& path, uint64_t count, Container& 
     }
     try
     {
-        ReadRawBlock(*in, out, count);
+        if (reuse)
+        {
+            ReadRawBlockInto(*in, out, count);
+        }
+        else
+        {
+            ReadRawBlock(*in, out, count);
+        }
     }
     catch (const std::exception& e)
     {
@@ -106,6 +114,11 @@ CFileAccessResult ReadFileValues(const std::string& path, uint64_t count, std::v
 CFileAccessResult ReadFileValues(const std::string& path, uint64_t count, std::vector<double>& values)
 {
     return ReadWhole(path, count, values, "cannot read the data");
+}
+
+CFileAccessResult ReadFileValuesInto(const std::string& path, uint64_t count, std::vector<int32_t>& values)
+{
+    return ReadWhole(path, count, values, "cannot read the data", true);
 }
 
 CFileAccessResult WriteFileReplacing(const std::string& path, const void* data, uint64_t size)

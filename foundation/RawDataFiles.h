@@ -49,6 +49,9 @@ CFileAccessResult CountFileValues(const std::string& path, uint64_t valueSize, u
 // allocating for it.
 CFileAccessResult ReadFileValues(const std::string& path, uint64_t count, std::vector<int32_t>& values);
 CFileAccessResult ReadFileValues(const std::string& path, uint64_t count, std::vector<double>& values);
+// The same into the storage values has, which a caller reading file after
+// file reuses; after a failure the content of values is unspecified.
+CFileAccessResult ReadFileValuesInto(const std::string& path, uint64_t count, std::vector<int32_t>& values);
 
 // Writes the bytes as the file at path: into path + ".partial" first, then
 // renamed over path once complete. On any failure the partial file is

@@ -57,4 +57,25 @@ template <class Container> void ReadRawBlock(IBinaryBase& stream, Container& out
     out = std::move(result);
 }
 
+// The same into out's own storage, which a caller that reads block after
+// block reuses instead of allocating (and faulting in) anew; when a read
+// fails, out's content is unspecified.
+template <class Container> void ReadRawBlockInto(IBinaryBase& stream, Container& out, uint64_t count)
+{
+    using T = typename Container::value_type;
+    static_assert(std::is_trivially_copyable_v<T>, "raw blocks hold trivially copyable elements");
+    const uint64_t step = CheckCountFits(stream, count, sizeof(T));
+    if (step < count)
+    {
+        // The stream's size is unknown: storage grows in bounded chunks.
+        ReadRawBlock(stream, out, count);
+        return;
+    }
+    out.resize(static_cast<size_t>(count));
+    if (count != 0)
+    {
+        stream.Read(out.data(), count * sizeof(T));
+    }
+}
+
 } // namespace KORU::DRL::GENERIC

@@ -274,6 +274,20 @@ void CCalibrationTransformator::IndexRangeToMasses(int32_t first, int32_t last,
 {
     const int64_t lower = std::min(first, last);
     const int64_t upper = std::max(first, last);
+    if (lower >= 0)
+    {
+        // The fused conversion of indices gives the same masses to the last
+        // bit as the steps below; the indices are a working vector of the
+        // thread, so a range converted again and again reuses its memory.
+        thread_local std::vector<uint32_t> indices;
+        indices.resize(static_cast<size_t>(upper - lower + 1));
+        for (size_t i = 0; i < indices.size(); ++i)
+        {
+            indices[i] = static_cast<uint32_t>(lower + static_cast<int64_t>(i));
+        }
+        m_Calibrator.ShiftedIndicesToMasses(indices, m_dIndexOffset, masses);
+        return;
+    }
     std::vector<double> shifted(static_cast<size_t>(upper - lower + 1));
     for (size_t i = 0; i < shifted.size(); ++i)
     {

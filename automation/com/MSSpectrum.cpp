@@ -163,15 +163,41 @@ const CInterfaceEntry* CMSSpectrum::GetInterfaceMap()
     return map;
 }
 
-void CMSSpectrum::Initialize(std::shared_ptr<HA::ISpectra> spectra, uint32_t index)
+void CMSSpectrum::Initialize(std::shared_ptr<HA::ISpectra> spectra, uint32_t index,
+                             std::shared_ptr<CHeldSpectra> held)
 {
     m_pSpectra = std::move(spectra);
     m_Index = index;
+    m_pHeld = std::move(held);
+}
+
+ULONG CMSSpectrum::InternalRelease()
+{
+    // While other references remain, the count goes down without the
+    // mutex; only the last one can make the object leave the table.
+    ULONG refs = m_refs.load();
+    while (refs > 1)
+    {
+        if (m_refs.compare_exchange_weak(refs, refs - 1))
+            return refs - 1;
+    }
+    if (!m_pHeld)
+        return --m_refs;
+    std::lock_guard<std::mutex> lock(m_pHeld->m_Mutex);
+    const ULONG left = --m_refs;
+    if (left == 0)
+    {
+        const auto found = m_pHeld->m_Spectra.find(m_Index);
+        if (found != m_pHeld->m_Spectra.end() && found->second == this)
+            m_pHeld->m_Spectra.erase(found);
+    }
+    return left;
 }
 
 void CMSSpectrum::FinalRelease()
 {
     m_pSpectra.reset();
+    m_pHeld.reset();
 }
 
 HRESULT CMSSpectrum::GetMassIntensityValues(SpectrumTypes spectrumType, VARIANT* pMasses,

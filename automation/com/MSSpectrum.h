@@ -13,9 +13,25 @@
 
 #include <cstdint>
 #include <memory>
+#include <mutex>
+#include <unordered_map>
 
 namespace KORU::NUVO
 {
+
+class CMSSpectrum;
+
+// The spectrum objects that clients hold, by 0-based index, without
+// holding them: a spectrum leaves the table when its last reference goes.
+// The collection then keeps nothing that no client holds, and a spectrum
+// that a client holds is handed out again as the same object. A spectrum's
+// count reaches zero only under the mutex, so an object found in the table
+// is alive until the mutex is let go.
+struct CHeldSpectra
+{
+    std::mutex m_Mutex;
+    std::unordered_map<uint32_t, CMSSpectrum*> m_Spectra;
+};
 
 class CMSSpectrum : public CComObjectRootBase,
                     public ISupportErrorInfoImpl<&IID_IMSSpectrum>,
@@ -27,7 +43,15 @@ public:
 
     static const CInterfaceEntry* GetInterfaceMap();
 
-    void Initialize(std::shared_ptr<KORU::HALBERDACCESS::ISpectra> spectra, uint32_t index);
+    // held, when given, is the table the spectrum leaves when its last
+    // reference goes.
+    void Initialize(std::shared_ptr<KORU::HALBERDACCESS::ISpectra> spectra, uint32_t index,
+                    std::shared_ptr<CHeldSpectra> held = nullptr);
+
+    // The reference count as the object's Release takes it down: the last
+    // reference goes under the table's mutex and takes the spectrum out of
+    // the table.
+    ULONG InternalRelease();
 
     // GetRecalibratedMassIntensityValues with recalibrated masses asked for.
     HRESULT GetMassIntensityValues(SpectrumTypes spectrumType, VARIANT* pMasses, VARIANT* pIntensities,
@@ -60,6 +84,7 @@ private:
     int32_t Index() const { return static_cast<int32_t>(m_Index); }
 
     std::shared_ptr<KORU::HALBERDACCESS::ISpectra> m_pSpectra;
+    std::shared_ptr<CHeldSpectra> m_pHeld;
     uint32_t m_Index = 0;
 };
 

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <limits>
+#include <mutex>
 
 namespace KORU::NUVO
 {
@@ -63,12 +64,16 @@ HRESULT CMSSpectrumCollection::Initialize(std::shared_ptr<HA::IAnalysis> adapter
         if (!spectra)
             return ReportError(kOrigin, IDS_ERROR_POINTER_ACCESS, E_FAIL);
         m_pSpectraAdapter = std::shared_ptr<HA::ISpectra>(spectra.release(), CSpectraReleaser{m_pAdapter});
+        m_pHeld = std::make_shared<CHeldSpectra>();
     }
     catch (...)
     {
         return ReportCaughtException(kOrigin, {IDS_ERROR_POINTER_ACCESS, false, false});
     }
-    return FillCache();
+    // The count is read once, so that a reader that cannot count fails
+    // the opening.
+    LONG count = 0;
+    return get_Count(&count);
 }
 
 HRESULT CMSSpectrumCollection::Refresh()
@@ -83,7 +88,6 @@ HRESULT CMSSpectrumCollection::Refresh()
         {
             ReportCaughtException(kOrigin);
         }
-        FillCache();
     }
     return S_OK;
 }
@@ -116,21 +120,9 @@ HRESULT CMSSpectrumCollection::get_Item(LONG index, IMSSpectrum** pVal)
     HRESULT hr = get_Count(&count);
     if (FAILED(hr))
         return hr;
-    if (m_Spectra.size() < static_cast<size_t>(count))
-        FillCache();
-    if (index < 1 || static_cast<size_t>(index) > m_Spectra.size())
+    if (index < 1 || index > count)
         return ReportError(kOrigin, IDS_ERROR_INDEX, E_INVALIDARG);
-    const auto position = static_cast<size_t>(index) - 1;
-    if (!m_Spectra[position])
-    {
-        hr = CreateSpectrum(static_cast<uint32_t>(position));
-        if (FAILED(hr))
-            return hr;
-    }
-    hr = m_Spectra[position]->QueryInterface(IID_IMSSpectrum, reinterpret_cast<void**>(pVal));
-    if (FAILED(hr))
-        return ReportError(kOrigin, IDS_ERROR_GET_SPECTRUM, hr);
-    return S_OK;
+    return HeldOrNewSpectrum(static_cast<uint32_t>(index - 1), pVal);
 }
 
 HRESULT CMSSpectrumCollection::get__NewEnum(IUnknown** pVal)
@@ -140,54 +132,58 @@ HRESULT CMSSpectrumCollection::get__NewEnum(IUnknown** pVal)
 
 void CMSSpectrumCollection::FinalRelease()
 {
-    if (!m_Released)
-    {
-        while (!m_Spectra.empty())
-            m_Spectra.pop_back();
-        m_Released = true;
-    }
-    // Spectra that a client still holds keep the spectra adapter.
+    // Spectra that a client still holds keep the spectra adapter and the
+    // table.
+    m_pHeld.reset();
     m_pSpectraAdapter.reset();
     m_pAdapter.reset();
 }
 
-// The places of the spectra up to the count; each spectrum object is made
-// when it is first asked for, so that opening an analysis makes none.
-HRESULT CMSSpectrumCollection::FillCache()
+HRESULT CMSSpectrumCollection::HeldOrNewSpectrum(uint32_t index, IMSSpectrum** pVal)
 {
-    LONG count = 0;
-    HRESULT hr = get_Count(&count);
-    if (FAILED(hr))
-        return hr;
-    if (m_Spectra.size() < static_cast<size_t>(count))
+    if (!m_pHeld)
+        return ReportError(kOrigin, IDS_ERROR_POINTER_ACCESS, E_FAIL);
+    try
     {
+        std::lock_guard<std::mutex> lock(m_pHeld->m_Mutex);
+        const auto found = m_pHeld->m_Spectra.find(index);
+        if (found != m_pHeld->m_Spectra.end())
+        {
+            // Its count cannot reach zero while the mutex is held.
+            IMSSpectrum2* held = found->second;
+            const HRESULT hr = held->QueryInterface(IID_IMSSpectrum, reinterpret_cast<void**>(pVal));
+            if (FAILED(hr))
+                return ReportError(kOrigin, IDS_ERROR_GET_SPECTRUM, hr);
+            return S_OK;
+        }
+        CComObject<CMSSpectrum>* spectrum = nullptr;
+        if (FAILED(CComObject<CMSSpectrum>::CreateInstance(&spectrum)))
+            return ReportError(kOrigin, IDS_ERROR_CREATE_SPECTRUM, E_FAIL);
+        spectrum->Initialize(m_pSpectraAdapter, index, m_pHeld);
         try
         {
-            m_Spectra.resize(static_cast<size_t>(count));
+            // The entry is there before the first reference: the release of
+            // the last one takes it out under the mutex.
+            m_pHeld->m_Spectra.emplace(index, spectrum);
         }
         catch (...)
         {
+            delete spectrum;
+            throw;
+        }
+        const HRESULT hr = spectrum->QueryInterface(IID_IMSSpectrum, reinterpret_cast<void**>(pVal));
+        if (FAILED(hr))
+        {
+            m_pHeld->m_Spectra.erase(index);
+            delete spectrum;
             return ReportError(kOrigin, IDS_ERROR_CREATE_SPECTRUM, E_FAIL);
         }
+        return S_OK;
     }
-    m_Released = false;
-    return S_OK;
-}
-
-HRESULT CMSSpectrumCollection::CreateSpectrum(uint32_t index)
-{
-    CComObject<CMSSpectrum>* spectrum = nullptr;
-    if (FAILED(CComObject<CMSSpectrum>::CreateInstance(&spectrum)))
-        return ReportError(kOrigin, IDS_ERROR_CREATE_SPECTRUM, E_FAIL);
-    spectrum->Initialize(m_pSpectraAdapter, index);
-    CComPtr<IMSSpectrum> cached;
-    if (FAILED(spectrum->QueryInterface(IID_IMSSpectrum, cached.ReceiveVoid())))
+    catch (...)
     {
-        delete spectrum;
         return ReportError(kOrigin, IDS_ERROR_CREATE_SPECTRUM, E_FAIL);
     }
-    m_Spectra[index] = std::move(cached);
-    return S_OK;
 }
 
 } // namespace KORU::NUVO

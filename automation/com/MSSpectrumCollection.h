@@ -1,7 +1,10 @@
 // MSSpectrumCollection: the spectra of an opened analysis, made by the
 // analysis object's Open. It counts the spectra, hands out spectrum objects
-// by 1-based index (each made once and kept for the collection's life) and
-// enumerates them.
+// by 1-based index and enumerates them. A spectrum object is made when it is
+// asked for and lives as long as a client holds it: while one does, the
+// collection hands out that same object; the collection itself holds none,
+// so a client that walks all spectra and releases each holds no more than
+// one at a time.
 //
 // The spectra adapter is shared by the collection, its spectra and their
 // parameter collections; it goes back to the analysis adapter (which it
@@ -16,10 +19,11 @@
 #include "platform/com/server/DispatchImpl.h"
 
 #include <memory>
-#include <vector>
 
 namespace KORU::NUVO
 {
+
+struct CHeldSpectra;
 
 class CMSSpectrumCollection : public CComObjectRootBase,
                               public ISupportErrorInfoImpl<&IID_IMSSpectrumCollection>,
@@ -35,7 +39,7 @@ public:
     // spectrum objects.
     HRESULT Initialize(std::shared_ptr<KORU::HALBERDACCESS::IAnalysis> adapter);
     // The spectra adapter forgets its spectrum list; spectrum objects are
-    // made for any new spectra. Always S_OK.
+    // made for any new spectra when asked for. Always S_OK.
     HRESULT Refresh();
 
     HRESULT get_Count(LONG* pVal) override;
@@ -49,13 +53,13 @@ protected:
     ~CMSSpectrumCollection() = default;
 
 private:
-    HRESULT FillCache();
-    HRESULT CreateSpectrum(uint32_t index);
+    // The spectrum object at the 0-based index: the one a client holds, or
+    // a new one.
+    HRESULT HeldOrNewSpectrum(uint32_t index, IMSSpectrum** pVal);
 
-    std::vector<CComPtr<IMSSpectrum>> m_Spectra;
+    std::shared_ptr<CHeldSpectra> m_pHeld;
     std::shared_ptr<KORU::HALBERDACCESS::IAnalysis> m_pAdapter;
     std::shared_ptr<KORU::HALBERDACCESS::ISpectra> m_pSpectraAdapter;
-    bool m_Released = true;
 };
 
 } // namespace KORU::NUVO

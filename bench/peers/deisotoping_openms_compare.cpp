@@ -14,9 +14,10 @@
 //
 //     build/rel/bench/deisotoping_openms_compare
 #include "bench/ClusteredPeakList.h"
+#include "bench/DeisotopingBenchSupport.h"
+#include "tests/toolbox/annotation/deisotoping/ClusterPeaksFixture.h"
 #include "toolbox/annotation/deisotoping/Deisotoping.h"
 #include "toolbox/calibration/Calibrator.h"
-#include "toolbox/calibration/TOFCalibrationConstants.h"
 #include "toolbox/core/parameters/Wisp2Parameter.h"
 #include "toolbox/peaks/results/SumPeakFinderResult.h"
 #include "toolbox/peaks/results/WispResult.h"
@@ -29,9 +30,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
-#include <fstream>
 #include <functional>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -40,20 +39,8 @@ namespace
 
 using namespace KORU::QOR;
 
-struct SList
-{
-    std::vector<double> masses;
-    std::vector<double> intensities;
-    std::vector<double> sn;
-    std::vector<double> fwhm;
-    std::vector<double> areas;
-};
-
-struct SCluster
-{
-    double mono;
-    int charge;
-};
+using KORU::BENCH::SClusteredPeakList;
+using KORU::TEST::DEISOTOPING::SCluster;
 
 // A reported monoisotopic peak: m/z and charge.
 struct SFound
@@ -62,58 +49,10 @@ struct SFound
     int charge;
 };
 
-void ReadFixture(SList& list, std::vector<SCluster>& clusters)
+std::vector<SFound> RunEngine(DeisotopingEngine& engine, const CWisp2Parameter& parameter,
+                              const SClusteredPeakList& l)
 {
-    std::ifstream in(std::string(KORU_DEISOTOPING_FIXTURES) + "/cluster_peaks.txt");
-    std::string line;
-    while (std::getline(in, line))
-    {
-        std::istringstream row(line);
-        std::string kind;
-        row >> kind;
-        if (kind == "cluster")
-        {
-            SCluster c{};
-            double height = 0.0;
-            row >> c.mono >> c.charge >> height;
-            clusters.push_back(c);
-        }
-        else if (kind == "peak")
-        {
-            double v[5] = {};
-            row >> v[0] >> v[1] >> v[2] >> v[3] >> v[4];
-            list.masses.push_back(v[0]);
-            list.intensities.push_back(v[1]);
-            list.sn.push_back(v[2]);
-            list.fwhm.push_back(v[3]);
-            list.areas.push_back(v[4]);
-        }
-    }
-}
-
-CWisp2Parameter Parameter()
-{
-    CTOFCalibrationConstants cc;
-    cc.delay = 1000.0;
-    cc.m_timebase = 0.5;
-    cc.c0 = 50.0;
-    cc.c1 = 1e6;
-    cc.c2 = 1e-3;
-    cc.option = 2;
-    CWisp2Parameter p;
-    p.SetCalibrator(CCalibrator(cc));
-    return p;
-}
-
-std::vector<SFound> RunEngine(DeisotopingEngine& engine, const CWisp2Parameter& parameter, const SList& l)
-{
-    auto list = std::make_shared<CSumPeakFinderResult>();
-    list->SetMasses(l.masses);
-    list->SetAbsIntensities(l.intensities);
-    list->SetSignalToNoises(l.sn);
-    list->SetFwhms(l.fwhm);
-    list->SetAreas(l.areas);
-    std::shared_ptr<CBasePeakFinderResult> peaks = list;
+    std::shared_ptr<CBasePeakFinderResult> peaks = KORU::BENCH::PeakListHolder(l);
     CWispResult result;
     engine.Run(nullptr, nullptr, 0, peaks, parameter, result);
     std::vector<SFound> found;
@@ -124,7 +63,7 @@ std::vector<SFound> RunEngine(DeisotopingEngine& engine, const CWisp2Parameter& 
     return found;
 }
 
-std::vector<SFound> RunOpenMS(const SList& l)
+std::vector<SFound> RunOpenMS(const SClusteredPeakList& l)
 {
     OpenMS::MSSpectrum spectrum;
     for (size_t k = 0; k < l.masses.size(); ++k)
@@ -177,10 +116,10 @@ const SFound* Nearest(const std::vector<SFound>& found, double mz)
 int main()
 {
     Koru::WUN::RegisterCalibrationInterfaceClasses();
-    SList list;
-    std::vector<SCluster> clusters;
-    ReadFixture(list, clusters);
-    const CWisp2Parameter parameter = Parameter();
+    const KORU::TEST::DEISOTOPING::SClusterPeaks fixture = KORU::TEST::DEISOTOPING::ReadClusterPeaks();
+    const SClusteredPeakList list{fixture.masses, fixture.intensities, fixture.sn, fixture.fwhm, fixture.areas};
+    const std::vector<SCluster>& clusters = fixture.clusters;
+    const CWisp2Parameter parameter = KORU::BENCH::TofDeisotopingParameter();
     DeisotopingEngine engine;
     engine.SetDeconvolutionSeam([](CWispResult&, CCalibrator&, uint32_t, double, bool, double, double)
                                 { return 0u; });
@@ -223,10 +162,9 @@ int main()
                     differences[differences.size() / 2], differences.back());
     }
 
-    const auto& big = KORU::BENCH::ClusteredPeaks();
-    SList large{big.masses, big.intensities, big.sn, big.fwhm, big.areas};
-    for (const auto& [name, l] : {std::pair<const char*, const SList*>{"end-to-end list", &list},
-                                  std::pair<const char*, const SList*>{"10,000 peaks", &large}})
+    const SClusteredPeakList& large = KORU::BENCH::ClusteredPeaks();
+    for (const auto& [name, l] : {std::pair<const char*, const SClusteredPeakList*>{"end-to-end list", &list},
+                                  std::pair<const char*, const SClusteredPeakList*>{"10,000 peaks", &large}})
     {
         size_t records = 0;
         size_t kept = 0;

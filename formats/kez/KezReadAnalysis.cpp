@@ -275,7 +275,12 @@ std::vector<CBinary> IntactRecords(CTamrin& tamrin, CTamrin::CSearchOptions opti
 
 void CKezReadAnalysis::ReadSpectrumTable()
 {
-    m_pTamrin->Refresh();
+    // A container whose file is as it was when it was loaded (one just
+    // opened, mostly) would read the same again.
+    if (!m_pTamrin->IsLoadCurrent())
+    {
+        m_pTamrin->Refresh();
+    }
     const uint32_t moduleId = GetModuleID();
     CBinary summary;
     bool filled = false;
@@ -393,12 +398,11 @@ uint32_t CKezReadAnalysis::BuildSpectra(READ::SpectrumList& spectra)
         std::lock_guard<std::recursive_mutex> lock(m_Mutex);
         const size_t n = m_pSpectra->size();
         spectra.clear();
-        spectra.reserve(n);
         EnsureDefinitions();
-        for (size_t i = 0; i < n; ++i)
-        {
-            spectra.push_back(CKezReadSpectrum::Create(m_pTamrin, m_pSpectra, i, m_pTypes));
-        }
+        // Each spectrum is made when first asked for, from its position in
+        // the table: listing costs a place per spectrum.
+        spectra.AppendMade(n, [tamrin = m_pTamrin, table = m_pSpectra, types = m_pTypes](uint32_t position)
+                           { return CKezReadSpectrum::Create(tamrin, table, position, types); });
         return n == 1 ? READ::SeriesSingleSpectrum : READ::SeriesRetentionTime;
     }
     catch (const std::exception& e)

@@ -141,10 +141,8 @@ void CKezReadSpectrumImpl::LoadData(bool profile)
             m_ProfileState = 1;
             return;
         }
-        ProfileData data = DecodeProfileBlock(block);
-        m_FirstPoint = data.m_First;
-        m_ProfileMasses = std::move(data.m_Masses);
-        m_ProfileIntensities = std::move(data.m_Intensities);
+        m_ProfileLayout = CheckProfileBlock(block);
+        m_ProfileBlock = std::move(block);
         m_ProfileState = 2;
         return;
     }
@@ -306,18 +304,26 @@ uint32_t CKezReadSpectrumImpl::GetSpectrumKey(SpectrumTypeKey& key)
 
 uint32_t CKezReadSpectrumImpl::RawDataIntensities(std::vector<double>& v)
 {
-    v = m_ProfileIntensities;
+    v.clear();
+    if (m_ProfileState == 2)
+    {
+        DecodeProfileIntensities(m_ProfileBlock, m_ProfileLayout, v);
+    }
     return StatusOf(v);
 }
 
 uint32_t CKezReadSpectrumImpl::RawDataIntensitiesFloat(std::vector<float>& v)
 {
-    return Converted(m_ProfileIntensities, v);
+    std::vector<double> intensities;
+    RawDataIntensities(intensities);
+    return Converted(intensities, v);
 }
 
 uint32_t CKezReadSpectrumImpl::RawDataIntensitiesInt32(std::vector<int32_t>& v)
 {
-    return Converted(m_ProfileIntensities, v);
+    std::vector<double> intensities;
+    RawDataIntensities(intensities);
+    return Converted(intensities, v);
 }
 
 uint32_t CKezReadSpectrumImpl::RawDataIntensitiesUInt32(std::vector<uint32_t>& v)
@@ -328,24 +334,33 @@ uint32_t CKezReadSpectrumImpl::RawDataIntensitiesUInt32(std::vector<uint32_t>& v
 
 uint32_t CKezReadSpectrumImpl::RawDataMasses(std::vector<double>& v)
 {
-    v = m_ProfileMasses;
+    v.clear();
+    if (m_ProfileState == 2)
+    {
+        // The transformator keeps a status of its own: one thread at a
+        // time converts with it.
+        std::lock_guard<std::recursive_mutex> lock(m_Mutex);
+        ProfileMasses(m_ProfileLayout, v);
+    }
     return StatusOf(v);
 }
 
 uint32_t CKezReadSpectrumImpl::RawDataAxisValues(std::vector<double>& v)
 {
     // The raw axis is the point index: first, first + 1, ...
-    FillIndexSequence(v, m_ProfileMasses.size());
+    FillIndexSequence(v, m_ProfileState == 2 ? static_cast<size_t>(m_ProfileLayout.m_Points) : 0);
     for (double& value : v)
     {
-        value += m_FirstPoint;
+        value += m_ProfileLayout.m_First;
     }
     return StatusOf(v);
 }
 
 uint32_t CKezReadSpectrumImpl::RawDataIntensityRange(double& low, double& high)
 {
-    return Range(m_ProfileIntensities, low, high);
+    std::vector<double> intensities;
+    RawDataIntensities(intensities);
+    return Range(intensities, low, high);
 }
 
 // ---- line ----

@@ -85,6 +85,27 @@ struct ProfileData
     std::vector<double> m_Intensities;
 };
 
+// What a checked profile block holds: its points first..first + points - 1,
+// its words and their encoding, and the transformator of its calibration.
+struct ProfileLayout
+{
+    int32_t m_First = 0;
+    int64_t m_Points = 0;
+    bool m_bZeroRun = false;
+    uint64_t m_DataStart = 0;
+    uint64_t m_Words = 0;
+    CalibrationTransformatorPtr m_Transformator;
+};
+
+// Checks a profile block as DecodeProfileBlock does (with the same
+// exceptions), without decoding its values.
+ProfileLayout CheckProfileBlock(const KORU::DRL::GENERIC::CBinary& block);
+// The intensities of a checked block, written straight into intensities.
+void DecodeProfileIntensities(const KORU::DRL::GENERIC::CBinary& block, const ProfileLayout& layout,
+                              std::vector<double>& intensities);
+// The masses of a checked block's points, written straight into masses.
+void ProfileMasses(const ProfileLayout& layout, std::vector<double>& masses);
+
 // Decodes a profile block (plain or zero-run 32-bit words over the points
 // first..last) with the transformator the compatibility factory makes from
 // (first, the argument at offset 72). Inconsistent blocks are content
@@ -177,8 +198,10 @@ private:
     TamrinPtr m_pTamrin;
     uint32_t m_LineState = 0;
     uint32_t m_ProfileState = 0;
-    std::vector<double> m_ProfileMasses;
-    std::vector<double> m_ProfileIntensities;
+    // The profile block and its layout: masses and intensities are decoded
+    // straight into the caller's arrays on each request.
+    KORU::DRL::GENERIC::CBinary m_ProfileBlock;
+    ProfileLayout m_ProfileLayout;
     std::vector<double> m_LineMasses;
     std::vector<double> m_LineIntensities;
     uint32_t m_PeakCount = 0;
@@ -189,7 +212,6 @@ private:
     IntValueList m_IntValues;
     std::shared_ptr<ParameterTypeMap> m_pTypes;
     CalibrationTransformatorPtr m_Transformator;
-    double m_FirstPoint = 0.0;
     bool m_bProfileCalibrated = true;
 };
 

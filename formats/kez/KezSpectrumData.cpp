@@ -32,7 +32,7 @@ CalibrationTransformatorPtr MakeCompatibilityTransformator(double first, double 
     return transformator;
 }
 
-ProfileData DecodeProfileBlock(const CBinary& bytes)
+ProfileLayout CheckProfileBlock(const CBinary& bytes)
 {
     const CKezBlock block(bytes.Data(), bytes.GetCount(), "profile block");
     const int32_t total = block.I32(0);
@@ -51,25 +51,25 @@ ProfileData DecodeProfileBlock(const CBinary& bytes)
     {
         ThrowIncomplete(block.Name());
     }
-    const uint64_t dataStart = kProfileFixedPart + static_cast<uint64_t>(variable);
-    const uint64_t words = (static_cast<uint64_t>(total) - dataStart) / 4;
-    const CKezBlock data = block.Sub(dataStart, words * 4);
-
-    const CalibrationTransformatorPtr transformator = MakeCompatibilityTransformator(first, argument);
-    if (!transformator)
+    ProfileLayout layout;
+    layout.m_First = first;
+    layout.m_Points = n;
+    layout.m_bZeroRun = encoding == kZeroRunEncoding;
+    layout.m_DataStart = kProfileFixedPart + static_cast<uint64_t>(variable);
+    layout.m_Words = (static_cast<uint64_t>(total) - layout.m_DataStart) / 4;
+    layout.m_Transformator = MakeCompatibilityTransformator(first, argument);
+    if (!layout.m_Transformator)
     {
         ThrowNoCalibrator();
     }
-    ProfileData profile;
-    profile.m_First = first;
-    // Every point ends with the mass of its own index.
-    transformator->IndexRangeToMasses(0, static_cast<int32_t>(n - 1), profile.m_Masses);
-    profile.m_Intensities.assign(static_cast<size_t>(n), 0.0);
-    const int64_t end = int64_t{first} + n; // one behind the last point
-    if (encoding == kZeroRunEncoding)
+    const CKezBlock data = block.Sub(layout.m_DataStart, layout.m_Words * 4);
+    if (layout.m_bZeroRun)
     {
+        // The words are walked once here, so that a damaged run fails the
+        // block when it is loaded, not a later request for its values.
+        const int64_t end = int64_t{first} + n; // one behind the last point
         int64_t current = first;
-        for (uint64_t i = 0; i < words; ++i)
+        for (uint64_t i = 0; i < layout.m_Words; ++i)
         {
             const int32_t word = data.I32(i * 4);
             if (word >= 0)
@@ -78,32 +78,76 @@ ProfileData DecodeProfileBlock(const CBinary& bytes)
                 {
                     ThrowIncomplete(block.Name());
                 }
-                profile.m_Intensities[static_cast<size_t>(current - first)] = word;
                 ++current;
             }
             else
             {
                 // A jump to point k, kept inside first..last + 1.
-                const int64_t k = -int64_t{word};
-                current = std::min(std::max(k, int64_t{first}), end);
+                current = std::min(std::max(-int64_t{word}, int64_t{first}), end);
             }
         }
     }
-    else
+    else if (layout.m_Words < static_cast<uint64_t>(n))
     {
-        if (words < static_cast<uint64_t>(n))
+        ThrowIncomplete(block.Name());
+    }
+    return layout;
+}
+
+void DecodeProfileIntensities(const CBinary& bytes, const ProfileLayout& layout, std::vector<double>& intensities)
+{
+    const CKezBlock block(bytes.Data(), bytes.GetCount(), "profile block");
+    const CKezBlock data = block.Sub(layout.m_DataStart, layout.m_Words * 4);
+    const int64_t first = layout.m_First;
+    const int64_t end = first + layout.m_Points;
+    if (!layout.m_bZeroRun)
+    {
+        intensities.resize(static_cast<size_t>(layout.m_Points));
+        for (int64_t i = 0; i < layout.m_Points; ++i)
         {
-            ThrowIncomplete(block.Name());
+            intensities[static_cast<size_t>(i)] = data.I32(static_cast<uint64_t>(i) * 4);
         }
-        for (int64_t i = 0; i < n; ++i)
+        return;
+    }
+    // Points that no run covers are 0.
+    intensities.assign(static_cast<size_t>(layout.m_Points), 0.0);
+    int64_t current = first;
+    for (uint64_t i = 0; i < layout.m_Words; ++i)
+    {
+        const int32_t word = data.I32(i * 4);
+        if (word >= 0)
         {
-            profile.m_Intensities[static_cast<size_t>(i)] = data.I32(static_cast<uint64_t>(i) * 4);
+            if (current >= end)
+            {
+                ThrowIncomplete(block.Name());
+            }
+            intensities[static_cast<size_t>(current - first)] = word;
+            ++current;
+        }
+        else
+        {
+            current = std::min(std::max(-int64_t{word}, first), end);
         }
     }
-    if (profile.m_Masses.size() != profile.m_Intensities.size())
+}
+
+void ProfileMasses(const ProfileLayout& layout, std::vector<double>& masses)
+{
+    // Every point ends with the mass of its own index.
+    layout.m_Transformator->IndexRangeToMasses(0, static_cast<int32_t>(layout.m_Points - 1), masses);
+    if (masses.size() != static_cast<size_t>(layout.m_Points))
     {
         ThrowNoCalibrator();
     }
+}
+
+ProfileData DecodeProfileBlock(const CBinary& bytes)
+{
+    const ProfileLayout layout = CheckProfileBlock(bytes);
+    ProfileData profile;
+    profile.m_First = layout.m_First;
+    ProfileMasses(layout, profile.m_Masses);
+    DecodeProfileIntensities(bytes, layout, profile.m_Intensities);
     return profile;
 }
 

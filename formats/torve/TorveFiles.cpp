@@ -49,7 +49,7 @@ uint64_t CountDataValues(const std::string& path)
 
 void ReadDataValues(const std::string& path, uint64_t count, std::vector<int32_t>& values)
 {
-    ThrowOnFailure(path, KORU::DRL::GENERIC::ReadFileValues(path, count, values));
+    ThrowOnFailure(path, KORU::DRL::GENERIC::ReadFileValuesInto(path, count, values));
 }
 
 void WriteDataFile(const std::string& path, const std::vector<int32_t>& values)

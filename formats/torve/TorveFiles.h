@@ -50,9 +50,10 @@ std::string ReadWholeFile(const std::string& path);
 // read.
 uint64_t CountDataValues(const std::string& path);
 
-// Reads the first count values of the data file. The caller has checked
-// count against CountDataValues; COMRAFileException code 3 when reading
-// fails.
+// Reads the first count values of the data file into the storage values
+// has (reused from call to call). The caller has checked count against
+// CountDataValues; COMRAFileException code 3 when reading fails, values
+// then unspecified.
 void ReadDataValues(const std::string& path, uint64_t count, std::vector<int32_t>& values);
 
 // Writes the values as the data file (little-endian, no header) and the

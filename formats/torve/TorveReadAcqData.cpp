@@ -164,23 +164,29 @@ CTorveReadAcquisitionData::CTorveReadAcquisitionData(const std::string& path)
             }
             FileHelper::NumericFolderSet raw;
             FileHelper::CollectFoldersContaining(raw, root, kFidName);
-            for (const std::string& folder : raw)
-            {
-                m_Folders.push_back(folder);
-                m_Spectra.push_back(
-                    std::make_shared<CTorveReadSpectrum>(std::make_shared<CTorveSpectrumSource>(folder)));
-            }
+            bool processed = false;
             if (raw.empty())
             {
-                FileHelper::NumericFolderSet processed;
-                FileHelper::CollectFoldersContaining(processed, root, kRealName);
-                for (const std::string& folder : processed)
-                {
-                    m_Folders.push_back(folder);
-                    m_Spectra.push_back(std::make_shared<CTorveReadSpectrum>(
-                        std::make_shared<CTorveSpectrumSource>(ParentFolder(ParentFolder(folder)), folder)));
-                }
+                FileHelper::NumericFolderSet found;
+                FileHelper::CollectFoldersContaining(found, root, kRealName);
+                raw = std::move(found);
+                processed = true;
             }
+            auto folders = std::make_shared<std::vector<std::string>>(raw.begin(), raw.end());
+            m_pFolders = folders;
+            // Each spectrum is made when first asked for, from its folder:
+            // listing costs a folder name per spectrum.
+            m_Spectra.AppendMade(
+                folders->size(),
+                [folders = std::shared_ptr<const std::vector<std::string>>(folders),
+                 processed](uint32_t position) -> std::shared_ptr<IMSSpectrum>
+                {
+                    const std::string& folder = (*folders)[position];
+                    auto source = processed ? std::make_shared<CTorveSpectrumSource>(
+                                                  ParentFolder(ParentFolder(folder)), folder)
+                                            : std::make_shared<CTorveSpectrumSource>(folder);
+                    return std::make_shared<CTorveReadSpectrum>(std::move(source));
+                });
             std::string name = root;
             FileHelper::ReduceToLeaf(name);
             m_MetaInfo = std::make_shared<CTorveReadMetaInfo>(name, !m_Spectra.empty());

@@ -94,10 +94,11 @@ public:
 
     // The folders of the spectra (raw folders, or processed folders when the
     // tree holds no "fid"), in reader order.
-    const std::vector<std::string>& GetSpectrumFolders() const { return m_Folders; }
+    const std::vector<std::string>& GetSpectrumFolders() const { return *m_pFolders; }
 
 private:
-    std::vector<std::string> m_Folders;
+    // Shared with the makers of the listed spectra.
+    std::shared_ptr<const std::vector<std::string>> m_pFolders = std::make_shared<std::vector<std::string>>();
     READ::SpectrumList m_Spectra;
     std::shared_ptr<CTorveReadMetaInfo> m_MetaInfo;
 };

@@ -4,6 +4,7 @@
 #include "formats/torve/TorveCalibration.h"
 #include "formats/torve/TorveFiles.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace KORU::OMRA::TORVE
@@ -104,27 +105,33 @@ void CTorveSpectrumSource::ReadIntensities(std::vector<double>& intensities)
         layout = LockedLayout();
         exponent = IsProcessed() ? LockedParameters().m_NcProc : 0;
     }
-    std::vector<int32_t> stored;
+    // The stored values are read with one read into a working vector of
+    // the thread, whose memory a spectrum read after spectrum reuses, and
+    // converted straight into the caller's array; only the points the file
+    // does not hold are set to 0.
+    thread_local std::vector<int32_t> stored;
     ReadDataValues(layout.dataPath, layout.storedCount, stored);
-    intensities.assign(layout.pointCount, 0.0);
+    intensities.resize(layout.pointCount);
+    const size_t held = std::min<size_t>(stored.size(), intensities.size());
     // Scaling by a power of two is exact. A factor that is itself a normal
     // number scales by one multiplication; exponents beyond that range go
     // through ldexp value by value.
     const double factor = std::ldexp(1.0, exponent);
     if (std::isnormal(factor))
     {
-        for (size_t i = 0; i < stored.size(); ++i)
+        for (size_t i = 0; i < held; ++i)
         {
             intensities[i] = static_cast<double>(stored[i]) * factor;
         }
     }
     else
     {
-        for (size_t i = 0; i < stored.size(); ++i)
+        for (size_t i = 0; i < held; ++i)
         {
             intensities[i] = std::ldexp(static_cast<double>(stored[i]), exponent);
         }
     }
+    std::fill(intensities.begin() + static_cast<std::ptrdiff_t>(held), intensities.end(), 0.0);
 }
 
 void CTorveSpectrumSource::LockedCalibration()

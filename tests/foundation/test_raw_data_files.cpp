@@ -50,6 +50,25 @@ TEST(RawDataFiles, ACountBeyondTheFileFailsAndLeavesTheValues)
     EXPECT_EQ(values, std::vector<int32_t>{5});
 }
 
+// The reading into the caller's storage gives the same values in the
+// storage the vector already had (a shorter file shrinks it), and a count
+// beyond the file fails without allocating for it.
+TEST(RawDataFiles, ValuesReadIntoTheirVectorReuseItsStorage)
+{
+    const CScratchDir dir("raw-into");
+    const std::string longer = dir.Write("long", std::string("\x01\x00\x00\x00\xfe\xff\xff\xff\x03\x00\x00\x00", 12));
+    const std::string shorter = dir.Write("short", std::string("\x09\x00\x00\x00", 4));
+    std::vector<int32_t> values;
+    ASSERT_TRUE(KORU::DRL::GENERIC::ReadFileValuesInto(longer, 3, values).Ok());
+    EXPECT_EQ(values, (std::vector<int32_t>{1, -2, 3}));
+    const int32_t* storage = values.data();
+    ASSERT_TRUE(KORU::DRL::GENERIC::ReadFileValuesInto(shorter, 1, values).Ok());
+    EXPECT_EQ(values, std::vector<int32_t>{9});
+    EXPECT_EQ(values.data(), storage);
+    EXPECT_EQ(KORU::DRL::GENERIC::ReadFileValuesInto(shorter, 1u << 30, values).status, FileAccess::CannotRead);
+    EXPECT_EQ(KORU::DRL::GENERIC::ReadFileValuesInto(dir.File("none"), 1, values).status, FileAccess::CannotOpen);
+}
+
 TEST(RawDataFiles, MissingFilesAndFoldersCannotBeOpened)
 {
     const CScratchDir dir("raw-missing");

@@ -65,17 +65,33 @@ struct SFinderEndToEndRow
     bool weakPeaks = true;
 };
 
+// A finder parameter of the type on the spectrum's axis with its typical
+// peak width and the signal-to-noise threshold 2.5.
+template <class TParameter>
+std::unique_ptr<TParameter> WidthAndThresholdSettings(const SFinderSpectrum& spectrum)
+{
+    auto p = std::make_unique<TParameter>();
+    p->SetCalibrationTransformator(spectrum.axis);
+    p->SetPeakWidth(spectrum.TypicalPeakWidth());
+    p->SetThreshSN(2.5);
+    return p;
+}
+
+// The same with a median baseline as the baseline parameter.
+template <class TParameter>
+std::unique_ptr<TParameter> MedianBaseLineSettings(const SFinderSpectrum& spectrum)
+{
+    auto p = WidthAndThresholdSettings<TParameter>(spectrum);
+    KORU::QOR::CMedianBaseLineParameter median;
+    p->SetBaseLineParameter(&median);
+    return p;
+}
+
 // The sum finder as the calibration tools run it: a median baseline, a
 // peak width, a signal-to-noise threshold.
 inline std::unique_ptr<KORU::QOR::CParameter> SumFinderEndToEndSettings(const SFinderSpectrum& spectrum)
 {
-    auto p = std::make_unique<KORU::QOR::CSumPeakFinderParameter>();
-    p->SetCalibrationTransformator(spectrum.axis);
-    p->SetPeakWidth(spectrum.TypicalPeakWidth());
-    p->SetThreshSN(2.5);
-    KORU::QOR::CMedianBaseLineParameter median;
-    p->SetBaseLineParameter(&median);
-    return p;
+    return MedianBaseLineSettings<KORU::QOR::CSumPeakFinderParameter>(spectrum);
 }
 
 // The ion-noise sum finder with the same settings and a single-ion noise
@@ -83,12 +99,7 @@ inline std::unique_ptr<KORU::QOR::CParameter> SumFinderEndToEndSettings(const SF
 inline std::unique_ptr<KORU::QOR::CParameter>
 IonNoiseSumFinderEndToEndSettings(const SFinderSpectrum& spectrum)
 {
-    auto p = std::make_unique<KORU::QOR::CSumPeakFinderParameter>();
-    p->SetCalibrationTransformator(spectrum.axis);
-    p->SetPeakWidth(spectrum.TypicalPeakWidth());
-    p->SetThreshSN(2.5);
-    KORU::QOR::CMedianBaseLineParameter median;
-    p->SetBaseLineParameter(&median);
+    auto p = MedianBaseLineSettings<KORU::QOR::CSumPeakFinderParameter>(spectrum);
     p->SetNoiseParameter(std::make_shared<KORU::QOR::CIonNoiseParameter>());
     return p;
 }
@@ -100,10 +111,7 @@ IonNoiseSumFinderEndToEndSettings(const SFinderSpectrum& spectrum)
 // and is not recorded again.
 inline std::unique_ptr<KORU::QOR::CParameter> EnhSumFinderEndToEndSettings(const SFinderSpectrum& spectrum)
 {
-    auto p = std::make_unique<KORU::QOR::CEnhSumPeakFinderParameter>();
-    p->SetCalibrationTransformator(spectrum.axis);
-    p->SetPeakWidth(spectrum.TypicalPeakWidth());
-    p->SetThreshSN(2.5);
+    auto p = WidthAndThresholdSettings<KORU::QOR::CEnhSumPeakFinderParameter>(spectrum);
     KORU::QOR::CMedianBaseLineParameter median;
     p->SetSecondBaseLineParameter(&median);
     p->SetShapeSecondWidth(1.0);
@@ -127,26 +135,14 @@ inline std::unique_ptr<KORU::QOR::CParameter> CorrEnhFinderEndToEndSettings(cons
 // floor off the intensities it reports.
 inline std::unique_ptr<KORU::QOR::CParameter> StandardFinderEndToEndSettings(const SFinderSpectrum& spectrum)
 {
-    auto p = std::make_unique<KORU::QOR::CStandardFinderParameter>();
-    p->SetCalibrationTransformator(spectrum.axis);
-    p->SetPeakWidth(spectrum.TypicalPeakWidth());
-    p->SetThreshSN(2.5);
-    KORU::QOR::CMedianBaseLineParameter median;
-    p->SetBaseLineParameter(&median);
-    return p;
+    return MedianBaseLineSettings<KORU::QOR::CStandardFinderParameter>(spectrum);
 }
 
 // The folder-format finder with the same settings: the median baseline is
 // removed from the intensities before its walk.
 inline std::unique_ptr<KORU::QOR::CParameter> TorveFinderEndToEndSettings(const SFinderSpectrum& spectrum)
 {
-    auto p = std::make_unique<KORU::QOR::CTorvePeakFinderParameter>();
-    p->SetCalibrationTransformator(spectrum.axis);
-    p->SetPeakWidth(spectrum.TypicalPeakWidth());
-    p->SetThreshSN(2.5);
-    KORU::QOR::CMedianBaseLineParameter median;
-    p->SetBaseLineParameter(&median);
-    return p;
+    return MedianBaseLineSettings<KORU::QOR::CTorvePeakFinderParameter>(spectrum);
 }
 
 // The FTMS finder takes no baseline: its picker measures heights above a

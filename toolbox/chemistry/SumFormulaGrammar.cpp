@@ -2,9 +2,9 @@
 
 #include "toolbox/chemistry/ParsingTools.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <limits>
-#include <map>
 #include <stdexcept>
 
 namespace KORU::SUMFORMULA
@@ -197,6 +197,109 @@ bool ResolveParentheses(ElementList& tokens, std::size_t start, std::size_t dept
     }
     resume = tokens.size();
     return true;
+}
+
+// The characters of plain formula texts: element symbols, counts, round and
+// square brackets. On such text every alternative of the chemical-formula
+// expression but the brackets, the element and the bare number fails, so
+// its matches are cut here by hand, match for match as the expression's
+// grep finds them (see TokenizePlainFormula). Other text goes through the
+// expression.
+bool IsPlainFormulaText(const std::string& text)
+{
+    for (const char c : text)
+    {
+        const bool plain = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '.' ||
+                           c == '(' || c == ')' || c == '[' || c == ']';
+        if (!plain)
+        {
+            return false;
+        }
+    }
+    return true;
+}
+
+// The end of the number \d*\.?\d* that starts at i (greedy).
+std::size_t NumberEnd(const std::string& text, std::size_t i)
+{
+    const auto digit = [&](std::size_t k) { return k < text.size() && text[k] >= '0' && text[k] <= '9'; };
+    while (digit(i))
+    {
+        ++i;
+    }
+    if (i < text.size() && text[i] == '.')
+    {
+        ++i;
+    }
+    while (digit(i))
+    {
+        ++i;
+    }
+    return i;
+}
+
+// The tokens of plain formula text, as the copy predicate makes them from
+// the expression's matches: "(" and "[", ")" and "]" with their number, an
+// element [A-Z][a-z]? with its number, a bare number that sets the count of
+// the last token (or, with no token yet, an empty one), and an empty match
+// (an empty token) at any other character, after which the search moves on
+// by one character. Empty tokens matter: a number after one sets its count,
+// not that of the element before.
+void TokenizePlainFormula(const std::string& text, ElementList& out)
+{
+    if (text.empty())
+    {
+        // The grep finds the one empty match of the empty text.
+        out.emplace_back(std::string(), 1.0);
+        return;
+    }
+    std::size_t i = 0;
+    while (i < text.size())
+    {
+        const char c = text[i];
+        if (c == '(' || c == '[')
+        {
+            out.emplace_back(std::string(1, c), 1.0);
+            ++i;
+            continue;
+        }
+        if (c == ')' || c == ']' || (c >= 'A' && c <= 'Z'))
+        {
+            std::size_t symbolEnd = i + 1;
+            if (c >= 'A' && c <= 'Z' && symbolEnd < text.size() && text[symbolEnd] >= 'a' && text[symbolEnd] <= 'z')
+            {
+                ++symbolEnd;
+            }
+            const std::size_t end = NumberEnd(text, symbolEnd);
+            const double count = end > symbolEnd ? CountOf(text.substr(symbolEnd, end - symbolEnd)) : 1.0;
+            out.emplace_back(text.substr(i, symbolEnd - i), count);
+            i = end;
+            continue;
+        }
+        const std::size_t end = NumberEnd(text, i);
+        if (end > i)
+        {
+            if (out.empty())
+            {
+                out.emplace_back(std::string(), 1.0);
+            }
+            else
+            {
+                out.back().second = CountOf(text.substr(i, end - i));
+            }
+            i = end;
+            continue;
+        }
+        // A lower-case letter that no element took: an empty match. After
+        // an empty match at the last character the grep finds one more at
+        // the end of the text.
+        out.emplace_back(std::string(), 1.0);
+        ++i;
+        if (i == text.size())
+        {
+            out.emplace_back(std::string(), 1.0);
+        }
+    }
 }
 
 } // namespace
@@ -439,6 +542,16 @@ void Tokenize(const std::string& text, ElementList& list, int32_t kind)
             compact += c;
         }
     }
+    if (kind == ChemicalFormula && IsPlainFormulaText(compact))
+    {
+        TokenizePlainFormula(compact, list);
+        return;
+    }
+    TokenizeByExpression(compact, list, kind);
+}
+
+void TokenizeByExpression(const std::string& compact, ElementList& list, int32_t kind)
+{
     const boost::regex* expression = ExpressionOfKind(kind);
     const std::shared_ptr<CopyPredicate> predicate = CreateCopyPredicate(kind, &list);
     if (expression == nullptr || !predicate)
@@ -464,15 +577,31 @@ void Tokenize(const std::string& text, ElementList& list, int32_t kind)
 
 ElementList MergeTokens(const ElementList& tokens)
 {
-    std::map<std::string, double> merged;
-    for (const auto& [symbol, count] : tokens)
+    // A stable sort by symbol keeps each symbol's counts in token order, so
+    // the sums (from 0.0, as a map's fresh entry) are those of adding them
+    // one by one.
+    ElementList sorted;
+    sorted.reserve(tokens.size());
+    for (const auto& token : tokens)
     {
-        if (!symbol.empty())
+        if (!token.first.empty())
         {
-            merged[symbol] += count;
+            sorted.push_back(token);
         }
     }
-    return ElementList(merged.begin(), merged.end());
+    std::stable_sort(sorted.begin(), sorted.end(),
+                     [](const auto& a, const auto& b) { return a.first < b.first; });
+    ElementList merged;
+    merged.reserve(sorted.size());
+    for (auto& [symbol, count] : sorted)
+    {
+        if (merged.empty() || merged.back().first != symbol)
+        {
+            merged.emplace_back(std::move(symbol), 0.0);
+        }
+        merged.back().second += count;
+    }
+    return merged;
 }
 
 ElementList ParseTokens(const std::string& text, int32_t kind)
@@ -494,7 +623,8 @@ ElementList ParseTokens(const std::string& text, int32_t kind)
 
 ElementList ParseString(const std::string& text, int32_t kind)
 {
-    return MergeTokens(ParseTokens(text, kind));
+    // ParseTokens has merged already: a second merge would change nothing.
+    return ParseTokens(text, kind);
 }
 
 bool ParseChecked(ElementList& list, const std::string& text)

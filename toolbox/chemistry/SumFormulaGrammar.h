@@ -85,7 +85,12 @@ std::shared_ptr<CopyPredicate> CreateCopyPredicate(int32_t kind, ElementList* ou
 ElementList ParseString(const std::string& text, int32_t kind);
 ElementList ParseTokens(const std::string& text, int32_t kind = ChemicalFormula);
 bool CheckBrackets(const std::string& text);
+// Tokens of the text with its spaces removed: plain formula text (element
+// symbols, counts and brackets) is cut without the expression, anything
+// else by the expression of the kind.
 void Tokenize(const std::string& text, ElementList& list, int32_t kind);
+// Tokens of space-free text by the expression of the kind alone.
+void TokenizeByExpression(const std::string& compact, ElementList& list, int32_t kind);
 bool ParseChecked(ElementList& list, const std::string& text);
 std::string ToCompactString(const ElementList& list);
 bool ReproducesText(const std::string& text, const ElementList& list);

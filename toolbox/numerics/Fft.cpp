@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 
 namespace KORU::QOR
 {
@@ -113,20 +114,31 @@ void CFFTW3Imp<double, double>::Forward(size_t n, const std::vector<double>& x, 
     }
     try
     {
+        // The half spectrum goes into scratch storage the object keeps for
+        // its next call of the same size or smaller (a fresh buffer of
+        // megabytes per call costs its page faults every time); it is then
+        // split into re and im and mirrored.
         const size_t half = n / 2 + 1;
-        CAlignedBuffer<std::complex<double>> spectrum(half);
-        RunForward(n, x.data(), spectrum.Data());
+        std::complex<double>* spectrum = ScratchSpectrum(half);
+        RunForward(n, x.data(), spectrum);
         re->resize(n);
         im->resize(n);
-        for (size_t k = 0; k < half; ++k)
+        // One pass writes X_k and its mirror X_(n-k) = conj X_k together.
+        double* r = re->data();
+        double* i = im->data();
+        r[0] = spectrum[0].real();
+        i[0] = spectrum[0].imag();
+        for (size_t k = 1; k < half; ++k)
         {
-            (*re)[k] = spectrum.Data()[k].real();
-            (*im)[k] = spectrum.Data()[k].imag();
-        }
-        for (size_t k = half; k < n; ++k)
-        {
-            (*re)[k] = (*re)[n - k];
-            (*im)[k] = -(*im)[n - k];
+            const double a = spectrum[k].real();
+            const double b = spectrum[k].imag();
+            r[k] = a;
+            i[k] = b;
+            if (n - k >= half)
+            {
+                r[n - k] = a;
+                i[n - k] = -b;
+            }
         }
     }
     catch (...)
@@ -134,6 +146,22 @@ void CFFTW3Imp<double, double>::Forward(size_t n, const std::vector<double>& x, 
         st = 2000;
         throw;
     }
+}
+
+std::complex<double>* CFFTW3Imp<double, double>::ScratchSpectrum(size_t count)
+{
+    // Room for count values plus the slack to start them on a 64-byte
+    // boundary, the alignment FFTW's planner sees for its own buffers.
+    constexpr size_t kSlack = 64 / sizeof(std::complex<double>);
+    if (m_vScratch.size() < count + kSlack)
+    {
+        m_vScratch.clear();
+        m_vScratch.shrink_to_fit();
+        m_vScratch.resize(count + kSlack);
+    }
+    void* start = m_vScratch.data();
+    size_t room = m_vScratch.size() * sizeof(std::complex<double>);
+    return static_cast<std::complex<double>*>(std::align(64, count * sizeof(std::complex<double>), start, room));
 }
 
 void CFFTW3Imp<double, double>::BackwardArray(size_t n, std::complex<double>* spectrum, double* out,

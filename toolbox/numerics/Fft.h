@@ -33,6 +33,13 @@ std::mutex& FftMutex();
 // without wisdom).
 void SetFftPlannerFlagsForTesting(unsigned flags);
 
+// Whether plans made from now on are measured (FFTW_MEASURE: trial
+// transforms at planning time, faster transforms after) rather than
+// estimated; off by default. Worth it where a caller repeats one size many
+// times: the first transform of each size and alignment then pays the
+// planning. Plans made before stay in use for estimated requests.
+void SetFftMeasuredPlans(bool measured);
+
 template <typename TIn, typename TOut>
 class CFFTImp;
 
@@ -104,6 +111,11 @@ public:
     std::unique_ptr<CFFTImp<double, double>> Clone() const override;
 
 private:
+    // count values of scratch storage for a half spectrum, 64-byte aligned,
+    // kept for the next call.
+    std::complex<double>* ScratchSpectrum(size_t count);
+
+    std::vector<std::complex<double>> m_vScratch;
     // The spectra of the last Deconvolve: signal, then kernel.
     std::vector<double> m_vSignalRe;
     std::vector<double> m_vSignalIm;

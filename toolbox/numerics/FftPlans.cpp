@@ -8,6 +8,7 @@
 #include <climits>
 #include <cstdint>
 #include <list>
+#include <memory>
 #include <new>
 #include <stdexcept>
 #include <string>
@@ -19,6 +20,7 @@ namespace
 {
 
 std::atomic<unsigned> g_extraPlannerFlags{0};
+std::atomic<bool> g_measuredPlans{false};
 
 } // namespace
 
@@ -31,6 +33,11 @@ std::mutex& FftMutex()
 void SetFftPlannerFlagsForTesting(unsigned flags)
 {
     g_extraPlannerFlags = flags;
+}
+
+void SetFftMeasuredPlans(bool measured)
+{
+    g_measuredPlans = measured;
 }
 
 namespace FftDetail
@@ -61,7 +68,35 @@ struct CPlanEntry
     size_t n;
     int inAlignment;
     int outAlignment;
+    bool measured;
     std::shared_ptr<const CPlan> plan;
+};
+
+// Storage of count doubles placed like the caller's array relative to a
+// 64-byte boundary, so that a plan measured on it chooses the code the
+// caller's array can run (FFTW's own alignment test sees only 16 bytes).
+class CPlanningArray
+{
+public:
+    CPlanningArray(size_t count, const void* like)
+        : m_pBase(static_cast<char*>(fftw_malloc(count * sizeof(double) + 128)))
+    {
+        if (m_pBase == nullptr)
+        {
+            throw std::bad_alloc();
+        }
+        const auto base = reinterpret_cast<uintptr_t>(m_pBase);
+        const uintptr_t boundary = (base + 63) / 64 * 64;
+        m_pData = m_pBase + (boundary - base) + reinterpret_cast<uintptr_t>(like) % 64;
+    }
+    ~CPlanningArray() { fftw_free(m_pBase); }
+    CPlanningArray(const CPlanningArray&) = delete;
+    CPlanningArray& operator=(const CPlanningArray&) = delete;
+    double* Data() { return reinterpret_cast<double*>(m_pData); }
+
+private:
+    char* m_pBase;
+    char* m_pData = nullptr;
 };
 
 // Enough for the lengths a program alternates between; the oldest plan
@@ -112,30 +147,46 @@ std::shared_ptr<const CPlan> FindOrMake(EDirection direction, size_t n, const vo
     const int outAlignment = fftw_alignment_of(static_cast<double*>(out));
     // Declared before the lock: an evicted plan is released after it.
     std::shared_ptr<const CPlan> evicted;
+    const bool measured = g_measuredPlans.load();
     std::lock_guard<std::mutex> lock(FftMutex());
     CPlanCache& cache = Cache();
     for (auto it = cache.entries.begin(); it != cache.entries.end(); ++it)
     {
+        // A measured plan serves both kinds of request; an estimated one
+        // only requests for estimated plans.
         if (it->direction == direction && it->n == n && it->inAlignment == inAlignment &&
-            it->outAlignment == outAlignment)
+            it->outAlignment == outAlignment && (it->measured || !measured))
         {
             cache.entries.splice(cache.entries.begin(), cache.entries, it);
             return it->plan;
         }
     }
     // FFTW_ESTIMATE plans without touching the arrays, so the caller's
-    // arrays can be handed to the planner as they are.
-    const unsigned flags = FFTW_ESTIMATE | g_extraPlannerFlags.load();
+    // arrays can be handed to the planner as they are. FFTW_MEASURE runs
+    // trial transforms over its arrays: it plans on arrays of its own with
+    // the caller's alignment, which the new-array execute then accepts.
+    const unsigned flags = (measured ? FFTW_MEASURE : FFTW_ESTIMATE) | g_extraPlannerFlags.load();
     fftw_plan plan = nullptr;
+    std::unique_ptr<CPlanningArray> planningIn;
+    std::unique_ptr<CPlanningArray> planningOut;
+    void* planIn = const_cast<void*>(in);
+    void* planOut = out;
+    if (measured)
+    {
+        // n real values on one side, n / 2 + 1 complex values on the other.
+        const size_t doubles = 2 * (n / 2 + 1);
+        planningIn = std::make_unique<CPlanningArray>(doubles, in);
+        planningOut = std::make_unique<CPlanningArray>(doubles, out);
+        planIn = planningIn->Data();
+        planOut = planningOut->Data();
+    }
     if (direction == EDirection::Forward)
     {
-        plan = fftw_plan_dft_r2c_1d(size, static_cast<double*>(const_cast<void*>(in)),
-                                    static_cast<fftw_complex*>(out), flags);
+        plan = fftw_plan_dft_r2c_1d(size, static_cast<double*>(planIn), static_cast<fftw_complex*>(planOut), flags);
     }
     else
     {
-        plan = fftw_plan_dft_c2r_1d(size, static_cast<fftw_complex*>(const_cast<void*>(in)),
-                                    static_cast<double*>(out), flags);
+        plan = fftw_plan_dft_c2r_1d(size, static_cast<fftw_complex*>(planIn), static_cast<double*>(planOut), flags);
     }
     if (plan == nullptr)
     {
@@ -152,7 +203,7 @@ std::shared_ptr<const CPlan> FindOrMake(EDirection direction, size_t n, const vo
         fftw_destroy_plan(plan);
         throw;
     }
-    cache.entries.push_front({direction, n, inAlignment, outAlignment, made});
+    cache.entries.push_front({direction, n, inAlignment, outAlignment, measured, made});
     if (cache.entries.size() > kCachedPlans)
     {
         evicted = std::move(cache.entries.back().plan);

@@ -43,9 +43,10 @@ double CSpecialFunctions::Log1p(uint32_t* status, double x) const
     {
         return x * (1.0 - x / 2.0);
     }
-    // kLnrel is the series of (1 - ln(1 + x) / x) / x on x = 0.375 t, so
-    // ln(1 + x) = x (1 - x * series).
-    return x * (1.0 - x * ChebyshevEval(status, x * 2.6666666666666665, kLnrel, m_nGammaTerms));
+    // The C library's log1p is correctly rounded to within an ulp here, at
+    // a fraction of the cost of the 22-term series of (1 - ln(1 + x) / x) / x
+    // (kLnrel, kept for reference and its table tests).
+    return std::log1p(x);
 }
 
 double CSpecialFunctions::Expm1(uint32_t* status, double x) const
@@ -273,6 +274,28 @@ double CSpecialFunctions::BinomialDeviance(uint32_t* status, double x, double np
 
 double CSpecialFunctions::LogBeta(uint32_t* status, double a, double b) const
 {
+    for (const CLogBetaEntry& e : m_aLogBeta)
+    {
+        if (e.a == a && e.b == b)
+        {
+            return e.value;
+        }
+    }
+    uint32_t own = 1;
+    const double value = LogBetaUncached(&own, a, b);
+    if (own != 1)
+    {
+        // A value with a status is not kept, so the status comes every time.
+        *status = own;
+        return value;
+    }
+    m_aLogBeta[m_nLogBetaNext] = CLogBetaEntry{a, b, value};
+    m_nLogBetaNext = (m_nLogBetaNext + 1) % 4;
+    return value;
+}
+
+double CSpecialFunctions::LogBetaUncached(uint32_t* status, double a, double b) const
+{
     const double p = Min2(a, b);
     const double q = Max2(a, b);
     if (IsNaN(a) || IsNaN(b) || p < 0.0)
@@ -318,8 +341,9 @@ double CSpecialFunctions::Choose(uint32_t* status, double n, double k) const
     const double value = std::exp(LogChoose(status, n, k));
     if (!(value < DBL_MAX))
     {
-        // Beyond the double range: reported, not returned as infinity.
-        *status = 4104;
+        // Beyond the double range: the overflow status, as Gamma gives it,
+        // not returned as infinity.
+        *status = 4102;
         return m_dMachinePosInf;
     }
     return value < 9.2233720368547758e18 ? std::floor(value + 0.5) : value;

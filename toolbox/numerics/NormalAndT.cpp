@@ -24,16 +24,46 @@ namespace
 {
 
 // Mills ratio R(y) = Phi(-y) / phi(y) by its continued fraction
-// 1 / (y + 1 / (y + 2 / (y + 3 / ...))), evaluated backwards; for y above
-// sqrt(32) 200 terms reach full precision.
+// 1 / (y + 1 / (y + 2 / (y + 3 / ...))), evaluated backwards. The fraction
+// converges faster the larger y: above sqrt(32), 12 + 80 / y terms stay
+// within 3e-19 relative of the limit (22 are needed at sqrt(32), 8 at 20).
+// The tail f = y + k / f is carried as the ratio num / den, so the chain
+// needs one division instead of one per term; all terms are positive, and
+// num stays below y^26 < 1e20 over the range where it is used.
 double MillsRatio(double y)
 {
-    double f = y;
-    for (int k = 200; k >= 1; --k)
+    if (y >= 1e10)
     {
-        f = y + k / f;
+        // 1 / y (1 - 1 / y^2 + ...): the correction is below 1e-20.
+        return 1.0 / y;
     }
-    return 1.0 / f;
+    const int terms = y < 80.0 ? 12 + static_cast<int>(80.0 / y) : 13;
+    double num = y;
+    double den = 1.0;
+    for (int k = terms; k >= 1; --k)
+    {
+        const double next = y * num + k * den;
+        den = num;
+        num = next;
+    }
+    return den / num;
+}
+
+// One correction step of the t quantile q (degrees of freedom n) from the
+// ratio of its cdf error to its density; a step that leaves the positive
+// finite numbers halves q instead. True once the step moved q by at most
+// 1e-5 of its new value: the step is of third order, so the error left is
+// of the order of that change's cube.
+bool TQuantileStep(double& q, double ratio, double n)
+{
+    double next = q + ratio * (1.0 + ratio * q * (n + 1.0) / (2.0 * (q * q + n)));
+    if (!(next > 0.0) || !std::isfinite(next))
+    {
+        next = q / 2.0;
+    }
+    const double change = std::fabs(next - q);
+    q = next;
+    return change <= 1e-5 * q;
 }
 
 } // namespace
@@ -108,7 +138,7 @@ void CSpecialFunctions::NormalCdfBoth(uint32_t* status, double x, double& cum, d
     {
         bool tailTerms = true;
         const bool inWindow = (lower && -37.5193 < x && x < 8.2924) || (upper && -8.2924 < x && x < 37.5193);
-        if (!logP && (y <= m_dSqrt32 || inWindow))
+        if (!logP && y <= m_dSqrt32)
         {
             // On the natural scale the tail term is Phi(-y) itself, taken
             // straight from erfc rather than rebuilt from the scaled tail.
@@ -121,8 +151,11 @@ void CSpecialFunctions::NormalCdfBoth(uint32_t* status, double x, double& cum, d
             const double temp = 0.5 * boost::math::erfc(y / m_dSqrt2, MathPolicy()) * std::exp(y * y * 0.5);
             NormalTailTerms(status, y, logP, x, temp, lower, upper, xsq, del, cum, ccum);
         }
-        else if (logP)
+        else if (logP || inWindow)
         {
+            // Beyond sqrt(32) the tail is split as e^(-xsq^2 / 2) e^(-del / 2)
+            // times the Mills ratio on both scales: erfc of the rounded
+            // argument y / sqrt(2) would lose about y^2 ulps.
             const double temp = MillsRatio(y) * m_dOneOverSqrt2Pi;
             NormalTailTerms(status, x, logP, x, temp, lower, upper, xsq, del, cum, ccum);
         }
@@ -173,6 +206,28 @@ double CSpecialFunctions::NormalCdf(uint32_t* status, double x, double mu, doubl
         return RefuseDomain(status);
     }
     const double z = (x - mu) / sigma;
+    if (!logP && IsFinite(z))
+    {
+        // The natural scale up to sqrt(32) needs one erf or erfc of the
+        // asked tail only: the same values NormalCdfBoth gives, without
+        // forming the other tail.
+        const double y = std::fabs(z);
+        double v = -1.0;
+        if (y <= 0.67448975)
+        {
+            const double temp = 0.5 * boost::math::erf(z / m_dSqrt2, MathPolicy());
+            v = lowerTail ? 0.5 + temp : 0.5 - temp;
+        }
+        else if (y <= m_dSqrt32)
+        {
+            const double tail = 0.5 * boost::math::erfc(y / m_dSqrt2, MathPolicy());
+            v = (z > 0.0) == (lowerTail != 0) ? 1.0 - tail : tail;
+        }
+        if (v >= 0.0)
+        {
+            return v < DBL_MIN ? 0.0 : v;
+        }
+    }
     if (IsFinite(z))
     {
         double cum = 0.0;
@@ -278,6 +333,15 @@ double CSpecialFunctions::TDensity(uint32_t* status, double x, double n, int giv
     const double t =
         StirlingError(status, (n + 1.0) / 2.0) - BinomialDeviance(status, n / 2.0, (n + 1.0) / 2.0) -
         StirlingError(status, n / 2.0);
+    if (giveLog)
+    {
+        if (!(x * x > 0.2 * n))
+        {
+            // The deviance of the centre sets the status word, as below.
+            *status = 1;
+        }
+        return TLogDensity(x, n, t);
+    }
     const double x2n = x * x / n;
     double u = 0.0;
     if (x * x > 0.2 * n)
@@ -289,6 +353,22 @@ double CSpecialFunctions::TDensity(uint32_t* status, double x, double n, int giv
         u = x * x / 2.0 - BinomialDeviance(status, n / 2.0, (n + x * x) / 2.0);
     }
     return ExpOverSqrt(giveLog, m_dTwoPi * (1.0 + x2n), t - u);
+}
+
+double CSpecialFunctions::TLogDensity(double x, double n, double nPart) const
+{
+    uint32_t ignored = 1;
+    const double x2n = x * x / n;
+    double u = 0.0;
+    if (x * x > 0.2 * n)
+    {
+        u = std::log(1.0 + x2n) * n / 2.0;
+    }
+    else
+    {
+        u = x * x / 2.0 - BinomialDeviance(&ignored, n / 2.0, (n + x * x) / 2.0);
+    }
+    return ExpOverSqrt(1, m_dTwoPi * (1.0 + x2n), nPart - u);
 }
 
 double CSpecialFunctions::TCdf(uint32_t* status, double x, double n, int lowerTail, int logP)
@@ -373,7 +453,26 @@ double CSpecialFunctions::TQuantile(uint32_t* status, double p, double n, int lo
     uint32_t own = 1;
     const double logTail = logP ? (givenIsSmall ? p : Log1MinusExp(&own, p)) : std::log(P / 2.0);
     const double lowerValue = LowerValue(lowerTail, p);
+    // |p - 1/2| near the centre, where P = 1 - 2 |p - 1/2| has lost the
+    // small difference: p - 1/2 is exact for p in [1/4, 1].
+    const double half = P > 0.5 ? (logP ? std::fabs(std::exp(p) - 0.5) : std::fabs(p - 0.5)) : 0.0;
+    if (P > 0.5 && half == 0.0)
+    {
+        return 0.0;
+    }
     double q = 0.0;
+    if (std::fabs(n - 2.0) < 1e-12 && P > 0.5)
+    {
+        // F(t) = 1/2 + t / (2 sqrt(2 + t^2)) solved from the centre.
+        q = 2.0 * half * std::sqrt(2.0 / ((1.0 - 2.0 * half) * (1.0 + 2.0 * half)));
+        return negative ? -q : q;
+    }
+    if (n < 1.000000000001 && P > 0.5)
+    {
+        // Cauchy from the centre: cot(pi P / 2) = tan(pi |p - 1/2|).
+        q = std::tan(m_dPi * half);
+        return negative ? -q : q;
+    }
     if (std::fabs(n - 2.0) < 1e-12)
     {
         // Closed form of two degrees of freedom.
@@ -428,6 +527,37 @@ double CSpecialFunctions::TQuantile(uint32_t* status, double p, double n, int lo
             1.0 / y;
     }
     q = std::sqrt(n * y);
+    // The part of the log density that depends on n alone, formed once for
+    // all the steps below.
+    // A run of quantiles of one n forms it once.
+    if (!(m_dTDensityPartN == n))
+    {
+        uint32_t constant = 1;
+        m_dTDensityPart = StirlingError(&constant, (n + 1.0) / 2.0) -
+                          BinomialDeviance(&constant, n / 2.0, (n + 1.0) / 2.0) - StirlingError(&constant, n / 2.0);
+        m_dTDensityPartN = n;
+    }
+    const double nPart = m_dTDensityPart;
+    if (P > 0.5 && q > 0.0 && std::isfinite(q))
+    {
+        // Near the centre the one-sided tail is close to 1/2 and the
+        // difference of two such tails loses the small t: the steps solve
+        // P(0 < T < q) = |p - 1/2| instead, with P(0 < T < q) from the lower
+        // tail of the Beta(1/2, n/2) at q^2 / (n + q^2), which keeps its
+        // relative precision as q tends to 0.
+        for (int step = 0; step < 60; ++step)
+        {
+            uint32_t inner = 1;
+            const double centre = 0.5 * BetaCdfRaw(&inner, q * q / (n + q * q), 0.5, n / 2.0, 1);
+            const double f = std::exp(TLogDensity(q, n, nPart));
+            const double ratio = (half - centre) / f;
+            if (TQuantileStep(q, ratio, n))
+            {
+                break;
+            }
+        }
+        return negative ? -q : q;
+    }
     // The correction step, repeated until it no longer moves q: one step
     // alone leaves a relative error of 2e-3 near n = 1. The ratios are
     // formed on the log scale, so a density that underflows far in the
@@ -438,20 +568,13 @@ double CSpecialFunctions::TQuantile(uint32_t* status, double p, double n, int lo
         {
             uint32_t inner = 1;
             const double logF = TCdf(&inner, q, n, 0, 1);
-            const double logf = TDensity(&inner, q, n, 1);
+            const double logf = TLogDensity(q, n, nPart);
             if (!std::isfinite(logF) || !std::isfinite(logf) || logF <= -DBL_MAX || logf <= -DBL_MAX)
             {
                 break;
             }
             const double ratio = std::exp(logF - logf) - std::exp(logTail - logf);
-            double next = q + ratio * (1.0 + ratio * q * (n + 1.0) / (2.0 * (q * q + n)));
-            if (!(next > 0.0) || !std::isfinite(next))
-            {
-                next = q / 2.0;
-            }
-            const double change = std::fabs(next - q);
-            q = next;
-            if (change <= 1e-14 * q)
+            if (TQuantileStep(q, ratio, n))
             {
                 break;
             }

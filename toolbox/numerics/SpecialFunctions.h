@@ -21,6 +21,7 @@
 
 #include <cstdint>
 #include <initializer_list>
+#include <limits>
 #include <vector>
 
 namespace KORU::QOR
@@ -40,9 +41,11 @@ public:
     static double NaNSentinel();
     static double PosInf();
     static double NegInf();
-    bool IsNaN(double x) const;
+    // An IEEE NaN compares unordered: !(x < s) && !(x > s) holds for it,
+    // and for the sentinel itself.
+    bool IsNaN(double x) const { return !(x < m_dMachineNaNCompare) && !(x > m_dMachineNaNCompare); }
     bool IsNaNValue(double x) const { return IsNaN(x); }
-    bool IsFinite(double x) const;
+    bool IsFinite(double x) const { return !IsNaN(x) && x < m_dMachinePosInf && x > m_dMachineNegInf; }
 
     static double Max2(double x, double y) { return x >= y ? x : y; }
     static double Min2(double x, double y) { return x >= y ? y : x; }
@@ -85,6 +88,9 @@ public:
     double LogGammaCorrection(uint32_t* status, double x) const;
     double StirlingError(uint32_t* status, double n) const;
     double BinomialDeviance(uint32_t* status, double x, double np) const;
+    // Remembers its last few arguments: a distribution function evaluated
+    // again and again with the same shape parameters (a quantile's Newton
+    // steps, a grid of points) forms their log-beta once.
     double LogBeta(uint32_t* status, double a, double b) const;
     double LogChoose(uint32_t* status, double n, double k) const;
     double Choose(uint32_t* status, double n, double k) const;
@@ -135,8 +141,22 @@ public:
 
 private:
     // A distribution function's argument check: 4101 for a NaN.
-    bool AnyNaN(uint32_t* status, std::initializer_list<double> values) const;
+    bool AnyNaN(uint32_t* status, std::initializer_list<double> values) const
+    {
+        for (double v : values)
+        {
+            if (IsNaN(v))
+            {
+                *status = 4101;
+                return true;
+            }
+        }
+        return false;
+    }
     double RefuseDomain(uint32_t* status) const;
+    double LogBetaUncached(uint32_t* status, double a, double b) const;
+    // log of the t density at x from the part that depends on n alone.
+    double TLogDensity(double x, double n, double nPart) const;
     // log(1 - exp(p)) for p <= 0 without cancellation.
     double Log1MinusExp(uint32_t* status, double p) const;
 
@@ -150,6 +170,19 @@ private:
     const double m_dCorrectionBig = 94906265.62425156;
     const double m_dCorrectionMax = 3.745194030963158e+306;
     const double m_dHalfPrecision = 1.4901161193847656e-08;
+    // The last log-beta values formed without trouble, filled round-robin.
+    struct CLogBetaEntry
+    {
+        // NaN keys match no argument.
+        double a = std::numeric_limits<double>::quiet_NaN();
+        double b = std::numeric_limits<double>::quiet_NaN();
+        double value = 0.0;
+    };
+    mutable CLogBetaEntry m_aLogBeta[4];
+    // The n-only part of the log t density of the last quantile's n.
+    double m_dTDensityPartN = std::numeric_limits<double>::quiet_NaN();
+    double m_dTDensityPart = 0.0;
+    mutable uint32_t m_nLogBetaNext = 0;
     // table[min(m, n)][max(m, n)][k]: Wilcoxon counts, -1 not yet computed.
     std::vector<std::vector<std::vector<double>>> m_vWilcoxon;
 };

@@ -57,33 +57,9 @@ void CSpecialFunctions::InitMachineValues()
     m_dMachineNaNCompare = NaNSentinel();
 }
 
-bool CSpecialFunctions::IsNaN(double x) const
-{
-    // An IEEE NaN compares unordered: !(x < s) && !(x > s) holds for it.
-    return !(x < m_dMachineNaNCompare) && !(x > m_dMachineNaNCompare);
-}
-
-bool CSpecialFunctions::IsFinite(double x) const
-{
-    return !IsNaN(x) && x < m_dMachinePosInf && x > m_dMachineNegInf;
-}
-
 double CSpecialFunctions::Trunc(double x)
 {
     return x >= 0.0 ? std::floor(x) : std::ceil(x);
-}
-
-bool CSpecialFunctions::AnyNaN(uint32_t* status, std::initializer_list<double> values) const
-{
-    for (double v : values)
-    {
-        if (IsNaN(v))
-        {
-            *status = 4101;
-            return true;
-        }
-    }
-    return false;
 }
 
 double CSpecialFunctions::RefuseDomain(uint32_t* status) const

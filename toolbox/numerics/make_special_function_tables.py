@@ -43,10 +43,19 @@ def stirling(i):
     return mp.loggamma(n + 1) - (n + mp.mpf(1) / 2) * mp.log(n) + n - mp.log(mp.sqrt(2 * mp.pi))
 
 
+def shortest(v):
+    # Python's float() rounds a decimal string correctly; 50 of the 60
+    # digits leave no double rounding, and repr() prints the shortest text
+    # that reads back as the same double.
+    return repr(float(mp.nstr(v, 50, min_fixed=1, max_fixed=0)))
+
+
 def table(name, values, source):
     lines = [f"// {source}", f"extern const double {name}[{len(values)}] = {{"]
     for v in values:
-        lines.append(f"    {mp.nstr(v, 17, min_fixed=1, max_fixed=0)},")
+        # The correctly rounded double in its shortest round-trip form: 17
+        # printed digits would be rounded a second time by the compiler.
+        lines.append(f"    {shortest(v)},")
     lines.append("};")
     return "\n".join(lines) + "\n"
 

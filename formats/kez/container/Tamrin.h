@@ -125,7 +125,16 @@ public:
             CKeyBlock keys;
             bool operator<(const KeyOf& other) const;
         };
+        // Links the entry into its type's list and into both indexes.
         void Index(size_t index);
+        // The same for every entry at once.
+        void IndexAll();
+        void LinkType(size_t index);
+        KeyOf KeyAt(uint32_t index) const { return KeyOf{m_Entries[index].m_Type, m_Entries[index].m_Keys}; }
+        // The index of the entry of the key in m_ByKey's order, or -1.
+        int64_t FindKey(const KeyOf& key) const;
+        // The entry of the identifier, or -1.
+        int64_t FindId(uint32_t id) const;
         size_t Scan(const CSearchOptions& options, size_t from, bool followType, uint64_t* position,
                     uint32_t* id) const;
         bool Matches(const DirEntry& entry, const CSearchOptions& options) const;
@@ -136,8 +145,13 @@ public:
         uint32_t m_PlannedSize = 0;
         uint32_t m_OwnId = 0;
         uint64_t m_OwnPosition = 0;
-        std::unordered_map<uint32_t, size_t> m_ById;
-        std::map<KeyOf, size_t> m_ByKey;
+        // The indexes of the entries, each sorted and a few bytes an entry,
+        // so that a directory of many blocks costs little beyond the
+        // entries: (identifier, entry) by identifier, and entries by (type,
+        // keys). A later entry of an equal identifier or key takes the
+        // place of the earlier one.
+        std::vector<std::pair<uint32_t, uint32_t>> m_ById;
+        std::vector<uint32_t> m_ByKey;
         std::vector<std::pair<int32_t, int32_t>> m_TypeLists = std::vector<std::pair<int32_t, int32_t>>(kTypeCount, {-1, -1});
     };
 
@@ -153,14 +167,16 @@ public:
 
         // Reads the block at position (moved behind its reserve): header,
         // the stored bytes, inflated when compressed, and the digest.
+        // roomHint, when the directory tells it, is the block's room: the
+        // block is then read with one positioned read.
         void ReadDataBlockDirect(uint64_t& position, uint32_t& type, uint32_t& id, uint32_t& flags, CKeys& keys,
                                  CBinary& content, CBinary& storedDigest, bool* checksumOk = nullptr,
-                                 uint32_t* room = nullptr);
+                                 uint32_t* room = nullptr, uint32_t roomHint = 0);
         // The same, with the content split into a head of headLength bytes
         // and the rest.
         void ReadDataBlockDirect(uint64_t& position, uint32_t& type, uint32_t& id, uint32_t& flags, CKeys& keys,
                                  CBinary& head, uint32_t headLength, CBinary& tail, CBinary& storedDigest,
-                                 bool* checksumOk = nullptr, uint32_t* room = nullptr);
+                                 bool* checksumOk = nullptr, uint32_t* room = nullptr, uint32_t roomHint = 0);
         bool FindID(uint32_t id, uint64_t* position = nullptr, DataBlockHeader* header = nullptr);
         void ComputeDigest(CBinary& out, bool rewrite);
         bool RebuildDirectory(uint64_t& end);
@@ -188,11 +204,15 @@ public:
             Split,
             Scan
         };
-        // Reads header, stored bytes and digest at position and checks the
-        // digest; position moves behind the reserve.
-        DataBlockHeader ReadRawBlock(uint64_t& position, CBinary& stored, CBinary& storedDigest, bool& checksumOk,
-                                     EReadForm form);
-        void InflateInto(const DataBlockHeader& header, CBinary& stored);
+        // Reads header, stored bytes and digest at position into the
+        // owner's block buffer (the stored bytes behind the header) and
+        // checks the digest; position moves behind the reserve. With the
+        // block's room (roomHint) one positioned read takes all of it.
+        DataBlockHeader ReadRawBlock(uint64_t& position, CBinary& storedDigest, bool& checksumOk, EReadForm form,
+                                     uint32_t roomHint = 0);
+        // The content of the block just read: the stored bytes, inflated
+        // straight into content when compressed.
+        void ContentInto(const DataBlockHeader& header, CBinary& content);
         // Feeds the stored digests of the directory's blocks, in directory
         // order; false when one cannot be read.
         bool FeedBlockDigests(KORU::DRL::GENERIC::CMd5Digest& md5);
@@ -287,6 +307,9 @@ public:
     size_t GetSessionCount() const { return m_Sessions.size(); }
     const CSession& GetSession(size_t index) const { return *m_Sessions.at(index); }
     uint64_t GetChainEnd() const { return m_ChainEnd; }
+    // Whether the file is as it was when its sessions were last read (same
+    // size and modification time): a reload would read the same.
+    bool IsLoadCurrent();
     void CloseFile();
 
 private:
@@ -295,6 +318,17 @@ private:
 
     void OpenFile(bool checkChanged);
     bool ReadData(uint64_t& position, void* buffer, uint32_t count);
+    // Reads up to count bytes at position (fewer at the end of the file);
+    // the number read.
+    uint64_t ReadSomeAt(uint64_t position, void* buffer, uint64_t count);
+    // The file length, asked of the file system again only when end lies
+    // beyond the length last asked: a block read checks its length against
+    // the file without a query per block, and a file that grew is seen.
+    uint64_t LengthCovering(uint64_t end);
+    // The file's bytes from start on, at least want of them when the file
+    // holds them (available tells how many the window holds from start).
+    const uint8_t* WindowBytes(uint64_t start, uint64_t want, uint64_t& available);
+    void ForgetWindow() noexcept { m_WindowSize = 0; }
     bool WriteData(uint64_t& position, const void* bytes, uint32_t count);
     void SeekTo(uint64_t position) { m_Position = position; }
     uint64_t FileLength();
@@ -330,6 +364,22 @@ private:
     std::atomic<bool> m_bOpen{false};
     CFileState m_FileState;
     uint64_t m_Position = 0;
+    // The state of the file when its sessions were last read; invalid when
+    // unknown or written since.
+    CFileState m_LoadedState;
+    // The length last asked of the file system (0: ask).
+    uint64_t m_KnownLength = 0;
+    // A window of the file's bytes, read with one positioned read of at
+    // least kReadWindow bytes and reused by every block read (under
+    // m_Mutex): blocks that lie one behind the other are served from one
+    // read, and reading allocates only what the content needs. Writes,
+    // closing, opening and reloading forget it.
+    static constexpr uint64_t kReadWindow = 64 * 1024;
+    std::vector<uint8_t> m_Window;
+    uint64_t m_WindowStart = 0;
+    uint64_t m_WindowSize = 0;
+    // The header of the block read last, in the window.
+    const uint8_t* m_pLastBlock = nullptr;
     uint64_t m_ChainEnd = 0xFFFFFFFF;
     std::atomic<uint32_t> m_LastAccess{0};
     std::vector<std::unique_ptr<CSession>> m_Sessions;

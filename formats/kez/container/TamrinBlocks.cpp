@@ -42,42 +42,56 @@ CString FormatDigest(const CBinary& digest)
 
 } // namespace
 
-CTamrin::DataBlockHeader CTamrin::CSession::ReadRawBlock(uint64_t& position, CBinary& stored, CBinary& storedDigest,
-                                                         bool& checksumOk, EReadForm form)
+CTamrin::DataBlockHeader CTamrin::CSession::ReadRawBlock(uint64_t& position, CBinary& storedDigest,
+                                                         bool& checksumOk, EReadForm form, uint32_t roomHint)
 {
-    stored.Clear();
     storedDigest.Clear();
     const uint64_t start = position;
-    uint8_t raw[kBlockHeaderSize];
-    if (!m_Owner.ReadData(position, raw, kBlockHeaderSize))
+    // With the room the directory tells (stored bytes and reserve), one
+    // window holds header, stored bytes and digest; otherwise, or when the
+    // block turns out longer, the window is read again for all of it.
+    // The room comes from the directory, which may be damaged: it is
+    // believed only as far as the file reaches.
+    uint64_t want = kBlockHeaderSize + (roomHint != 0 ? uint64_t{roomHint} + kDigestSize : 0);
+    if (want > kBlockHeaderSize)
+    {
+        const uint64_t fileLength = m_Owner.LengthCovering(start + want);
+        want = start < fileLength ? std::clamp<uint64_t>(fileLength - start, kBlockHeaderSize, want)
+                                  : uint64_t{kBlockHeaderSize};
+    }
+    uint64_t available = 0;
+    const uint8_t* bytes = m_Owner.WindowBytes(start, want, available);
+    if (available < kBlockHeaderSize)
     {
         throw CDSSException(Codes::kBlockHeader, "read error", m_Owner.m_Path, KORU_DRL_HERE);
     }
-    const DataBlockHeader header = DataBlockHeader::Decode(raw);
+    const DataBlockHeader header = DataBlockHeader::Decode(bytes);
     if (!header.HasValidMagic())
     {
         throw CDSSException(Codes::kBlockHeader, "magic mismatch", m_Owner.m_Path, KORU_DRL_HERE);
     }
     // A stored length is checked against the file before anything is
     // allocated for it.
-    const uint64_t length = m_Owner.FileLength();
-    if (position > length || header.m_StoredLength > length - position)
+    const uint64_t dataStart = start + kBlockHeaderSize;
+    const uint64_t length = m_Owner.LengthCovering(dataStart + header.m_StoredLength);
+    if (dataStart > length || header.m_StoredLength > length - dataStart)
     {
         throw CDSSException(Codes::kBlockData, KORU_DRL_HERE);
     }
-    stored.Resize(header.m_StoredLength);
-    if (header.m_StoredLength != 0 && !m_Owner.ReadData(position, stored.Data(), header.m_StoredLength))
+    const uint64_t signedBytes = kBlockHeaderSize + uint64_t{header.m_StoredLength};
+    const uint64_t need = signedBytes + kDigestSize;
+    if (available < need)
     {
-        throw CDSSException(Codes::kBlockData, KORU_DRL_HERE);
+        bytes = m_Owner.WindowBytes(start, need, available);
+        if (available < need)
+        {
+            throw CDSSException(Codes::kBlockData, KORU_DRL_HERE);
+        }
     }
-    storedDigest.Resize(kDigestSize);
-    if (!m_Owner.ReadData(position, storedDigest.Data(), kDigestSize))
-    {
-        throw CDSSException(Codes::kBlockData, KORU_DRL_HERE);
-    }
+    m_Owner.m_pLastBlock = bytes;
+    storedDigest.Write(bytes + signedBytes, kDigestSize);
     CMd5Digest md5;
-    md5.Update(raw, kBlockHeaderSize);
-    md5.Update(stored);
+    md5.Update(bytes, static_cast<size_t>(signedBytes));
     checksumOk = md5.Matches(storedDigest);
     if (!checksumOk)
     {
@@ -98,26 +112,30 @@ CTamrin::DataBlockHeader CTamrin::CSession::ReadRawBlock(uint64_t& position, CBi
             ProxyReportError("Calc'ed Checksum: " + FormatDigest(computed));
         }
     }
-    position += header.m_Reserve;
+    position = start + need + header.m_Reserve;
     m_Owner.SeekTo(position);
     return header;
 }
 
-void CTamrin::CSession::InflateInto(const DataBlockHeader& header, CBinary& stored)
+void CTamrin::CSession::ContentInto(const DataBlockHeader& header, CBinary& content)
 {
+    const uint8_t* stored = m_Owner.m_pLastBlock + kBlockHeaderSize;
+    content.Clear();
     if (!header.IsCompressed())
     {
+        if (header.m_StoredLength != 0)
+        {
+            content.Write(stored, header.m_StoredLength);
+        }
         return;
     }
     // zlib cannot expand beyond 1032:1; the per-block limit keeps a claimed
     // size from becoming an allocation.
-    const uint64_t limit = std::min<uint64_t>(kMaxInflatedBlockBytes, stored.GetCount() * 1032 + 1024);
-    CBinary content;
-    if (!DecompressBinary(stored, content, limit))
+    const uint64_t limit = std::min<uint64_t>(kMaxInflatedBlockBytes, uint64_t{header.m_StoredLength} * 1032 + 1024);
+    if (!DecompressBytes(stored, header.m_StoredLength, content, limit))
     {
         throw CDSSException(Codes::kBlockData, "decompression failed", KORU_DRL_HERE);
     }
-    stored = std::move(content);
 }
 
 namespace
@@ -145,22 +163,23 @@ void GiveOut(const DataBlockHeader& header, bool ok, uint32_t& type, uint32_t& i
 
 void CTamrin::CSession::ReadDataBlockDirect(uint64_t& position, uint32_t& type, uint32_t& id, uint32_t& flags,
                                             CKeys& keys, CBinary& content, CBinary& storedDigest, bool* checksumOk,
-                                            uint32_t* room)
+                                            uint32_t* room, uint32_t roomHint)
 {
     bool ok = false;
-    const DataBlockHeader header = ReadRawBlock(position, content, storedDigest, ok, EReadForm::Whole);
-    InflateInto(header, content);
+    const DataBlockHeader header = ReadRawBlock(position, storedDigest, ok, EReadForm::Whole, roomHint);
+    ContentInto(header, content);
     GiveOut(header, ok, type, id, flags, keys, checksumOk, room);
 }
 
 void CTamrin::CSession::ReadDataBlockDirect(uint64_t& position, uint32_t& type, uint32_t& id, uint32_t& flags,
                                             CKeys& keys, CBinary& head, uint32_t headLength, CBinary& tail,
-                                            CBinary& storedDigest, bool* checksumOk, uint32_t* room)
+                                            CBinary& storedDigest, bool* checksumOk, uint32_t* room,
+                                            uint32_t roomHint)
 {
     bool ok = false;
     CBinary content;
-    const DataBlockHeader header = ReadRawBlock(position, content, storedDigest, ok, EReadForm::Split);
-    InflateInto(header, content);
+    const DataBlockHeader header = ReadRawBlock(position, storedDigest, ok, EReadForm::Split, roomHint);
+    ContentInto(header, content);
     if (content.GetCount() < headLength)
     {
         throw CDSSException(Codes::kHeadTooShort, "CSession:ReadDataBlockDirect", KORU_DRL_HERE);
@@ -299,11 +318,10 @@ bool CTamrin::CSession::RebuildDirectory(uint64_t& end)
     for (;;)
     {
         const uint64_t blockStart = p;
-        CBinary stored;
         CBinary digest;
         bool ok = false;
         // The scan needs only headers and digests: nothing is inflated.
-        const DataBlockHeader header = ReadRawBlock(p, stored, digest, ok, EReadForm::Scan);
+        const DataBlockHeader header = ReadRawBlock(p, digest, ok, EReadForm::Scan);
         if (!ok)
         {
             return false;
@@ -446,9 +464,11 @@ void CTamrin::ReadDataBlock(uint32_t id, uint32_t& type, uint32_t& flags, CKeys&
     std::lock_guard<std::recursive_mutex> lock(m_Mutex);
     uint64_t position = 0;
     CSession& session = FindSessionFor(id, &position);
+    uint32_t room = 0;
+    session.m_Directory.GetBlockInfo(id, nullptr, &room);
     uint32_t found = 0;
     CBinary digest;
-    session.ReadDataBlockDirect(position, type, found, flags, keys, content, digest, checksumOk);
+    session.ReadDataBlockDirect(position, type, found, flags, keys, content, digest, checksumOk, nullptr, room);
     CheckReadIdentifier(m_Path, id, found);
 }
 
@@ -458,9 +478,12 @@ void CTamrin::ReadDataBlockSplit(uint32_t id, uint32_t& type, uint32_t& flags, C
     std::lock_guard<std::recursive_mutex> lock(m_Mutex);
     uint64_t position = 0;
     CSession& session = FindSessionFor(id, &position);
+    uint32_t room = 0;
+    session.m_Directory.GetBlockInfo(id, nullptr, &room);
     uint32_t found = 0;
     CBinary digest;
-    session.ReadDataBlockDirect(position, type, found, flags, keys, head, headLength, tail, digest, checksumOk);
+    session.ReadDataBlockDirect(position, type, found, flags, keys, head, headLength, tail, digest, checksumOk,
+                                nullptr, room);
     CheckReadIdentifier(m_Path, id, found);
 }
 
@@ -575,6 +598,14 @@ uint32_t CTamrin::FillSummaryContainerWith(const CSearchOptions& options)
         container->m_bDigestsOk = container->m_bDigestsOk && ok;
         Write(container->m_Data, content);
         ++container->m_Count;
+    }
+    // The records stay for the container's life: they keep only the room
+    // they fill, not what the growth of the buffer left behind them.
+    if (container->m_Data.GetCount() > 0)
+    {
+        CBinary fitted;
+        fitted.Write(container->m_Data.Data(), container->m_Data.GetCount());
+        container->m_Data = std::move(fitted);
     }
     return static_cast<uint32_t>(ids.size());
 }

@@ -5,6 +5,8 @@
 #include "foundation/TaggedRecord.h"
 
 #include <boost/numeric/conversion/cast.hpp>
+
+#include <algorithm>
 #include <tuple>
 
 namespace Tamrin
@@ -81,7 +83,43 @@ void CTamrin::CDirectory::Clear()
     m_TypeLists.assign(kTypeCount, {-1, -1});
 }
 
-void CTamrin::CDirectory::Index(size_t index)
+void CTamrin::CDirectory::IndexAll()
+{
+    m_ById.clear();
+    m_ByKey.clear();
+    for (size_t i = 0; i < m_Entries.size(); ++i)
+    {
+        LinkType(i);
+    }
+    // Sorted once; of equal identifiers or keys the later entry stays, as
+    // when they are added one by one.
+    std::vector<uint32_t> order(m_Entries.size());
+    for (size_t i = 0; i < order.size(); ++i)
+    {
+        order[i] = static_cast<uint32_t>(i);
+    }
+    std::stable_sort(order.begin(), order.end(),
+                     [this](uint32_t a, uint32_t b) { return m_Entries[a].m_Id < m_Entries[b].m_Id; });
+    m_ById.reserve(order.size());
+    for (size_t i = 0; i < order.size(); ++i)
+    {
+        if (i + 1 == order.size() || m_Entries[order[i + 1]].m_Id != m_Entries[order[i]].m_Id)
+        {
+            m_ById.emplace_back(m_Entries[order[i]].m_Id, order[i]);
+        }
+    }
+    std::stable_sort(order.begin(), order.end(), [this](uint32_t a, uint32_t b) { return KeyAt(a) < KeyAt(b); });
+    m_ByKey.reserve(order.size());
+    for (size_t i = 0; i < order.size(); ++i)
+    {
+        if (i + 1 == order.size() || KeyAt(order[i]) < KeyAt(order[i + 1]))
+        {
+            m_ByKey.push_back(order[i]);
+        }
+    }
+}
+
+void CTamrin::CDirectory::LinkType(size_t index)
 {
     const DirEntry& entry = m_Entries[index];
     CheckType(entry.m_Type);
@@ -96,8 +134,70 @@ void CTamrin::CDirectory::Index(size_t index)
         m_Next[static_cast<size_t>(list.second)] = at;
         list.second = at;
     }
-    m_ById[entry.m_Id] = index;
-    m_ByKey[KeyOf{entry.m_Type, entry.m_Keys}] = index;
+}
+
+void CTamrin::CDirectory::Index(size_t index)
+{
+    LinkType(index);
+    const DirEntry& entry = m_Entries[index];
+    const auto at32 = static_cast<uint32_t>(index);
+    // Entries mostly come in rising identifiers and keys: they go behind
+    // the last place without a search.
+    if (m_ById.empty() || m_ById.back().first < entry.m_Id)
+    {
+        m_ById.emplace_back(entry.m_Id, at32);
+    }
+    else
+    {
+        const auto place = std::lower_bound(m_ById.begin(), m_ById.end(), entry.m_Id,
+                                            [](const std::pair<uint32_t, uint32_t>& p, uint32_t id) { return p.first < id; });
+        if (place != m_ById.end() && place->first == entry.m_Id)
+        {
+            place->second = at32;
+        }
+        else
+        {
+            m_ById.insert(place, {entry.m_Id, at32});
+        }
+    }
+    const KeyOf key{entry.m_Type, entry.m_Keys};
+    if (m_ByKey.empty() || KeyAt(m_ByKey.back()) < key)
+    {
+        m_ByKey.push_back(at32);
+        return;
+    }
+    const auto place = std::lower_bound(m_ByKey.begin(), m_ByKey.end(), key,
+                                        [this](uint32_t i, const KeyOf& k) { return KeyAt(i) < k; });
+    if (place != m_ByKey.end() && !(key < KeyAt(*place)))
+    {
+        *place = at32;
+    }
+    else
+    {
+        m_ByKey.insert(place, at32);
+    }
+}
+
+int64_t CTamrin::CDirectory::FindKey(const KeyOf& key) const
+{
+    const auto place = std::lower_bound(m_ByKey.begin(), m_ByKey.end(), key,
+                                        [this](uint32_t i, const KeyOf& k) { return KeyAt(i) < k; });
+    if (place == m_ByKey.end() || key < KeyAt(*place))
+    {
+        return -1;
+    }
+    return *place;
+}
+
+int64_t CTamrin::CDirectory::FindId(uint32_t id) const
+{
+    const auto place = std::lower_bound(m_ById.begin(), m_ById.end(), id,
+                                        [](const std::pair<uint32_t, uint32_t>& p, uint32_t wanted) { return p.first < wanted; });
+    if (place == m_ById.end() || place->first != id)
+    {
+        return -1;
+    }
+    return place->second;
 }
 
 void CTamrin::CDirectory::Add(uint32_t type, uint64_t position, uint32_t id, uint32_t flags, const CKeys& keys,
@@ -160,11 +260,7 @@ bool CTamrin::CDirectory::ReadFrom(CSession& session, uint64_t& position)
         m_bTypedForm = typedForm;
         m_Entries = std::move(entries);
         m_Next.assign(m_Entries.size(), -1);
-        m_ById.reserve(m_Entries.size());
-        for (size_t i = 0; i < m_Entries.size(); ++i)
-        {
-            Index(i);
-        }
+        IndexAll();
     }
     catch (const CFileError&)
     {
@@ -228,7 +324,7 @@ size_t CTamrin::CDirectory::FindFirst(const CSearchOptions& options, uint64_t* p
     // An exact (type, keys) request that the by-key index does not know
     // cannot match; only rules out, the scan chooses the entry.
     if (options.m_bMatchKeys && options.m_bMatchType && !options.HasWildcard() &&
-        m_ByKey.find(KeyOf{options.m_Type, options.m_Keys}) == m_ByKey.end())
+        FindKey(KeyOf{options.m_Type, options.m_Keys}) < 0)
     {
         return 0;
     }
@@ -258,22 +354,22 @@ size_t CTamrin::CDirectory::FindNext(const CSearchOptions& options, size_t curso
 
 uint32_t CTamrin::CDirectory::LookupKey(const CSearchOptions& options) const
 {
-    const auto found = m_ByKey.find(KeyOf{options.m_Type, options.m_Keys});
-    return found == m_ByKey.end() ? 0 : m_Entries[found->second].m_Id;
+    const int64_t found = FindKey(KeyOf{options.m_Type, options.m_Keys});
+    return found < 0 ? 0 : m_Entries[static_cast<size_t>(found)].m_Id;
 }
 
 bool CTamrin::CDirectory::GetBlockInfo(uint32_t id, uint64_t* position, uint32_t* room) const
 {
-    const auto found = m_ById.find(id);
-    if (found != m_ById.end())
+    const int64_t found = FindId(id);
+    if (found >= 0)
     {
         if (position != nullptr)
         {
-            *position = m_Entries[found->second].m_Position;
+            *position = m_Entries[static_cast<size_t>(found)].m_Position;
         }
         if (room != nullptr)
         {
-            *room = m_Entries[found->second].m_Room;
+            *room = m_Entries[static_cast<size_t>(found)].m_Room;
         }
         return true;
     }

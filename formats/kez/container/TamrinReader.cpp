@@ -78,6 +78,7 @@ CTamrin::CTamrin(const CString& path, bool mustExist) : m_Path(CFileHelper::Norm
                 m_ChainEnd = size - kChecksumSize;
             }
             CheckTamrinHeader();
+            m_LoadedState = CFileState(m_Path);
             if (!ReadSessions())
             {
                 m_bChecksumValid = false;
@@ -184,6 +185,8 @@ void CTamrin::OpenFile(bool checkChanged)
     }
     m_bReadOnly = !writable;
     m_bOpen = true;
+    m_KnownLength = 0;
+    ForgetWindow();
     Touch();
     ++s_OpenFileCount;
     // The identity is taken at the first open, before the container is in
@@ -222,6 +225,8 @@ void CTamrin::CloseFile()
     }
     m_File.Close();
     m_bOpen = false;
+    m_KnownLength = 0;
+    ForgetWindow();
     --s_OpenFileCount;
     try
     {
@@ -235,12 +240,19 @@ void CTamrin::CloseFile()
 
 bool CTamrin::ReadData(uint64_t& position, void* buffer, uint32_t count)
 {
+    // Reads are positioned, so the file's own position never drifts from
+    // the believed one.
+    const uint64_t done = ReadSomeAt(position, buffer, count);
+    position = m_Position;
+    return done == count;
+}
+
+uint64_t CTamrin::ReadSomeAt(uint64_t position, void* buffer, uint64_t count)
+{
     if (!m_bOpen)
     {
         OpenFile(true);
     }
-    // Reads are positioned, so the file's own position never drifts from
-    // the believed one.
     uint64_t done = 0;
     const std::error_code error = m_File.ReadAt(position, buffer, count, done);
     if (error)
@@ -248,9 +260,40 @@ bool CTamrin::ReadData(uint64_t& position, void* buffer, uint32_t count)
         ThrowFileError(error, m_Path, KORU_DRL_HERE);
     }
     m_Position = position + done;
-    position = m_Position;
     Touch();
-    return done == count;
+    return done;
+}
+
+const uint8_t* CTamrin::WindowBytes(uint64_t start, uint64_t want, uint64_t& available)
+{
+    if (m_bOpen && m_WindowSize != 0 && start >= m_WindowStart && start - m_WindowStart <= m_WindowSize &&
+        m_WindowSize - (start - m_WindowStart) >= want)
+    {
+        const uint64_t offset = start - m_WindowStart;
+        available = m_WindowSize - offset;
+        Touch();
+        return m_Window.data() + offset;
+    }
+    const uint64_t size = std::max<uint64_t>(want, kReadWindow);
+    if (m_Window.size() < size)
+    {
+        m_Window.resize(size);
+    }
+    m_WindowSize = 0;
+    const uint64_t got = ReadSomeAt(start, m_Window.data(), size);
+    m_WindowStart = start;
+    m_WindowSize = got;
+    available = got;
+    return m_Window.data();
+}
+
+uint64_t CTamrin::LengthCovering(uint64_t end)
+{
+    if (m_KnownLength == 0 || end > m_KnownLength)
+    {
+        m_KnownLength = FileLength();
+    }
+    return m_KnownLength;
 }
 
 uint64_t CTamrin::FileLength()
@@ -498,19 +541,36 @@ void CTamrin::Reload()
     m_pWriteSession = nullptr;
     m_Sessions.clear();
     m_FileDigest.Reset();
+    m_KnownLength = 0;
+    ForgetWindow();
+    m_LoadedState = CFileState();
     try
     {
-        CFileState state(m_Path);
+        const CFileState state(m_Path);
         const uint64_t size = FileLength();
         if (size >= kFileHeaderSize + kChecksumSize)
         {
             m_ChainEnd = size - kChecksumSize;
         }
+        m_LoadedState = state;
     }
     catch (const CFileError&)
     {
     }
     ReadSessions();
+}
+
+bool CTamrin::IsLoadCurrent()
+{
+    std::lock_guard<std::recursive_mutex> lock(m_Mutex);
+    try
+    {
+        return m_LoadedState.IsValid() && CFileState(m_Path) == m_LoadedState;
+    }
+    catch (const std::exception&)
+    {
+        return false;
+    }
 }
 
 void CTamrin::Refresh()

@@ -70,6 +70,10 @@ void CTamrin::AssertWritable()
 
 bool CTamrin::WriteData(uint64_t& position, const void* bytes, uint32_t count)
 {
+    // What the window holds may be written over, and the file is no longer
+    // the one last loaded.
+    ForgetWindow();
+    m_LoadedState = CFileState();
     RefreshReadOnly();
     AssertWritable();
     try
@@ -111,6 +115,8 @@ void CTamrin::WriteHeader()
     header.Write(kSignature, sizeof kSignature);
     Write(header, m_IdCounter);
     Write(header, uint32_t{0});
+    ForgetWindow();
+    m_LoadedState = CFileState();
     std::error_code error = m_File.Seek(0);
     uint64_t done = 0;
     if (!error)
@@ -342,6 +348,9 @@ void CTamrin::WriteChecksum()
         throw CDSSException(Codes::kBlockWrite, "checksum not written", KORU_DRL_HERE);
     }
     // Whatever lay behind the old checksum is no part of the container.
+    ForgetWindow();
+    m_LoadedState = CFileState();
+    m_KnownLength = 0;
     const std::error_code error = m_File.SetLength(m_ChainEnd + kChecksumSize);
     if (error)
     {

@@ -102,44 +102,86 @@ uint64_t ReadBlockInto(const CFileAccessLOWSTDIO& file, uint64_t offset, uint16_
     }
     // The block's first byte; taken again after the buffer grows.
     const auto at = [&buffer, lead] { return buffer.data() + lead; };
-    uint64_t have = 0;
+    // filled: the block's bytes in the buffer; arrived: what the file gave
+    // from offset on (fewer than asked tells that the file ends).
+    uint64_t filled = 0;
+    uint64_t arrived = 0;
     bool fileEnded = false;
+    const auto forget = [lookahead]
+    {
+        lookahead->m_Block = 0;
+        lookahead->m_Size = 0;
+        lookahead->m_Offset = 0;
+    };
     if (lookahead != nullptr && lookahead->m_Block == offset && offset != 0 &&
         lookahead->m_Size >= BlockHead::kSize)
     {
         // Kept bytes are the file's up to where the earlier read stopped,
         // not necessarily its end: the rest of the block is read below.
-        have = std::min(first, lookahead->m_Size);
-        std::copy_n(lookahead->m_Bytes.data(), have, at());
+        filled = std::min(first, lookahead->m_Size);
+        arrived = filled;
+        std::copy_n(lookahead->m_Bytes.data() + lookahead->m_Offset, filled, at());
+        if (keep && filled > next - offset)
+        {
+            // The bytes of the next block are kept where they are.
+            lookahead->m_Offset += next - offset;
+            lookahead->m_Block = next;
+            lookahead->m_Size = filled - (next - offset);
+        }
+        else
+        {
+            forget();
+        }
+    }
+    else if (keep)
+    {
+        // One read into the lookahead's own bytes; the buffer gets the
+        // bytes before the next block (this block's), the lookahead keeps
+        // the next block's, so that those are copied once, when that block
+        // is read.
+        std::vector<uint8_t>& kept = lookahead->m_Bytes;
+        if (kept.size() < first)
+        {
+            kept.resize(static_cast<size_t>(first));
+        }
+        arrived = ReadSome(file, offset, kept.data(), first);
+        fileEnded = arrived < first;
+        const uint64_t from = next - offset;
+        filled = std::min(arrived, std::max<uint64_t>(from, BlockHead::kSize));
+        std::copy_n(kept.data(), filled, at());
+        if (arrived > from)
+        {
+            lookahead->m_Block = next;
+            lookahead->m_Offset = from;
+            lookahead->m_Size = arrived - from;
+        }
+        else
+        {
+            forget();
+        }
     }
     else
     {
-        have = ReadSome(file, offset, at(), first);
-        fileEnded = have < first;
-    }
-    if (lookahead != nullptr)
-    {
-        lookahead->m_Block = 0;
-        lookahead->m_Size = 0;
-        if (keep && have > next - offset)
+        filled = ReadSome(file, offset, at(), first);
+        arrived = filled;
+        fileEnded = filled < first;
+        if (lookahead != nullptr)
         {
-            const uint64_t from = next - offset;
-            lookahead->m_Bytes.assign(at() + from, at() + have);
-            lookahead->m_Block = next;
-            lookahead->m_Size = have - from;
+            forget();
         }
     }
-    if (have < BlockHead::kSize)
+    if (filled < BlockHead::kSize)
     {
         ThrowReadingIncomplete();
     }
     CBlockReader in(at(), BlockHead::kSize, offset);
     const BlockHead head = in.Head();
     CheckBlockHead(head, expectedType, offset);
-    if (head.m_Size < minSize || head.m_Size < BlockHead::kSize || (fileEnded && head.m_Size > have))
+    if (head.m_Size < minSize || head.m_Size < BlockHead::kSize || (fileEnded && head.m_Size > arrived))
     {
         ThrowReadingIncomplete();
     }
+    uint64_t have = filled;
     while (have < head.m_Size)
     {
         const uint64_t target = std::min<uint64_t>(head.m_Size, have + std::max(have, kGrowth));

@@ -42,7 +42,9 @@ struct CBlockLookahead
 {
     // Offset of the block whose first bytes are kept; 0 for none.
     uint64_t m_Block = 0;
+    // The kept bytes: m_Size of them from m_Offset on in m_Bytes.
     uint64_t m_Size = 0;
+    uint64_t m_Offset = 0;
     std::vector<uint8_t> m_Bytes;
 };
 

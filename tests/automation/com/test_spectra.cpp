@@ -6,9 +6,11 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <functional>
 #include <initializer_list>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace
@@ -317,6 +319,73 @@ TEST_F(Spectra, RefreshCreatesSpectrumObjectsForAppendedSpectra)
     EXPECT_EQ(retentionTime, 40.5);
     // Spectrum objects keep their identity.
     EXPECT_EQ(Identity(SpectrumAt(m_Spectra.Get(), 1).Get()).Get(), Identity(first.Get()).Get());
+}
+
+// The collection holds no spectrum object: the client's release of its
+// only reference ends the object, and the next Item makes a new one that
+// works as the first did. A spectrum the client holds is the one Item
+// gives while the client holds it.
+TEST_F(Spectra, TheCollectionKeepsOnlyTheSpectraAClientHolds)
+{
+    for (int walk = 0; walk < 2; ++walk)
+    {
+        for (LONG number = 1; number <= 3; ++number)
+        {
+            IMSSpectrum* spectrum = nullptr;
+            ASSERT_EQ(m_Spectra->get_Item(number, &spectrum), S_OK);
+            DOUBLE retentionTime = 0.0;
+            ASSERT_EQ(spectrum->get_RetentionTime(&retentionTime), S_OK);
+            EXPECT_EQ(retentionTime, 10.0 * number + 0.5);
+            EXPECT_EQ(spectrum->Release(), 0u) << number;
+        }
+    }
+    CComPtr<IMSSpectrum2> held = SpectrumAt(m_Spectra.Get(), 2);
+    IMSSpectrum* again = nullptr;
+    ASSERT_EQ(m_Spectra->get_Item(2, &again), S_OK);
+    EXPECT_EQ(Identity(again).Get(), Identity(held.Get()).Get());
+    EXPECT_EQ(again->Release(), 1u);
+    // A spectrum outlives the collection that made it.
+    m_Spectra.Release();
+    m_Analysis.Release();
+    DOUBLE retentionTime = 0.0;
+    ASSERT_EQ(held->get_RetentionTime(&retentionTime), S_OK);
+    EXPECT_EQ(retentionTime, 20.5);
+}
+
+// Threads that ask for the same spectra and release them at once never get
+// an object whose last reference is going: each works on a live one (the
+// reads of the spectra adapter are for one thread at a time, so the threads
+// only query the objects).
+TEST_F(Spectra, ItemAndReleaseOnSeveralThreadsAtOnceServeLiveObjects)
+{
+    std::vector<std::thread> threads;
+    std::atomic<int> failures{0};
+    IMSSpectrumCollection* collection = m_Spectra.Get();
+    for (int t = 0; t < 4; ++t)
+    {
+        threads.emplace_back(
+            [&, t]
+            {
+                for (int round = 0; round < 2000; ++round)
+                {
+                    const LONG number = 1 + (round + t) % 2;
+                    IMSSpectrum* spectrum = nullptr;
+                    IMSSpectrum2* spectrum2 = nullptr;
+                    if (collection->get_Item(number, &spectrum) != S_OK ||
+                        spectrum->QueryInterface(IID_IMSSpectrum2, reinterpret_cast<void**>(&spectrum2)) != S_OK)
+                    {
+                        ++failures;
+                    }
+                    if (spectrum2 != nullptr)
+                        spectrum2->Release();
+                    if (spectrum != nullptr)
+                        spectrum->Release();
+                }
+            });
+    }
+    for (std::thread& thread : threads)
+        thread.join();
+    EXPECT_EQ(failures.load(), 0);
 }
 
 TEST_F(Spectra, ReaderFailuresBecomeTheAdapterMessages)

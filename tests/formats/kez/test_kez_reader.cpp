@@ -818,3 +818,31 @@ TEST_F(KezCompatibilityFactoryTest, TheFactorysExceptionsReachTheCaller)
         }
     }
 }
+
+namespace
+{
+
+// The list makes each spectrum when first asked for, and what it makes
+// needs nothing of the analysis object that listed it.
+TEST_F(KezReaderTest, ListedSpectraAreMadeOnRequestAndOutliveTheAnalysis)
+{
+    READ::SpectrumList spectra;
+    {
+        const auto analysis = Open(StandardKez());
+        ASSERT_TRUE(analysis);
+        spectra = Spectra(*analysis);
+    }
+    ASSERT_FALSE(spectra.empty());
+    for (size_t i = 0; i < spectra.size(); ++i)
+    {
+        EXPECT_TRUE(spectra.IsMadeOnRequest(i));
+        std::shared_ptr<READ::IMSSpectrumParameter> parameter;
+        spectra[i]->GetSpectrumParameter(parameter);
+        ASSERT_TRUE(parameter) << i;
+        double seconds = -1.0;
+        parameter->GetRetentionTime(seconds);
+        EXPECT_GE(seconds, 0.0) << i;
+    }
+}
+
+} // namespace

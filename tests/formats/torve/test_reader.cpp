@@ -458,5 +458,31 @@ TEST_F(TorveDamagedTree, AProcessedFolderNeedsItsParametersAndAllOfSi)
     }
 }
 
+// The list makes each spectrum when first asked for, and what it makes
+// needs nothing of the analysis object that listed it.
+TEST(TorveReader, ListedSpectraAreMadeOnRequestAndOutliveTheAnalysis)
+{
+    const CScratchDir dir("torve-lazy");
+    WriteRawFolder(dir, "run/1", "##$TD= 3\n", {1, 1, 1});
+    WriteRawFolder(dir, "run/2", "##$TD= 3\n", {2, 2, 2});
+    READ::SpectrumList spectra;
+    {
+        const auto analysis = Open(dir.File("run"));
+        ASSERT_TRUE(analysis);
+        analysis->GetSpectra(spectra);
+    }
+    ASSERT_EQ(spectra.size(), 2u);
+    for (size_t i = 0; i < spectra.size(); ++i)
+    {
+        EXPECT_TRUE(spectra.IsMadeOnRequest(i));
+        std::shared_ptr<READ::IMSSpectrumRawData> raw;
+        spectra[i]->GetRawData(raw);
+        ASSERT_TRUE(raw) << i;
+        std::vector<double> intensities;
+        raw->GetIntensity(intensities);
+        EXPECT_EQ(intensities, std::vector<double>(3, static_cast<double>(i + 1))) << i;
+    }
+}
+
 } // namespace
 } // namespace KORU::TEST::TORVE

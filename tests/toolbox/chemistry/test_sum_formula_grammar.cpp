@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <random>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -215,4 +216,40 @@ TEST(SumFormulaGrammar, ExpressionsMatchAsPerlMatches)
     }
     check();
     EXPECT_GT(texts, 100u);
+}
+
+// Plain formula texts (element symbols, counts, brackets) are cut without
+// the expression: the tokens, empty ones included, equal the expression's
+// on the fixture texts, on hand-picked edge cases and on random texts over
+// that alphabet.
+TEST(SumFormulaGrammar, PlainFormulaTextsTokenizeAsTheExpressionDoes)
+{
+    const auto expectSame = [](const std::string& text) {
+        ElementList fast;
+        ElementList slow;
+        Tokenize(text, fast, ChemicalFormula);
+        TokenizeByExpression(text, slow, ChemicalFormula);
+        ASSERT_EQ(Show(fast), Show(slow)) << text;
+        ASSERT_EQ(fast.size(), slow.size()) << text;
+    };
+    for (const char* text : {"C6H12O6", "Ca(OH)2", "(CH3)2CHOH", "((CH3)2)2", "[C2H4]3", "2H2O", "Cx2", "Cxy5",
+                             "H2O.5", "C.", "C..5", ").", "]3.5.", "x", "xy", "C)2(", "[[C]]", "5", ".", "Fe2(SO4)3",
+                             "C1.5H.25", "aBc", "Cc3d4", "C999999999999999999999999999"})
+    {
+        expectSame(text);
+    }
+    std::mt19937 random(77);
+    const std::string alphabet = "CHNOSFeclx0123456789..()[]";
+    std::uniform_int_distribution<std::size_t> pick(0, alphabet.size() - 1);
+    std::uniform_int_distribution<std::size_t> length(0, 14);
+    for (int round = 0; round < 20000; ++round)
+    {
+        std::string text;
+        const std::size_t n = length(random);
+        for (std::size_t k = 0; k < n; ++k)
+        {
+            text += alphabet[pick(random)];
+        }
+        expectSame(text);
+    }
 }

@@ -3,6 +3,7 @@
 // kept for parameters without a filter, the noise flag of each call, and
 // the status 1461 when no filter handle can be made. This program replaces
 // the global allocation so that a test can refuse the handle's memory.
+#include "tests/support/RefusedAllocation.h"
 #include "tests/toolbox/filters/FilterTestSupport.h"
 #include "toolbox/filters/BaseLineNoiseHandling.h"
 #include "toolbox/functions/FunctionRegistration.h"
@@ -10,31 +11,14 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <cstdlib>
-#include <new>
 #include <vector>
 
 using namespace KORU::QOR;
 using namespace KORU::TEST::FILTERS;
+using KORU::TEST::g_nRefusedAllocationSize;
 
 namespace
 {
-
-// While set, an allocation of exactly this many bytes fails.
-size_t g_nRefusedSize = 0;
-
-void* Allocate(size_t size)
-{
-    if (g_nRefusedSize != 0 && size == g_nRefusedSize)
-    {
-        throw std::bad_alloc();
-    }
-    if (void* p = std::malloc(size == 0 ? 1 : size))
-    {
-        return p;
-    }
-    throw std::bad_alloc();
-}
 
 class CNoiseSettings : public ::testing::Test
 {
@@ -44,7 +28,7 @@ protected:
         RegisterFunctionObjects();
         InstallScriptedBaseLine<CTopHatBaseLineParameter>(29);
     }
-    void TearDown() override { g_nRefusedSize = 0; }
+    void TearDown() override { g_nRefusedAllocationSize = 0; }
 
     // The filter type held, 0 for none.
     static uint32_t TypeOf(const CBaseLineNoiseHandling& h)
@@ -55,31 +39,6 @@ protected:
 };
 
 } // namespace
-
-void* operator new(size_t size)
-{
-    return Allocate(size);
-}
-void* operator new[](size_t size)
-{
-    return Allocate(size);
-}
-void operator delete(void* p) noexcept
-{
-    std::free(p);
-}
-void operator delete[](void* p) noexcept
-{
-    std::free(p);
-}
-void operator delete(void* p, size_t) noexcept
-{
-    std::free(p);
-}
-void operator delete[](void* p, size_t) noexcept
-{
-    std::free(p);
-}
 
 TEST_F(CNoiseSettings, SameParameterTypeKeepsTheHandleAndPassesTheNewParameter)
 {
@@ -156,9 +115,9 @@ TEST_F(CNoiseSettings, NoMemoryForTheHandleGives1461AndNoFilter)
     CBaseLineNoiseHandling handling;
     const CTopHatBaseLineParameter topHat;
     uint32_t status = 0;
-    g_nRefusedSize = sizeof(CFilter);
+    g_nRefusedAllocationSize = sizeof(CFilter);
     handling.SetParameters(&topHat, nullptr, 1.0, &status);
-    g_nRefusedSize = 0;
+    g_nRefusedAllocationSize = 0;
     EXPECT_EQ(status, kBaseLineNoiseNoFilter);
     EXPECT_EQ(status, 1461u);
     EXPECT_EQ(TypeOf(handling), 0u);

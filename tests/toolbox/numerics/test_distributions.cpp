@@ -120,6 +120,26 @@ TEST(NormalDistribution, CentreFarTailsAndDegenerateSigma)
     EXPECT_NEAR(sf.NormalDensity(&status, 1.0, 0.0, 2.0, 0), std::exp(-0.125) / (2.0 * std::sqrt(2.0 * M_PI)), 1e-16);
 }
 
+TEST(NormalDistribution, FarTailOnTheNaturalScaleKeepsFullRelativePrecision)
+{
+    // Reference values: mpmath ncdf at 50 digits. Both tails beyond sqrt(32)
+    // within a few ulps; erfc of the rounded argument lost 1.4e-13 at -37.5.
+    CSpecialFunctions sf;
+    struct Case
+    {
+        double x;
+        double lower;
+    };
+    for (const Case& c : {Case{-37.5, 4.605353009581955e-308}, Case{-37.0, 5.725571222524577e-300},
+                          Case{-20.0, 2.7536241186062337e-89}, Case{-10.5, 4.3190063178092304e-26}})
+    {
+        uint32_t status = 1;
+        EXPECT_NEAR(sf.NormalCdf(&status, c.x, 0.0, 1.0, 1, 0), c.lower, 3e-16 * c.lower) << c.x;
+        EXPECT_NEAR(sf.NormalCdf(&status, -c.x, 0.0, 1.0, 0, 0), c.lower, 3e-16 * c.lower) << c.x;
+        EXPECT_EQ(status, 1u);
+    }
+}
+
 TEST(NormalDistribution, BothTailsIgnoreAnEarlierStatus)
 {
     CSpecialFunctions sf;
@@ -202,6 +222,57 @@ TEST(StudentT, QuantileFarTailsKeepSignAndStayFinite)
         const double back = sf.TCdf(&status, q, c.n, 1, 1);
         EXPECT_NEAR(back, std::log(c.p), 1e-10 * std::fabs(std::log(c.p))) << c.p << " " << c.n;
     }
+}
+
+TEST(StudentT, QuantileNearTheCentreKeepsRelativePrecision)
+{
+    // fixtures/make_t_centre_quantiles.py (mpmath, 50 digits): the small
+    // quantiles near p = 1/2 to 1e-13 relative, on both sides, for the
+    // closed forms (n = 1, 2) and the iteration; on the log scale p itself is
+    // rounded, which costs up to 6e-7 relative at p - 1/2 = 1e-10.
+    CSpecialFunctions sf;
+    struct Case
+    {
+        double p;
+        double n;
+        double t;
+    };
+    for (const Case& c : {
+    Case{0.5000001, 1.0, 3.1415926519363007e-07},
+    Case{0.4999999999, 1.0, -3.1415929135263347e-10},
+    Case{0.500003, 1.0, 9.424777960970665e-06},
+    Case{0.49, 1.0, -0.03142626604335118},
+    Case{0.7, 1.0, 0.7265425280053607},
+    Case{0.5000001, 2.0, 2.8284271232574876e-07},
+    Case{0.4999999999, 2.0, -2.8284273587713e-10},
+    Case{0.500003, 2.0, 8.485281374321288e-06},
+    Case{0.49, 2.0, -0.028289929799333577},
+    Case{0.7, 2.0, 0.6172133998483674},
+    Case{0.5000001, 3.0, 2.720699044919316e-07},
+    Case{0.4999999999, 3.0, -2.7206992714629753e-10},
+    Case{0.500003, 3.0, 8.162097139107463e-06},
+    Case{0.49, 3.0, -0.027211467049118022},
+    Case{0.7, 3.0, 0.5843897274398185},
+    Case{0.5000001, 7.5, 2.591339967286314e-07},
+    Case{0.4999999999, 7.5, -2.591340183058678e-10},
+    Case{0.500003, 7.5, 7.77401990597534e-06},
+    Case{0.49, 7.5, -0.025916687321728436},
+    Case{0.7, 7.5, 0.5474128775812611},
+    Case{0.5000001, 30.0, 2.5276002247929695e-07},
+    Case{0.4999999999, 30.0, -2.527600435257939e-10},
+    Case{0.500003, 30.0, 7.582800678382594e-06},
+    Case{0.49, 30.0, -0.025278783971765813},
+    Case{0.7, 30.0, 0.5300190039065044},
+         })
+    {
+        uint32_t status = 1;
+        EXPECT_NEAR(sf.TQuantile(&status, c.p, c.n, 1, 0), c.t, 1e-13 * std::fabs(c.t)) << c.p << " " << c.n;
+        EXPECT_NEAR(sf.TQuantile(&status, 1.0 - c.p, c.n, 0, 0), c.t, 1e-12 * std::fabs(c.t)) << c.p << " " << c.n;
+        EXPECT_NEAR(sf.TQuantile(&status, std::log(c.p), c.n, 1, 1), c.t, 2e-6 * std::fabs(c.t)) << c.p << " " << c.n;
+        EXPECT_EQ(status, 1u);
+    }
+    uint32_t status = 1;
+    EXPECT_EQ(sf.TQuantile(&status, 0.5, 7.5, 1, 0), 0.0);
 }
 
 TEST(BetaDistribution, Cases)

@@ -235,6 +235,48 @@ TEST(FftTransforms, PlanFailureThrowsWithPrefixAndStatus2000)
     EXPECT_EQ(status, 1u);
 }
 
+// Measured plans are made on arrays of their own placed like the caller's:
+// they give the spectrum of the estimated plans on aligned and on shifted
+// arrays, forward and back.
+TEST(FftTransforms, MeasuredPlansTransformAsEstimatedOnes)
+{
+    for (const size_t n : {size_t{1000}, size_t{4097}})
+    {
+        Vec x(n + 1);
+        for (size_t j = 0; j <= n; ++j)
+        {
+            x[j] = std::sin(0.37 * static_cast<double>(j)) + 0.01 * static_cast<double>(j % 7);
+        }
+        CFFTW3Imp<double, double> imp;
+        std::vector<std::complex<double>> estimated(n + 1);
+        std::vector<std::complex<double>> measured(n + 1);
+        Vec backEstimated(n + 1);
+        Vec backMeasured(n + 1);
+        for (const size_t shift : {size_t{0}, size_t{1}})
+        {
+            uint32_t status = 0;
+            imp.ForwardArray(n, x.data() + shift, estimated.data() + shift, &status);
+            // The backward transform overwrites its spectrum: it runs on a copy.
+            std::vector<std::complex<double>> spectrum = estimated;
+            imp.BackwardArray(n, spectrum.data() + shift, backEstimated.data() + shift, &status);
+            SetFftMeasuredPlans(true);
+            imp.ForwardArray(n, x.data() + shift, measured.data() + shift, &status);
+            EXPECT_EQ(status, 1u);
+            for (size_t k = 0; k < n; ++k)
+            {
+                ASSERT_NEAR(std::abs(measured[k + shift] - estimated[k + shift]), 0.0, 1e-10) << n << " " << k;
+            }
+            imp.BackwardArray(n, measured.data() + shift, backMeasured.data() + shift, &status);
+            SetFftMeasuredPlans(false);
+            for (size_t j = 0; j < n; ++j)
+            {
+                ASSERT_NEAR(backMeasured[j + shift], backEstimated[j + shift], 1e-9) << n << " " << j;
+                ASSERT_NEAR(backMeasured[j + shift] / static_cast<double>(n), x[j + shift], 1e-12) << n << " " << j;
+            }
+        }
+    }
+}
+
 TEST(FftTransforms, TwoThreadsTransformAtOnce)
 {
     const Vec x1 = Ramp(4096);

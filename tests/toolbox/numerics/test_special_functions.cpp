@@ -153,6 +153,17 @@ TEST(ChebyshevTables, GeneratedExpansionsMatchThePublishedCoefficients)
     EXPECT_EQ(kStirlingHalves[0], 0.0);
 }
 
+TEST(ChebyshevTables, StirlingHalvesAreTheCorrectlyRoundedDoubles)
+{
+    // mpmath at 60 digits, rounded once to the nearest double; a 17-digit
+    // text rounded a second time by the compiler lands an ulp off here.
+    using SpecialFunctionTables::kStirlingHalves;
+    EXPECT_EQ(kStirlingHalves[5], 0.03316287351993629);
+    EXPECT_EQ(kStirlingHalves[9], 0.018488450532673187);
+    EXPECT_EQ(kStirlingHalves[11], 0.015134973221917378);
+    EXPECT_EQ(SpecialFunctionTables::kAlgmcs[0], 0.16663894804518634);
+}
+
 TEST(ElementaryFunctions, Log1pCases)
 {
     CSpecialFunctions sf;
@@ -317,6 +328,10 @@ TEST(GammaFunction, LogBetaAndChoose)
     EXPECT_EQ(sf.Choose(&status, 3.0, 4.0), Sentinel());
     EXPECT_EQ(status, 4101u);
     status = 1;
+    // Beyond the double range: the overflow status, as Gamma gives it.
     EXPECT_EQ(sf.Choose(&status, 3000.0, 1500.0), DBL_MAX);
-    EXPECT_EQ(status, 4104u);
+    EXPECT_EQ(status, 4102u);
+    status = 1;
+    EXPECT_EQ(sf.Choose(&status, 1100.0, 550.0), DBL_MAX);
+    EXPECT_EQ(status, 4102u);
 }

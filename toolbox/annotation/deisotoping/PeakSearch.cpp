@@ -74,6 +74,40 @@ double CappedThreshSN(const CWisp2Parameter& parameter)
     return std::min(threshSN, kCap);
 }
 
+void SetUpIonTrapTopHat(CTopHatBaseLineParameter& topHat, const CCalibrator& calibrator, uint64_t histogramOption2)
+{
+    topHat.SetCalibrator(calibrator);
+    topHat.SetPreset(4);
+    topHat.SetMedianOffset(false);
+    topHat.SetPreFilter(false);
+    topHat.CHistogramNoiseParameter::SetOption2(histogramOption2);
+    topHat.SetUseIonNoise(false);
+    topHat.CBaseLineParameter::SetOption4(true);
+}
+
+void SetUpIonTrapFinder(CTorvePeakFinderParameter& finderParameter, const CWisp2Parameter& parameter,
+                        const CCalibrator& calibrator, double centroidLevelPercent)
+{
+    finderParameter.SetThreshSN(CappedThreshSN(parameter));
+    finderParameter.SetRelativeThresholdBasePeak(0.0);
+    finderParameter.SetCalibrator(calibrator);
+    finderParameter.SetCentroidLevelPercent(centroidLevelPercent);
+    finderParameter.SetFlag5(true);
+    finderParameter.SetOptionalFactor(0.25);
+    finderParameter.CBaseFinderParameter::SetOption9(6u);
+    finderParameter.SetMaxNumberOfPeaks(20000);
+}
+
+bool RunFolderFinderByMass(const CParameter& parameter, std::vector<double>& y, CBasePeakFinderResult& result)
+{
+    if (!RunFinder(kFolderFormatFinder, parameter, y, result))
+    {
+        return false;
+    }
+    result.SortByKey(kMassAscending);
+    return true;
+}
+
 } // namespace PEAKSEARCH
 
 using namespace PEAKSEARCH;

@@ -52,13 +52,7 @@ bool CDeisotoping<TMass, TIntensity>::FindPeaksAdaptiveNoise(const TMass* masses
     }
 
     CTopHatBaseLineParameter topHat;
-    topHat.SetCalibrator(*calibrator);
-    topHat.SetPreset(4);
-    topHat.SetMedianOffset(false);
-    topHat.SetPreFilter(false);
-    topHat.CHistogramNoiseParameter::SetOption2(25);
-    topHat.SetUseIonNoise(false);
-    topHat.CBaseLineParameter::SetOption4(true);
+    SetUpIonTrapTopHat(topHat, *calibrator, 25);
 
     const std::vector<double> x(masses, masses + count);
     std::vector<double> y(intensities, intensities + count);
@@ -139,21 +133,8 @@ bool CDeisotoping<TMass, TIntensity>::FindPeaksAdaptiveNoise(const TMass* masses
     {
         finderParameter.SetOption10(correction);
     }
-    finderParameter.SetThreshSN(CappedThreshSN(parameter));
-    finderParameter.SetRelativeThresholdBasePeak(0.0);
-    finderParameter.SetCalibrator(*calibrator);
-    finderParameter.SetCentroidLevelPercent(40.0);
-    finderParameter.SetFlag5(true);
-    finderParameter.SetOptionalFactor(0.25);
-    finderParameter.CBaseFinderParameter::SetOption9(6u);
-    finderParameter.SetMaxNumberOfPeaks(20000);
-
-    if (!RunFinder(kFolderFormatFinder, finderParameter, y, result))
-    {
-        return false;
-    }
-    result.SortByKey(kMassAscending);
-    return true;
+    SetUpIonTrapFinder(finderParameter, parameter, *calibrator, 40.0);
+    return RunFolderFinderByMass(finderParameter, y, result);
 }
 
 template bool CDeisotoping<double, double>::FindPeaksAdaptiveNoise(const double*, double*, uint32_t, PeakHolder&,

@@ -67,13 +67,7 @@ bool CDeisotoping<TMass, TIntensity>::FindPeaksAlternating(const TMass* masses, 
     }
 
     CTopHatBaseLineParameter topHat;
-    topHat.SetCalibrator(*calibrator);
-    topHat.SetPreset(4);
-    topHat.SetMedianOffset(false);
-    topHat.SetPreFilter(false);
-    topHat.CHistogramNoiseParameter::SetOption2(50);
-    topHat.SetUseIonNoise(false);
-    topHat.CBaseLineParameter::SetOption4(true);
+    SetUpIonTrapTopHat(topHat, *calibrator, 50);
 
     const std::vector<double> x(masses, masses + count);
     std::vector<double> y(intensities, intensities + count);
@@ -91,21 +85,8 @@ bool CDeisotoping<TMass, TIntensity>::FindPeaksAlternating(const TMass* masses, 
     SubtractBaseLine(topHat, &positions, amplitudes, baseline, noise);
 
     CTorvePeakFinderParameter finderParameter;
-    finderParameter.SetThreshSN(CappedThreshSN(parameter));
-    finderParameter.SetRelativeThresholdBasePeak(0.0);
-    finderParameter.SetCalibrator(*calibrator);
-    finderParameter.SetCentroidLevelPercent(80.0);
-    finderParameter.SetFlag5(true);
-    finderParameter.SetOptionalFactor(0.25);
-    finderParameter.CBaseFinderParameter::SetOption9(6u);
-    finderParameter.SetMaxNumberOfPeaks(20000);
-
-    if (!RunFinder(kFolderFormatFinder, finderParameter, y, result))
-    {
-        return false;
-    }
-    result.SortByKey(kMassAscending);
-    return true;
+    SetUpIonTrapFinder(finderParameter, parameter, *calibrator, 80.0);
+    return RunFolderFinderByMass(finderParameter, y, result);
 }
 
 template void CDeisotoping<double, double>::AlternationAmplitudes(const std::vector<double>&,

@@ -5,6 +5,7 @@
 
 #include "toolbox/core/Function.h"
 #include "toolbox/core/parameters/BaseLineParameters.h"
+#include "toolbox/core/parameters/TorvePeakFinderParameter.h"
 #include "toolbox/core/parameters/Wisp2Parameter.h"
 #include "toolbox/peaks/results/BasePeakFinderResult.h"
 
@@ -41,5 +42,20 @@ bool RunFinder(uint32_t finderType, const CParameter& parameter, std::vector<dou
 
 // The block's ThreshSN, at most 1.5; 1.5 when unset.
 double CappedThreshSN(const CWisp2Parameter& parameter);
+
+// The top-hat baseline of the ion-trap and temperature-compensated TOF
+// workers: preset 4 on the calibrator, without median offset, pre-filter or
+// ion noise, baseline option 4 on, and the histogram noise Option2 given.
+void SetUpIonTrapTopHat(CTopHatBaseLineParameter& topHat, const CCalibrator& calibrator, uint64_t histogramOption2);
+
+// The folder-format finder settings those workers share: the capped
+// ThreshSN of the block, no base-peak threshold, the calibrator, the
+// centroid level, Flag5, optional factor 0.25, Option9 6 and at most 20000
+// peaks.
+void SetUpIonTrapFinder(CTorvePeakFinderParameter& finderParameter, const CWisp2Parameter& parameter,
+                        const CCalibrator& calibrator, double centroidLevelPercent);
+
+// RunFinder with the folder-format finder, then the peaks sorted by mass.
+bool RunFolderFinderByMass(const CParameter& parameter, std::vector<double>& y, CBasePeakFinderResult& result);
 
 } // namespace KORU::QOR::PEAKSEARCH

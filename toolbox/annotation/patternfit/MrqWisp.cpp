@@ -30,6 +30,27 @@ int64_t RoundedWithin(double x, int64_t low, int64_t high)
     return static_cast<int64_t>(r);
 }
 
+// What a fit answers when its Marquardt steps fail for good: no usable fit,
+// with the chi-square of a failed fit.
+uint32_t NoUsableFit(double& chisq)
+{
+    chisq = kWispHalfMaxDouble;
+    return kWispNoUsableFit;
+}
+
+// A Marquardt step that, when it fails, is tried once more from the width
+// a[1] times `factor` with lambda restarted; false when that fails too.
+template <class Step> bool StepOrRetry(const Step& step, double* a, double& lambda, double factor)
+{
+    if (step())
+    {
+        return true;
+    }
+    a[1] *= factor;
+    lambda = -1.0;
+    return step();
+}
+
 } // namespace
 
 CMrqWisp::CMrqWisp()
@@ -67,6 +88,25 @@ CMrqWisp::Buffer CMrqWisp::Allocate(size_t count)
 bool CMrqWisp::HasBuffers() const
 {
     return m_indicesTheory && m_indices0Theory && m_indicesData && m_intensitiesData && m_sigmaData && m_derivData;
+}
+
+const tagWispInputPattern* CMrqWisp::CurrentPattern(const CWispWorkspace& workspace, bool buffersPresent)
+{
+    if (!buffersPresent)
+    {
+        m_nMrqStatus = kWispObjectMissing;
+        return nullptr;
+    }
+    if (m_nMrqStatus != kWispSuccess)
+    {
+        return nullptr;
+    }
+    if (workspace.m_nPatternIndex >= workspace.patterns.size())
+    {
+        m_nMrqStatus = kWispPatternIndexOutOfRange;
+        return nullptr;
+    }
+    return &workspace.patterns[workspace.m_nPatternIndex];
 }
 
 void CMrqWisp::Reserve()
@@ -136,21 +176,12 @@ uint32_t CMrqWisp::GetPatternWindow(const CWispWorkspace& workspace, double w, i
 
 void CMrqWisp::PatternCentroid(const CWispWorkspace& workspace, double& centroid)
 {
-    if (!m_indicesTheory)
-    {
-        m_nMrqStatus = kWispObjectMissing;
-        return;
-    }
-    if (m_nMrqStatus != kWispSuccess)
+    const tagWispInputPattern* current = CurrentPattern(workspace, m_indicesTheory != nullptr);
+    if (current == nullptr)
     {
         return;
     }
-    if (workspace.m_nPatternIndex >= workspace.patterns.size())
-    {
-        m_nMrqStatus = kWispPatternIndexOutOfRange;
-        return;
-    }
-    const tagWispInputPattern& pattern = workspace.patterns[workspace.m_nPatternIndex];
+    const tagWispInputPattern& pattern = *current;
     const size_t n = std::min<size_t>({pattern.massesTheory.size(), pattern.intensities.size(), n_peaksPattern});
     double weighted = 0.0;
     double sum = 0.0;
@@ -164,21 +195,13 @@ void CMrqWisp::PatternCentroid(const CWispWorkspace& workspace, double& centroid
 
 void CMrqWisp::SegmentCentroid(const CWispWorkspace& workspace, double& centroid)
 {
-    if (!m_indices0Theory || !m_indicesTheory || !m_intensitiesData)
-    {
-        m_nMrqStatus = kWispObjectMissing;
-        return;
-    }
-    if (m_nMrqStatus != kWispSuccess)
+    const tagWispInputPattern* current =
+        CurrentPattern(workspace, m_indices0Theory && m_indicesTheory && m_intensitiesData);
+    if (current == nullptr)
     {
         return;
     }
-    if (workspace.m_nPatternIndex >= workspace.patterns.size())
-    {
-        m_nMrqStatus = kWispPatternIndexOutOfRange;
-        return;
-    }
-    const tagWispInputPattern& pattern = workspace.patterns[workspace.m_nPatternIndex];
+    const tagWispInputPattern& pattern = *current;
     if (pattern.massesTheory.size() <= 1)
     {
         centroid = m_indicesTheory[0];
@@ -219,18 +242,8 @@ void CMrqWisp::SegmentCentroid(const CWispWorkspace& workspace, double& centroid
 
 void CMrqWisp::ResetWeights(const CWispWorkspace& workspace)
 {
-    if (!m_indicesData || !m_sigmaData)
+    if (CurrentPattern(workspace, m_indicesData && m_sigmaData) == nullptr)
     {
-        m_nMrqStatus = kWispObjectMissing;
-        return;
-    }
-    if (m_nMrqStatus != kWispSuccess)
-    {
-        return;
-    }
-    if (workspace.m_nPatternIndex >= workspace.patterns.size())
-    {
-        m_nMrqStatus = kWispPatternIndexOutOfRange;
         return;
     }
     const uint32_t n = std::min({m_segmentSize, workspace.m_nPoints, 2 * m_nSegmentCapacity});
@@ -239,21 +252,13 @@ void CMrqWisp::ResetWeights(const CWispWorkspace& workspace)
 
 void CMrqWisp::ComputeArea(const CWispWorkspace& workspace, tagWispFitRecord& record)
 {
-    if (!m_indices0Theory || !workspace.m_Transformator)
-    {
-        m_nMrqStatus = kWispObjectMissing;
-        return;
-    }
-    if (m_nMrqStatus != kWispSuccess)
+    const tagWispInputPattern* current =
+        CurrentPattern(workspace, m_indices0Theory && workspace.m_Transformator);
+    if (current == nullptr)
     {
         return;
     }
-    if (workspace.m_nPatternIndex >= workspace.patterns.size())
-    {
-        m_nMrqStatus = kWispPatternIndexOutOfRange;
-        return;
-    }
-    const tagWispInputPattern& pattern = workspace.patterns[workspace.m_nPatternIndex];
+    const tagWispInputPattern& pattern = *current;
     const double m = workspace.m_Transformator->DIndexToMass(record.m_dPosition + m_indices0Theory[0]);
     const double s = workspace.m_Transformator->IndexWidthToMassWidth(m, record.m_dSigma);
     record.m_dFwhm = 2.35482 * s;
@@ -287,8 +292,7 @@ uint32_t CMrqWisp::FitGauss2(CGaussPattern& model, double& chisq, double* a, con
         lambda = -1.0;
         if (!MrqMin2(y, sig, n, a, covar, alpha, chisq, model, lambda))
         {
-            chisq = kWispHalfMaxDouble;
-            return kWispNoUsableFit;
+            return NoUsableFit(chisq);
         }
     }
     int counter = 0;
@@ -304,8 +308,7 @@ uint32_t CMrqWisp::FitGauss2(CGaussPattern& model, double& chisq, double* a, con
             lambda = -1.0;
             if (!step())
             {
-                chisq = kWispHalfMaxDouble;
-                return kWispNoUsableFit;
+                return NoUsableFit(chisq);
             }
         }
         ++counter;
@@ -334,8 +337,7 @@ uint32_t CMrqWisp::FitGauss2(CGaussPattern& model, double& chisq, double* a, con
     lambda = 0.0;
     if (!MrqMin2(y, sig, n, a, covar, alpha, chisq, model, lambda))
     {
-        chisq = kWispHalfMaxDouble;
-        return kWispNoUsableFit;
+        return NoUsableFit(chisq);
     }
     variances[0] = covar[0];
     variances[1] = covar[3];
@@ -354,15 +356,9 @@ uint32_t CMrqWisp::FitHalberd3(CGaussPattern& model, double& chisq, double* a, c
     double lambda = -1.0;
     const auto step = [&](double startLambda)
     { return MrqMin3Pulled(y, sig, n, a, low, high, covar, alpha, chisq, model, lambda, startLambda); };
-    if (!step(0.01))
+    if (!StepOrRetry([&]() { return step(0.01); }, a, lambda, 0.8))
     {
-        a[1] *= 0.8;
-        lambda = -1.0;
-        if (!step(0.01))
-        {
-            chisq = kWispHalfMaxDouble;
-            return kWispNoUsableFit;
-        }
+        return NoUsableFit(chisq);
     }
     lambda = 0.01;
     int counter = 0;
@@ -373,15 +369,9 @@ uint32_t CMrqWisp::FitHalberd3(CGaussPattern& model, double& chisq, double* a, c
         const double r2 = a[2];
         const double previous = chisq;
         const double previousLambda = lambda;
-        if (!step(0.001))
+        if (!StepOrRetry([&]() { return step(0.001); }, a, lambda, 2.0))
         {
-            a[1] *= 2.0;
-            lambda = -1.0;
-            if (!step(0.001))
-            {
-                chisq = kWispHalfMaxDouble;
-                return kWispNoUsableFit;
-            }
+            return NoUsableFit(chisq);
         }
         const double change = std::fabs(chisq - previous);
         if (chisq > previous)
@@ -413,8 +403,7 @@ uint32_t CMrqWisp::FitHalberd3(CGaussPattern& model, double& chisq, double* a, c
     lambda = 0.0;
     if (!step(0.001))
     {
-        chisq = kWispHalfMaxDouble;
-        return kWispNoUsableFit;
+        return NoUsableFit(chisq);
     }
     variances[0] = covar[0];
     variances[1] = covar[4];
@@ -433,15 +422,9 @@ uint32_t CMrqWisp::FitEmg3(CGaussPattern& model, double& chisq, double* a, const
     double lambda = -1.0;
     const auto step = [&]()
     { return MrqMin3Clamped(y, sig, n, a, low, high, covar, alpha, chisq, model, lambda, 0.1); };
-    if (!step())
+    if (!StepOrRetry(step, a, lambda, 0.8))
     {
-        a[1] *= 0.8;
-        lambda = -1.0;
-        if (!step())
-        {
-            chisq = kWispHalfMaxDouble;
-            return kWispNoUsableFit;
-        }
+        return NoUsableFit(chisq);
     }
     int counter = 0;
     for (;;)
@@ -450,15 +433,9 @@ uint32_t CMrqWisp::FitEmg3(CGaussPattern& model, double& chisq, double* a, const
         const double r1 = a[1];
         const double r2 = a[2];
         const double previous = chisq;
-        if (!step())
+        if (!StepOrRetry(step, a, lambda, 2.0))
         {
-            a[1] *= 2.0;
-            lambda = -1.0;
-            if (!step())
-            {
-                chisq = kWispHalfMaxDouble;
-                return kWispNoUsableFit;
-            }
+            return NoUsableFit(chisq);
         }
         ++counter;
         if (chisq > previous && lambda < 1e-6)
@@ -479,8 +456,7 @@ uint32_t CMrqWisp::FitEmg3(CGaussPattern& model, double& chisq, double* a, const
     lambda = 0.0;
     if (!step())
     {
-        chisq = kWispHalfMaxDouble;
-        return kWispNoUsableFit;
+        return NoUsableFit(chisq);
     }
     variances[0] = covar[0];
     variances[1] = covar[4];

@@ -23,6 +23,7 @@ namespace KORU::QOR
 {
 
 class CWispWorkspace;
+struct tagWispInputPattern;
 struct tagWispFitRecord;
 class CGaussPattern;
 
@@ -115,6 +116,11 @@ private:
 
     Buffer Allocate(size_t count);
     bool HasBuffers() const;
+    // The workspace's current pattern for an operation that needs its
+    // buffers present: null without them (417 into the status), after an
+    // earlier failure (the status kept) or when the pattern index is past
+    // the patterns (432 into the status).
+    const tagWispInputPattern* CurrentPattern(const CWispWorkspace& workspace, bool buffersPresent);
 
     uint32_t m_nPeakCapacity = 10;
     uint32_t n_peaksPattern = 0;

@@ -49,6 +49,23 @@ bool IsMassAnnotated(const CWispP_WispPeak& stage, const std::vector<tagWispFind
 // reference peak inside it, a transformator or data.
 bool CheckPatternAgainstData(const CWispP_WispPeak& stage, const CWispWorkspace& workspace);
 
+// How far the current pattern must move, in whole spacings d of its first
+// two lines, to lie best on the observed peaks around the peak of
+// m_WorkPeakList at peakIndex: the shifts 4 d, 3 d, ... down to the reach
+// of its strongest line are scored by the products of the intensities of
+// theoretical and observed peaks within the tolerance; the first strict
+// maximum wins, 0.0 when nothing scores. The shift is not written for a
+// pattern of one line, a peak index outside the list, no observed peak in
+// reach, or a spacing that is not positive (the steps would not end).
+void FindPatternShift(const CWispP_WispPeak& stage, const CWispWorkspace& workspace, uint32_t peakIndex,
+                      double tolerance, double& shift);
+
+// The data checks of CheckPatternAgainstData at the search's signal-to-noise
+// threshold m_dThreshSN (the last test over five points): of the current
+// pattern only, or of every pattern, the failing ones removed. True when a
+// tested pattern passed.
+bool CheckPatternPresence(const CWispP_WispPeak& stage, CWispWorkspace& workspace, bool onlyCurrent);
+
 // Fixes every pattern's data segment for the fit: from its peak's mass
 // minus 1 and three peak widths (not below the index of low, not below 0)
 // to its last theoretical mass plus three peak widths (not above the index

@@ -1,6 +1,7 @@
 #include "toolbox/annotation/wisp/WispPeakFit.h"
 
 #include "toolbox/annotation/patternfit/MrqWisp.h"
+#include "toolbox/annotation/wisp/WispChargeSelection.h"
 #include "toolbox/annotation/wisp/WispRunContext.h"
 
 #include <vector>
@@ -77,13 +78,43 @@ uint32_t CWispP_PeakFit::Do_PeakFit(CWispRunContext& context)
             return status;
         }
     }
-    if (kind == 5 || kind == 7 || kind == 8)
+    if (kind == 8)
     {
-        return kWispNotProvided;
+        const uint32_t status = SelectChargeByRulesKind8(context, fits);
+        if (status != kWispSuccess)
+        {
+            return status;
+        }
     }
-    w.m_nPatternIndex = 0;
-    context.m_CurrentPeak.m_bChargeCertain = true;
-    context.m_CurrentPeak.m_bHasChargeCertain = true;
+    else if (kind == 5 || kind == 7)
+    {
+        uint32_t status = SelectChargeFuzzy(context, fits);
+        if (status != kWispSuccess)
+        {
+            return status;
+        }
+        // The fuzzy verdict is kept beside the rule-based one that follows.
+        tagWispFinderResult& record = context.m_CurrentPeak;
+        record.m_nFuzzyCharge = static_cast<int32_t>(w.patterns[w.m_nPatternIndex].charge);
+        record.m_bHasFuzzyCharge = true;
+        record.m_bFuzzyChargeCertain = record.m_bChargeCertain;
+        record.m_bHasFuzzyChargeCertain = true;
+        status = SelectChargeByRules(context, fits);
+        if (status != kWispSuccess)
+        {
+            return status;
+        }
+    }
+    else
+    {
+        w.m_nPatternIndex = 0;
+        context.m_CurrentPeak.m_bChargeCertain = true;
+        context.m_CurrentPeak.m_bHasChargeCertain = true;
+    }
+    if (w.m_nPatternIndex >= n)
+    {
+        return kWispPatternIndexOutOfRange;
+    }
     context.m_FitRecord = fits[w.m_nPatternIndex];
     if (w.m_nPatternIndex != 0)
     {

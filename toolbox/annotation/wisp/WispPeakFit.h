@@ -27,8 +27,9 @@ public:
     // 1 when the record is complete; 1 at once without patterns; the first
     // pattern fit's status other than 1; 401 for an implausible height; 432
     // when the detected peak's index is off the peak list; 417 without a
-    // workspace or transformator. Kinds 5, 7 and 8 need the charge
-    // selections, which this stage does not provide yet: 450 after the fits.
+    // workspace or transformator. Kind 8 chooses the pattern by the kind-8
+    // rules; kinds 5 and 7 (and an unset kind) by the fuzzy rating, kept in
+    // the record's fuzzy charge fields, and then by the rules.
     uint32_t Do_PeakFit(CWispRunContext& context) override;
 
     // The last step of Do_PeakFit: the finder's fit record m_FitRecord and

@@ -6,6 +6,7 @@
 #include "toolbox/filters/FilterResults.h"
 #include "toolbox/filters/smoothing/SmoothingParameters.h"
 #include "toolbox/peaks/finders/Finder.h"
+#include "toolbox/peaks/finders/NearestPeak.h"
 #include "toolbox/peaks/finders/SumPeakFinder.h"
 #include "toolbox/peaks/results/SumPeakFinderResult.h"
 
@@ -41,10 +42,9 @@ CCorrEnhPeakFinderImp::~CCorrEnhPeakFinderImp() = default;
 void CCorrEnhPeakFinderImp::SetParameter(const CParameter& parameter, uint32_t* status)
 {
     *status = 1;
-    const auto* finderParameter = dynamic_cast<const CBaseFinderParameter*>(&parameter);
-    if (parameter.GetType() != CCorrEnhPeakFinderParameter::kTypeId || finderParameter == nullptr)
+    const auto* finderParameter = ParameterOfType<CBaseFinderParameter>(parameter, CCorrEnhPeakFinderParameter::kTypeId, kCorrEnhWrongParameter, status);
+    if (finderParameter == nullptr)
     {
-        *status = kCorrEnhWrongParameter;
         return;
     }
     m_SearchDone = false;
@@ -206,28 +206,9 @@ bool CCorrEnhPeakFinderImp::FindPeakAtMass(double mass, CBasePeakFinderResult& r
         return false;
     }
     const double half = kWindowFixed + kWindowRelative * mass;
-    const double p = t->MassToDIndex(mass);
-    const double a = t->MassToDIndex(mass - half);
-    const double b = t->MassToDIndex(mass + half);
-    const double lo = std::min(a, b);
-    const double hi = std::max(a, b);
     const std::vector<tagPeakFinderResult>& peaks = m_Result.GetPeaks();
-    int64_t chosen = -1;
-    double best = 0.0;
-    for (size_t k = 0; k < peaks.size(); ++k)
-    {
-        const double index = peaks[k].m_dIndex;
-        if (!(lo <= index && index <= hi))
-        {
-            continue;
-        }
-        const double distance = std::fabs(index - p);
-        if (chosen < 0 || distance < best)
-        {
-            chosen = static_cast<int64_t>(k);
-            best = distance;
-        }
-    }
+    const int64_t chosen =
+        NearestPeakInWindow(t, mass, half, peaks.size(), [&peaks](size_t k) { return peaks[k].m_dIndex; });
     if (chosen < 0)
     {
         return false;

@@ -2,6 +2,7 @@
 
 #include "toolbox/calibration/WidthSegments.h"
 #include "toolbox/filters/FilterResults.h"
+#include "toolbox/peaks/finders/NearestPeak.h"
 #include "toolbox/peaks/finders/SumPeakFinderCore.h"
 #include "toolbox/peaks/finders/area/AreaWidth.h"
 
@@ -85,10 +86,9 @@ CEnhSumPeakFinderImp::~CEnhSumPeakFinderImp() = default;
 
 void CEnhSumPeakFinderImp::SetParameter(const CParameter& parameter, uint32_t* status)
 {
-    const auto* finderParameter = dynamic_cast<const CBaseFinderParameter*>(&parameter);
-    if (parameter.GetType() != CEnhSumPeakFinderParameter::kTypeId || finderParameter == nullptr)
+    const auto* finderParameter = ParameterOfType<CBaseFinderParameter>(parameter, CEnhSumPeakFinderParameter::kTypeId, kEnhSumWrongParameter, status);
+    if (finderParameter == nullptr)
     {
-        *status = kEnhSumWrongParameter;
         return;
     }
     m_Parameter.Assign(*finderParameter);
@@ -467,30 +467,10 @@ uint32_t CEnhSumPeakFinderImp::EvaluateAreaWidth(const std::vector<double>& y,
         m_Result.SetHoldsColumn(column, true);
         m_Result.ColumnValues(column).resize(rows, kMissing);
     }
-    std::vector<double>& area = m_Result.ColumnValues(SumColumn::Area);
-    std::vector<double>& fwhm = m_Result.ColumnValues(SumColumn::Fwhm);
-    std::vector<double>& left = m_Result.ColumnValues(SumColumn::LeftIndex);
-    std::vector<double>& right = m_Result.ColumnValues(SumColumn::RightIndex);
     const std::vector<tagPeakFinderResult>& records = list.GetPeaks();
     for (size_t i = 0; i < rows && i < records.size(); ++i)
     {
-        const tagPeakFinderResult& r = records[i];
-        if (r.m_bHasArea)
-        {
-            area[i] = r.m_dArea;
-        }
-        if (r.m_bHasFwhm)
-        {
-            fwhm[i] = r.m_dFwhm;
-        }
-        if (r.m_bHasLeftIndex)
-        {
-            left[i] = r.m_dLeftIndex;
-        }
-        if (r.m_bHasRightIndex)
-        {
-            right[i] = r.m_dRightIndex;
-        }
+        CSumPeakFinderCore::StoreAreaWidth(records[i], i, m_Result);
     }
     return 1;
 }
@@ -516,26 +496,8 @@ bool CEnhSumPeakFinderImp::FindPeakAtMass(double mass, CBasePeakFinderResult& re
     {
         return false;
     }
-    const double p = t->MassToDIndex(mass);
-    const double a = t->MassToDIndex(mass - kPeakWindow);
-    const double b = t->MassToDIndex(mass + kPeakWindow);
-    const double lo = std::min(a, b);
-    const double hi = std::max(a, b);
-    int64_t chosen = -1;
-    double best = 0.0;
-    for (size_t k = 0; k < index.size(); ++k)
-    {
-        if (!(lo <= index[k] && index[k] <= hi))
-        {
-            continue;
-        }
-        const double distance = std::fabs(index[k] - p);
-        if (chosen < 0 || distance < best)
-        {
-            chosen = static_cast<int64_t>(k);
-            best = distance;
-        }
-    }
+    const int64_t chosen =
+        NearestPeakInWindow(t, mass, kPeakWindow, index.size(), [&index](size_t k) { return index[k]; });
     if (chosen < 0)
     {
         return false;

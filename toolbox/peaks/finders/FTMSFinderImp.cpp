@@ -48,10 +48,9 @@ CFTMSFinderImp& CFTMSFinderImp::operator=(const CFTMSFinderImp& other)
 void CFTMSFinderImp::SetParameter(const CParameter& parameter, uint32_t* status)
 {
     *status = 1;
-    const auto* own = dynamic_cast<const CFTMSPeakFinderParameter*>(&parameter);
-    if (own == nullptr || parameter.GetType() != CFTMSPeakFinderParameter::kTypeId)
+    const auto* own = ParameterOfType<CFTMSPeakFinderParameter>(parameter, CFTMSPeakFinderParameter::kTypeId, kFTMSWrongParameter, status);
+    if (own == nullptr)
     {
-        *status = kFTMSWrongParameter;
         return;
     }
     AdoptParameter(*own, status);

@@ -20,6 +20,20 @@ namespace KORU::QOR
 class CPeakFinderResult;
 class CSumPeakFinderResult;
 
+// The parameter of SetParameter as T, when its type id is `typeId` and it
+// is a T; otherwise null, and the status set to `wrongParameter`.
+template <class T>
+const T* ParameterOfType(const CParameter& parameter, uint32_t typeId, uint32_t wrongParameter, uint32_t* status)
+{
+    const auto* typed = dynamic_cast<const T*>(&parameter);
+    if (typed == nullptr || parameter.GetType() != typeId)
+    {
+        *status = wrongParameter;
+        return nullptr;
+    }
+    return typed;
+}
+
 class CFinderBaseImp
 {
 public:

@@ -94,10 +94,9 @@ bool CStandardFinderImp::Calibration(TransformatorPtr& out) const
 void CStandardFinderImp::SetParameter(const CParameter& parameter, uint32_t* status)
 {
     *status = 1;
-    const auto* given = dynamic_cast<const CStandardFinderParameter*>(&parameter);
-    if (given == nullptr || parameter.GetType() != CStandardFinderParameter::kTypeId)
+    const auto* given = ParameterOfType<CStandardFinderParameter>(parameter, CStandardFinderParameter::kTypeId, kStandardWrongParameter, status);
+    if (given == nullptr)
     {
-        *status = kStandardWrongParameter;
         return;
     }
     m_Parameter.Assign(*given);

@@ -2,6 +2,7 @@
 
 #include "toolbox/filters/BaseLineNoiseHandling.h"
 #include "toolbox/peaks/finders/GaussRefit.h"
+#include "toolbox/peaks/finders/NearestPeak.h"
 
 #include <algorithm>
 #include <cmath>
@@ -70,10 +71,9 @@ CSumPeakFinderCore::~CSumPeakFinderCore() = default;
 
 void CSumPeakFinderCore::SetParameter(const CParameter& parameter, uint32_t* status)
 {
-    const auto* finderParameter = dynamic_cast<const CBaseFinderParameter*>(&parameter);
-    if (parameter.GetType() != CSumPeakFinderParameter::kTypeId || finderParameter == nullptr)
+    const auto* finderParameter = ParameterOfType<CBaseFinderParameter>(parameter, CSumPeakFinderParameter::kTypeId, kSumFinderWrongParameter, status);
+    if (finderParameter == nullptr)
     {
-        *status = kSumFinderWrongParameter;
         return;
     }
     m_Parameter.Assign(*finderParameter);
@@ -111,29 +111,9 @@ bool CSumPeakFinderCore::FindPeakAtMass(double mass, CBasePeakFinderResult& resu
     m_Parameter.GetFlag1(wide);
     const double half =
         kWindowFixed + (wide ? kWindowRelative + kWideWindowRelative : kWindowRelative) * mass;
-    const double p = t->MassToDIndex(mass);
-    const double a = t->MassToDIndex(mass - half);
-    const double b = t->MassToDIndex(mass + half);
-    // A falling axis gives the window's positions in falling order.
-    const double lo = std::min(a, b);
-    const double hi = std::max(a, b);
-
     const std::vector<double>& index = m_Result.ColumnValues(SumColumn::DoubleIndex);
-    int64_t chosen = -1;
-    double best = 0.0;
-    for (size_t k = 0; k < rows && k < index.size(); ++k)
-    {
-        if (!(lo <= index[k] && index[k] <= hi))
-        {
-            continue;
-        }
-        const double distance = std::fabs(index[k] - p);
-        if (chosen < 0 || distance < best)
-        {
-            chosen = static_cast<int64_t>(k);
-            best = distance;
-        }
-    }
+    const int64_t chosen = NearestPeakInWindow(t, mass, half, std::min<size_t>(rows, index.size()),
+                                               [&index](size_t k) { return index[k]; });
     if (chosen < 0)
     {
         return false;

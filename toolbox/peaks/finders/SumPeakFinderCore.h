@@ -220,6 +220,10 @@ public:
                                    CPeakFinderResult& out);
     static void CopyRowsToSumResult(const CSumPeakFinderResult& source, int64_t first, int64_t last,
                                     CSumPeakFinderResult& out);
+    // The area, FWHM and border indexes an area-and-width record holds into
+    // `row` of the result's columns, which must already hold the row; a
+    // field the record lacks leaves its value as it is.
+    static void StoreAreaWidth(const tagPeakFinderResult& record, size_t row, CSumPeakFinderResult& result);
 
     // The five pass values of a multi-pass search: resolutions R, 1.5 R, 2 R,
     // 3 R, 4 R when the resolution pair is set, else peak widths W, 0.66 W,

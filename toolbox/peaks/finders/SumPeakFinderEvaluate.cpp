@@ -344,37 +344,38 @@ uint32_t CSumPeakFinderCore::EvaluateAreaWidth(CSumPeakFinderResult& result, con
     {
         result.SetHoldsColumn(SumColumn::Fwhm, true);
     }
-    std::vector<double>& area = result.ColumnValues(SumColumn::Area);
-    std::vector<double>& fwhm = result.ColumnValues(SumColumn::Fwhm);
-    std::vector<double>& left = result.ColumnValues(SumColumn::LeftIndex);
-    std::vector<double>& right = result.ColumnValues(SumColumn::RightIndex);
-    for (std::vector<double>* column : {&area, &fwhm, &left, &right})
+    for (const SumColumn column :
+         {SumColumn::Area, SumColumn::Fwhm, SumColumn::LeftIndex, SumColumn::RightIndex})
     {
-        column->resize(rows, kMissing);
+        result.ColumnValues(column).resize(rows, kMissing);
     }
     const std::vector<tagPeakFinderResult>& records = list.GetPeaks();
     for (size_t k = 0; k < records.size() && k < order.size(); ++k)
     {
-        const tagPeakFinderResult& record = records[k];
-        const uint32_t row = order[k];
-        if (record.m_bHasArea)
-        {
-            area[row] = record.m_dArea;
-        }
-        if (record.m_bHasFwhm)
-        {
-            fwhm[row] = record.m_dFwhm;
-        }
-        if (record.m_bHasLeftIndex)
-        {
-            left[row] = record.m_dLeftIndex;
-        }
-        if (record.m_bHasRightIndex)
-        {
-            right[row] = record.m_dRightIndex;
-        }
+        StoreAreaWidth(records[k], order[k], result);
     }
     return 1;
+}
+
+void CSumPeakFinderCore::StoreAreaWidth(const tagPeakFinderResult& record, size_t row,
+                                        CSumPeakFinderResult& result)
+{
+    if (record.m_bHasArea)
+    {
+        result.ColumnValues(SumColumn::Area)[row] = record.m_dArea;
+    }
+    if (record.m_bHasFwhm)
+    {
+        result.ColumnValues(SumColumn::Fwhm)[row] = record.m_dFwhm;
+    }
+    if (record.m_bHasLeftIndex)
+    {
+        result.ColumnValues(SumColumn::LeftIndex)[row] = record.m_dLeftIndex;
+    }
+    if (record.m_bHasRightIndex)
+    {
+        result.ColumnValues(SumColumn::RightIndex)[row] = record.m_dRightIndex;
+    }
 }
 
 CSumPeakFinderCore::SCentroidSettings CSumPeakFinderCore::CentroidSettings(const std::vector<double>& y,

@@ -47,10 +47,9 @@ CTorveFinderImp::CTorveFinderImp(const CTorvePeakFinderParameter& parameter, uin
 void CTorveFinderImp::SetParameter(const CParameter& parameter, uint32_t* status)
 {
     *status = 1;
-    const auto* own = dynamic_cast<const CTorvePeakFinderParameter*>(&parameter);
-    if (own == nullptr || parameter.GetType() != CTorvePeakFinderParameter::kTypeId)
+    const auto* own = ParameterOfType<CTorvePeakFinderParameter>(parameter, CTorvePeakFinderParameter::kTypeId, kTorveWrongParameter, status);
+    if (own == nullptr)
     {
-        *status = kTorveWrongParameter;
         return;
     }
     AdoptParameter(*own, status);

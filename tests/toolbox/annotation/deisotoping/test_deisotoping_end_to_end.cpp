@@ -5,6 +5,7 @@
 // building-block patterns and a seam for the deconvolution fit. The peak
 // list is handed in (TOF and FT-ICR width models), and the same clusters
 // as a TOF profile go through the TOF worker's own peak search.
+#include "tests/toolbox/annotation/deisotoping/ClusterPeaksFixture.h"
 #include "tests/toolbox/annotation/deisotoping/DeisotopingTestSupport.h"
 #include "toolbox/filters/baselines/BaseLineFilters.h"
 #include "toolbox/functions/FunctionRegistration.h"
@@ -15,9 +16,7 @@
 
 #include <algorithm>
 #include <cmath>
-#include <fstream>
 #include <random>
-#include <sstream>
 #include <string>
 
 using namespace KORU::QOR;
@@ -26,57 +25,27 @@ using namespace KORU::TEST::DEISOTOPING;
 namespace
 {
 
-struct SCluster
-{
-    double mono = 0.0;
-    int32_t charge = 0;
-};
-
-struct SFixture
-{
-    std::vector<SCluster> clusters;
-    std::vector<double> masses;
-    std::vector<double> intensities;
-    std::vector<double> sn;
-    std::vector<double> fwhm;
-    std::vector<double> areas;
-};
-
-SFixture ReadFixture()
-{
-    SFixture f;
-    std::ifstream in(std::string(KORU_DEISOTOPING_FIXTURES) + "/cluster_peaks.txt");
-    std::string line;
-    while (std::getline(in, line))
-    {
-        std::istringstream row(line);
-        std::string kind;
-        row >> kind;
-        if (kind == "cluster")
-        {
-            SCluster c;
-            double height = 0.0;
-            row >> c.mono >> c.charge >> height;
-            f.clusters.push_back(c);
-        }
-        else if (kind == "peak")
-        {
-            double v[5] = {};
-            row >> v[0] >> v[1] >> v[2] >> v[3] >> v[4];
-            f.masses.push_back(v[0]);
-            f.intensities.push_back(v[1]);
-            f.sn.push_back(v[2]);
-            f.fwhm.push_back(v[3]);
-            f.areas.push_back(v[4]);
-        }
-    }
-    return f;
-}
-
 // The tolerance of the monoisotopic m/z (the records lie within 0.0004 of
 // it): the patterns are the engine's own building-block patterns over its
 // own element table, not the fixture's, placed by the observed peaks.
 constexpr double kMassTolerance = 0.002;
+
+// A run of the engine (the deconvolution fit left to the seam) on the
+// fixture's peak list, handed in; the engine's status.
+uint32_t RunOnPeakList(const SClusterPeaks& f, const CWisp2Parameter& parameter, CWispResult& result)
+{
+    auto list = std::make_shared<CSumPeakFinderResult>();
+    list->SetMasses(f.masses);
+    list->SetAbsIntensities(f.intensities);
+    list->SetSignalToNoises(f.sn);
+    list->SetFwhms(f.fwhm);
+    list->SetAreas(f.areas);
+    std::shared_ptr<CBasePeakFinderResult> peaks = list;
+    DeisotopingEngine engine;
+    engine.SetDeconvolutionSeam([](CWispResult&, CCalibrator&, uint32_t, double, bool, double, double)
+                                { return 0u; });
+    return engine.Run(nullptr, nullptr, 0, peaks, parameter, result);
+}
 
 class DeisotopingEndToEnd : public ::testing::TestWithParam<uint32_t>
 {
@@ -87,23 +56,12 @@ class DeisotopingEndToEnd : public ::testing::TestWithParam<uint32_t>
 TEST_P(DeisotopingEndToEnd, EveryClusterGivesOneRecordWithItsChargeAndMonoisotopicMass)
 {
     Koru::WUN::RegisterCalibrationInterfaceClasses();
-    const SFixture f = ReadFixture();
+    const SClusterPeaks f = ReadClusterPeaks();
     ASSERT_GT(f.clusters.size(), 20u);
-    auto list = std::make_shared<CSumPeakFinderResult>();
-    list->SetMasses(f.masses);
-    list->SetAbsIntensities(f.intensities);
-    list->SetSignalToNoises(f.sn);
-    list->SetFwhms(f.fwhm);
-    list->SetAreas(f.areas);
-    std::shared_ptr<CBasePeakFinderResult> peaks = list;
-
-    DeisotopingEngine engine;
-    engine.SetDeconvolutionSeam([](CWispResult&, CCalibrator&, uint32_t, double, bool, double, double)
-                                { return 0u; });
     CWisp2Parameter parameter = ParameterWith(TofCalibrator());
     parameter.SetOption17(GetParam());
     CWispResult result;
-    ASSERT_EQ(engine.Run(nullptr, nullptr, 0, peaks, parameter, result), 0u);
+    ASSERT_EQ(RunOnPeakList(f, parameter, result), 0u);
 
     const std::vector<tagWispFinderResult>& records = result.GetWispPeaks();
     std::vector<int> matches(f.clusters.size(), 0);
@@ -134,24 +92,14 @@ INSTANTIATE_TEST_SUITE_P(WidthModels, DeisotopingEndToEnd, ::testing::Values(5u,
 TEST(DeisotopingEndToEndThresholds, TheLeastPatternGoodnessOfTheBlockKeepsWeakerPatternsOut)
 {
     Koru::WUN::RegisterCalibrationInterfaceClasses();
-    const SFixture f = ReadFixture();
+    const SClusterPeaks f = ReadClusterPeaks();
     const auto run = [&f](double least)
     {
-        auto list = std::make_shared<CSumPeakFinderResult>();
-        list->SetMasses(f.masses);
-        list->SetAbsIntensities(f.intensities);
-        list->SetSignalToNoises(f.sn);
-        list->SetFwhms(f.fwhm);
-        list->SetAreas(f.areas);
-        std::shared_ptr<CBasePeakFinderResult> peaks = list;
-        DeisotopingEngine engine;
-        engine.SetDeconvolutionSeam([](CWispResult&, CCalibrator&, uint32_t, double, bool, double, double)
-                                    { return 0u; });
         CWisp2Parameter parameter = ParameterWith(TofCalibrator());
         parameter.SetOption17(5);
         parameter.SetMinPatternQuality(least);
         CWispResult result;
-        EXPECT_EQ(engine.Run(nullptr, nullptr, 0, peaks, parameter, result), 0u);
+        EXPECT_EQ(RunOnPeakList(f, parameter, result), 0u);
         size_t charged = 0;
         for (const tagWispFinderResult& r : result.GetWispPeaks())
         {
@@ -180,7 +128,7 @@ TEST(DeisotopingEndToEndProfile, TofProfilesOfTheClustersRunThroughTheTofWorker)
     RegisterFunctionObjects();
     RegisterBaseLineFilters();
     RegisterPeakFinders();
-    const SFixture f = ReadFixture();
+    const SClusterPeaks f = ReadClusterPeaks();
     CCalibrator calibrator(KORU::TEST::WUN::TOFConstants(1000.0, 0.1));
     const uint32_t count = static_cast<uint32_t>(calibrator.MassToDIndex(4100.0));
     std::vector<double> masses(count);

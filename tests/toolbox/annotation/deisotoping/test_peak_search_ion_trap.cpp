@@ -96,6 +96,21 @@ SLevel LevelOf(const CTorvePeakFinderParameter& p)
     return level;
 }
 
+// The top-hat baseline of the adaptive and the alternating search: preset
+// 4 without median offset, pre-filter or ion noise, option 4 set, and the
+// histogram's points as given.
+void ExpectSearchTopHat(const CTopHatBaseLineParameter& t, uint64_t histogramPoints)
+{
+    EXPECT_EQ(t.GetPreset(), 4);
+    bool flag = true;
+    EXPECT_TRUE(t.GetMedianOffset(flag) && !flag);
+    EXPECT_TRUE(t.GetPreFilter(flag) && !flag);
+    uint64_t points = 0;
+    EXPECT_TRUE(t.CHistogramNoiseParameter::GetOption2(points) && points == histogramPoints);
+    EXPECT_FALSE(t.GetUseIonNoise());
+    EXPECT_TRUE(t.CBaseLineParameter::GetOption4(flag) && flag);
+}
+
 } // namespace
 
 TEST_F(IonTrapSearch, AdaptiveSettingsReachTheDoubles)
@@ -113,16 +128,10 @@ TEST_F(IonTrapSearch, AdaptiveSettingsReachTheDoubles)
                                         "finder.SetParameter", "finder.Find", "finder.GetResult"}));
 
     const CTopHatBaseLineParameter& t = FilterParameter();
-    EXPECT_EQ(t.GetPreset(), 4);
-    bool flag = true;
-    EXPECT_TRUE(t.GetMedianOffset(flag) && !flag);
-    EXPECT_TRUE(t.GetPreFilter(flag) && !flag);
+    ExpectSearchTopHat(t, 25u);
+    bool flag = false;
     // Clip from the preset of mode 4.
     EXPECT_TRUE(t.GetClipNegative(flag) && flag);
-    uint64_t points = 0;
-    EXPECT_TRUE(t.CHistogramNoiseParameter::GetOption2(points) && points == 25u);
-    EXPECT_FALSE(t.GetUseIonNoise());
-    EXPECT_TRUE(t.CBaseLineParameter::GetOption4(flag) && flag);
     double v = 0.0;
     EXPECT_TRUE(t.CHistogramNoiseParameter::GetOption3(v));
     EXPECT_DOUBLE_EQ(v, 30.5 * 0.0001);
@@ -308,14 +317,7 @@ TEST_F(IonTrapSearch, AlternatingFiltersTheAmplitudesAndSearchesTheUnchangedInte
     EXPECT_EQ(filter->x, std::vector<double>{104.0});
     EXPECT_EQ(filter->y, std::vector<double>{2.0});
     const CTopHatBaseLineParameter& t = FilterParameter();
-    EXPECT_EQ(t.GetPreset(), 4);
-    bool flag = true;
-    EXPECT_TRUE(t.GetMedianOffset(flag) && !flag);
-    EXPECT_TRUE(t.GetPreFilter(flag) && !flag);
-    uint64_t points = 0;
-    EXPECT_TRUE(t.CHistogramNoiseParameter::GetOption2(points) && points == 50u);
-    EXPECT_FALSE(t.GetUseIonNoise());
-    EXPECT_TRUE(t.CBaseLineParameter::GetOption4(flag) && flag);
+    ExpectSearchTopHat(t, 50u);
     double v = 0.0;
     EXPECT_TRUE(t.CHistogramNoiseParameter::GetOption3(v));
     EXPECT_DOUBLE_EQ(v, 0.0003);
@@ -332,6 +334,7 @@ TEST_F(IonTrapSearch, AlternatingFiltersTheAmplitudesAndSearchesTheUnchangedInte
     uint32_t u = 0;
     EXPECT_TRUE(p.CBaseFinderParameter::GetOption9(u) && u == 6u);
     EXPECT_TRUE(p.GetMaxNumberOfPeaks(u) && u == 20000u);
+    bool flag = false;
     EXPECT_TRUE(p.GetFlag5(flag) && flag);
 
     EXPECT_EQ(Script().Of("finder.Find").at(0)->y, before);

@@ -12,6 +12,8 @@ Run: /usr/bin/python3 make_fit_fixture.py > fit_fixture.inc
 import numpy as np
 from scipy.optimize import least_squares
 
+from pattern_fit_reference import segment_window, weighted_gauss_pattern
+
 FIRST, STEP, POINTS, NOISE = 1000.0, 0.01, 1000, 5.0
 MONO, CHARGE, HEIGHT, SIGMA = 1003.0, 2, 500.0, 0.03
 INTENS = np.array([1.0, 0.8, 0.4, 0.15])
@@ -24,10 +26,7 @@ y = sum(HEIGHT * I * np.exp(-0.5 * ((axis - m) / SIGMA) ** 2) for m, I in zip(ma
 y = y + rng.normal(0.0, NOISE, POINTS)
 
 # The segment: the pattern widened by 6 x 0.424661 x (width + 1) + 0.5.
-d = (PEAK_WIDTH + 1.0) * 0.424661 * 6.0
-i1 = int(round((masses[0] - d - 0.5 - FIRST) / STEP))
-i2 = int(round((masses[-1] + d + 0.5 - FIRST) / STEP))
-start, end = max(min(i1, i2), 0), min(max(i1, i2), POINTS - 1)
+start, end = segment_window(masses, PEAK_WIDTH, FIRST, STEP, POINTS)
 x = np.arange(start, end + 1, dtype=float)
 ys = y[start:end + 1]
 offsets = (masses - masses[0]) / STEP
@@ -35,16 +34,7 @@ offsets = (masses - masses[0]) / STEP
 
 def model(params):
     pos, sigma = params
-    m = np.zeros_like(x)
-    w = np.ones_like(x)
-    for k, (o, I) in enumerate(zip(offsets, INTENS)):
-        z = (x - pos - o) / sigma
-        inside = np.abs(z) < 6.0
-        m[inside] += np.exp(-z[inside] ** 2 / 2.0) * I
-        if k == 0 and I > 0.3:
-            w[inside] = 4.0
-    s = np.sum(w * m * ys) / np.sum(w * m * m)
-    return s * m, s
+    return weighted_gauss_pattern(x, ys, offsets, INTENS, pos, sigma)
 
 
 p0 = (masses[0] - FIRST) / STEP

@@ -177,3 +177,61 @@ TEST(PatternFitObject, AfterAFailedAllocationEveryLaterFitAnswers417)
     mrq.PatternCentroid(*w, centroid);
     EXPECT_EQ(centroid, -5.0);
 }
+
+TEST(PatternFitObject, CentroidsWeightsAndAreaPastThePatternsGive432AndChangeNothing)
+{
+    struct SCase
+    {
+        const char* name;
+        // Runs the operation and says whether its output kept its marker.
+        bool (*run)(CMrqWisp& mrq, const CWispWorkspace& w);
+    };
+    const SCase cases[] = {
+        {"pattern centroid",
+         [](CMrqWisp& mrq, const CWispWorkspace& w)
+         {
+             double centroid = -5.0;
+             mrq.PatternCentroid(w, centroid);
+             return centroid == -5.0;
+         }},
+        {"segment centroid",
+         [](CMrqWisp& mrq, const CWispWorkspace& w)
+         {
+             double centroid = -5.0;
+             mrq.SegmentCentroid(w, centroid);
+             return centroid == -5.0;
+         }},
+        {"reset weights",
+         [](CMrqWisp& mrq, const CWispWorkspace& w)
+         {
+             mrq.SetSegmentSize(10);
+             // The object offers no writable view of its deviations.
+             const_cast<double*>(mrq.GetSigmaData())[0] = 7.0;
+             mrq.ResetWeights(w);
+             return mrq.GetSigmaData()[0] == 7.0;
+         }},
+        {"area",
+         [](CMrqWisp& mrq, const CWispWorkspace& w)
+         {
+             tagWispFitRecord record;
+             record.m_dArea = -5.0;
+             record.m_dSigma = 3.0;
+             mrq.ComputeArea(w, record);
+             return record.m_dArea == -5.0;
+         }},
+    };
+    for (const SCase& c : cases)
+    {
+        SPattern pattern;
+        auto w = PatternWorkspace(pattern);
+        w->m_nPatternIndex = 1;
+        CMrqWisp mrq;
+        mrq.SetPatternPeaks(1);
+        EXPECT_TRUE(c.run(mrq, *w)) << c.name;
+        EXPECT_EQ(mrq.GetStatus(), 432u) << c.name;
+        // The status stays: a later call on a valid index does nothing either.
+        w->m_nPatternIndex = 0;
+        EXPECT_TRUE(c.run(mrq, *w)) << c.name;
+        EXPECT_EQ(mrq.GetStatus(), 432u) << c.name;
+    }
+}

@@ -79,36 +79,33 @@ void Load(CMrqWisp& mrq, const std::vector<double>& y)
     }
 }
 
+// Gauss-Jordan on a copy of the N x N matrix and its right-hand side: the
+// inverse and the solution within 1e-14 of numpy's.
+template <size_t N>
+void ExpectGaussJordanLikeNumpy(bool (*gaussJordan)(double*, double*), const double* matrix,
+                                const double* rhs, const double* inverse, const double* solution)
+{
+    double m[N * N];
+    double r[N];
+    std::copy(matrix, matrix + N * N, m);
+    std::copy(rhs, rhs + N, r);
+    ASSERT_TRUE(gaussJordan(m, r)) << N;
+    for (size_t i = 0; i < N * N; ++i)
+    {
+        EXPECT_NEAR(m[i], inverse[i], 1e-14) << N << " " << i;
+    }
+    for (size_t i = 0; i < N; ++i)
+    {
+        EXPECT_NEAR(r[i], solution[i], 1e-14) << N << " " << i;
+    }
+}
+
 } // namespace
 
 TEST(Marquardt, GaussJordanInvertsAndSolvesLikeNumpy)
 {
-    double m3[9];
-    double r3[3];
-    std::copy(kGJ3Matrix, kGJ3Matrix + 9, m3);
-    std::copy(kGJ3Rhs, kGJ3Rhs + 3, r3);
-    ASSERT_TRUE(CMrqBase::GaussJordan3(m3, r3));
-    for (int i = 0; i < 9; ++i)
-    {
-        EXPECT_NEAR(m3[i], kGJ3Inverse[i], 1e-14) << i;
-    }
-    for (int i = 0; i < 3; ++i)
-    {
-        EXPECT_NEAR(r3[i], kGJ3Solution[i], 1e-14) << i;
-    }
-    double m2[4];
-    double r2[2];
-    std::copy(kGJ2Matrix, kGJ2Matrix + 4, m2);
-    std::copy(kGJ2Rhs, kGJ2Rhs + 2, r2);
-    ASSERT_TRUE(CMrqBase::GaussJordan2(m2, r2));
-    for (int i = 0; i < 4; ++i)
-    {
-        EXPECT_NEAR(m2[i], kGJ2Inverse[i], 1e-14) << i;
-    }
-    for (int i = 0; i < 2; ++i)
-    {
-        EXPECT_NEAR(r2[i], kGJ2Solution[i], 1e-14) << i;
-    }
+    ExpectGaussJordanLikeNumpy<3>(CMrqBase::GaussJordan3, kGJ3Matrix, kGJ3Rhs, kGJ3Inverse, kGJ3Solution);
+    ExpectGaussJordanLikeNumpy<2>(CMrqBase::GaussJordan2, kGJ2Matrix, kGJ2Rhs, kGJ2Inverse, kGJ2Solution);
 }
 
 TEST(Marquardt, GaussJordanReportsSingularMatrices)

@@ -1,62 +1,14 @@
 // The detection stage answers 417 when its work arrays cannot be allocated.
 // This program replaces the global operator new so that one allocation size
 // can be made to fail; nothing else in it allocates that size while armed.
+#include "tests/support/RefusedAllocation.h"
 #include "toolbox/annotation/wisp/WispRunContext.h"
 #include "toolbox/filters/LinearCalibration.h"
 #include "wun/CalibrationServices.h"
 
 #include <gtest/gtest.h>
 
-#include <atomic>
-#include <cstdlib>
-#include <new>
 #include <vector>
-
-namespace
-{
-
-std::atomic<size_t> g_FailingSize{0};
-
-void* Allocate(size_t size)
-{
-    if (size != 0 && size == g_FailingSize.load())
-    {
-        throw std::bad_alloc();
-    }
-    void* p = std::malloc(size == 0 ? 1 : size);
-    if (p == nullptr)
-    {
-        throw std::bad_alloc();
-    }
-    return p;
-}
-
-} // namespace
-
-void* operator new(size_t size)
-{
-    return Allocate(size);
-}
-void* operator new[](size_t size)
-{
-    return Allocate(size);
-}
-void operator delete(void* p) noexcept
-{
-    std::free(p);
-}
-void operator delete[](void* p) noexcept
-{
-    std::free(p);
-}
-void operator delete(void* p, size_t) noexcept
-{
-    std::free(p);
-}
-void operator delete[](void* p, size_t) noexcept
-{
-    std::free(p);
-}
 
 using namespace KORU::QOR;
 
@@ -81,9 +33,9 @@ TEST(WispDetectAllocation, AWorkArrayThatCannotBeAllocatedGives417)
     context.m_AbInitioBaseline->SetUp(context.m_Parameter);
     context.m_DetectPeaks->SetUp(context, &detect, 100, 0.0, 2.0, 0.0, 1e9, 0, kPoints - 1);
 
-    g_FailingSize = kPoints * sizeof(double);
+    KORU::TEST::g_nRefusedAllocationSize = kPoints * sizeof(double);
     const uint32_t status = context.m_DetectPeaks->Do_DetectPeaks(context);
-    g_FailingSize = 0;
+    KORU::TEST::g_nRefusedAllocationSize = 0;
     EXPECT_EQ(status, 417u);
     EXPECT_TRUE(context.m_pWorkspace->m_vBuffer1.empty());
     EXPECT_TRUE(context.m_pWorkspace->m_vBuffer2.empty());

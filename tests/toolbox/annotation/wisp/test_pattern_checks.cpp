@@ -253,3 +253,101 @@ TEST(WispPatternSegments, RemovesEmptySegmentsKeepsInvertedOnesAndCutsToTheData)
     ws.patterns = {Pattern({}, {})};
     EXPECT_EQ(SetPatternSegments(stage, ws, 1000.0, 1000.7), 432u);
 }
+
+TEST(WispPatternShift, TriesWholeSpacingsFromFourUpToTheReachBelowAndKeepsTheBest)
+{
+    const CWispP_WispPeak stage;
+    CWispWorkspace ws = Workspace();
+    // d = 1.0 and the strongest line third: reach 3.0, shifts 4.0 .. -3.0.
+    ws.patterns = {Pattern({100.0, 101.0, 102.0, 103.0}, {0.2, 0.5, 1.0, 0.3})};
+    struct SCase
+    {
+        const char* name;
+        double shift;
+    };
+    for (const SCase c : {SCase{"three below", -3.0}, SCase{"one below", -1.0}, SCase{"none", 0.0}})
+    {
+        ws.m_WorkPeakList.clear();
+        for (size_t i = 0; i < 4; ++i)
+        {
+            ws.m_WorkPeakList.push_back(PeakAt(ws.patterns[0].massesTheory[i] + c.shift, 1.0));
+            ws.m_WorkPeakList.back().intensity = 100.0 * ws.patterns[0].intensities[i];
+        }
+        double shift = 7.0;
+        FindPatternShift(stage, ws, 3, 0.1, shift);
+        EXPECT_EQ(shift, c.shift) << c.name;
+    }
+    // The largest shift tried is 4.0 and is tried first: with equal lines a
+    // peak 4.0 above the first line scores as much as at 3.0, 2.0 and 1.0
+    // (one line each), and the first of equal scores is kept.
+    ws.patterns = {Pattern({100.0, 101.0, 102.0, 103.0}, {1.0, 1.0, 1.0, 1.0})};
+    ws.m_WorkPeakList = {PeakAt(104.0, 1.0)};
+    double shift = 7.0;
+    FindPatternShift(stage, ws, 0, 0.1, shift);
+    EXPECT_EQ(shift, 4.0);
+}
+
+TEST(WispPatternShift, WritesZeroWithoutAMatchAndNothingWhenItCannotTry)
+{
+    const CWispP_WispPeak stage;
+    CWispWorkspace ws = Workspace();
+    ws.patterns = {Pattern({100.0, 101.0}, {1.0, 0.5})};
+    ws.m_WorkPeakList = {PeakAt(100.45, 1.0), PeakAt(101.45, 1.0)};
+    double shift = 7.0;
+    FindPatternShift(stage, ws, 0, 0.1, shift);
+    EXPECT_EQ(shift, 0.0);
+
+    struct SCase
+    {
+        const char* name;
+        std::vector<double> masses;
+        uint32_t peak;
+    };
+    const SCase cases[] = {
+        {"one line", {100.0}, 0},
+        {"peak index outside the list", {100.0, 101.0}, 2},
+        // A spacing that is not positive would step the shifts forever.
+        {"equal first masses", {100.0, 100.0}, 0},
+        {"falling masses", {101.0, 100.0}, 0},
+    };
+    for (const SCase& c : cases)
+    {
+        ws.patterns = {Pattern(c.masses, std::vector<double>(c.masses.size(), 1.0))};
+        shift = 7.0;
+        FindPatternShift(stage, ws, c.peak, 0.1, shift);
+        EXPECT_EQ(shift, 7.0) << c.name;
+    }
+}
+
+TEST(WispPatternPresence, RemovesFailingPatternsOrOnlyJudgesTheCurrentOne)
+{
+    const CWispP_WispPeak stage;
+    CWispWorkspace ws = Workspace();
+    ws.m_dThreshSN = 3.0;
+    // The second pattern lies where the data hold nothing.
+    Fill(ws.m_vBuffer2, 55, 75, 0.0);
+    Fill(ws.m_vBuffer1, 55, 75, 0.0);
+    const std::vector<tagWispInputPattern> three{Pattern(), Pattern({1006.0, 1007.0}), Pattern({1002.0, 1003.0})};
+    ws.patterns = three;
+    EXPECT_TRUE(CheckPatternPresence(stage, ws, false));
+    ASSERT_EQ(ws.patterns.size(), 2u);
+    EXPECT_EQ(ws.patterns[1].massesTheory[0], 1002.0);
+
+    // Only the current one: the failing pattern stays.
+    ws.patterns = three;
+    ws.m_nPatternIndex = 1;
+    EXPECT_FALSE(CheckPatternPresence(stage, ws, true));
+    EXPECT_EQ(ws.patterns.size(), 3u);
+    // The threshold is the search's: at 3 x noise a reference line of
+    // height 40 needs a window mean above 120.
+    ws.m_nPatternIndex = 0;
+    ws.patterns[0].intensities = {40.0, 0.5};
+    EXPECT_FALSE(CheckPatternPresence(stage, ws, true));
+    ws.m_dThreshSN = 2.0;
+    EXPECT_TRUE(CheckPatternPresence(stage, ws, true));
+    // A single-line pattern is its own neighbour; a mass beyond the data
+    // reads the border.
+    ws.patterns = {Pattern({1002.0}, {1.0}), Pattern({1200.0}, {1.0})};
+    EXPECT_TRUE(CheckPatternPresence(stage, ws, false));
+    EXPECT_EQ(ws.patterns.size(), 2u);
+}

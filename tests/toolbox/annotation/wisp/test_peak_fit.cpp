@@ -1,7 +1,7 @@
 // The peak fit stage on hand-made workspaces: no patterns, a failing fit
 // that ends the call, the first pattern for kinds without a selection, the
 // fixed start width of kind 8, the width limits of kinds 4 and 10, and the
-// kinds that wait for the charge selections.
+// charge selections of kinds 5, 7 and 8.
 #include "tests/toolbox/annotation/patternfit/PatternFitTestSupport.h"
 #include "toolbox/annotation/wisp/WispRunContext.h"
 
@@ -17,8 +17,8 @@ namespace
 // noise 5) with one detected peak at 1003.0, and the candidate patterns.
 struct SStageRun
 {
-    SStageRun(const std::vector<SPattern>& data, const std::vector<SPattern>& candidates, double peakMass = 1003.0,
-              double peakWidth = 0.07)
+    SStageRun(const std::vector<SPattern>& data, const std::vector<SPattern>& candidates,
+              double peakMass = 1003.0, double peakWidth = 0.07)
     {
         context.m_pWorkspace =
             Workspace(Spectrum(data, 1000, 1000.0, 0.01, 5.0), 1000.0, 0.01, 5.0, peakMass, peakWidth, 500.0);
@@ -101,15 +101,15 @@ TEST(PeakFitStage, KindEightFixesTheStartWidthOnlyBelowResolution5000)
         double width;
         uint8_t fixed;
         double startWidth;
-    } cases[] = {{"resolution 2000", 0.5, 1, 0.1}, {"resolution 10000", 0.1, 0, 0.5}, {"width 0", 0.0, 0, 0.5}};
+    } cases[] = {
+        {"resolution 2000", 0.5, 1, 0.1}, {"resolution 10000", 0.1, 0, 0.5}, {"width 0", 0.0, 0, 0.5}};
     for (const auto& c : cases)
     {
         SStageRun run({At(1000.5)}, {At(1000.5)}, 1000.0, c.width);
         // What an earlier candidate left.
         run.W().m_bFixedStartWidth = 1;
         run.W().m_dFixedStartWidth = 0.5;
-        // The charge selection of kind 8 is still to come.
-        EXPECT_EQ(run.Fit(8), 450u) << c.name;
+        EXPECT_EQ(run.Fit(8), 1u) << c.name;
         EXPECT_EQ(run.W().m_bFixedStartWidth, c.fixed) << c.name;
         EXPECT_EQ(run.W().m_dFixedStartWidth, c.startWidth) << c.name;
     }
@@ -134,11 +134,19 @@ TEST(PeakFitStage, KindsFourAndTenLimitTheWidthForTheRestOfTheSearch)
     EXPECT_EQ(four.W().m_dWidthLimitFactor, 1.0);
 }
 
-TEST(PeakFitStage, KindsFiveAndSevenAndAnUnsetKindWaitForTheChargeSelection)
+TEST(PeakFitStage, KindsFiveSevenEightAndAnUnsetKindSelectTheChargeByTheFits)
 {
-    for (const uint32_t kind : {5u, 7u, 0u})
+    // A doubly charged cluster with candidate patterns of charges 1 and 2:
+    // the charge-2 pattern fits, and the selection takes it over the first.
+    for (const uint32_t kind : {5u, 7u, 8u, 0u})
     {
-        SStageRun run({At(1003.0)}, {At(1003.0)});
+        SPattern single = At(1003.0);
+        single.charge = 1;
+        SStageRun run({At(1003.0)}, {single, At(1003.0)});
+        run.W().patterns[0].m_dMatchScore = 0.2;
+        run.W().patterns[1].m_dMatchScore = 0.9;
+        run.W().patterns[0].m_dChargeScore = 0.0;
+        run.W().patterns[1].m_dChargeScore = 2.0;
         uint32_t status = 0;
         if (kind == 0)
         {
@@ -148,8 +156,17 @@ TEST(PeakFitStage, KindsFiveAndSevenAndAnUnsetKindWaitForTheChargeSelection)
         {
             status = run.Fit(kind);
         }
-        EXPECT_EQ(status, 450u) << kind;
-        EXPECT_FALSE(run.context.m_CurrentPeak.m_bHasCharge) << kind;
+        ASSERT_EQ(status, 1u) << kind;
+        const tagWispFinderResult& r = run.context.m_CurrentPeak;
+        EXPECT_EQ(r.m_nCharge, 2) << kind;
+        EXPECT_EQ(run.W().patterns[0].charge, 2u) << kind;
+        EXPECT_TRUE(r.m_bHasChargeCertain) << kind;
+        // Kinds 5 and 7 keep the fuzzy verdict beside the rules'.
+        EXPECT_EQ(r.m_bHasFuzzyCharge, kind != 8) << kind;
+        if (kind != 8)
+        {
+            EXPECT_EQ(r.m_nFuzzyCharge, 2) << kind;
+        }
     }
 }
 

@@ -47,7 +47,7 @@ TEST(WispStages, EachStageHasItsTypeIdAndPlaceAndAnswers450ToTheOperationsItLack
     };
     const SCase cases[] = {{context.m_AbInitioBaseline.get(), 32, 1, 0},
                            {context.m_DetectPeaks.get(), 34, 2, 1},
-                           {context.m_WispPeak.get(), 35, 3, -1},
+                           {context.m_WispPeak.get(), 35, 3, 2},
                            {context.m_PeakFit.get(), 36, 4, 3}};
     std::vector<double> y = {1.0, 2.0, 3.0};
     context.m_pY = &y;

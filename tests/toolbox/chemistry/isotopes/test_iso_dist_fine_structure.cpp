@@ -35,9 +35,9 @@ TEST(IsoDistFineStructure, CarbonGivesItsIsotopesAndMergesEqualMasses)
     };
     const SCase cases[] = {
         {"C", {12.0, m13}, {a12, a13}},
-        // 12C13C and 13C12C are one isotopologue; 13C2 lies beyond the bound
-        // of method 1's last cluster (M+1).
-        {"C2", {24.0, 12.0 + m13}, {a12 * a12, 2 * a12 * a13}},
+        // 12C13C and 13C12C are one isotopologue; 13C2 (1.2e-4) is listed
+        // as well, although it lies beyond method 1's last cluster (M+1).
+        {"C2", {24.0, 12.0 + m13, 2.0 * m13}, {a12 * a12, 2 * a12 * a13, a13 * a13}},
     };
     for (const auto& c : cases)
     {

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <map>
 
@@ -88,24 +89,22 @@ TEST(IsoDistAgainstIsoSpec, FineStructureListsTheIsotopologuesAboveTheSquaredThr
         const auto rows = FixtureRows("fine", formula);
         ASSERT_FALSE(rows.empty()) << formula;
         const double t = rows[0][0];
-        CIsoDist one(Formula(formula), 0);
-        one.CalcPeaksCore(t);
-        const double bound = PeaksOf(one).masses.back() + 0.5;
         CIsoDist seven(Formula(formula), 0);
         seven.CalcPeaksFineStructure(t);
         const auto peaks = PeaksOf(seven);
+        ASSERT_TRUE(std::adjacent_find(peaks.masses.begin(), peaks.masses.end(), [](double a, double b) {
+                        return !(b - a >= 1e-6);
+                    }) == peaks.masses.end())
+            << formula << ": masses ascending, merged within 1e-6 u";
 
-        // Every reference isotopologue below the bound is listed, apart from
-        // those within rounding of t^2, and nothing else is.
+        // Every reference isotopologue is listed, also those beyond the last
+        // cluster of method 1, apart from those within rounding of t^2, and
+        // nothing else is.
         size_t matched = 0;
         for (const auto& row : rows)
         {
             const double mass = row[1];
             const double p = row[2];
-            if (mass >= bound)
-            {
-                continue;
-            }
             const auto it = std::lower_bound(peaks.masses.begin(), peaks.masses.end(), mass - 1e-6);
             const bool found = it != peaks.masses.end() && std::fabs(*it - mass) < 1e-6;
             if (!found)

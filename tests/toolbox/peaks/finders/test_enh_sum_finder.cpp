@@ -2,6 +2,8 @@
 // the relative threshold, the goodness, the copy-out, the search near a
 // mass and the peaks it finds (a shoulder on a larger peak's flank among
 // them).
+#include "tests/toolbox/peaks/finders/EnhSumFinderTestSupport.h"
+
 #include "toolbox/calibration/Calibrator.h"
 #include "toolbox/calibration/LinearCalibrationConstants.h"
 #include "toolbox/calibration/WUN2QORConversion.h"
@@ -54,22 +56,6 @@ TransformatorPtr Axis()
 {
     Koru::WUN::RegisterCalibrationInterfaceClasses();
     return Koru::WUN::Transformation::ToTransformator(CCalibrator(CLinearCalibrationConstants(500.0, 0.01)));
-}
-
-// Gaussians of half width at half maximum hwhm (points) on a floor.
-std::vector<double> Peaks(size_t n, const std::vector<std::pair<double, double>>& peaks, double hwhm,
-                          double floor = 0.0)
-{
-    std::vector<double> y(n, floor);
-    for (const auto& [centre, height] : peaks)
-    {
-        for (size_t i = 0; i < n; ++i)
-        {
-            const double d = (static_cast<double>(i) - centre) / hwhm;
-            y[i] += height * std::exp(-std::log(2.0) * d * d);
-        }
-    }
-    return y;
 }
 
 // A constant noise level 1, a peak width of 6 points (0.06 mass units).

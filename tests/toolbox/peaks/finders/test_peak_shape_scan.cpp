@@ -4,6 +4,7 @@
 // that never makes a sum negative; the model quantities the scan reads are
 // not clamped for the default options.
 #include "tests/support/TransformatorDoubles.h"
+#include "tests/toolbox/peaks/finders/EnhSumFinderTestSupport.h"
 
 #include "toolbox/calibration/Calibrator.h"
 #include "toolbox/calibration/LinearCalibrationConstants.h"
@@ -49,22 +50,6 @@ SPeakShapeScanInput Input(double noise = 1.0, double s = 1.0)
     in.noise = noise;
     in.s = s;
     return in;
-}
-
-// Gaussians of half width at half maximum hwhm on a floor.
-std::vector<double> Peaks(size_t n, const std::vector<std::pair<double, double>>& peaks, double hwhm,
-                          double floor = 0.0)
-{
-    std::vector<double> y(n, floor);
-    for (const auto& [centre, height] : peaks)
-    {
-        for (size_t i = 0; i < n; ++i)
-        {
-            const double d = (static_cast<double>(i) - centre) / hwhm;
-            y[i] += height * std::exp(-std::log(2.0) * d * d);
-        }
-    }
-    return y;
 }
 
 struct SScan

@@ -1,0 +1,82 @@
+// Memory figures of a benchmark process: bytes on the heap (allocated
+// chunks and mapped blocks) and resident bytes, for the growth of memory
+// while an analysis is open.
+#pragma once
+
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cstdint>
+#include <fstream>
+
+#include <malloc.h>
+#include <unistd.h>
+
+namespace KORU::BENCH
+{
+
+// Bytes allocated on the heap and in mapped chunks.
+inline double HeapBytes()
+{
+    const struct mallinfo2 info = ::mallinfo2();
+    return static_cast<double>(info.uordblks + info.hblkhd);
+}
+
+// Resident bytes of the process.
+inline double ResidentBytes()
+{
+    std::ifstream statm("/proc/self/statm");
+    double total = 0.0;
+    double resident = 0.0;
+    statm >> total >> resident;
+    return resident * static_cast<double>(::sysconf(_SC_PAGESIZE));
+}
+
+// The figures of a benchmark that opens an analysis and lists its spectra
+// in each iteration: Begin before the opening, End once the spectra are
+// listed (while the analysis is still held), Report after the loop. Heap
+// growth is summed over the iterations; resident growth is that of the
+// first opening, since later ones reuse what it grew the process by.
+class COpeningFigures
+{
+public:
+    void Begin()
+    {
+        m_ResidentBefore = ResidentBytes();
+        m_HeapBefore = HeapBytes();
+        m_Start = std::chrono::steady_clock::now();
+    }
+
+    void End()
+    {
+        m_Seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - m_Start).count();
+        m_Heap += HeapBytes() - m_HeapBefore;
+        if (m_First)
+        {
+            m_Resident = ResidentBytes() - m_ResidentBefore;
+            m_First = false;
+        }
+    }
+
+    // Microseconds, heap bytes and resident bytes per spectrum of `count`;
+    // the seconds of all iterations.
+    double Report(benchmark::State& state, uint32_t count) const
+    {
+        const double iterations = static_cast<double>(state.iterations());
+        state.counters["us_per_spectrum"] = m_Seconds / iterations * 1e6 / count;
+        state.counters["heap_bytes_per_spectrum"] = m_Heap / iterations / count;
+        state.counters["resident_bytes_per_spectrum"] = m_Resident / count;
+        return m_Seconds;
+    }
+
+private:
+    double m_Seconds = 0.0;
+    double m_Heap = 0.0;
+    double m_Resident = 0.0;
+    bool m_First = true;
+    double m_ResidentBefore = 0.0;
+    double m_HeapBefore = 0.0;
+    std::chrono::steady_clock::time_point m_Start;
+};
+
+} // namespace KORU::BENCH
