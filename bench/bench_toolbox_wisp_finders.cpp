@@ -1,5 +1,6 @@
 // The WISP-2 finder (type 9) through the finder handle over the deisotoping
-// engine on a 1,000,000-point time-of-flight profile (the real calibration
+// engine, and the WISP finder (type 2, charge limit 4: the multiply charged
+// class of a TOF spectrum) over the annotation stages, on a 1,000,000-point time-of-flight profile (the real calibration
 // of the WISP-2 end-to-end test from index 0, 0.9 to 10,189 m/z), with 300
 // averagine isotope patterns of charges 1 to 4 (molecules of 1,000 to 6,000
 // Da at 600 m/z or above, isotope peaks from the isotope calculator,
@@ -17,6 +18,7 @@
 #include "toolbox/core/parameters/BaseLineParameters.h"
 #include "toolbox/core/parameters/SumPeakFinderParameter.h"
 #include "toolbox/core/parameters/Wisp2Parameter.h"
+#include "toolbox/core/parameters/WispParameter.h"
 #include "toolbox/peaks/finders/Finder.h"
 #include "toolbox/peaks/finders/wisp/WispFinderRegistration.h"
 #include "toolbox/peaks/results/PeakFinderResult.h"
@@ -110,6 +112,35 @@ void BM_Wisp2Finder_Deisotoping(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(kPoints));
 }
 
+void BM_WispFinder_Annotation(benchmark::State& state)
+{
+    const SIsotopeProfile& data = Data();
+    CWispParameter parameter;
+    parameter.SetCalibrationTransformator(Axis());
+    parameter.SetChargeLimit(4);
+    CFinder finder(2);
+    uint32_t status = 0;
+    finder.SetParameter(parameter, &status);
+    std::vector<tagWispFinderResult> records;
+    for (auto _ : state)
+    {
+        std::vector<double> y = data.intensities;
+        finder.Find(&data.masses, &y, &status);
+        if (status != 1)
+        {
+            state.SkipWithError("the WISP finder failed");
+            return;
+        }
+        CWispResult result;
+        finder.GetResult(result, &status);
+        records = result.GetWispPeaks();
+        benchmark::DoNotOptimize(records.data());
+    }
+    state.counters["records"] = static_cast<double>(records.size());
+    state.counters["patterns"] = static_cast<double>(MatchedPatterns(records));
+    state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(kPoints));
+}
+
 void BM_SumFinder_MedianBaseline(benchmark::State& state)
 {
     const SIsotopeProfile& data = Data();
@@ -147,3 +178,4 @@ void BM_SumFinder_MedianBaseline(benchmark::State& state)
 
 BENCHMARK(BM_SumFinder_MedianBaseline)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Wisp2Finder_Deisotoping)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_WispFinder_Annotation)->Unit(benchmark::kMillisecond);

@@ -6,7 +6,6 @@
 
 #include "toolbox/calibration/Calibrator.h"
 #include "toolbox/calibration/WUN2QORConversion.h"
-#include "toolbox/chemistry/PerioTab.h"
 #include "toolbox/core/parameters/WispParameter.h"
 #include "toolbox/peaks/finders/Finder.h"
 #include "toolbox/peaks/finders/wisp/WispFinderImp.h"
@@ -32,10 +31,11 @@ namespace
 class WispFinderEndToEnd : public ::testing::Test
 {
 protected:
+    // As a program that links the WISP finders does: their registration
+    // alone (which also gives the parameters the built-in periodic table).
     static void SetUpTestSuite()
     {
         Koru::WUN::RegisterCalibrationInterfaceClasses();
-        RegisterPerioTabSource();
         RegisterWispFinders();
     }
 
