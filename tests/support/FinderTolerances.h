@@ -12,6 +12,16 @@
 // `weakPosition` true widths. A tolerance left empty is not checked (for a
 // finder that does not report that property); a finder that is not held to
 // the weak peaks (`weakPeaks` false) is checked on the strong ones only.
+//
+// The WISP-2 finder (type 9) has no row: it reports one record per isotope
+// pattern, at the pattern's monoisotopic m/z, and this spectrum holds lone
+// Gaussian peaks, no isotope patterns. On the time-of-flight axis it
+// accepts none of them as a pattern (an empty result); on the linear axis
+// its pattern fit explains each one by an averagine pattern whose
+// monoisotopic peak lies one isotope spacing below the peak from about
+// 1,850 on, where the averagine's second isotope is the higher. Its
+// end-to-end test runs it on averagine patterns instead
+// (tests/toolbox/peaks/finders/wisp/test_wisp2_finder_end_to_end.cpp).
 #pragma once
 
 #include "tests/support/FinderSpectrumFixture.h"

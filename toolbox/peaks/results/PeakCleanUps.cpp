@@ -216,6 +216,13 @@ bool CBasePeakFinderResult::IsWeakNeighbour(uint32_t j, bool& removable, double 
 
 uint32_t CBasePeakFinderResult::RemoveSatellitePeaks(double leftWindow, double rightWindow, double percent)
 {
+    // Nothing to remove: an empty result is done before its sorting, which
+    // a column-wise result without a mass column refuses (a peak search
+    // that found nothing is no failed clean-up).
+    if (GetNumPeaks() == 0)
+    {
+        return 1;
+    }
     CWork work;
     if (!(IsSorted() && GetSortKey() == 1) && !SortByKey(1))
     {

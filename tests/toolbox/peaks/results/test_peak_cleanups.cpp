@@ -3,9 +3,12 @@
 #include "tests/wun/WunTestSupport.h"
 #include "toolbox/calibration/WUN2QORConversion.h"
 #include "toolbox/peaks/results/PeakFinderResult.h"
+#include "toolbox/peaks/results/SumPeakFinderResult.h"
+#include "toolbox/peaks/results/WispResult.h"
 
 #include <gtest/gtest.h>
 
+#include <initializer_list>
 #include <utility>
 
 namespace KORU::TEST::PEAKS
@@ -73,6 +76,20 @@ TEST(RemoveSatellitePeaks, SortsByAscendingMassAndLeavesASinglePeak)
     CPeakFinderResult single = List({{500, 10}});
     EXPECT_EQ(single.RemoveSatellitePeaks(10.0, 10.0, 90.0), 1u);
     EXPECT_EQ(single.GetNumPeaks(), 1u);
+}
+
+TEST(RemoveSatellitePeaks, EmptyResultsOfEveryKindAreDone)
+{
+    // The column-wise result without columns refuses a sort by mass; its
+    // clean-up must not report that as a failure.
+    CPeakFinderResult list;
+    CSumPeakFinderResult sum;
+    CWispResult wisp;
+    for (CBasePeakFinderResult* result : std::initializer_list<CBasePeakFinderResult*>{&list, &sum, &wisp})
+    {
+        EXPECT_EQ(result->RemoveSatellitePeaks(1.1, 1.1, 10.0), 1u) << result->GetType();
+        EXPECT_EQ(result->GetNumPeaks(), 0u);
+    }
 }
 
 TEST(RemoveSatellitePeaks, IntensityColumnShorterThanTheMassesIsRefused)

@@ -1,6 +1,7 @@
 #include "toolbox/peaks/finders/wisp/WispFinderRegistration.h"
 
 #include "toolbox/calibration/FragmentCalibrationSlots.h"
+#include "toolbox/chemistry/PerioTab.h"
 #include "toolbox/peaks/finders/FinderFactory.h"
 #include "toolbox/peaks/finders/FinderRegistration.h"
 #include "toolbox/peaks/finders/wisp/Wisp2Imp.h"
@@ -19,6 +20,10 @@ void RegisterWispFinders()
                    []
                    {
                        RegisterPeakFinders();
+                       // The WISP parameters made from now on share the
+                       // built-in periodic table; without it the stages'
+                       // pattern builder reads a null table.
+                       RegisterPerioTabSource();
                        RegisterFinderClass<CWispFinderImp>(CWispFinderImp::kFinderType);
                        RegisterFinderClass<CWISP2Imp>(CWISP2Imp::kFinderType);
                        SetReferencePeakSearchOpener(&OpenWispReferencePeakSearch);

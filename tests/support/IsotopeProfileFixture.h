@@ -1,0 +1,145 @@
+// Profile spectra of peptide-like isotope patterns for the deisotoping
+// finders: averagine molecules (the averaged building block C 4.9384
+// H 7.7583 N 1.3577 O 1.4773 S 0.0417, counts rounded to whole atoms) with
+// `charge` added protons, their isotope peaks from the isotope calculator
+// (method 5, grouped at the instrument's resolution), and a Gaussian of full
+// width at half maximum m/z / resolution on every isotope peak, sampled at
+// the masses of a real time-of-flight calibration from index 0 on, over a
+// constant baseline with Gaussian noise from the fixed-seed generator of the
+// finder fixtures.
+#pragma once
+
+#include "tests/support/FinderSpectrumFixture.h"
+
+#include "toolbox/calibration/Calibrator.h"
+#include "toolbox/calibration/TOFCalibrationConstants.h"
+#include "toolbox/chemistry/isotopes/SimulateIsotopePattern.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace KORU::TEST
+{
+
+// The mass of the averaged building block.
+inline constexpr double kAveragineBlockMass = 111.1254;
+
+// The formula of an averagine molecule of about `neutralMass` with `protons`
+// hydrogens added.
+inline std::string AveragineFormula(double neutralMass, int32_t protons)
+{
+    const double n = neutralMass / kAveragineBlockMass;
+    const auto count = [n](double perBlock) { return static_cast<long>(std::lround(perBlock * n)); };
+    return "C" + std::to_string(count(4.9384)) + "H" + std::to_string(count(7.7583) + protons) + "N" +
+           std::to_string(count(1.3577)) + "O" + std::to_string(count(1.4773)) + "S" +
+           std::to_string(std::max(1L, count(0.0417)));
+}
+
+// One pattern of the profile, as generated.
+struct SIsotopeProfilePattern
+{
+    int32_t charge = 0;
+    double monoMz = 0.0;  // the lightest isotope peak's m/z
+    double height = 0.0;  // of the highest isotope peak
+    std::vector<double> peakMz;
+    std::vector<double> peakHeights;
+};
+
+struct SIsotopeProfile
+{
+    // The axis: mass of index i is calibrator.IndexToMass(i).
+    KORU::QOR::CTOFCalibrationConstants constants;
+    std::vector<double> masses;
+    std::vector<double> intensities;
+    double resolution = 0.0;
+    double baseline = 0.0;
+    double noise = 0.0;
+    std::vector<SIsotopeProfilePattern> patterns;
+
+    // The full width at half maximum of the profile peaks at `mz`.
+    double Fwhm(double mz) const { return mz / resolution; }
+};
+
+// A time-of-flight axis (mass = c1 t^2 form with an offset and a small
+// quadratic term) of 5 to 16 points per peak width at resolution 20000
+// between about 500 and 4000 m/z.
+inline KORU::QOR::CTOFCalibrationConstants IsotopeProfileAxis()
+{
+    KORU::QOR::CTOFCalibrationConstants cc;
+    cc.delay = 1000.0;
+    cc.m_timebase = 0.1;
+    cc.c0 = 50.0;
+    cc.c1 = 1e6;
+    cc.c2 = 1e-3;
+    cc.option = 2;
+    return cc;
+}
+
+struct SIsotopePatternSpec
+{
+    double neutralMass = 0.0;
+    int32_t charge = 0;
+    double height = 0.0;
+};
+
+// The profile of `count` points (or up to the index of `highMz` when count
+// is 0) with the given patterns.
+inline SIsotopeProfile MakeIsotopeProfile(const std::vector<SIsotopePatternSpec>& specs, size_t count, double highMz,
+                                          double resolution = 20000.0, double baseline = 20.0, double noise = 2.0,
+                                          uint64_t seed = 20240611)
+{
+    SIsotopeProfile profile;
+    profile.constants = IsotopeProfileAxis();
+    profile.resolution = resolution;
+    profile.baseline = baseline;
+    profile.noise = noise;
+    KORU::QOR::CCalibrator calibrator(profile.constants);
+    if (count == 0)
+    {
+        count = static_cast<size_t>(calibrator.MassToDIndex(highMz));
+    }
+    profile.masses.resize(count);
+    for (size_t i = 0; i < count; ++i)
+    {
+        profile.masses[i] = calibrator.IndexToMass(static_cast<uint32_t>(i));
+    }
+    profile.intensities.assign(count, baseline);
+    for (const SIsotopePatternSpec& spec : specs)
+    {
+        SIsotopeProfilePattern pattern;
+        pattern.charge = spec.charge;
+        pattern.height = spec.height;
+        std::vector<double> mz;
+        std::vector<double> abundance;
+        KORU::QOR::CalculateIsotopePeaks(AveragineFormula(spec.neutralMass, spec.charge), mz, abundance, spec.charge,
+                                         1e-4, resolution);
+        const double top = *std::max_element(abundance.begin(), abundance.end());
+        pattern.monoMz = *std::min_element(mz.begin(), mz.end());
+        for (size_t k = 0; k < mz.size(); ++k)
+        {
+            const double h = spec.height * abundance[k] / top;
+            pattern.peakMz.push_back(mz[k]);
+            pattern.peakHeights.push_back(h);
+            const double fwhm = profile.Fwhm(mz[k]);
+            const auto from = std::lower_bound(profile.masses.begin(), profile.masses.end(), mz[k] - 5.0 * fwhm);
+            for (auto it = from; it != profile.masses.end() && *it < mz[k] + 5.0 * fwhm; ++it)
+            {
+                const double d = (*it - mz[k]) / fwhm;
+                profile.intensities[static_cast<size_t>(it - profile.masses.begin())] +=
+                    h * std::exp(-4.0 * std::log(2.0) * d * d);
+            }
+        }
+        profile.patterns.push_back(pattern);
+    }
+    CFixtureRandom random(seed);
+    for (double& v : profile.intensities)
+    {
+        v += noise * random.Normal();
+    }
+    return profile;
+}
+
+} // namespace KORU::TEST
