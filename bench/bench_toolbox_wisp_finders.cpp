@@ -83,13 +83,17 @@ size_t MatchedPatterns(const std::vector<tagWispFinderResult>& records)
     return matched;
 }
 
-void BM_Wisp2Finder_Deisotoping(benchmark::State& state)
+// One WISP-type finder's search of the whole profile per iteration, with
+// charge limit 4 (class 8 for the WISP finder), reporting its records and
+// the patterns it found at their monoisotopic m/z and charge.
+template <class TParameter>
+void RunWispTypeFinder(benchmark::State& state, uint32_t type, const char* failure)
 {
     const SIsotopeProfile& data = Data();
-    CWisp2Parameter parameter;
+    TParameter parameter;
     parameter.SetCalibrationTransformator(Axis());
     parameter.SetChargeLimit(4);
-    CFinder finder(9);
+    CFinder finder(type);
     uint32_t status = 0;
     finder.SetParameter(parameter, &status);
     std::vector<tagWispFinderResult> records;
@@ -99,7 +103,7 @@ void BM_Wisp2Finder_Deisotoping(benchmark::State& state)
         finder.Find(&data.masses, &y, &status);
         if (status != 1)
         {
-            state.SkipWithError("the WISP-2 finder failed");
+            state.SkipWithError(failure);
             return;
         }
         CWispResult result;
@@ -112,33 +116,14 @@ void BM_Wisp2Finder_Deisotoping(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(kPoints));
 }
 
+void BM_Wisp2Finder_Deisotoping(benchmark::State& state)
+{
+    RunWispTypeFinder<CWisp2Parameter>(state, 9, "the WISP-2 finder failed");
+}
+
 void BM_WispFinder_Annotation(benchmark::State& state)
 {
-    const SIsotopeProfile& data = Data();
-    CWispParameter parameter;
-    parameter.SetCalibrationTransformator(Axis());
-    parameter.SetChargeLimit(4);
-    CFinder finder(2);
-    uint32_t status = 0;
-    finder.SetParameter(parameter, &status);
-    std::vector<tagWispFinderResult> records;
-    for (auto _ : state)
-    {
-        std::vector<double> y = data.intensities;
-        finder.Find(&data.masses, &y, &status);
-        if (status != 1)
-        {
-            state.SkipWithError("the WISP finder failed");
-            return;
-        }
-        CWispResult result;
-        finder.GetResult(result, &status);
-        records = result.GetWispPeaks();
-        benchmark::DoNotOptimize(records.data());
-    }
-    state.counters["records"] = static_cast<double>(records.size());
-    state.counters["patterns"] = static_cast<double>(MatchedPatterns(records));
-    state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(kPoints));
+    RunWispTypeFinder<CWispParameter>(state, 2, "the WISP finder failed");
 }
 
 void BM_SumFinder_MedianBaseline(benchmark::State& state)
