@@ -121,10 +121,12 @@ void BM_Wisp2Finder_Deisotoping(benchmark::State& state)
     RunWispTypeFinder<CWisp2Parameter>(state, 9, "the WISP-2 finder failed");
 }
 
+#if !defined(__SANITIZE_ADDRESS__)
 void BM_WispFinder_Annotation(benchmark::State& state)
 {
     RunWispTypeFinder<CWispParameter>(state, 2, "the WISP finder failed");
 }
+#endif
 
 void BM_SumFinder_MedianBaseline(benchmark::State& state)
 {
@@ -163,4 +165,9 @@ void BM_SumFinder_MedianBaseline(benchmark::State& state)
 
 BENCHMARK(BM_SumFinder_MedianBaseline)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Wisp2Finder_Deisotoping)->Unit(benchmark::kMillisecond);
+// The WISP finder's whole run takes minutes in the sanitizer build, which
+// runs every benchmark once as a test; its search is tested there by the
+// finder tests, so that build leaves this benchmark out.
+#if !defined(__SANITIZE_ADDRESS__)
 BENCHMARK(BM_WispFinder_Annotation)->Unit(benchmark::kMillisecond);
+#endif
