@@ -26,6 +26,16 @@ CBasePeakFinderResult& EnsureResult(std::shared_ptr<CBasePeakFinderResult>& peak
     return *peaks;
 }
 
+std::unique_ptr<CCalibrator> TakeCalibrator(const CWisp2Parameter& parameter)
+{
+    std::unique_ptr<CCalibrator> calibrator;
+    if (!parameter.GetCalibrator(calibrator))
+    {
+        return nullptr;
+    }
+    return calibrator;
+}
+
 void SubtractBaseLine(const CTopHatBaseLineParameter& parameter, const std::vector<double>* x,
                       std::vector<double>& y, CFunction& baseline, CFunction& noise)
 {
@@ -160,8 +170,8 @@ bool CDeisotoping<TMass, TIntensity>::FindPeaksTof(const TMass* masses, TIntensi
                                                    PeakHolder& peaks, const CWisp2Parameter& parameter)
 {
     CBasePeakFinderResult& result = EnsureResult(peaks);
-    std::unique_ptr<CCalibrator> calibrator;
-    if (!parameter.GetCalibrator(calibrator) || !calibrator)
+    const std::unique_ptr<CCalibrator> calibrator = TakeCalibrator(parameter);
+    if (!calibrator)
     {
         return false;
     }

@@ -60,8 +60,8 @@ bool CDeisotoping<TMass, TIntensity>::FindPeaksAlternating(const TMass* masses, 
                                                            const CWisp2Parameter& parameter)
 {
     CBasePeakFinderResult& result = EnsureResult(peaks);
-    std::unique_ptr<CCalibrator> calibrator;
-    if (!parameter.GetCalibrator(calibrator) || !calibrator)
+    const std::unique_ptr<CCalibrator> calibrator = TakeCalibrator(parameter);
+    if (!calibrator)
     {
         return false;
     }

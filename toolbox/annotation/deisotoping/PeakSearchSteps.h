@@ -26,6 +26,9 @@ inline constexpr uint32_t kMassAscending = 1;
 // The holder's result; a new empty column-wise result when it holds none.
 CBasePeakFinderResult& EnsureResult(std::shared_ptr<CBasePeakFinderResult>& peaks);
 
+// The parameter block's calibrator; null when it has none.
+std::unique_ptr<CCalibrator> TakeCalibrator(const CWisp2Parameter& parameter);
+
 // Runs the top-hat baseline of `parameter` over x (may be null) and y (y
 // becomes y minus the baseline) and takes the baseline and noise functions
 // of its result; a missing one is reported on standard output and left
