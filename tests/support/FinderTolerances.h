@@ -13,15 +13,23 @@
 // finder that does not report that property); a finder that is not held to
 // the weak peaks (`weakPeaks` false) is checked on the strong ones only.
 //
-// The WISP-2 finder (type 9) has no row: it reports one record per isotope
-// pattern, at the pattern's monoisotopic m/z, and this spectrum holds lone
-// Gaussian peaks, no isotope patterns. On the time-of-flight axis it
-// accepts none of them as a pattern (an empty result); on the linear axis
-// its pattern fit explains each one by an averagine pattern whose
-// monoisotopic peak lies one isotope spacing below the peak from about
-// 1,850 on, where the averagine's second isotope is the higher. Its
-// end-to-end test runs it on averagine patterns instead
-// (tests/toolbox/peaks/finders/wisp/test_wisp2_finder_end_to_end.cpp).
+// The WISP finders (types 2 and 9) report one record per isotope pattern,
+// at the pattern's monoisotopic m/z: on lone Gaussian peaks their pattern
+// fit explains each peak by an averagine pattern whose monoisotopic peak
+// lies one isotope spacing below it from about 1,850 on, where the
+// averagine's second isotope is the higher. Their rows run on the
+// isotope-pattern variant of the spectrum (`isotopePatterns`,
+// FinderIsotopeSpectrumFixture.h), where each true peak is the monoisotopic
+// line of an averagine pattern of charge 1 and carries the pattern's height
+// and area, and on the time-of-flight axis only (`linearAxis` false). On
+// the linear axis both take the spectrum class of linear and PSD spectra
+// (4): there the WISP-2 finder reports the heights with the spectrum's
+// floor of 500 on them (up to 44 % high) and 32 records of the floor and
+// the patterns' tails up to 245 times the noise, and the WISP finder takes
+// about 90 s per search in a sanitizer build, with heights up to 64 % low
+// and widths up to 2.8 times too wide. A row that is not held to the true
+// peaks that a higher pattern overlaps (`overlappedPeaks` false) skips them
+// in every check.
 #pragma once
 
 #include "tests/support/FinderSpectrumFixture.h"
@@ -33,6 +41,8 @@
 #include "toolbox/core/parameters/FinderParameter.h"
 #include "toolbox/core/parameters/SumPeakFinderParameter.h"
 #include "toolbox/core/parameters/TorvePeakFinderParameter.h"
+#include "toolbox/core/parameters/Wisp2Parameter.h"
+#include "toolbox/core/parameters/WispParameter.h"
 #include "toolbox/filters/noise/SingleIonProperties.h"
 #include "toolbox/peaks/finders/EnhSumPeakFinderParameter.h"
 
@@ -63,6 +73,15 @@ struct SFinderEndToEndRow
     std::function<std::unique_ptr<KORU::QOR::CParameter>(const SFinderSpectrum&)> settings;
     // Whether every weak peak must be found and placed.
     bool weakPeaks = true;
+    // Whether the finder searches the isotope-pattern variant of the
+    // spectrum (else the lone Gaussians).
+    bool isotopePatterns = false;
+    // Whether the row also runs on the linear axis (else on the
+    // time-of-flight axis only).
+    bool linearAxis = true;
+    // Whether the true peaks that a higher one overlaps must be found and
+    // measured.
+    bool overlappedPeaks = true;
 };
 
 // A finder parameter of the type on the spectrum's axis with its typical
@@ -157,6 +176,31 @@ inline std::unique_ptr<KORU::QOR::CParameter> FTMSFinderEndToEndSettings(const S
     return p;
 }
 
+// The WISP finder as a user runs it on a time-of-flight spectrum: the
+// calibration, which makes the spectrum class 1 (every peak of charge 1,
+// with the chemical-noise smoothing), and the signal-to-noise threshold 10.
+// At the default threshold of 3 the detection keeps about 1,800 records,
+// mostly noise crests, whose ranges touch and chain nearly the whole
+// spectrum into one group of the joint pattern refit (886 patterns, 1,772
+// parameters over 191,913 points), which had not ended after eight minutes
+// in a sanitizer build; at 10 a search takes about 20 s there.
+inline std::unique_ptr<KORU::QOR::CParameter> WispFinderEndToEndSettings(const SFinderSpectrum& spectrum)
+{
+    auto p = std::make_unique<KORU::QOR::CWispParameter>();
+    p->SetCalibrationTransformator(spectrum.axis);
+    p->SetThreshSN(10.0);
+    return p;
+}
+
+// The WISP-2 finder with the calibration alone: the default charge limit of
+// a time-of-flight spectrum (2) and its default thresholds.
+inline std::unique_ptr<KORU::QOR::CParameter> Wisp2FinderEndToEndSettings(const SFinderSpectrum& spectrum)
+{
+    auto p = std::make_unique<KORU::QOR::CWisp2Parameter>();
+    p->SetCalibrationTransformator(spectrum.axis);
+    return p;
+}
+
 inline const std::vector<SFinderEndToEndRow>& FinderEndToEndRows()
 {
     static const std::vector<SFinderEndToEndRow> rows = {
@@ -169,14 +213,6 @@ inline const std::vector<SFinderEndToEndRow>& FinderEndToEndRows()
         // three top points only), height 0.0073, fwhm 0.0121, area 0.0103,
         // weak peaks 0.18 (three noisy top points of a low peak).
         {6, "folder", 0.02, 0.015, 0.02, 0.02, 0.25, 10.0, false, TorveFinderEndToEndSettings},
-        // Reached: position 0.0101; height 0.376, the floor's 415 above the
-        // picker's local base on the lowest strong peak (10^3), falling to
-        // 0.004 at 10^5; fwhm 0.924, the width comes from the curvature of
-        // the three top points (with the same lifted height), which the noise
-        // flattens on a wide low peak (13.5 points, height 1100). The picker
-        // reports no areas (0), and its threshold on a root of the
-        // heights of maxima above their minima keeps most weak peaks (10 to
-        // 20 times the noise) out at a threshold that admits no noise.
         // Reached on both axes: position 0.0011, height 0.0105, fwhm 0.0121,
         // area 0.0030, weak peaks 0.054 (the sum finder's detection and
         // evaluation, with its own noise).
@@ -197,7 +233,41 @@ inline const std::vector<SFinderEndToEndRow>& FinderEndToEndRows()
         // for the narrowest peaks); the Gaussian area, fwhm times height
         // times sigma per fwhm times sqrt(2 pi), +0.34 to +1.84.
         {7, "correlation", 0.005, 0.5, 3.0, 2.0, 0.05, 10.0, false, CorrEnhFinderEndToEndSettings},
+        // Reached: position 0.0101; height 0.376, the floor's 415 above the
+        // picker's local base on the lowest strong peak (10^3), falling to
+        // 0.004 at 10^5; fwhm 0.924, the width comes from the curvature of
+        // the three top points (with the same lifted height), which the noise
+        // flattens on a wide low peak (13.5 points, height 1100). The picker
+        // reports no areas (0), and its threshold on a root of the
+        // heights of maxima above their minima keeps most weak peaks (10 to
+        // 20 times the noise) out at a threshold that admits no noise.
         {10, "ftms", 0.02, 0.40, 0.95, std::nullopt, 0.0, 10.0, false, FTMSFinderEndToEndSettings, false},
+        // On the isotope patterns, time-of-flight axis. Reached: position
+        // 0.0286, height 0.0142, fwhm 0.0218, weak peaks 0.0296. The area
+        // agrees with the pattern's within 0.025 up to about 1,800 and falls
+        // below it from there on by the ratio of the monoisotopic line to the
+        // highest one, to -0.367 at 2,929: reached 0.367. The highest record
+        // that is no true pattern is 12.1 times the noise: the second line
+        // (48) of the weak pattern at 2,212.2 (overlapped, 4.2 below a
+        // pattern 350 times higher), reported as a monoisotopic peak of its
+        // own. The overlapped patterns (at 1,287.7, 1,604.8, 2,212.2 and
+        // 2,535.1) are found but for that weak one, which is placed on its
+        // second line.
+        {2, "wisp", 0.04, 0.02, 0.03, 0.4, 0.04, 15.0, true, WispFinderEndToEndSettings, true, true, false, false},
+        // On the isotope patterns, time-of-flight axis. Reached: position
+        // 0.0057, height 0.0096, fwhm 0.0109; the engine reports no areas
+        // (0). Of the weak patterns it misses the lowest (43, 10.8 times the
+        // noise, at 1,102), and places the others within 0.032. The highest
+        // record that is no true pattern is 18.4 times the noise: the
+        // seventh line (0.26 %) of the pattern of height 28,441 at 1,637,
+        // below the cut of the engine's patterns, reported as a peak of its
+        // own. Of the overlapped patterns it drops the one of height 2,534 at
+        // 2,535.1 (2.6 below one 20 times and 6.5 above one 39 times higher;
+        // found when both are removed) and reports the one of 1,100 at
+        // 1,287.7 (2.9 above one of 2,270, on whose fourth line its
+        // monoisotopic line lies) 28 % too low.
+        {9, "wisp2", 0.01, 0.015, 0.015, std::nullopt, 0.0, 20.0, true, Wisp2FinderEndToEndSettings, false, true,
+         false, false},
     };
     return rows;
 }

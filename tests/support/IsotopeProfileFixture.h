@@ -28,14 +28,16 @@ namespace KORU::TEST
 inline constexpr double kAveragineBlockMass = 111.1254;
 
 // The formula of an averagine molecule of about `neutralMass` with `protons`
-// hydrogens added.
-inline std::string AveragineFormula(double neutralMass, int32_t protons)
+// hydrogens added, and at least `leastSulfur` sulfur atoms (none written
+// when the count is 0).
+inline std::string AveragineFormula(double neutralMass, int32_t protons, long leastSulfur = 1)
 {
     const double n = neutralMass / kAveragineBlockMass;
     const auto count = [n](double perBlock) { return static_cast<long>(std::lround(perBlock * n)); };
+    const long sulfur = std::max(leastSulfur, count(0.0417));
     return "C" + std::to_string(count(4.9384)) + "H" + std::to_string(count(7.7583) + protons) + "N" +
-           std::to_string(count(1.3577)) + "O" + std::to_string(count(1.4773)) + "S" +
-           std::to_string(std::max(1L, count(0.0417)));
+           std::to_string(count(1.3577)) + "O" + std::to_string(count(1.4773)) +
+           (sulfur > 0 ? "S" + std::to_string(sulfur) : std::string());
 }
 
 // One pattern of the profile, as generated.

@@ -1,12 +1,14 @@
 // Every finder type of the tolerance table on the shared end-to-end
-// spectrum, on both axes: each true peak is found, nothing high is found
-// that is not a peak, and positions, heights, widths and areas agree with
-// the generated peaks within the finder's tolerances.
+// spectrum (or its isotope-pattern variant), on both axes or the one its
+// row names: each true peak is found, nothing high is found that is not a
+// peak, and positions, heights, widths and areas agree with the generated
+// peaks within the finder's tolerances.
 
+#include "tests/support/FinderIsotopeSpectrumFixture.h"
 #include "tests/support/FinderTolerances.h"
 
 #include "toolbox/peaks/finders/Finder.h"
-#include "toolbox/peaks/finders/FinderRegistration.h"
+#include "toolbox/peaks/finders/wisp/WispFinderRegistration.h"
 #include "toolbox/peaks/results/PeakFinderResult.h"
 
 #include <gtest/gtest.h>
@@ -41,10 +43,21 @@ int64_t Nearest(const std::vector<tagPeakFinderResult>& found, double mass)
 class FinderEndToEnd : public ::testing::TestWithParam<std::tuple<size_t, EFixtureAxis>>
 {
 protected:
-    static void SetUpTestSuite() { RegisterPeakFinders(); }
+    // Every finder type with the WISP ones (which also gives their
+    // parameters the built-in periodic table).
+    static void SetUpTestSuite() { RegisterWispFinders(); }
 
     const SFinderEndToEndRow& Row() const { return FinderEndToEndRows()[std::get<0>(GetParam())]; }
-    const SFinderSpectrum& Spectrum() const { return FinderSpectrum(std::get<1>(GetParam())); }
+    const SFinderSpectrum& Spectrum() const
+    {
+        const EFixtureAxis axis = std::get<1>(GetParam());
+        return Row().isotopePatterns ? FinderIsotopeSpectrum(axis) : FinderSpectrum(axis);
+    }
+    // Whether the row holds the finder to this true peak.
+    bool Held(const SFixturePeak& peak) const
+    {
+        return (peak.strong || Row().weakPeaks) && (!peak.overlapped || Row().overlappedPeaks);
+    }
 
     std::vector<tagPeakFinderResult> Search() const
     {
@@ -79,7 +92,7 @@ TEST_P(FinderEndToEnd, FindsEveryPeakAndNothingElseHigh)
     const std::vector<tagPeakFinderResult> found = Search();
     for (const SFixturePeak& peak : spectrum.peaks)
     {
-        if (!peak.strong && !Row().weakPeaks)
+        if (!Held(peak))
         {
             continue;
         }
@@ -112,6 +125,10 @@ TEST_P(FinderEndToEnd, MeasuresThePeaksWithinTheFindersTolerances)
     const std::vector<tagPeakFinderResult> found = Search();
     for (const SFixturePeak& peak : spectrum.peaks)
     {
+        if (!Held(peak))
+        {
+            continue;
+        }
         const int64_t k = Nearest(found, peak.mass);
         ASSERT_GE(k, 0);
         const tagPeakFinderResult& f = found[static_cast<size_t>(k)];
@@ -120,10 +137,6 @@ TEST_P(FinderEndToEnd, MeasuresThePeaksWithinTheFindersTolerances)
                                   std::to_string(peak.height);
         if (!peak.strong)
         {
-            if (!row.weakPeaks)
-            {
-                continue;
-            }
             EXPECT_LE(std::fabs(f.m_dMass - peak.mass), row.weakPosition * peak.fwhmMass) << where;
             continue;
         }
@@ -145,20 +158,22 @@ TEST_P(FinderEndToEnd, MeasuresThePeaksWithinTheFindersTolerances)
     }
 }
 
-std::vector<size_t> RowIndexes()
+// Every row on the axes it runs on.
+std::vector<std::tuple<size_t, EFixtureAxis>> RowsAndAxes()
 {
-    std::vector<size_t> indexes(FinderEndToEndRows().size());
-    for (size_t k = 0; k < indexes.size(); ++k)
+    std::vector<std::tuple<size_t, EFixtureAxis>> cases;
+    for (size_t k = 0; k < FinderEndToEndRows().size(); ++k)
     {
-        indexes[k] = k;
+        if (FinderEndToEndRows()[k].linearAxis)
+        {
+            cases.emplace_back(k, EFixtureAxis::Linear);
+        }
+        cases.emplace_back(k, EFixtureAxis::TimeOfFlight);
     }
-    return indexes;
+    return cases;
 }
 
-INSTANTIATE_TEST_SUITE_P(Finders, FinderEndToEnd,
-                         ::testing::Combine(::testing::ValuesIn(RowIndexes()),
-                                            ::testing::Values(EFixtureAxis::Linear,
-                                                              EFixtureAxis::TimeOfFlight)),
+INSTANTIATE_TEST_SUITE_P(Finders, FinderEndToEnd, ::testing::ValuesIn(RowsAndAxes()),
                          [](const ::testing::TestParamInfo<FinderEndToEnd::ParamType>& param)
                          {
                              const SFinderEndToEndRow& row = FinderEndToEndRows()[std::get<0>(param.param)];
