@@ -210,8 +210,7 @@ int32_t CPerioTab::GetAtomData(const std::string& symbol, std::string& name, std
     return GetAtomData(symbol, name, atomicNumber, masses, abundances, valency);
 }
 
-void CPerioTab::CollectByAtomicNumber(uint64_t atomicNumber, bool skipPseudoHydrogen,
-                                      ConstAtomList& atoms) const
+void CPerioTab::CollectByAtomicNumber(uint64_t atomicNumber, bool skipPseudoHydrogen, ConstAtomList& atoms) const
 {
     const SharedLock lock(m_Mutex);
     atoms.clear();
@@ -301,8 +300,7 @@ int32_t CPerioTab::SetAtom(const std::string& symbol, const std::string& name, u
         }
     }
 
-    const auto fill = [&](CAtoms& atom)
-    {
+    const auto fill = [&](CAtoms& atom) {
         for (std::size_t i = 0; i < masses.size(); ++i)
         {
             atom.AddIsotope(masses[i], shares[i], valency);
@@ -330,9 +328,8 @@ int32_t CPerioTab::SetAtom(const std::string& symbol, const std::string& name, u
     return m_nStatus;
 }
 
-int32_t CPerioTab::SetAtom(const std::string& symbol, const std::string& name,
-                           const std::vector<double>& masses, const std::vector<double>& abundances,
-                           int32_t valency)
+int32_t CPerioTab::SetAtom(const std::string& symbol, const std::string& name, const std::vector<double>& masses,
+                           const std::vector<double>& abundances, int32_t valency)
 {
     return SetAtom(symbol, name, GetAtomicNumber(symbol), masses, abundances, valency);
 }

@@ -108,8 +108,7 @@ public:
         return true;
     }
     int32_t GetAtomData(const std::string& symbol, std::string& name, uint64_t& atomicNumber,
-                        std::vector<double>& masses, std::vector<double>& abundances,
-                        uint32_t& valency) const;
+                        std::vector<double>& masses, std::vector<double>& abundances, uint32_t& valency) const;
     int32_t GetAtomData(const std::string& symbol, std::string& name, std::vector<double>& masses,
                         std::vector<double>& abundances, uint32_t& valency) const;
 
@@ -123,8 +122,7 @@ public:
     void AddAtom(const std::shared_ptr<CAtoms>& atom);
     void RemoveAtom(const CAtomsCore& atom);
     int32_t SetAtom(const std::string& symbol, const std::string& name, uint64_t atomicNumber,
-                    const std::vector<double>& masses, const std::vector<double>& abundances,
-                    int32_t valency);
+                    const std::vector<double>& masses, const std::vector<double>& abundances, int32_t valency);
     int32_t SetAtom(const std::string& symbol, const std::string& name, const std::vector<double>& masses,
                     const std::vector<double>& abundances, int32_t valency);
     void NormalizeAll();
@@ -189,7 +187,6 @@ void RegisterPerioTabSource();
 // table. NoSuchAtomException when the text names no element of the table;
 // UserAtomDefinitionException (carrying the status) when the definition
 // fails; nothing is entered into the table.
-std::shared_ptr<CAtoms> CreateUserDefinedAtom(const std::string& text,
-                                              const std::shared_ptr<CPerioTab>& table);
+std::shared_ptr<CAtoms> CreateUserDefinedAtom(const std::string& text, const std::shared_ptr<CPerioTab>& table);
 
 } // namespace KORU::QOR

@@ -39,12 +39,13 @@ public:
     {
         m_Elements = ParseString(m_Formula, m_Kind);
         m_UnexpandedElements = m_Elements;
-        if (!m_Expanded)
+        // Without definitions there is nothing to expand.
+        if (!m_Expanded && !m_Definitions.empty())
         {
             const bool hasGroup =
                 m_Formula.find('_') != std::string::npos && m_Formula.find(';') != std::string::npos;
             const bool hasLabel = m_Formula.find(':') != std::string::npos;
-            if ((m_Kind != ChemicalFormula || hasGroup || hasLabel) && !m_Definitions.empty())
+            if (m_Kind != ChemicalFormula || hasGroup || hasLabel)
             {
                 CFormulaExpander expander(m_Elements);
                 expander.SetDefinitions(m_Definitions);
@@ -141,10 +142,10 @@ ElementList FromLists(const std::vector<std::string>& symbols, std::size_t count
 
 bool CSumFormula::ElementOrderLess(const Entry& a, const Entry& b)
 {
-    for (const char* special : {"C", "H"})
+    for (const char special : {'C', 'H'})
     {
-        const bool aSpecial = a.first == special;
-        const bool bSpecial = b.first == special;
+        const bool aSpecial = a.first.size() == 1 && a.first[0] == special;
+        const bool bSpecial = b.first.size() == 1 && b.first[0] == special;
         if (aSpecial && bSpecial)
         {
             return a.second < b.second;

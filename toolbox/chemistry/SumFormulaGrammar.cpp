@@ -46,6 +46,30 @@ double CountOf(const std::string& text)
     return std::strtod(text.c_str(), nullptr);
 }
 
+// Digit runs this short are exact integers when read digit by digit, the
+// value strtod gives them.
+constexpr std::size_t kMaxExactDigits = 15;
+
+// The count of text[begin, end): a short digit run read in place, any other
+// number (a fraction) by strtod.
+double CountOf(const std::string& text, std::size_t begin, std::size_t end)
+{
+    if (end - begin <= kMaxExactDigits)
+    {
+        double count = 0.0;
+        std::size_t i = begin;
+        for (; i < end && text[i] >= '0' && text[i] <= '9'; ++i)
+        {
+            count = count * 10.0 + static_cast<double>(text[i] - '0');
+        }
+        if (i == end)
+        {
+            return count;
+        }
+    }
+    return CountOf(text.substr(begin, end - begin));
+}
+
 // The charge token of a charge text such as "^2+": 1, negated by "-",
 // multiplied by every digit run. Empty when a run or the product leaves the
 // signed 32-bit range.
@@ -271,7 +295,7 @@ void TokenizePlainFormula(const std::string& text, ElementList& out)
                 ++symbolEnd;
             }
             const std::size_t end = NumberEnd(text, symbolEnd);
-            const double count = end > symbolEnd ? CountOf(text.substr(symbolEnd, end - symbolEnd)) : 1.0;
+            const double count = end > symbolEnd ? CountOf(text, symbolEnd, end) : 1.0;
             out.emplace_back(text.substr(i, symbolEnd - i), count);
             i = end;
             continue;
@@ -285,7 +309,7 @@ void TokenizePlainFormula(const std::string& text, ElementList& out)
             }
             else
             {
-                out.back().second = CountOf(text.substr(i, end - i));
+                out.back().second = CountOf(text, i, end);
             }
             i = end;
             continue;
@@ -533,6 +557,16 @@ bool CheckBrackets(const std::string& text)
 
 void Tokenize(const std::string& text, ElementList& list, int32_t kind)
 {
+    if (text.find(' ') == std::string::npos)
+    {
+        if (kind == ChemicalFormula && IsPlainFormulaText(text))
+        {
+            TokenizePlainFormula(text, list);
+            return;
+        }
+        TokenizeByExpression(text, list, kind);
+        return;
+    }
     std::string compact;
     compact.reserve(text.size());
     for (const char c : text)
@@ -575,31 +609,53 @@ void TokenizeByExpression(const std::string& compact, ElementList& list, int32_t
     }
 }
 
+// Token lists up to this size are sorted by insertion, without the buffer
+// a stable sort allocates.
+constexpr std::size_t kInsertionSortSize = 32;
+
 ElementList MergeTokens(const ElementList& tokens)
 {
     // A stable sort by symbol keeps each symbol's counts in token order, so
     // the sums (from 0.0, as a map's fresh entry) are those of adding them
     // one by one.
-    ElementList sorted;
+    using Token = std::pair<std::string, double>;
+    std::vector<const Token*> sorted;
     sorted.reserve(tokens.size());
     for (const auto& token : tokens)
     {
         if (!token.first.empty())
         {
-            sorted.push_back(token);
+            sorted.push_back(&token);
         }
     }
-    std::stable_sort(sorted.begin(), sorted.end(),
-                     [](const auto& a, const auto& b) { return a.first < b.first; });
+    const auto bySymbol = [](const Token* a, const Token* b) { return a->first < b->first; };
+    if (sorted.size() <= kInsertionSortSize)
+    {
+        // Stable: an entry moves only past greater symbols.
+        for (std::size_t k = 1; k < sorted.size(); ++k)
+        {
+            const Token* moved = sorted[k];
+            std::size_t j = k;
+            for (; j > 0 && bySymbol(moved, sorted[j - 1]); --j)
+            {
+                sorted[j] = sorted[j - 1];
+            }
+            sorted[j] = moved;
+        }
+    }
+    else
+    {
+        std::stable_sort(sorted.begin(), sorted.end(), bySymbol);
+    }
     ElementList merged;
     merged.reserve(sorted.size());
-    for (auto& [symbol, count] : sorted)
+    for (const Token* token : sorted)
     {
-        if (merged.empty() || merged.back().first != symbol)
+        if (merged.empty() || merged.back().first != token->first)
         {
-            merged.emplace_back(std::move(symbol), 0.0);
+            merged.emplace_back(token->first, 0.0);
         }
-        merged.back().second += count;
+        merged.back().second += token->second;
     }
     return merged;
 }
