@@ -23,28 +23,26 @@ public:
 
     void Parse(const std::string& text, int32_t kind)
     {
-        m_Formula = text;
+        m_Formula.clear();
         m_Kind = kind;
         m_Elements.clear();
         m_UnexpandedElements.clear();
         m_Expanded = false;
         m_Charge = kNoCharge;
-        ParseStored();
-        m_Formula.clear();
+        ParseStored(text);
     }
 
-    // Construction steps 2 to 4 over the stored text and kind; the charge
-    // changes only when the text carries one.
-    void ParseStored()
+    // Construction steps 2 to 4 over the text and the stored kind; the
+    // charge changes only when the text carries one.
+    void ParseStored(const std::string& text)
     {
-        m_Elements = ParseString(m_Formula, m_Kind);
+        m_Elements = ParseString(text, m_Kind);
         m_UnexpandedElements = m_Elements;
         // Without definitions there is nothing to expand.
         if (!m_Expanded && !m_Definitions.empty())
         {
-            const bool hasGroup =
-                m_Formula.find('_') != std::string::npos && m_Formula.find(';') != std::string::npos;
-            const bool hasLabel = m_Formula.find(':') != std::string::npos;
+            const bool hasGroup = text.find('_') != std::string::npos && text.find(';') != std::string::npos;
+            const bool hasLabel = text.find(':') != std::string::npos;
             if (m_Kind != ChemicalFormula || hasGroup || hasLabel)
             {
                 CFormulaExpander expander(m_Elements);
@@ -80,7 +78,7 @@ public:
         m_Expanded = false;
         m_Elements.clear();
         m_UnexpandedElements.clear();
-        ParseStored();
+        ParseStored(text);
         m_Formula = text;
     }
 

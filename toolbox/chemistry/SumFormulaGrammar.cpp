@@ -3,7 +3,9 @@
 #include "toolbox/chemistry/ParsingTools.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdlib>
+#include <span>
 #include <limits>
 #include <stdexcept>
 
@@ -519,40 +521,35 @@ std::shared_ptr<CopyPredicate> CreateCopyPredicate(int32_t kind, ElementList* ou
 
 bool CheckBrackets(const std::string& text)
 {
-    if (text.find_first_of("[]") != std::string::npos)
+    // Square brackets never nest and never close before they open; round
+    // ones come in equal numbers. One pass: text without brackets of a kind
+    // passes that kind's check.
+    long depth = 0;
+    std::size_t opening = 0;
+    std::size_t closing = 0;
+    for (const char c : text)
     {
-        long depth = 0;
-        for (const char c : text)
+        if (c == '[')
         {
-            if (c == '[')
-            {
-                ++depth;
-            }
-            else if (c == ']')
-            {
-                --depth;
-            }
-            if (depth < 0 || depth >= 2)
+            if (++depth >= 2)
             {
                 return false;
             }
         }
-    }
-    if (text.find_first_of("()") != std::string::npos)
-    {
-        std::size_t opening = 0;
-        std::size_t closing = 0;
-        for (const char c : text)
+        else if (c == ']')
+        {
+            if (--depth < 0)
+            {
+                return false;
+            }
+        }
+        else
         {
             opening += c == '(' ? 1u : 0u;
             closing += c == ')' ? 1u : 0u;
         }
-        if (opening != closing)
-        {
-            return false;
-        }
     }
-    return true;
+    return opening == closing;
 }
 
 void Tokenize(const std::string& text, ElementList& list, int32_t kind)
@@ -619,17 +616,31 @@ ElementList MergeTokens(const ElementList& tokens)
     // the sums (from 0.0, as a map's fresh entry) are those of adding them
     // one by one.
     using Token = std::pair<std::string, double>;
-    std::vector<const Token*> sorted;
-    sorted.reserve(tokens.size());
+    std::size_t symbols = 0;
+    for (const auto& token : tokens)
+    {
+        symbols += token.first.empty() ? 0u : 1u;
+    }
+    // Short lists are sorted on the stack, by insertion.
+    std::array<const Token*, kInsertionSortSize> shortList{};
+    std::vector<const Token*> longList;
+    if (symbols > kInsertionSortSize)
+    {
+        longList.resize(symbols);
+    }
+    const std::span<const Token*> sorted = symbols > kInsertionSortSize
+                                               ? std::span<const Token*>(longList)
+                                               : std::span<const Token*>(shortList.data(), symbols);
+    std::size_t next = 0;
     for (const auto& token : tokens)
     {
         if (!token.first.empty())
         {
-            sorted.push_back(&token);
+            sorted[next++] = &token;
         }
     }
     const auto bySymbol = [](const Token* a, const Token* b) { return a->first < b->first; };
-    if (sorted.size() <= kInsertionSortSize)
+    if (symbols <= kInsertionSortSize)
     {
         // Stable: an entry moves only past greater symbols.
         for (std::size_t k = 1; k < sorted.size(); ++k)
@@ -648,7 +659,7 @@ ElementList MergeTokens(const ElementList& tokens)
         std::stable_sort(sorted.begin(), sorted.end(), bySymbol);
     }
     ElementList merged;
-    merged.reserve(sorted.size());
+    merged.reserve(symbols);
     for (const Token* token : sorted)
     {
         if (merged.empty() || merged.back().first != token->first)
@@ -667,6 +678,9 @@ ElementList ParseTokens(const std::string& text, int32_t kind)
         return {};
     }
     ElementList tokens;
+    // Every token takes at least one character, but for the empty ones at
+    // the end and the one in front: one allocation.
+    tokens.reserve(text.size() + 3);
     Tokenize(text, tokens, kind);
     tokens.insert(tokens.begin(), {"", 1.0});
     std::size_t resume = 0;
