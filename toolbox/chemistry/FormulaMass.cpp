@@ -52,8 +52,7 @@ bool ScanPlainFormula(const std::string& text, PlainEntries& entries, std::size_
 {
     size = 0;
     std::size_t i = 0;
-    const auto skipSpaces = [&]
-    {
+    const auto skipSpaces = [&] {
         while (i < text.size() && text[i] == ' ')
         {
             ++i;
@@ -115,8 +114,7 @@ bool ScanPlainFormula(const std::string& text, PlainEntries& entries, std::size_
         return false;
     }
     const auto rank = [](std::string_view symbol) { return symbol == "C" ? 0 : symbol == "H" ? 1 : 2; };
-    const auto before = [&](const PlainEntry& a, const PlainEntry& b)
-    {
+    const auto before = [&](const PlainEntry& a, const PlainEntry& b) {
         const int ra = rank(a.Symbol());
         const int rb = rank(b.Symbol());
         return ra != rb ? ra < rb : a.Symbol() < b.Symbol();
