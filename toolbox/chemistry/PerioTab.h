@@ -91,7 +91,8 @@ public:
     // Hands the atom of every symbol, in order, to visit(index, atom), all
     // under one shared lock, for callers that read many atoms of one text
     // without keeping them. Stops and returns false at the first symbol the
-    // table does not hold.
+    // table does not hold. The visitor must not call the table: its lock is
+    // held.
     template <typename Visit>
     bool VisitConstAtoms(std::span<const std::string_view> symbols, Visit&& visit) const
     {
