@@ -64,6 +64,7 @@ int32_t CPerioTab::LoadBuiltInTable()
     {
         const std::unique_lock<std::shared_mutex> lock(m_Mutex);
         m_Atoms = std::move(atoms);
+        ReindexSymbols();
     }
     NormalizeAll();
     AddIsotopeEntries();

@@ -20,6 +20,7 @@ CPerioTab::CPerioTab(const CPerioTab& other) : std::enable_shared_from_this<CPer
 {
     const SharedLock lock(other.m_Mutex);
     m_Atoms = other.m_Atoms;
+    ReindexSymbols();
     m_nStatus = other.m_nStatus;
     m_dMassDifferenceN = other.m_dMassDifferenceN;
     m_dMassDifferenceH = other.m_dMassDifferenceH;
@@ -32,6 +33,7 @@ CPerioTab& CPerioTab::operator=(const CPerioTab& other)
         const CPerioTab copy(other);
         const UniqueLock lock(m_Mutex);
         m_Atoms = copy.m_Atoms;
+        ReindexSymbols();
         m_nStatus = copy.m_nStatus;
         m_dMassDifferenceN = copy.m_dMassDifferenceN;
         m_dMassDifferenceH = copy.m_dMassDifferenceH;
@@ -77,6 +79,59 @@ std::size_t CPerioTab::GetSize() const
     return m_Atoms.size();
 }
 
+std::size_t CPerioTab::SymbolSlot(std::string_view symbol)
+{
+    if (symbol.empty() || symbol.size() > 2 || symbol[0] < 'A' || symbol[0] > 'Z')
+    {
+        return kSymbolSlots;
+    }
+    const auto first = static_cast<std::size_t>(symbol[0] - 'A') * 27;
+    if (symbol.size() == 1)
+    {
+        return first;
+    }
+    if (symbol[1] < 'a' || symbol[1] > 'z')
+    {
+        return kSymbolSlots;
+    }
+    return first + 1 + static_cast<std::size_t>(symbol[1] - 'a');
+}
+
+const CPerioTab::AtomMap::value_type* CPerioTab::FindEntry(std::string_view symbol) const
+{
+    const std::size_t slot = SymbolSlot(symbol);
+    if (slot < kSymbolSlots && m_SymbolIndex[slot] != nullptr)
+    {
+        return m_SymbolIndex[slot];
+    }
+    const auto it = m_Atoms.find(std::string(symbol));
+    return it == m_Atoms.end() ? nullptr : &*it;
+}
+
+CPerioTab::AtomMap::iterator CPerioTab::EmplaceAtom(const std::string& symbol, std::shared_ptr<CAtoms> atom)
+{
+    const auto it = m_Atoms.emplace(symbol, std::move(atom)).first;
+    const std::size_t slot = SymbolSlot(symbol);
+    if (slot < kSymbolSlots)
+    {
+        m_SymbolIndex[slot] = &*it;
+    }
+    return it;
+}
+
+void CPerioTab::ReindexSymbols()
+{
+    m_SymbolIndex.fill(nullptr);
+    for (const auto& entry : m_Atoms)
+    {
+        const std::size_t slot = SymbolSlot(entry.first);
+        if (slot < kSymbolSlots)
+        {
+            m_SymbolIndex[slot] = &entry;
+        }
+    }
+}
+
 CAtoms& CPerioTab::MakeOwn(AtomMap::iterator entry)
 {
     entry->second = std::make_shared<CAtoms>(*entry->second);
@@ -86,46 +141,46 @@ CAtoms& CPerioTab::MakeOwn(AtomMap::iterator entry)
 int32_t CPerioTab::GetAtom(const std::string& symbol, std::shared_ptr<CAtoms>& atom)
 {
     const SharedLock lock(m_Mutex);
-    const auto it = m_Atoms.find(symbol);
-    if (it == m_Atoms.end())
+    const AtomMap::value_type* entry = FindEntry(symbol);
+    if (entry == nullptr)
     {
         throw NoSuchAtomException(symbol);
     }
-    atom = it->second;
+    atom = entry->second;
     return 1;
 }
 
 std::shared_ptr<CAtoms> CPerioTab::FindAtom(const std::string& symbol)
 {
     const SharedLock lock(m_Mutex);
-    const auto it = m_Atoms.find(symbol);
-    return it == m_Atoms.end() ? nullptr : it->second;
+    const AtomMap::value_type* entry = FindEntry(symbol);
+    return entry == nullptr ? nullptr : entry->second;
 }
 
 std::shared_ptr<const CAtoms> CPerioTab::FindConstAtom(const std::string& symbol) const
 {
     const SharedLock lock(m_Mutex);
-    const auto it = m_Atoms.find(symbol);
-    return it == m_Atoms.end() ? nullptr : it->second;
+    const AtomMap::value_type* entry = FindEntry(symbol);
+    return entry == nullptr ? nullptr : entry->second;
 }
 
 bool CPerioTab::TryGetAtom(const std::string& symbol, std::shared_ptr<CAtoms>& atom)
 {
     const SharedLock lock(m_Mutex);
-    const auto it = m_Atoms.find(symbol);
-    if (it == m_Atoms.end())
+    const AtomMap::value_type* entry = FindEntry(symbol);
+    if (entry == nullptr)
     {
         return false;
     }
-    atom = it->second;
+    atom = entry->second;
     return true;
 }
 
 uint64_t CPerioTab::GetAtomicNumber(const std::string& symbol) const
 {
     const SharedLock lock(m_Mutex);
-    const auto it = m_Atoms.find(symbol);
-    return it == m_Atoms.end() ? 0 : it->second->GetAtomicNumber();
+    const AtomMap::value_type* entry = FindEntry(symbol);
+    return entry == nullptr ? 0 : entry->second->GetAtomicNumber();
 }
 
 int32_t CPerioTab::GetAtomData(const std::string& symbol, std::string& name, uint64_t& atomicNumber,
@@ -133,12 +188,12 @@ int32_t CPerioTab::GetAtomData(const std::string& symbol, std::string& name, uin
                                uint32_t& valency) const
 {
     const SharedLock lock(m_Mutex);
-    const auto it = m_Atoms.find(symbol);
-    if (it == m_Atoms.end())
+    const AtomMap::value_type* entry = FindEntry(symbol);
+    if (entry == nullptr)
     {
         throw NoSuchAtomException(symbol);
     }
-    const CAtoms& atom = *it->second;
+    const CAtoms& atom = *entry->second;
     const auto count = static_cast<std::ptrdiff_t>(atom.GetIsotopeCount());
     name = atom.GetName();
     atomicNumber = atom.GetAtomicNumber();
@@ -192,7 +247,7 @@ void CPerioTab::AddAtom(const std::shared_ptr<CAtoms>& atom)
     const UniqueLock lock(m_Mutex);
     if (atom)
     {
-        m_Atoms.emplace(atom->GetSymbol(), atom);
+        EmplaceAtom(atom->GetSymbol(), atom);
     }
 }
 
@@ -200,6 +255,7 @@ void CPerioTab::RemoveAtom(const CAtomsCore& atom)
 {
     const UniqueLock lock(m_Mutex);
     m_Atoms.erase(atom.Symbol());
+    ReindexSymbols();
 }
 
 int32_t CPerioTab::SetAtom(const std::string& symbol, const std::string& name, uint64_t atomicNumber,
@@ -261,7 +317,7 @@ int32_t CPerioTab::SetAtom(const std::string& symbol, const std::string& name, u
         }
         auto atom = std::make_shared<CAtoms>(symbol, atomicNumber);
         fill(*atom);
-        m_Atoms.emplace(symbol, atom);
+        EmplaceAtom(symbol, atom);
     }
     else
     {
@@ -315,7 +371,7 @@ void CPerioTab::AddIsotopeEntries()
     }
     for (const auto& [symbol, atom] : entries)
     {
-        m_Atoms.emplace(symbol, atom);
+        EmplaceAtom(symbol, atom);
     }
 }
 

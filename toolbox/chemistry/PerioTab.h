@@ -5,12 +5,15 @@
 
 #include "toolbox/chemistry/Atoms.h"
 
+#include <array>
 #include <cstdint>
 #include <iosfwd>
 #include <map>
 #include <memory>
 #include <shared_mutex>
+#include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace KORU::QOR
@@ -85,6 +88,26 @@ public:
     std::shared_ptr<const CAtoms> FindConstAtom(const std::string& symbol) const;
     bool TryGetAtom(const std::string& symbol, std::shared_ptr<CAtoms>& atom);
     uint64_t GetAtomicNumber(const std::string& symbol) const;
+    // Hands the atom of every symbol, in order, to visit(index, atom), all
+    // under one shared lock, for callers that read many atoms of one text
+    // without keeping them. Stops and returns false at the first symbol the
+    // table does not hold. The visitor must not call the table: its lock is
+    // held.
+    template <typename Visit>
+    bool VisitConstAtoms(std::span<const std::string_view> symbols, Visit&& visit) const
+    {
+        const std::shared_lock<std::shared_mutex> lock(m_Mutex);
+        for (std::size_t i = 0; i < symbols.size(); ++i)
+        {
+            const AtomMap::value_type* entry = FindEntry(symbols[i]);
+            if (entry == nullptr)
+            {
+                return false;
+            }
+            visit(i, static_cast<const CAtoms&>(*entry->second));
+        }
+        return true;
+    }
     int32_t GetAtomData(const std::string& symbol, std::string& name, uint64_t& atomicNumber,
                         std::vector<double>& masses, std::vector<double>& abundances, uint32_t& valency) const;
     int32_t GetAtomData(const std::string& symbol, std::string& name, std::vector<double>& masses,
@@ -123,6 +146,20 @@ public:
     std::size_t GetSize() const;
 
 private:
+    // Element symbols of one upper-case letter and an optional lower-case
+    // one have a slot each, so that the lookups of formula symbols need no
+    // string comparisons in the map.
+    static constexpr std::size_t kSymbolSlots = 26 * 27;
+    static std::size_t SymbolSlot(std::string_view symbol);
+    // The map entry of a symbol under the caller's lock, or nullptr. A slot
+    // points at the map node of its symbol (nodes stay put while others are
+    // inserted or erased); an empty slot is looked up in the map.
+    const AtomMap::value_type* FindEntry(std::string_view symbol) const;
+    // Inserts unless the symbol is present, and fills the symbol's slot.
+    AtomMap::iterator EmplaceAtom(const std::string& symbol, std::shared_ptr<CAtoms> atom);
+    // Refills every slot from the map; after the map was replaced or an
+    // entry erased.
+    void ReindexSymbols();
     void CollectByAtomicNumber(uint64_t atomicNumber, bool skipPseudoHydrogen, ConstAtomList& atoms) const;
     // Replaces the entry's atom by a copy that this table alone holds.
     CAtoms& MakeOwn(AtomMap::iterator entry);
@@ -130,6 +167,7 @@ private:
 
     mutable std::shared_mutex m_Mutex;
     AtomMap m_Atoms;
+    std::array<const AtomMap::value_type*, kSymbolSlots> m_SymbolIndex{};
     int32_t m_nStatus = kStatusNotInitialized;
     double m_dMassDifferenceN = 0.0;
     double m_dMassDifferenceH = 0.0;

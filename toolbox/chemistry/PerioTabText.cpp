@@ -180,7 +180,7 @@ void CPerioTab::ReadLines(std::istream& in, bool userDefined)
             atom->SetUserDefined(userDefined);
             atom->SetName(record.name.empty() ? record.symbol : record.name);
             atom->AddIsotope(record.exactMass, record.abundance, record.valency);
-            m_Atoms.emplace(record.symbol, atom);
+            EmplaceAtom(record.symbol, atom);
             owned.insert(record.symbol);
             record.name.clear();
             continue;

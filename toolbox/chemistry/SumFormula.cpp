@@ -23,28 +23,27 @@ public:
 
     void Parse(const std::string& text, int32_t kind)
     {
-        m_Formula = text;
+        m_Formula.clear();
         m_Kind = kind;
         m_Elements.clear();
         m_UnexpandedElements.clear();
         m_Expanded = false;
         m_Charge = kNoCharge;
-        ParseStored();
-        m_Formula.clear();
+        ParseStored(text);
     }
 
-    // Construction steps 2 to 4 over the stored text and kind; the charge
-    // changes only when the text carries one.
-    void ParseStored()
+    // Construction steps 2 to 4 over the text and the stored kind; the
+    // charge changes only when the text carries one.
+    void ParseStored(const std::string& text)
     {
-        m_Elements = ParseString(m_Formula, m_Kind);
+        m_Elements = ParseString(text, m_Kind);
         m_UnexpandedElements = m_Elements;
-        if (!m_Expanded)
+        // Without definitions there is nothing to expand.
+        if (!m_Expanded && !m_Definitions.empty())
         {
-            const bool hasGroup =
-                m_Formula.find('_') != std::string::npos && m_Formula.find(';') != std::string::npos;
-            const bool hasLabel = m_Formula.find(':') != std::string::npos;
-            if ((m_Kind != ChemicalFormula || hasGroup || hasLabel) && !m_Definitions.empty())
+            const bool hasGroup = text.find('_') != std::string::npos && text.find(';') != std::string::npos;
+            const bool hasLabel = text.find(':') != std::string::npos;
+            if (m_Kind != ChemicalFormula || hasGroup || hasLabel)
             {
                 CFormulaExpander expander(m_Elements);
                 expander.SetDefinitions(m_Definitions);
@@ -79,7 +78,7 @@ public:
         m_Expanded = false;
         m_Elements.clear();
         m_UnexpandedElements.clear();
-        ParseStored();
+        ParseStored(text);
         m_Formula = text;
     }
 
@@ -141,10 +140,10 @@ ElementList FromLists(const std::vector<std::string>& symbols, std::size_t count
 
 bool CSumFormula::ElementOrderLess(const Entry& a, const Entry& b)
 {
-    for (const char* special : {"C", "H"})
+    for (const char special : {'C', 'H'})
     {
-        const bool aSpecial = a.first == special;
-        const bool bSpecial = b.first == special;
+        const bool aSpecial = a.first.size() == 1 && a.first[0] == special;
+        const bool bSpecial = b.first.size() == 1 && b.first[0] == special;
         if (aSpecial && bSpecial)
         {
             return a.second < b.second;

@@ -3,7 +3,9 @@
 #include "toolbox/chemistry/ParsingTools.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdlib>
+#include <span>
 #include <limits>
 #include <stdexcept>
 
@@ -44,6 +46,30 @@ const std::string kChargeAlternative = "(" + kCharge + ")";
 double CountOf(const std::string& text)
 {
     return std::strtod(text.c_str(), nullptr);
+}
+
+// Digit runs this short are exact integers when read digit by digit, the
+// value strtod gives them.
+constexpr std::size_t kMaxExactDigits = 15;
+
+// The count of text[begin, end): a short digit run read in place, any other
+// number (a fraction) by strtod.
+double CountOf(const std::string& text, std::size_t begin, std::size_t end)
+{
+    if (end - begin <= kMaxExactDigits)
+    {
+        double count = 0.0;
+        std::size_t i = begin;
+        for (; i < end && text[i] >= '0' && text[i] <= '9'; ++i)
+        {
+            count = count * 10.0 + static_cast<double>(text[i] - '0');
+        }
+        if (i == end)
+        {
+            return count;
+        }
+    }
+    return CountOf(text.substr(begin, end - begin));
 }
 
 // The charge token of a charge text such as "^2+": 1, negated by "-",
@@ -271,7 +297,7 @@ void TokenizePlainFormula(const std::string& text, ElementList& out)
                 ++symbolEnd;
             }
             const std::size_t end = NumberEnd(text, symbolEnd);
-            const double count = end > symbolEnd ? CountOf(text.substr(symbolEnd, end - symbolEnd)) : 1.0;
+            const double count = end > symbolEnd ? CountOf(text, symbolEnd, end) : 1.0;
             out.emplace_back(text.substr(i, symbolEnd - i), count);
             i = end;
             continue;
@@ -285,7 +311,7 @@ void TokenizePlainFormula(const std::string& text, ElementList& out)
             }
             else
             {
-                out.back().second = CountOf(text.substr(i, end - i));
+                out.back().second = CountOf(text, i, end);
             }
             i = end;
             continue;
@@ -495,44 +521,49 @@ std::shared_ptr<CopyPredicate> CreateCopyPredicate(int32_t kind, ElementList* ou
 
 bool CheckBrackets(const std::string& text)
 {
-    if (text.find_first_of("[]") != std::string::npos)
+    // Square brackets never nest and never close before they open; round
+    // ones come in equal numbers. One pass: text without brackets of a kind
+    // passes that kind's check.
+    long depth = 0;
+    std::size_t opening = 0;
+    std::size_t closing = 0;
+    for (const char c : text)
     {
-        long depth = 0;
-        for (const char c : text)
+        if (c == '[')
         {
-            if (c == '[')
-            {
-                ++depth;
-            }
-            else if (c == ']')
-            {
-                --depth;
-            }
-            if (depth < 0 || depth >= 2)
+            if (++depth >= 2)
             {
                 return false;
             }
         }
-    }
-    if (text.find_first_of("()") != std::string::npos)
-    {
-        std::size_t opening = 0;
-        std::size_t closing = 0;
-        for (const char c : text)
+        else if (c == ']')
+        {
+            if (--depth < 0)
+            {
+                return false;
+            }
+        }
+        else
         {
             opening += c == '(' ? 1u : 0u;
             closing += c == ')' ? 1u : 0u;
         }
-        if (opening != closing)
-        {
-            return false;
-        }
     }
-    return true;
+    return opening == closing;
 }
 
 void Tokenize(const std::string& text, ElementList& list, int32_t kind)
 {
+    if (text.find(' ') == std::string::npos)
+    {
+        if (kind == ChemicalFormula && IsPlainFormulaText(text))
+        {
+            TokenizePlainFormula(text, list);
+            return;
+        }
+        TokenizeByExpression(text, list, kind);
+        return;
+    }
     std::string compact;
     compact.reserve(text.size());
     for (const char c : text)
@@ -575,31 +606,67 @@ void TokenizeByExpression(const std::string& compact, ElementList& list, int32_t
     }
 }
 
+// Token lists up to this size are sorted by insertion, without the buffer
+// a stable sort allocates.
+constexpr std::size_t kInsertionSortSize = 32;
+
 ElementList MergeTokens(const ElementList& tokens)
 {
     // A stable sort by symbol keeps each symbol's counts in token order, so
     // the sums (from 0.0, as a map's fresh entry) are those of adding them
     // one by one.
-    ElementList sorted;
-    sorted.reserve(tokens.size());
+    using Token = std::pair<std::string, double>;
+    std::size_t symbols = 0;
+    for (const auto& token : tokens)
+    {
+        symbols += token.first.empty() ? 0u : 1u;
+    }
+    // Short lists are sorted on the stack, by insertion.
+    std::array<const Token*, kInsertionSortSize> shortList{};
+    std::vector<const Token*> longList;
+    if (symbols > kInsertionSortSize)
+    {
+        longList.resize(symbols);
+    }
+    const std::span<const Token*> sorted = symbols > kInsertionSortSize
+                                               ? std::span<const Token*>(longList)
+                                               : std::span<const Token*>(shortList.data(), symbols);
+    std::size_t next = 0;
     for (const auto& token : tokens)
     {
         if (!token.first.empty())
         {
-            sorted.push_back(token);
+            sorted[next++] = &token;
         }
     }
-    std::stable_sort(sorted.begin(), sorted.end(),
-                     [](const auto& a, const auto& b) { return a.first < b.first; });
-    ElementList merged;
-    merged.reserve(sorted.size());
-    for (auto& [symbol, count] : sorted)
+    const auto bySymbol = [](const Token* a, const Token* b) { return a->first < b->first; };
+    if (symbols <= kInsertionSortSize)
     {
-        if (merged.empty() || merged.back().first != symbol)
+        // Stable: an entry moves only past greater symbols.
+        for (std::size_t k = 1; k < sorted.size(); ++k)
         {
-            merged.emplace_back(std::move(symbol), 0.0);
+            const Token* moved = sorted[k];
+            std::size_t j = k;
+            for (; j > 0 && bySymbol(moved, sorted[j - 1]); --j)
+            {
+                sorted[j] = sorted[j - 1];
+            }
+            sorted[j] = moved;
         }
-        merged.back().second += count;
+    }
+    else
+    {
+        std::stable_sort(sorted.begin(), sorted.end(), bySymbol);
+    }
+    ElementList merged;
+    merged.reserve(symbols);
+    for (const Token* token : sorted)
+    {
+        if (merged.empty() || merged.back().first != token->first)
+        {
+            merged.emplace_back(token->first, 0.0);
+        }
+        merged.back().second += token->second;
     }
     return merged;
 }
@@ -611,6 +678,9 @@ ElementList ParseTokens(const std::string& text, int32_t kind)
         return {};
     }
     ElementList tokens;
+    // Every token takes at least one character, but for the empty ones at
+    // the end and the one in front: one allocation.
+    tokens.reserve(text.size() + 3);
     Tokenize(text, tokens, kind);
     tokens.insert(tokens.begin(), {"", 1.0});
     std::size_t resume = 0;

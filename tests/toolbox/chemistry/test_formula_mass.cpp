@@ -2,6 +2,7 @@
 #include "toolbox/chemistry/CompositionQueries.h"
 #include "toolbox/chemistry/FormulaMass.h"
 #include "toolbox/chemistry/IsotopeSums.h"
+#include "toolbox/core/NumericCast.h"
 
 #include "tests/toolbox/chemistry/ChemistryTestSupport.h"
 
@@ -10,7 +11,9 @@
 #include <cmath>
 #include <fstream>
 #include <functional>
+#include <iterator>
 #include <limits>
+#include <random>
 #include <sstream>
 #include <stdexcept>
 #include <string>
@@ -87,6 +90,90 @@ TEST(FormulaMass, UnknownSymbolsRaiseFromEveryFormulaFunction)
         EXPECT_THROW(call(), NoSuchAtomException);
     }
     EXPECT_FALSE(CPerioTab::GetInstance()->FindConstAtom("Xx"));
+}
+
+// Plain texts (symbols and digit counts) are summed straight from the text;
+// every text must still give, bit for bit, the sums over the composition
+// that the sum formula builds: the same merged counts, added in the same
+// element order.
+TEST(FormulaMass, MassesOfTextsAreTheSumsOverTheirCompositions)
+{
+    const auto expectSameSums = [](const std::string& text) {
+        AtomComposition_t composition;
+        try
+        {
+            composition = Compose(text);
+        }
+        catch (const NoSuchAtomException&)
+        {
+            EXPECT_THROW(GetMonoisotopicMz(text, 0), NoSuchAtomException) << text;
+            EXPECT_THROW(GetNominalMass(text), NoSuchAtomException) << text;
+            return;
+        }
+        EXPECT_EQ(GetMonoisotopicMz(text, 0), ComputeMonoisotopicMass(composition)) << text;
+        EXPECT_EQ(GetMostAbundantMz(text, 0), ComputeFormulaMass(composition)) << text;
+        EXPECT_EQ(GetAverageMz(text, 0), ComputeAverageMass(composition)) << text;
+        EXPECT_EQ(GetMonoisotopicMz(text, -2), MassToMz(ComputeMonoisotopicMass(composition), -2)) << text;
+        EXPECT_EQ(GetNominalMass(text), TruncateToInt32(ComputeAverageNominalMass(composition))) << text;
+    };
+    std::string manyElements;
+    for (const char* symbol : {"Ac", "Ag", "Al", "Ar", "As", "Au", "B",  "Ba", "Be", "Bi", "Br", "C",
+                               "Ca", "Cd", "Ce", "Cl", "Co", "Cr", "Cs", "Cu", "F",  "Fe", "Ga", "Ge",
+                               "H",  "He", "I",  "K",  "Kr", "Li", "Mg", "Mn", "N",  "Na", "O"})
+    {
+        manyElements += std::string(symbol) + "3";
+    }
+    const std::string texts[] = {
+        // Element order: carbon, hydrogen, then byte order, whatever the
+        // order in the text; repeated symbols merged, zero counts kept.
+        "C6H12O6", "O6H12C6", "HC", "ClCCa", "CaClC2", "NaNNa3", "SiS2Se", "H2OH2O", "C0H4", "D2OH",
+        "Uuo2Br", "C 10 H 2 0 O", " N a C l ", "C000012", "ICIBIF",
+        // Counts at the edge of exact digit-by-digit reading, and sums of
+        // them beyond the doubles' exact integers.
+        "C999999999999999H7", "C1234567890123456H7", "C999999999999999C999999999999999C3",
+        manyElements,
+        // Texts the grammar reads in its own ways.
+        "Fe2(SO4)3", "[CH2]2O", "C2.5H6", "C2,5H6", "^13C2H6", "C6H12O6^2+", "CH3:B", "c6h6", "6CH4", "C6H6<x>",
+        "", "   ", "(", "C)",
+    };
+    for (const std::string& text : texts)
+    {
+        expectSameSums(text);
+    }
+
+    std::mt19937 random(77);
+    const char* symbols[] = {"C", "H", "N", "O", "S", "Cl", "Ca", "Na", "P", "Br", "F", "Si", "D", "Se", "I", "Co"};
+    for (int n = 0; n < 3000; ++n)
+    {
+        std::string text;
+        const int tokens = 1 + static_cast<int>(random() % 9);
+        for (int t = 0; t < tokens; ++t)
+        {
+            text += symbols[random() % std::size(symbols)];
+            switch (random() % 5)
+            {
+            case 0:
+                break;
+            case 1:
+                text += std::to_string(random() % 10);
+                break;
+            case 2:
+                text += std::to_string(random() % 1000);
+                break;
+            case 3:
+                text += std::to_string(random());
+                break;
+            default:
+                text += std::to_string(random()) + std::to_string(random());
+                break;
+            }
+            if (random() % 8 == 0)
+            {
+                text.insert(random() % (text.size() + 1), " ");
+            }
+        }
+        expectSameSums(text);
+    }
 }
 
 TEST(FormulaMass, EstimateUnitCountFollowsTheIsotopeRatio)

@@ -6,7 +6,9 @@
 #include <cmath>
 #include <limits>
 #include <memory>
+#include <sstream>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -385,4 +387,91 @@ TEST(BuiltInTable, IsLoadedOnceForAllThreads)
     CPerioTab fresh;
     EXPECT_EQ(fresh.LoadBuiltInTable(), 1);
     EXPECT_EQ(fresh.GetSize(), BuiltIn().GetSize());
+}
+
+namespace
+{
+
+// Every symbol lookup answers what the table's map holds: the same atom for
+// each entry, nothing for symbols it lacks.
+void ExpectLookupsMatchTheMap(CPerioTab& table, const char* step)
+{
+    for (const auto& [symbol, atom] : table.GetAtoms())
+    {
+        ASSERT_EQ(table.FindConstAtom(symbol), atom) << step << ": " << symbol;
+        ASSERT_EQ(table.FindAtom(symbol), atom) << step << ": " << symbol;
+    }
+    for (const char* absent : {"Q", "Qq", "Xx", "Zz", "Ca1", "c", ""})
+    {
+        if (table.GetAtoms().count(absent) == 0)
+        {
+            EXPECT_EQ(table.FindConstAtom(absent), nullptr) << step << ": " << absent;
+        }
+    }
+}
+
+} // namespace
+
+TEST(PerioTab, SymbolLookupsFollowEveryChangeOfTheTable)
+{
+    CPerioTab table(BuiltIn());
+    ExpectLookupsMatchTheMap(table, "copied");
+
+    // An erased entry is not found again, and a new atom under its symbol is
+    // the one found (not the freed one).
+    table.RemoveAtom(CAtomsCore("C", 0));
+    table.RemoveAtom(CAtomsCore("Uut", 0));
+    EXPECT_EQ(table.FindConstAtom("C"), nullptr);
+    EXPECT_EQ(table.GetAtomicNumber("C"), 0u);
+    EXPECT_FALSE(table.VisitConstAtoms(std::vector<std::string_view>{"C"}, [](std::size_t, const CAtoms&) {}));
+    ExpectLookupsMatchTheMap(table, "removed");
+    const auto carbon = std::make_shared<CAtoms>("C", 66);
+    table.AddAtom(carbon);
+    EXPECT_EQ(table.FindConstAtom("C"), carbon);
+    ExpectLookupsMatchTheMap(table, "added");
+
+    table.SetAtom("Qq", "new", 7, {50.0}, {1.0}, 1);
+    table.SetAtom("Fe", "iron", {56.0}, {1.0}, 3);
+    std::istringstream lines("*Q\t3\t200\t$Q\n50Q 50.0 1 1\n");
+    table.Read(lines, true);
+    ExpectLookupsMatchTheMap(table, "set and read");
+    EXPECT_EQ(table.FindConstAtom("Q")->GetAtomicNumber(), 200u);
+    EXPECT_EQ(table.FindConstAtom("Fe")->GetIsotopeCount(), 1u);
+
+    // A copy and an assignment look up in their own map: the source's later
+    // changes do not reach them.
+    const auto carbonRead = table.FindConstAtom("C");
+    CPerioTab copy(table);
+    CPerioTab assigned;
+    assigned = table;
+    table.RemoveAtom(CAtomsCore("Qq", 0));
+    table.RemoveAtom(CAtomsCore("C", 0));
+    for (CPerioTab* other : {&copy, &assigned})
+    {
+        EXPECT_EQ(other->FindConstAtom("C"), carbonRead);
+        EXPECT_EQ(other->GetAtomicNumber("Qq"), 7u);
+        ExpectLookupsMatchTheMap(*other, "copy");
+    }
+    ExpectLookupsMatchTheMap(table, "removed again");
+    assigned = BuiltIn();
+    EXPECT_EQ(assigned.FindConstAtom("C"), BuiltIn().FindConstAtom("C"));
+    EXPECT_EQ(assigned.FindConstAtom("Qq"), nullptr);
+    ExpectLookupsMatchTheMap(assigned, "assigned the built-in table");
+}
+
+TEST(PerioTab, VisitConstAtomsHandsOutTheAtomsInOrderAndStopsAtAMissingSymbol)
+{
+    const CPerioTab& table = BuiltIn();
+    const std::vector<std::string_view> symbols = {"O", "Cl", "^13C", "Uuo", "H"};
+    std::vector<std::string> visited;
+    EXPECT_TRUE(table.VisitConstAtoms(symbols, [&](std::size_t i, const CAtoms& atom) {
+        EXPECT_EQ(&atom, table.FindConstAtom(std::string(symbols[i])).get());
+        visited.push_back(atom.GetSymbol());
+    }));
+    EXPECT_EQ(visited, (std::vector<std::string>{"O", "Cl", "^13C", "Uuo", "H"}));
+
+    visited.clear();
+    EXPECT_FALSE(table.VisitConstAtoms(std::vector<std::string_view>{"N", "Xx", "S"},
+                                       [&](std::size_t, const CAtoms& atom) { visited.push_back(atom.GetSymbol()); }));
+    EXPECT_EQ(visited, std::vector<std::string>{"N"});
 }

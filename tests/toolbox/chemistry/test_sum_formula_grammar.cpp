@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <iterator>
 #include <random>
 #include <sstream>
 #include <string>
@@ -231,14 +232,31 @@ TEST(SumFormulaGrammar, PlainFormulaTextsTokenizeAsTheExpressionDoes)
         TokenizeByExpression(text, slow, ChemicalFormula);
         ASSERT_EQ(Show(fast), Show(slow)) << text;
         ASSERT_EQ(fast.size(), slow.size()) << text;
+        // Counts to the last bit, beyond the digits the text shows.
+        for (std::size_t k = 0; k < fast.size(); ++k)
+        {
+            ASSERT_EQ(fast[k].second, slow[k].second) << text << " token " << k;
+        }
     };
     for (const char* text : {"C6H12O6", "Ca(OH)2", "(CH3)2CHOH", "((CH3)2)2", "[C2H4]3", "2H2O", "Cx2", "Cxy5",
                              "H2O.5", "C.", "C..5", ").", "]3.5.", "x", "xy", "C)2(", "[[C]]", "5", ".", "Fe2(SO4)3",
-                             "C1.5H.25", "aBc", "Cc3d4", "C999999999999999999999999999"})
+                             "C1.5H.25", "aBc", "Cc3d4", "C999999999999999999999999999", "C999999999999999",
+                             "C9007199254740993", "C0000000000000000001", "C123456789012345.6", "(C2)12345678901234567"})
     {
         expectSame(text);
     }
     std::mt19937 random(77);
+    // Long digit runs, read to the last bit as strtod reads them.
+    for (int round = 0; round < 500; ++round)
+    {
+        std::string text = "C";
+        const std::size_t digits = 14 + random() % 9;
+        for (std::size_t k = 0; k < digits; ++k)
+        {
+            text += static_cast<char>('0' + random() % 10);
+        }
+        expectSame(text);
+    }
     const std::string alphabet = "CHNOSFeclx0123456789..()[]";
     std::uniform_int_distribution<std::size_t> pick(0, alphabet.size() - 1);
     std::uniform_int_distribution<std::size_t> length(0, 14);
@@ -251,5 +269,35 @@ TEST(SumFormulaGrammar, PlainFormulaTextsTokenizeAsTheExpressionDoes)
             text += alphabet[pick(random)];
         }
         expectSame(text);
+    }
+}
+
+// Equal symbols are summed from 0 in text order, for short token lists and
+// for long ones alike.
+TEST(SumFormulaGrammar, EqualSymbolsSumInTextOrder)
+{
+    // Carbon's large first count swallows the ones after it only when they
+    // are added in text order.
+    const double counts[] = {1e16, 0.1, 1.0, 0.7, 1.0, 0.3, 1.0, 2.5, 1.0, 0.2, 1.0, 3.3};
+    for (const std::size_t tokens : {std::size_t{6}, std::size_t{31}, std::size_t{33}, std::size_t{120}})
+    {
+        std::string text;
+        double carbon = 0.0;
+        double hydrogen = 0.0;
+        for (std::size_t k = 0; k < tokens; ++k)
+        {
+            const double count = counts[k % std::size(counts)];
+            std::ostringstream token;
+            token.precision(17);
+            token << (k % 2 == 1 ? "H" : "C") << count;
+            text += token.str();
+            (k % 2 == 1 ? hydrogen : carbon) += count;
+        }
+        const ElementList merged = ParseString(text, ChemicalFormula);
+        ASSERT_EQ(merged.size(), 2u) << text;
+        EXPECT_EQ(merged[0].first, "C");
+        EXPECT_EQ(merged[0].second, carbon) << tokens;
+        EXPECT_EQ(merged[1].first, "H");
+        EXPECT_EQ(merged[1].second, hydrogen) << tokens;
     }
 }
