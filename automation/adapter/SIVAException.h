@@ -103,9 +103,10 @@ public:
 [[noreturn]] void TranslateException(const std::string& functionName, const std::string& path);
 
 // Runs the callable; whatever it throws is mapped under the function name
-// and the path.
+// and the path. The name becomes a string only when something is thrown:
+// a call that succeeds allocates nothing for it.
 template <typename TCallable>
-decltype(auto) Mapped(const std::string& functionName, const std::string& path, TCallable&& callable)
+decltype(auto) Mapped(const char* functionName, const std::string& path, TCallable&& callable)
 {
     try
     {

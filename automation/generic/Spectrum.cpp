@@ -105,22 +105,28 @@ bool COMRASpectrum::ProfileAllowed()
     {
         return m_ProfileAllowed;
     }
-    if (KORU::DRL::GENERIC::GetEnvironmentValue(kProfileVariable).value_or("0") == "1")
-    {
-        return m_ProfileAllowed;
-    }
+    // The variable matters only for a spectrum that the coefficients block,
+    // so it is read only then: the usual spectrum, which nothing blocks,
+    // does not look into the environment. The outcome is the same as
+    // reading it first.
+    const auto variableAllows = []
+    { return KORU::DRL::GENERIC::GetEnvironmentValue(kProfileVariable).value_or("0") == "1"; };
     // The check reads the spectrum's condition. A condition that cannot be
     // read belongs to this spectrum alone: the same failure reaches the
-    // client from its data and parameter calls. Here it is only logged.
+    // client from its data and parameter calls. Here it is only logged,
+    // unless the variable offers profile data anyway.
     try
     {
-        m_ProfileAllowed = !ProfileBlockedByIntensityCompensation(*m_pMetaInfo);
+        m_ProfileAllowed = !ProfileBlockedByIntensityCompensation(*m_pMetaInfo) || variableAllows();
     }
     catch (const KORU::OMRA::COMRABaseException& e)
     {
-        KORU::OMRA::COMRALogHandler::Log("spectrum " + std::to_string(m_Index) +
-                                             ": condition not readable for the profile check: " + e.what(),
-                                         KORU::OMRA::COMRALogHandler::LevelError);
+        if (!variableAllows())
+        {
+            KORU::OMRA::COMRALogHandler::Log("spectrum " + std::to_string(m_Index) +
+                                                 ": condition not readable for the profile check: " + e.what(),
+                                             KORU::OMRA::COMRALogHandler::LevelError);
+        }
     }
     return m_ProfileAllowed;
 }

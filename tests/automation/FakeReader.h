@@ -293,6 +293,10 @@ public:
     }
     uint32_t GetSpectrumParameter(std::shared_ptr<READ::IMSSpectrumParameter>& parameter) override
     {
+        if (m_ParameterFailCode != 0)
+        {
+            ThrowContent(m_ParameterFailCode);
+        }
         parameter = m_pParameter;
         return parameter ? 2 : 0;
     }
@@ -317,6 +321,8 @@ public:
     std::shared_ptr<CFakeRawData> m_pRaw;
     std::shared_ptr<CFakeReducedData> m_pReduced;
     uint32_t m_FailCode = 0;
+    // Nonzero: reading the spectrum's parameters (its condition) fails.
+    uint32_t m_ParameterFailCode = 0;
 };
 
 class CFakeDefinition final : public KORU::OMRA::IParameterDefinitionEntry

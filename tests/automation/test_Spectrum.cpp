@@ -2,6 +2,7 @@
 // reuse of handed-out objects and the recalibration lookup.
 #include "automation/generic/PeloException.h"
 #include "automation/generic/Spectrum.h"
+#include "dataaccess/LogHandler.h"
 #include "tests/automation/FakeReader.h"
 #include "tests/support/ScratchDir.h"
 
@@ -11,6 +12,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace
 {
@@ -160,6 +162,46 @@ INSTANTIATE_TEST_SUITE_P(
                       GateCase{"SegmentIndexOutsideListAllows", nullptr,
                                [](SpectrumTest& test) { test.m_pSpectrum->m_SegmentIndex = 5; }, true}),
     [](const ::testing::TestParamInfo<GateCase>& caseInfo) { return std::string(caseInfo.param.label); });
+
+// A log handler that keeps the error lines it is given.
+class CErrorLines final : public KORU::OMRA::COMRALogHandler
+{
+public:
+    void HandleLogLine(const std::string& line, uint32_t level) override
+    {
+        if (level == LevelError)
+        {
+            m_Lines.push_back(line);
+        }
+    }
+    std::vector<std::string> m_Lines;
+};
+
+// A condition that cannot be read leaves profile data offered. The gate
+// logs that as an error, but not when the variable offers profile data
+// anyway: then the gate's outcome does not depend on the condition.
+TEST_F(SpectrumTest, UnreadableConditionLeavesProfileOfferedAndIsLoggedUnlessTheVariableAllows)
+{
+    const struct
+    {
+        const char* variable;
+        size_t loggedLines;
+    } cases[] = {{nullptr, 1}, {"0", 1}, {"1", 0}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.variable == nullptr ? "unset" : c.variable);
+        auto lines = std::make_shared<CErrorLines>();
+        KORU::OMRA::COMRALogHandler::SetLogHandler(lines);
+        m_Environment.Set(c.variable);
+        m_pSpectrum->m_ParameterFailCode = 17;
+        auto spectrum = Make();
+        EXPECT_TRUE(spectrum->HasRawData());
+        m_pSpectrum->m_ParameterFailCode = 0;
+        EXPECT_TRUE(spectrum->GetRawData()) << "the decision is made once";
+        EXPECT_EQ(lines->m_Lines.size(), c.loggedLines);
+        KORU::OMRA::COMRALogHandler::SetLogHandler(std::make_shared<KORU::OMRA::COMRALogHandler>());
+    }
+}
 
 TEST_F(SpectrumTest, GateAsksSegmentWithTheSpectrumsKeyOnceWhenProfileIsFirstAskedFor)
 {

@@ -7,6 +7,9 @@
 #include "toolbox/core/NumericCast.h"
 
 #include <cmath>
+#include <compare>
+#include <cstddef>
+#include <iterator>
 #include <limits>
 
 namespace KORU::QOR
@@ -27,21 +30,96 @@ using namespace CalibrationStatus;
 #define KORU_TOF_LOOP_CLONES __attribute__((target_clones("avx512f", "avx2", "default")))
 #endif
 
-// The masses of the points at the given indices: shift, index to flight
-// time, flight time to mass. The loop is also built for AVX-512 and AVX2,
+// The mass of the point at each given index: shift, index to flight time,
+// flight time to mass. Handed to the vector as the source of its values,
+// it makes the vector write each mass once, where it stays, instead of
+// zero-filling its memory first and overwriting it.
+class CTofMassSource
+{
+public:
+    using iterator_category = std::random_access_iterator_tag;
+    using value_type = double;
+    using difference_type = std::ptrdiff_t;
+    using pointer = const double*;
+    using reference = double;
+
+    CTofMassSource(const uint32_t* index, double shift, double offset, double timebase, double delay, double c0,
+                   double k)
+        : m_pIndex(index), m_Shift(shift), m_Offset(offset), m_Timebase(timebase), m_Delay(delay), m_C0(c0),
+          m_K(k)
+    {
+    }
+
+    double operator*() const
+    {
+        const double raw = (m_Offset + (static_cast<double>(*m_pIndex) + m_Shift)) * m_Timebase + m_Delay;
+        const double d = raw - m_C0;
+        const double s = d < 0.0 ? -1.0 : 1.0;
+        return s * d * d * m_K;
+    }
+    double operator[](difference_type n) const { return *(*this + n); }
+    CTofMassSource& operator++()
+    {
+        ++m_pIndex;
+        return *this;
+    }
+    CTofMassSource operator++(int)
+    {
+        CTofMassSource before = *this;
+        ++m_pIndex;
+        return before;
+    }
+    CTofMassSource& operator--()
+    {
+        --m_pIndex;
+        return *this;
+    }
+    CTofMassSource operator--(int)
+    {
+        CTofMassSource before = *this;
+        --m_pIndex;
+        return before;
+    }
+    CTofMassSource& operator+=(difference_type n)
+    {
+        m_pIndex += n;
+        return *this;
+    }
+    CTofMassSource& operator-=(difference_type n)
+    {
+        m_pIndex -= n;
+        return *this;
+    }
+    friend CTofMassSource operator+(CTofMassSource a, difference_type n) { return a += n; }
+    friend CTofMassSource operator+(difference_type n, CTofMassSource a) { return a += n; }
+    friend CTofMassSource operator-(CTofMassSource a, difference_type n) { return a -= n; }
+    friend difference_type operator-(const CTofMassSource& a, const CTofMassSource& b)
+    {
+        return a.m_pIndex - b.m_pIndex;
+    }
+    friend bool operator==(const CTofMassSource& a, const CTofMassSource& b) { return a.m_pIndex == b.m_pIndex; }
+    friend auto operator<=>(const CTofMassSource& a, const CTofMassSource& b) { return a.m_pIndex <=> b.m_pIndex; }
+
+private:
+    const uint32_t* m_pIndex;
+    double m_Shift;
+    double m_Offset;
+    double m_Timebase;
+    double m_Delay;
+    double m_C0;
+    double m_K;
+};
+
+// The masses of the points at the given indices into masses, which ends
+// up holding exactly them. The loop is also built for AVX-512 and AVX2,
 // taken where the processor has them; the operations and their order are
 // the same (no fused multiply-add), so are the masses, to the last bit.
 KORU_TOF_LOOP_CLONES void IndicesToTofMasses(const uint32_t* indices, size_t count, double shift,
                                              double offset, double timebase, double delay, double c0,
-                                             double k, double* masses)
+                                             double k, std::vector<double>& masses)
 {
-    for (size_t i = 0; i < count; ++i)
-    {
-        const double raw = (offset + (static_cast<double>(indices[i]) + shift)) * timebase + delay;
-        const double d = raw - c0;
-        const double s = d < 0.0 ? -1.0 : 1.0;
-        masses[i] = s * d * d * k;
-    }
+    const CTofMassSource first(indices, shift, offset, timebase, delay, c0, k);
+    masses.assign(first, first + static_cast<std::ptrdiff_t>(count));
 }
 
 } // namespace
@@ -251,9 +329,7 @@ uint32_t CTOFCalibImp::ShiftedIndicesToMasses(const uint32_t* indices, size_t co
     }
     // The same operations in the same order as DIndexToRaw and RawToMass,
     // so every mass is the same to the last bit.
-    out.resize(count);
-    IndicesToTofMasses(indices, count, shift, m_nIndexOffset, m_cc.m_timebase, m_cc.delay, m_cc.c0, k,
-                       out.data());
+    IndicesToTofMasses(indices, count, shift, m_nIndexOffset, m_cc.m_timebase, m_cc.delay, m_cc.c0, k, out);
     HPCRawMassesToMassesInPlace(out);
     return 1;
 }

@@ -134,6 +134,9 @@ void CAnalysisReadImpl::Open(uint32_t& metaNumber)
         {
             CompleteFromInFileIndex();
         }
+        // The rows of an open analysis are all it keeps per spectrum: the
+        // room that growing them left behind is given back.
+        m_Tables.Fit();
     }
     LoadMetaInfo(metaNumber);
 }

@@ -58,6 +58,12 @@ void CIndexTables::Reserve()
     m_Spectra.reserve(1000);
 }
 
+void CIndexTables::Fit()
+{
+    m_Segments.shrink_to_fit();
+    m_Spectra.shrink_to_fit();
+}
+
 void CIndexTables::AddIndexRecord(const IndexEntry& record, uint64_t rowLimit)
 {
     switch (record.m_Type)

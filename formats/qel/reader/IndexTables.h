@@ -50,6 +50,9 @@ public:
 
     // Room for 10 segments and 1000 spectra, as an index companion starts.
     void Reserve();
+    // Gives back the room the tables hold beyond their rows, which they
+    // took while growing record by record.
+    void Fit();
 
     // Applies one index-companion record: spectrum-level blocks go into the
     // row of their number (the table grows with empty rows up to it; a later

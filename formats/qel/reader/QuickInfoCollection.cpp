@@ -108,6 +108,10 @@ CQuickInfoCollectionImpl::CQuickInfoCollectionImpl(const std::string& folder, in
         {
             Refresh();
         }
+        // The columns grew by doubling while the entries arrived; an open
+        // analysis keeps only what they hold. A later refresh grows them
+        // again as it needs.
+        FitColumns();
     }
     catch (...)
     {
@@ -151,6 +155,28 @@ void CQuickInfoCollectionImpl::ReserveColumns(size_t n)
         m_DoubleIndex.reserve(n);
         m_VectorIndex.reserve(n);
     }
+}
+
+void CQuickInfoCollectionImpl::FitColumns()
+{
+    m_TimeStamps.shrink_to_fit();
+    m_SpectrumIndexes.shrink_to_fit();
+    m_SegmentIndexes.shrink_to_fit();
+    m_PrecursorCounts.shrink_to_fit();
+    m_SpectrumKinds.shrink_to_fit();
+    m_Polarities.shrink_to_fit();
+    m_ScanModes.shrink_to_fit();
+    m_AcquisitionKinds.shrink_to_fit();
+    m_FirstPeakIntensities.shrink_to_fit();
+    m_MaximumIntensities.shrink_to_fit();
+    m_IntensitySums.shrink_to_fit();
+    m_ConditionValues.shrink_to_fit();
+    m_Intervals.shrink_to_fit();
+    m_PrecursorMasses.shrink_to_fit();
+    m_MsMsIndex.shrink_to_fit();
+    m_IntIndex.shrink_to_fit();
+    m_DoubleIndex.shrink_to_fit();
+    m_VectorIndex.shrink_to_fit();
 }
 
 void CQuickInfoCollectionImpl::Refresh()

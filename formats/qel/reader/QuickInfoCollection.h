@@ -175,6 +175,8 @@ private:
     bool MsMsMassLists(FloatLists& out, uint32_t index,
                        FloatLists (EnhancedMSMSDataEx::*lists)() const) const;
     void ReserveColumns(size_t n);
+    // Gives back the room the columns hold beyond their entries.
+    void FitColumns();
 
     int32_t m_TimeStampBase = 0;
     uint32_t m_MsMsCompatibility = 0;

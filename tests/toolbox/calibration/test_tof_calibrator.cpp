@@ -445,6 +445,15 @@ TEST_P(TOFFusedIndicesToMasses, EqualsTheStepsBitForBit)
         EXPECT_EQ(std::memcmp(&fused[i], &expected[i], sizeof(double)), 0)
             << indices[i] << ": " << fused[i] << " vs " << expected[i];
     }
+    if (expectedStatus == 1)
+    {
+        // A vector that held more values before holds exactly the masses
+        // after.
+        std::vector<double> reused(indices.size() + 5, 42.0);
+        imp.ShiftedIndicesToMasses(indices.data(), indices.size(), c.shift, reused);
+        ASSERT_EQ(reused.size(), expected.size());
+        EXPECT_EQ(std::memcmp(reused.data(), expected.data(), expected.size() * sizeof(double)), 0);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(
