@@ -48,10 +48,14 @@ double CSpecialFunctions::BetaCdfRaw(uint32_t* status, double x, double pin, dou
         if (ps != 1.0)
         {
             const int n = static_cast<int>(Max2(lneps / std::log(y), 4.0));
+            // The ratio of successive terms is formed apart from the term
+            // itself, so that the chain from one term to the next is one
+            // multiplication and the divisions of all terms overlap.
             for (int i = 1; i <= n; ++i)
             {
-                term = term * (i - ps) * y / i;
-                ans += term / (p + i);
+                const double di = i;
+                term *= (di - ps) / di * y;
+                ans += term / (p + di);
             }
         }
     }
