@@ -520,12 +520,28 @@ double CSpecialFunctions::TQuantile(uint32_t* status, double p, double n, int lo
         }
         return negative ? -q : q;
     }
-    const double a = 1.0 / (n - 0.5);
-    const double b = 48.0 / (a * a);
-    double c = ((20700.0 * a / b - 98.0) * a - 16.0) * a + 96.36;
-    const double d = ((94.5 / (b + c) - 3.0) / b + 1.0) * std::sqrt(a * m_dHalfPi) * n;
+    // A run of quantiles of one n forms what depends on n alone once.
+    CTQuantileOfN& ofN = m_tQuantileOfN;
+    if (!(ofN.n == n))
+    {
+        ofN.a = 1.0 / (n - 0.5);
+        ofN.b = 48.0 / (ofN.a * ofN.a);
+        ofN.c = ((20700.0 * ofN.a / ofN.b - 98.0) * ofN.a - 16.0) * ofN.a + 96.36;
+        ofN.d = ((94.5 / (ofN.b + ofN.c) - 3.0) / ofN.b + 1.0) * std::sqrt(ofN.a * m_dHalfPi) * n;
+        ofN.twoOverN = 2.0 / n;
+        // The part of the log density that depends on n alone, for all the
+        // correction steps below.
+        uint32_t constant = 1;
+        ofN.densityPart = StirlingError(&constant, (n + 1.0) / 2.0) -
+                          BinomialDeviance(&constant, n / 2.0, (n + 1.0) / 2.0) - StirlingError(&constant, n / 2.0);
+        ofN.n = n;
+    }
+    const double a = ofN.a;
+    const double b = ofN.b;
+    double c = ofN.c;
+    const double d = ofN.d;
     const bool zeroOnLog = P == 0.0 && logP;
-    double y = zeroOnLog ? std::exp(2.0 / n * (std::log(d) + m_dLn2 + lowerValue)) : std::pow(d * P, 2.0 / n);
+    double y = zeroOnLog ? std::exp(ofN.twoOverN * (std::log(d) + m_dLn2 + lowerValue)) : std::pow(d * P, ofN.twoOverN);
     if ((n < 2.1 && P > 0.5) || y > a + 0.05)
     {
         double x = zeroOnLog ? NormalQuantile(status, p, 0.0, 1.0, lowerTail, 1)
@@ -546,17 +562,7 @@ double CSpecialFunctions::TQuantile(uint32_t* status, double p, double n, int lo
             1.0 / y;
     }
     q = std::sqrt(n * y);
-    // The part of the log density that depends on n alone, formed once for
-    // all the steps below.
-    // A run of quantiles of one n forms it once.
-    if (!(m_dTDensityPartN == n))
-    {
-        uint32_t constant = 1;
-        m_dTDensityPart = StirlingError(&constant, (n + 1.0) / 2.0) -
-                          BinomialDeviance(&constant, n / 2.0, (n + 1.0) / 2.0) - StirlingError(&constant, n / 2.0);
-        m_dTDensityPartN = n;
-    }
-    const double nPart = m_dTDensityPart;
+    const double nPart = ofN.densityPart;
     if (P > 0.5 && q > 0.0 && std::isfinite(q))
     {
         // Near the centre the one-sided tail is close to 1/2 and the

@@ -277,6 +277,23 @@ TEST(StudentT, QuantileNearTheCentreKeepsRelativePrecision)
     EXPECT_EQ(sf.TQuantile(&status, 0.5, 7.5, 1, 0), 0.0);
 }
 
+TEST(StudentT, QuantilesOfAlternatingDegreesOfFreedomMatchFreshObjects)
+{
+    // One object keeps what it formed for the last n: a quantile of another
+    // n in between must not reuse it.
+    CSpecialFunctions shared;
+    for (double n : {7.5, 3.0, 7.5, 30.0, 3.0})
+    {
+        for (double p : {0.01, 0.3, 0.6, 0.999})
+        {
+            CSpecialFunctions fresh;
+            uint32_t status = 1;
+            EXPECT_EQ(shared.TQuantile(&status, p, n, 1, 0), fresh.TQuantile(&status, p, n, 1, 0)) << p << " " << n;
+            EXPECT_EQ(status, 1u);
+        }
+    }
+}
+
 TEST(BetaDistribution, Cases)
 {
     CSpecialFunctions sf;
