@@ -294,6 +294,29 @@ TEST(StudentT, QuantilesOfAlternatingDegreesOfFreedomMatchFreshObjects)
     }
 }
 
+TEST(BetaDistribution, LongPowerSeriesMatchesReference)
+{
+    // mpmath betainc (regularized, 50 digits). Near the mean of a large
+    // first shape parameter the power series runs to hundreds of terms,
+    // below and beyond the terms whose 1 / i comes from the table.
+    CSpecialFunctions sf;
+    struct Case
+    {
+        double x;
+        double a;
+        double b;
+        double lower;
+    };
+    for (const Case& c : {Case{0.93, 40.0, 0.5, 0.01630478452741852}, Case{0.95, 200.0, 0.5, 5.988736552439276e-06},
+                          Case{0.99, 300.0, 2.5, 0.3018407916887135}})
+    {
+        uint32_t status = 1;
+        EXPECT_NEAR(sf.BetaCdf(&status, c.x, c.a, c.b, 1, 0), c.lower, 1e-13 * c.lower) << c.x << " " << c.a;
+        EXPECT_NEAR(sf.BetaCdf(&status, 1.0 - c.x, c.b, c.a, 0, 0), c.lower, 1e-13 * c.lower) << c.x << " " << c.a;
+        EXPECT_EQ(status, 1u);
+    }
+}
+
 TEST(BetaDistribution, Cases)
 {
     CSpecialFunctions sf;
