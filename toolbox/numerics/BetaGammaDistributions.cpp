@@ -1,11 +1,29 @@
 // Beta, Gamma, chi-square and F distributions.
 #include "toolbox/numerics/SpecialFunctions.h"
 
+#include <array>
 #include <cfloat>
 #include <cmath>
 
 namespace KORU::QOR
 {
+
+namespace
+{
+
+// 1 / i for the first terms of the incomplete beta's power series,
+// correctly rounded at compile time.
+constexpr int kReciprocals = 512;
+constexpr std::array<double, kReciprocals + 1> kReciprocal = [] {
+    std::array<double, kReciprocals + 1> table{};
+    for (size_t i = 1; i < table.size(); ++i)
+    {
+        table[i] = 1.0 / static_cast<double>(i);
+    }
+    return table;
+}();
+
+} // namespace
 
 double CSpecialFunctions::BetaCdfRaw(uint32_t* status, double x, double pin, double qin, int lowerTail)
 {
@@ -48,10 +66,23 @@ double CSpecialFunctions::BetaCdfRaw(uint32_t* status, double x, double pin, dou
         if (ps != 1.0)
         {
             const int n = static_cast<int>(Max2(lneps / std::log(y), 4.0));
-            for (int i = 1; i <= n; ++i)
+            // The ratio of successive terms is formed apart from the term
+            // itself, so that the chain from one term to the next is one
+            // multiplication and the divisions of all terms overlap; the
+            // first terms take 1 / i from the table.
+            const int tabled = n < kReciprocals ? n : kReciprocals;
+            int i = 1;
+            for (; i <= tabled; ++i)
             {
-                term = term * (i - ps) * y / i;
-                ans += term / (p + i);
+                const double di = i;
+                term *= (di - ps) * kReciprocal[static_cast<size_t>(i)] * y;
+                ans += term / (p + di);
+            }
+            for (; i <= n; ++i)
+            {
+                const double di = i;
+                term *= (di - ps) / di * y;
+                ans += term / (p + di);
             }
         }
     }

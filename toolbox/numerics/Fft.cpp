@@ -9,8 +9,6 @@
 namespace KORU::QOR
 {
 
-using FftDetail::CAlignedBuffer;
-
 namespace
 {
 
@@ -204,15 +202,26 @@ void CFFTW3Imp<double, double>::Backward(size_t n, std::vector<double>* re, std:
         auto entry = [&](size_t k) {
             return k < held ? std::complex<double>(r[k], i[k]) : std::complex<double>(r[n - k], -i[n - k]);
         };
-        CAlignedBuffer<std::complex<double>> half(n / 2 + 1);
-        HermitianHalf(n, entry, half.Data());
-        CAlignedBuffer<double> signal(n);
-        RunBackward(n, half.Data(), signal.Data());
-        if (out->size() < n)
+        // The half spectrum goes into the scratch storage Forward keeps, and
+        // the transform writes straight into out: no buffer of megabytes per
+        // call and no copy.
+        std::complex<double>* half = ScratchSpectrum(n / 2 + 1);
+        HermitianHalf(n, entry, half);
+        const size_t outSize = out->size();
+        if (outSize < n)
         {
             out->resize(n, 0.0);
         }
-        std::copy(signal.Data(), signal.Data() + n, out->begin());
+        try
+        {
+            RunBackward(n, half, out->data());
+        }
+        catch (...)
+        {
+            // A transform that failed leaves out as it was.
+            out->resize(outSize);
+            throw;
+        }
     }
     catch (...)
     {

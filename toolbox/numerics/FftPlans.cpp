@@ -235,38 +235,6 @@ void ExecuteBackward(const CPlan& plan, std::complex<double>* in, double* out)
     fftw_execute_dft_c2r(plan.Get(), reinterpret_cast<fftw_complex*>(in), out);
 }
 
-namespace
-{
-
-size_t ByteCount(size_t count, size_t size)
-{
-    if (count > SIZE_MAX / size)
-    {
-        throw std::bad_alloc();
-    }
-    return (count == 0 ? 1 : count) * size;
-}
-
-} // namespace
-
-template <typename T>
-CAlignedBuffer<T>::CAlignedBuffer(size_t count) : m_pData(static_cast<T*>(fftw_malloc(ByteCount(count, sizeof(T)))))
-{
-    if (m_pData == nullptr)
-    {
-        throw std::bad_alloc();
-    }
-}
-
-template <typename T>
-CAlignedBuffer<T>::~CAlignedBuffer()
-{
-    fftw_free(m_pData);
-}
-
-template class CAlignedBuffer<double>;
-template class CAlignedBuffer<std::complex<double>>;
-
 } // namespace FftDetail
 
 } // namespace KORU::QOR

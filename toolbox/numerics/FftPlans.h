@@ -23,22 +23,4 @@ std::shared_ptr<const CPlan> RealBackwardPlan(size_t n, std::complex<double>* in
 void ExecuteForward(const CPlan& plan, const double* in, std::complex<double>* out);
 void ExecuteBackward(const CPlan& plan, std::complex<double>* in, double* out);
 
-// SIMD-aligned scratch storage for the vector forms.
-template <typename T>
-class CAlignedBuffer
-{
-public:
-    explicit CAlignedBuffer(size_t count);
-    ~CAlignedBuffer();
-    CAlignedBuffer(const CAlignedBuffer&) = delete;
-    CAlignedBuffer& operator=(const CAlignedBuffer&) = delete;
-    T* Data() { return m_pData; }
-
-private:
-    T* m_pData;
-};
-
-extern template class CAlignedBuffer<double>;
-extern template class CAlignedBuffer<std::complex<double>>;
-
 } // namespace KORU::QOR::FftDetail

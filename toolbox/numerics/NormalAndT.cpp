@@ -2,10 +2,11 @@
 //
 // Cody's ANORM and Wichura's AS 241 are minimax rational fits whose
 // coefficients no formula regenerates. Their rational steps are computed
-// here through Boost.Math (erf, erfc and their inverses) inside the
-// algorithms' own switch points, tail handling, log scale, flush rules and
-// statuses; results may differ from the published tables in the last
-// bits. On the log scale beyond sqrt(32) the scaled tail Phi(-y) e^(y^2/2)
+// here through the C library's erf and erfc on the natural scale and
+// Boost.Math (erfc on the log scale, the inverses) inside the algorithms'
+// own switch points, tail handling, log scale, flush rules and statuses;
+// results may differ from the published tables in the last bits. On the
+// log scale beyond sqrt(32) the scaled tail Phi(-y) e^(y^2/2)
 // comes from the continued fraction of the Mills ratio, and log-scale
 // quantiles beyond the double range are refined by Newton steps on the
 // log-scale NormalCdf.
@@ -47,6 +48,37 @@ double MillsRatio(double y)
         num = next;
     }
     return den / num;
+}
+
+// 1/sqrt(2) as the double nearest to it and the remainder.
+constexpr double kInvSqrt2Hi = 0.7071067811865476;
+constexpr double kInvSqrt2Lo = -4.833646656726457e-17;
+
+// Phi(-y) for y >= 0 on the natural scale, from one erfc of the C library
+// (within 4e-16 relative of the exact erfc of its argument, and faster
+// than Boost's). erfc is taken at z = fl(y / sqrt(2)); that rounding alone
+// would cost about y^2 ulps, since erfc falls as e^(-z^2). The residual
+// d = y / sqrt(2) - z, exact to the last bits through a fused multiply-add,
+// corrects the result to first order, erfc(z + d) = erfc(z) (1 - 2 z d):
+// the derivative ratio 2 z stands for 2 e^(-z^2) / (sqrt(pi) erfc(z)),
+// which it approaches where d matters; elsewhere the difference stays below
+// 1e-17 relative. Beyond 38.5 the probability is below the smallest
+// subnormal and the result is 0.
+double NormalUpperTail(double y)
+{
+    if (!(y <= 38.5))
+    {
+        return 0.0;
+    }
+    const double z = y * kInvSqrt2Hi;
+    const double d = std::fma(y, kInvSqrt2Hi, -z) + y * kInvSqrt2Lo;
+    return 0.5 * std::erfc(z) * (1.0 - 2.0 * z * d);
+}
+
+// Phi(z) - 1/2 for |z| <= 0.6745 from the C library's erf.
+double NormalCentre(double z)
+{
+    return 0.5 * std::erf(z * kInvSqrt2Hi);
 }
 
 // One correction step of the t quantile q (degrees of freedom n) from the
@@ -113,7 +145,7 @@ void CSpecialFunctions::NormalCdfBoth(uint32_t* status, double x, double& cum, d
     double del = 0.0;
     if (y <= 0.67448975)
     {
-        const double temp = 0.5 * boost::math::erf(x / m_dSqrt2, MathPolicy());
+        const double temp = NormalCentre(x);
         if (lower)
         {
             cum = 0.5 + temp;
@@ -136,13 +168,12 @@ void CSpecialFunctions::NormalCdfBoth(uint32_t* status, double x, double& cum, d
     }
     else
     {
-        bool tailTerms = true;
-        const bool inWindow = (lower && -37.5193 < x && x < 8.2924) || (upper && -8.2924 < x && x < 37.5193);
-        if (!logP && y <= m_dSqrt32)
+        if (!logP)
         {
             // On the natural scale the tail term is Phi(-y) itself, taken
-            // straight from erfc rather than rebuilt from the scaled tail.
-            cum = 0.5 * boost::math::erfc(y / m_dSqrt2, MathPolicy());
+            // straight from erfc with the residual of its argument rather
+            // than rebuilt from the scaled tail; it is 0 in the far tail.
+            cum = NormalUpperTail(y);
             ccum = 1.0 - cum;
         }
         else if (y <= m_dSqrt32)
@@ -151,29 +182,20 @@ void CSpecialFunctions::NormalCdfBoth(uint32_t* status, double x, double& cum, d
             const double temp = 0.5 * boost::math::erfc(y / m_dSqrt2, MathPolicy()) * std::exp(y * y * 0.5);
             NormalTailTerms(status, y, logP, x, temp, lower, upper, xsq, del, cum, ccum);
         }
-        else if (logP || inWindow)
-        {
-            // Beyond sqrt(32) the tail is split as e^(-xsq^2 / 2) e^(-del / 2)
-            // times the Mills ratio on both scales: erfc of the rounded
-            // argument y / sqrt(2) would lose about y^2 ulps.
-            const double temp = MillsRatio(y) * m_dOneOverSqrt2Pi;
-            NormalTailTerms(status, x, logP, x, temp, lower, upper, xsq, del, cum, ccum);
-        }
         else
         {
-            // Far tail on the natural scale: the probabilities are 0 and 1.
-            tailTerms = false;
-            cum = x > 0.0 ? 1.0 : 0.0;
-            ccum = x > 0.0 ? 0.0 : 1.0;
+            // Beyond sqrt(32) the log-scale tail is split as
+            // e^(-xsq^2 / 2) e^(-del / 2) times the Mills ratio: erfc of the
+            // rounded argument y / sqrt(2) would lose about y^2 ulps, and
+            // its logarithm holds far beyond the double range of Phi(-y).
+            const double temp = MillsRatio(y) * m_dOneOverSqrt2Pi;
+            NormalTailTerms(status, x, logP, x, temp, lower, upper, xsq, del, cum, ccum);
         }
         if (*status != 1)
         {
             return;
         }
-        if (tailTerms)
-        {
-            SwapTails(lower ? 1 : 0, x, cum, ccum);
-        }
+        SwapTails(lower ? 1 : 0, x, cum, ccum);
     }
     if (logP)
     {
@@ -208,25 +230,22 @@ double CSpecialFunctions::NormalCdf(uint32_t* status, double x, double mu, doubl
     const double z = (x - mu) / sigma;
     if (!logP && IsFinite(z))
     {
-        // The natural scale up to sqrt(32) needs one erf or erfc of the
-        // asked tail only: the same values NormalCdfBoth gives, without
-        // forming the other tail.
+        // The natural scale needs one erf or erfc of the asked tail only:
+        // the same values NormalCdfBoth gives, without forming the other
+        // tail.
         const double y = std::fabs(z);
-        double v = -1.0;
+        double v = 0.0;
         if (y <= 0.67448975)
         {
-            const double temp = 0.5 * boost::math::erf(z / m_dSqrt2, MathPolicy());
+            const double temp = NormalCentre(z);
             v = lowerTail ? 0.5 + temp : 0.5 - temp;
         }
-        else if (y <= m_dSqrt32)
+        else
         {
-            const double tail = 0.5 * boost::math::erfc(y / m_dSqrt2, MathPolicy());
+            const double tail = NormalUpperTail(y);
             v = (z > 0.0) == (lowerTail != 0) ? 1.0 - tail : tail;
         }
-        if (v >= 0.0)
-        {
-            return v < DBL_MIN ? 0.0 : v;
-        }
+        return v < DBL_MIN ? 0.0 : v;
     }
     if (IsFinite(z))
     {
@@ -501,12 +520,28 @@ double CSpecialFunctions::TQuantile(uint32_t* status, double p, double n, int lo
         }
         return negative ? -q : q;
     }
-    const double a = 1.0 / (n - 0.5);
-    const double b = 48.0 / (a * a);
-    double c = ((20700.0 * a / b - 98.0) * a - 16.0) * a + 96.36;
-    const double d = ((94.5 / (b + c) - 3.0) / b + 1.0) * std::sqrt(a * m_dHalfPi) * n;
+    // A run of quantiles of one n forms what depends on n alone once.
+    CTQuantileOfN& ofN = m_tQuantileOfN;
+    if (!(ofN.n == n))
+    {
+        ofN.a = 1.0 / (n - 0.5);
+        ofN.b = 48.0 / (ofN.a * ofN.a);
+        ofN.c = ((20700.0 * ofN.a / ofN.b - 98.0) * ofN.a - 16.0) * ofN.a + 96.36;
+        ofN.d = ((94.5 / (ofN.b + ofN.c) - 3.0) / ofN.b + 1.0) * std::sqrt(ofN.a * m_dHalfPi) * n;
+        ofN.twoOverN = 2.0 / n;
+        // The part of the log density that depends on n alone, for all the
+        // correction steps below.
+        uint32_t constant = 1;
+        ofN.densityPart = StirlingError(&constant, (n + 1.0) / 2.0) -
+                          BinomialDeviance(&constant, n / 2.0, (n + 1.0) / 2.0) - StirlingError(&constant, n / 2.0);
+        ofN.n = n;
+    }
+    const double a = ofN.a;
+    const double b = ofN.b;
+    double c = ofN.c;
+    const double d = ofN.d;
     const bool zeroOnLog = P == 0.0 && logP;
-    double y = zeroOnLog ? std::exp(2.0 / n * (std::log(d) + m_dLn2 + lowerValue)) : std::pow(d * P, 2.0 / n);
+    double y = zeroOnLog ? std::exp(ofN.twoOverN * (std::log(d) + m_dLn2 + lowerValue)) : std::pow(d * P, ofN.twoOverN);
     if ((n < 2.1 && P > 0.5) || y > a + 0.05)
     {
         double x = zeroOnLog ? NormalQuantile(status, p, 0.0, 1.0, lowerTail, 1)
@@ -527,17 +562,7 @@ double CSpecialFunctions::TQuantile(uint32_t* status, double p, double n, int lo
             1.0 / y;
     }
     q = std::sqrt(n * y);
-    // The part of the log density that depends on n alone, formed once for
-    // all the steps below.
-    // A run of quantiles of one n forms it once.
-    if (!(m_dTDensityPartN == n))
-    {
-        uint32_t constant = 1;
-        m_dTDensityPart = StirlingError(&constant, (n + 1.0) / 2.0) -
-                          BinomialDeviance(&constant, n / 2.0, (n + 1.0) / 2.0) - StirlingError(&constant, n / 2.0);
-        m_dTDensityPartN = n;
-    }
-    const double nPart = m_dTDensityPart;
+    const double nPart = ofN.densityPart;
     if (P > 0.5 && q > 0.0 && std::isfinite(q))
     {
         // Near the centre the one-sided tail is close to 1/2 and the

@@ -179,9 +179,21 @@ private:
         double value = 0.0;
     };
     mutable CLogBetaEntry m_aLogBeta[4];
-    // The n-only part of the log t density of the last quantile's n.
-    double m_dTDensityPartN = std::numeric_limits<double>::quiet_NaN();
-    double m_dTDensityPart = 0.0;
+    // What the t quantile forms from its degrees of freedom n alone, kept
+    // for the next quantile of the same n: the coefficients of its starting
+    // guess and the n-only part of the log t density.
+    struct CTQuantileOfN
+    {
+        // NaN matches no n.
+        double n = std::numeric_limits<double>::quiet_NaN();
+        double a = 0.0;
+        double b = 0.0;
+        double c = 0.0;
+        double d = 0.0;
+        double twoOverN = 0.0;
+        double densityPart = 0.0;
+    };
+    CTQuantileOfN m_tQuantileOfN;
     mutable uint32_t m_nLogBetaNext = 0;
     // table[min(m, n)][max(m, n)][k]: Wilcoxon counts, -1 not yet computed.
     std::vector<std::vector<std::vector<double>>> m_vWilcoxon;

@@ -120,10 +120,11 @@ TEST(NormalDistribution, CentreFarTailsAndDegenerateSigma)
     EXPECT_NEAR(sf.NormalDensity(&status, 1.0, 0.0, 2.0, 0), std::exp(-0.125) / (2.0 * std::sqrt(2.0 * M_PI)), 1e-16);
 }
 
-TEST(NormalDistribution, FarTailOnTheNaturalScaleKeepsFullRelativePrecision)
+TEST(NormalDistribution, TailsOnTheNaturalScaleKeepFullRelativePrecision)
 {
-    // Reference values: mpmath ncdf at 50 digits. Both tails beyond sqrt(32)
-    // within a few ulps; erfc of the rounded argument lost 1.4e-13 at -37.5.
+    // Reference values: mpmath ncdf at 50 digits. Both tails within a few
+    // ulps, beyond sqrt(32) and below it; erfc of the rounded argument lost
+    // 1.4e-13 at -37.5 and 1.2e-15 at -5.5.
     CSpecialFunctions sf;
     struct Case
     {
@@ -131,7 +132,8 @@ TEST(NormalDistribution, FarTailOnTheNaturalScaleKeepsFullRelativePrecision)
         double lower;
     };
     for (const Case& c : {Case{-37.5, 4.605353009581955e-308}, Case{-37.0, 5.725571222524577e-300},
-                          Case{-20.0, 2.7536241186062337e-89}, Case{-10.5, 4.3190063178092304e-26}})
+                          Case{-20.0, 2.7536241186062337e-89}, Case{-10.5, 4.3190063178092304e-26},
+                          Case{-5.5, 1.8989562465887718e-08}, Case{-5.25, 7.604960516488715e-08}})
     {
         uint32_t status = 1;
         EXPECT_NEAR(sf.NormalCdf(&status, c.x, 0.0, 1.0, 1, 0), c.lower, 3e-16 * c.lower) << c.x;
@@ -273,6 +275,46 @@ TEST(StudentT, QuantileNearTheCentreKeepsRelativePrecision)
     }
     uint32_t status = 1;
     EXPECT_EQ(sf.TQuantile(&status, 0.5, 7.5, 1, 0), 0.0);
+}
+
+TEST(StudentT, QuantilesOfAlternatingDegreesOfFreedomMatchFreshObjects)
+{
+    // One object keeps what it formed for the last n: a quantile of another
+    // n in between must not reuse it.
+    CSpecialFunctions shared;
+    for (double n : {7.5, 3.0, 7.5, 30.0, 3.0})
+    {
+        for (double p : {0.01, 0.3, 0.6, 0.999})
+        {
+            CSpecialFunctions fresh;
+            uint32_t status = 1;
+            EXPECT_EQ(shared.TQuantile(&status, p, n, 1, 0), fresh.TQuantile(&status, p, n, 1, 0)) << p << " " << n;
+            EXPECT_EQ(status, 1u);
+        }
+    }
+}
+
+TEST(BetaDistribution, LongPowerSeriesMatchesReference)
+{
+    // mpmath betainc (regularized, 50 digits). Near the mean of a large
+    // first shape parameter the power series runs to hundreds of terms,
+    // below and beyond the terms whose 1 / i comes from the table.
+    CSpecialFunctions sf;
+    struct Case
+    {
+        double x;
+        double a;
+        double b;
+        double lower;
+    };
+    for (const Case& c : {Case{0.93, 40.0, 0.5, 0.01630478452741852}, Case{0.95, 200.0, 0.5, 5.988736552439276e-06},
+                          Case{0.99, 300.0, 2.5, 0.3018407916887135}})
+    {
+        uint32_t status = 1;
+        EXPECT_NEAR(sf.BetaCdf(&status, c.x, c.a, c.b, 1, 0), c.lower, 1e-13 * c.lower) << c.x << " " << c.a;
+        EXPECT_NEAR(sf.BetaCdf(&status, 1.0 - c.x, c.b, c.a, 0, 0), c.lower, 1e-13 * c.lower) << c.x << " " << c.a;
+        EXPECT_EQ(status, 1u);
+    }
 }
 
 TEST(BetaDistribution, Cases)

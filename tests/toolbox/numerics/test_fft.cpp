@@ -233,6 +233,18 @@ TEST(FftTransforms, PlanFailureThrowsWithPrefixAndStatus2000)
     EXPECT_TRUE(re.empty());
     fft.Forward(4099, Ramp(4099), &re, &im, &status);
     EXPECT_EQ(status, 1u);
+
+    // The backward transform writes into the caller's output: a plan that
+    // fails leaves it as it was, also when it had to grow.
+    Vec out{7.0, 8.0};
+    SetFftPlannerFlagsForTesting(FFTW_WISDOM_ONLY);
+    EXPECT_THROW(fft.Backward(4099, &re, &im, &out, &status), std::runtime_error);
+    SetFftPlannerFlagsForTesting(0);
+    EXPECT_EQ(status, 2000u);
+    EXPECT_EQ(out, (Vec{7.0, 8.0}));
+    fft.Backward(4099, &re, &im, &out, &status);
+    EXPECT_EQ(status, 1u);
+    EXPECT_EQ(out.size(), 4099u);
 }
 
 // Measured plans are made on arrays of their own placed like the caller's:
