@@ -2,18 +2,30 @@
 // directly. Per element, the subconfigurations (how many atoms of each
 // isotope) whose multinomial probability reaches the floor are found by a
 // walk from the most probable one over single-atom moves (the set above a
-// floor is connected for a multinomial); the elements are then joined by a
-// threshold walk that only extends a partial product that can still reach
-// the floor. Isotopologues within 1e-6 u of each other merge.
+// floor is connected for a multinomial). One element of two isotopes (the
+// run element, carbon in organic formulas) is kept aside; the others are
+// joined by a threshold walk that only extends a partial product that can
+// still reach the floor. Every such partial product then takes a contiguous
+// range of the run element's heavy-isotope counts.
+//
+// The isotopologues come out in mass order without a general sort: within
+// one nominal mass, an isotopologue's mass is a constant plus its partial
+// product's mass less the run element's mass step per nominal unit, so the
+// partial products are ordered once by that key and scattered by nominal
+// mass. A last insertion pass mends rounding-level disorder (and falls back
+// to a full sort should nominal clusters overlap). Isotopologues within
+// 1e-6 u of each other merge.
 #include "toolbox/chemistry/isotopes/IsoDist.h"
 
 #include "toolbox/core/NumericCast.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
-#include <map>
+#include <limits>
+#include <stdexcept>
 #include <utility>
 #include <vector>
 
@@ -25,35 +37,224 @@ namespace
 
 constexpr double kMergeTolerance = 1e-6;
 
-// The subconfigurations of one element at or above a floor: mass and
-// probability, most probable first.
-struct CSubconfigurations
+// The isotopes of positive abundance of one element.
+struct CIsotopes
 {
     std::vector<double> masses;
-    std::vector<double> probabilities;
+    std::vector<double> abundances;
+    std::vector<double> logAbundances;
+    std::vector<int64_t> nominals;
 };
 
-CSubconfigurations ElementSubconfigurations(const CAtoms& atom, uint64_t atoms, double logFloor)
+CIsotopes PositiveIsotopes(const CAtoms& atom)
 {
-    std::vector<double> isotopeMasses;
-    std::vector<double> logAbundances;
-    std::vector<double> abundances;
+    CIsotopes out;
     for (uint64_t i = atom.GetLightestIndex(); i <= atom.GetLastPositiveIndex(); ++i)
     {
         const double abundance = atom.GetIsotopeAbundance(i);
         if (abundance > 0.0)
         {
-            isotopeMasses.push_back(atom.GetIsotopeMass(i));
-            abundances.push_back(abundance);
-            logAbundances.push_back(std::log(abundance));
+            out.masses.push_back(atom.GetIsotopeMass(i));
+            out.abundances.push_back(abundance);
+            out.logAbundances.push_back(std::log(abundance));
+            out.nominals.push_back(atom.GetIsotopeNominalMass(i));
         }
     }
-    CSubconfigurations out;
-    const size_t k = abundances.size();
-    if (k == 0)
+    return out;
+}
+
+// The subconfigurations of one element at or above a floor, most probable
+// first: mass, probability and nominal mass above the all-lightest one.
+struct CSubconfigurations
+{
+    std::vector<double> masses;
+    std::vector<double> probabilities;
+    std::vector<int64_t> nominals;
+
+    void Add(double mass, double probability, int64_t nominal)
+    {
+        masses.push_back(mass);
+        probabilities.push_back(probability);
+        nominals.push_back(nominal);
+    }
+};
+
+// An element of two isotopes: the heavy-isotope counts lowest..lowest+n-1
+// at or above the floor (a contiguous range, the binomial being unimodal),
+// with their masses and probabilities, and the most probable count.
+struct CBinomialRange
+{
+    uint64_t lowest = 0;
+    size_t mode = 0;
+    std::vector<double> masses;
+    std::vector<double> probabilities;
+    // The mass and nominal mass one more heavy atom adds.
+    double massStep = 0.0;
+    int64_t nominalStep = 0;
+};
+
+CBinomialRange BinomialSubconfigurations(const CIsotopes& isotopes, uint64_t atoms, double logFloor)
+{
+    CBinomialRange out;
+    const auto n = static_cast<double>(atoms);
+    const double la0 = isotopes.logAbundances[0];
+    const double la1 = isotopes.logAbundances[1];
+    const double a0 = isotopes.abundances[0];
+    const double a1 = isotopes.abundances[1];
+    // The change of the log probability from c to c + 1 heavy atoms.
+    const auto up = [&](double c) { return std::log((n - c) / (c + 1.0)) + la1 - la0; };
+    double mode = std::min(n, std::floor((n + 1.0) * a1 / (a0 + a1)));
+    while (mode < n && up(mode) > 0.0)
+    {
+        mode += 1.0;
+    }
+    while (mode > 0.0 && up(mode - 1.0) < 0.0)
+    {
+        mode -= 1.0;
+    }
+    const double logMode =
+        std::lgamma(n + 1.0) - std::lgamma(mode + 1.0) - std::lgamma(n - mode + 1.0) + mode * la1 + (n - mode) * la0;
+    if (logMode < logFloor)
     {
         return out;
     }
+    std::vector<double> below;
+    for (double c = mode, logP = logMode; c > 0.0;)
+    {
+        logP -= up(c - 1.0);
+        c -= 1.0;
+        if (logP < logFloor)
+        {
+            break;
+        }
+        below.push_back(logP);
+    }
+    out.lowest = static_cast<uint64_t>(mode) - below.size();
+    for (size_t i = below.size(); i-- > 0;)
+    {
+        out.probabilities.push_back(std::exp(below[i]));
+    }
+    out.mode = out.probabilities.size();
+    out.probabilities.push_back(std::exp(logMode));
+    for (double c = mode, logP = logMode; c < n;)
+    {
+        logP += up(c);
+        c += 1.0;
+        if (logP < logFloor)
+        {
+            break;
+        }
+        out.probabilities.push_back(std::exp(logP));
+    }
+    for (size_t i = 0; i < out.probabilities.size(); ++i)
+    {
+        const auto heavy = static_cast<double>(out.lowest + i);
+        out.masses.push_back((n - heavy) * isotopes.masses[0] + heavy * isotopes.masses[1]);
+    }
+    out.massStep = isotopes.masses[1] - isotopes.masses[0];
+    out.nominalStep = isotopes.nominals[1] - isotopes.nominals[0];
+    return out;
+}
+
+// The binomial range as a list, most probable first: the two sides of the
+// mode are each monotone, so they merge.
+CSubconfigurations BinomialList(const CBinomialRange& range)
+{
+    CSubconfigurations out;
+    const auto add = [&](size_t i) {
+        out.Add(range.masses[i], range.probabilities[i], static_cast<int64_t>(range.lowest + i) * range.nominalStep);
+    };
+    if (range.probabilities.empty())
+    {
+        return out;
+    }
+    add(range.mode);
+    size_t left = range.mode;
+    size_t right = range.mode + 1;
+    while (left > 0 || right < range.probabilities.size())
+    {
+        if (right == range.probabilities.size() ||
+            (left > 0 && range.probabilities[left - 1] >= range.probabilities[right]))
+        {
+            add(--left);
+        }
+        else
+        {
+            add(right++);
+        }
+    }
+    return out;
+}
+
+// An open-addressing set of count vectors (stored flat, k per entry) that
+// maps each to its index.
+class CCountIndex
+{
+public:
+    explicit CCountIndex(size_t k) : m_k(k), m_slots(64, kEmpty) {}
+
+    const double* Counts(uint32_t index) const { return m_counts.data() + size_t{index} * m_k; }
+    size_t Size() const { return m_counts.size() / m_k; }
+
+    // Inserts the counts; false when they were there already.
+    bool Insert(const double* counts)
+    {
+        if (2 * (Size() + 1) > m_slots.size())
+        {
+            Grow();
+        }
+        size_t slot = Hash(counts) & (m_slots.size() - 1);
+        for (; m_slots[slot] != kEmpty; slot = (slot + 1) & (m_slots.size() - 1))
+        {
+            if (std::equal(counts, counts + m_k, Counts(m_slots[slot])))
+            {
+                return false;
+            }
+        }
+        m_slots[slot] = static_cast<uint32_t>(Size());
+        m_counts.insert(m_counts.end(), counts, counts + m_k);
+        return true;
+    }
+
+private:
+    static constexpr uint32_t kEmpty = std::numeric_limits<uint32_t>::max();
+
+    size_t Hash(const double* counts) const
+    {
+        uint64_t h = 0x9E3779B97F4A7C15ULL;
+        for (size_t i = 0; i < m_k; ++i)
+        {
+            h = (h ^ static_cast<uint64_t>(counts[i])) * 0xBF58476D1CE4E5B9ULL;
+            h ^= h >> 29;
+        }
+        return static_cast<size_t>(h);
+    }
+
+    void Grow()
+    {
+        std::vector<uint32_t> slots(2 * m_slots.size(), kEmpty);
+        for (uint32_t index = 0; index < Size(); ++index)
+        {
+            size_t slot = Hash(Counts(index)) & (slots.size() - 1);
+            while (slots[slot] != kEmpty)
+            {
+                slot = (slot + 1) & (slots.size() - 1);
+            }
+            slots[slot] = index;
+        }
+        m_slots.swap(slots);
+    }
+
+    size_t m_k;
+    std::vector<double> m_counts;
+    std::vector<uint32_t> m_slots;
+};
+
+CSubconfigurations MultinomialSubconfigurations(const CIsotopes& isotopes, uint64_t atoms, double logFloor)
+{
+    CSubconfigurations out;
+    const size_t k = isotopes.abundances.size();
+    const auto& logAbundances = isotopes.logAbundances;
     const auto n = static_cast<double>(atoms);
     const double logFactorialN = std::lgamma(n + 1.0);
     const auto logProbability = [&](const std::vector<double>& c) {
@@ -70,12 +271,12 @@ CSubconfigurations ElementSubconfigurations(const CAtoms& atom, uint64_t atoms, 
     double placed = 0.0;
     for (size_t i = 0; i < k; ++i)
     {
-        mode[i] = std::floor(n * abundances[i]);
+        mode[i] = std::floor(n * isotopes.abundances[i]);
         placed += mode[i];
     }
-    const size_t top = static_cast<size_t>(std::max_element(abundances.begin(), abundances.end()) - abundances.begin());
+    const auto top = static_cast<size_t>(
+        std::max_element(isotopes.abundances.begin(), isotopes.abundances.end()) - isotopes.abundances.begin());
     mode[top] += n - placed;
-    double logMode = logProbability(mode);
     for (bool moved = true; moved;)
     {
         moved = false;
@@ -92,35 +293,34 @@ CSubconfigurations ElementSubconfigurations(const CAtoms& atom, uint64_t atoms, 
                 {
                     mode[i] -= 1.0;
                     mode[j] += 1.0;
-                    logMode = logProbability(mode);
                     moved = true;
                 }
             }
         }
     }
+    const double logMode = logProbability(mode);
     if (logMode < logFloor)
     {
         return out;
     }
-    // The walk over single-atom moves; each configuration is visited once.
-    std::map<std::vector<double>, double> visited;
-    std::vector<std::vector<double>> pending{mode};
-    visited.emplace(mode, logMode);
-    std::vector<std::pair<double, double>> found;
+    // The walk over single-atom moves; each configuration is visited once,
+    // its log probability stepped from the configuration it was reached by.
+    CCountIndex visited(k);
+    std::vector<double> logProbabilities{logMode};
+    visited.Insert(mode.data());
+    std::vector<uint32_t> pending{0};
+    std::vector<std::pair<double, uint32_t>> found;
+    std::vector<double> next(k);
     while (!pending.empty())
     {
-        const std::vector<double> c = std::move(pending.back());
+        const uint32_t index = pending.back();
         pending.pop_back();
-        const double logP = visited[c];
-        double mass = 0.0;
+        const double logP = logProbabilities[index];
+        found.emplace_back(logP, index);
         for (size_t i = 0; i < k; ++i)
         {
-            mass += c[i] * isotopeMasses[i];
-        }
-        found.emplace_back(std::exp(logP), mass);
-        for (size_t i = 0; i < k; ++i)
-        {
-            if (c[i] < 1.0)
+            const double ci = visited.Counts(index)[i];
+            if (ci < 1.0)
             {
                 continue;
             }
@@ -132,105 +332,258 @@ CSubconfigurations ElementSubconfigurations(const CAtoms& atom, uint64_t atoms, 
                 }
                 // One atom from isotope i to isotope j changes the log
                 // probability by ln(c_i / (c_j + 1)) + ln(a_j / a_i).
-                const double logNext = logP + std::log(c[i] / (c[j] + 1.0)) + logAbundances[j] - logAbundances[i];
-                if (logNext < logFloor - 1e-9)
+                const double* c = visited.Counts(index);
+                const double logNext = logP + std::log(ci / (c[j] + 1.0)) + logAbundances[j] - logAbundances[i];
+                if (logNext < logFloor)
                 {
                     continue;
                 }
-                std::vector<double> next = c;
+                std::copy(c, c + k, next.begin());
                 next[i] -= 1.0;
                 next[j] += 1.0;
-                if (visited.count(next) != 0)
+                if (visited.Insert(next.data()))
                 {
-                    continue;
-                }
-                if (logNext >= logFloor)
-                {
-                    visited.emplace(next, logNext);
-                    pending.push_back(std::move(next));
+                    pending.push_back(static_cast<uint32_t>(logProbabilities.size()));
+                    logProbabilities.push_back(logNext);
                 }
             }
         }
     }
     std::sort(found.begin(), found.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
-    for (const auto& [p, m] : found)
+    for (const auto& [logP, index] : found)
     {
-        out.probabilities.push_back(p);
-        out.masses.push_back(m);
+        const double* c = visited.Counts(index);
+        double mass = 0.0;
+        int64_t nominal = 0;
+        for (size_t i = 0; i < k; ++i)
+        {
+            mass += c[i] * isotopes.masses[i];
+            nominal += static_cast<int64_t>(c[i]) * (isotopes.nominals[i] - isotopes.nominals[0]);
+        }
+        out.Add(mass, std::exp(logP), nominal);
     }
     return out;
 }
 
-// Every product of one subconfiguration per element at or above the floor.
-void JoinElements(const std::vector<CSubconfigurations>& elements, const std::vector<double>& bestOfRest, size_t e,
-                  double mass, double probability, double floor, std::vector<std::pair<double, double>>& out)
+// One product of a subconfiguration of every element but the run element,
+// with the range [lo, hi] of run positions that keeps it at the floor, and
+// its mass less the run element's mass step per nominal unit (the order of
+// its isotopologues within one nominal mass).
+struct SPartial
 {
+    double key;
+    double mass;
+    double probability;
+    int64_t nominal;
+    uint32_t lo;
+    uint32_t hi;
+};
+
+struct SJoin
+{
+    const std::vector<CSubconfigurations>* elements;
+    const std::vector<double>* bestOfRest;
+    const CBinomialRange* run;
+    double floor;
+    double keyPerNominal;
+    std::vector<SPartial>* out;
+};
+
+void JoinElements(const SJoin& join, size_t e, double mass, double probability, int64_t nominal)
+{
+    const auto& elements = *join.elements;
     if (e == elements.size())
     {
-        out.emplace_back(mass, probability);
+        // The run positions at the floor: a contiguous range around the mode.
+        const auto& p = join.run->probabilities;
+        size_t lo = join.run->mode;
+        size_t hi = join.run->mode;
+        if (probability * p[lo] < join.floor)
+        {
+            return;
+        }
+        while (lo > 0 && probability * p[lo - 1] >= join.floor)
+        {
+            --lo;
+        }
+        while (hi + 1 < p.size() && probability * p[hi + 1] >= join.floor)
+        {
+            ++hi;
+        }
+        join.out->push_back({mass - static_cast<double>(nominal) * join.keyPerNominal, mass, probability, nominal,
+                             static_cast<uint32_t>(lo), static_cast<uint32_t>(hi)});
         return;
     }
     const CSubconfigurations& element = elements[e];
+    const double rest = (*join.bestOfRest)[e + 1];
     for (size_t i = 0; i < element.probabilities.size(); ++i)
     {
         const double p = probability * element.probabilities[i];
         // Most probable first: once the best completion misses the floor,
         // every later subconfiguration does too.
-        if (p * bestOfRest[e + 1] < floor)
+        if (p * rest < join.floor)
         {
             break;
         }
-        JoinElements(elements, bestOfRest, e + 1, mass + element.masses[i], p, floor, out);
+        JoinElements(join, e + 1, mass + element.masses[i], p, nominal + element.nominals[i]);
     }
 }
 
-// Sorts (mass, probability) pairs as std::sort would, in close to linear
-// time: the masses are scattered into about four buckets per entry by a
-// counting pass, and each (small) bucket is then sorted on its own. The
-// buckets are ordered by mass, so the result is the fully sorted list.
-void SortByMass(std::vector<std::pair<double, double>>& entries)
+// The partial products' order by key: a least-significant-digit radix sort
+// over the key scaled to 32 bits (three passes of 11 bits). Keys closer than
+// the scale's step may come out of order; the final pass mends that.
+std::vector<uint32_t> OrderByKey(const std::vector<SPartial>& partials)
 {
-    const size_t n = entries.size();
-    if (n < 64)
+    const size_t n = partials.size();
+    std::vector<uint32_t> order(n);
+    for (size_t i = 0; i < n; ++i)
     {
-        std::sort(entries.begin(), entries.end());
-        return;
+        order[i] = static_cast<uint32_t>(i);
     }
-    double low = entries[0].first;
+    if (n < 256)
+    {
+        std::sort(order.begin(), order.end(), [&](uint32_t a, uint32_t b) { return partials[a].key < partials[b].key; });
+        return order;
+    }
+    double low = partials[0].key;
     double high = low;
-    for (const auto& e : entries)
+    for (const auto& p : partials)
     {
-        low = std::min(low, e.first);
-        high = std::max(high, e.first);
+        low = std::min(low, p.key);
+        high = std::max(high, p.key);
     }
-    const size_t buckets = 4 * n;
-    const double scale = high > low ? static_cast<double>(buckets - 1) / (high - low) : 0.0;
-    const auto bucketOf = [&](double m) {
-        return std::min(buckets - 1, static_cast<size_t>((m - low) * scale));
-    };
-    std::vector<uint32_t> start(buckets + 1, 0);
-    for (const auto& e : entries)
+    const double scale = high > low ? 4294967295.0 / (high - low) : 0.0;
+    std::vector<uint32_t> keys(n);
+    for (size_t i = 0; i < n; ++i)
     {
-        ++start[bucketOf(e.first) + 1];
+        keys[i] = static_cast<uint32_t>(std::min(4294967295.0, (partials[i].key - low) * scale));
     }
-    for (size_t b = 0; b < buckets; ++b)
+    std::vector<uint32_t> other(n);
+    for (const int shift : {0, 11, 22})
     {
-        start[b + 1] += start[b];
-    }
-    std::vector<std::pair<double, double>> sorted(n);
-    std::vector<uint32_t> next(start.begin(), start.end() - 1);
-    for (const auto& e : entries)
-    {
-        sorted[next[bucketOf(e.first)]++] = e;
-    }
-    for (size_t b = 0; b < buckets; ++b)
-    {
-        if (start[b + 1] - start[b] > 1)
+        std::array<uint32_t, 2049> start{};
+        for (const uint32_t i : order)
         {
-            std::sort(sorted.begin() + start[b], sorted.begin() + start[b + 1]);
+            ++start[((keys[i] >> shift) & 2047U) + 1];
+        }
+        for (size_t b = 0; b < 2048; ++b)
+        {
+            start[b + 1] += start[b];
+        }
+        for (const uint32_t i : order)
+        {
+            other[start[(keys[i] >> shift) & 2047U]++] = i;
+        }
+        order.swap(other);
+    }
+    return order;
+}
+
+// Mends a list that is sorted by mass but for local disorder; false (the
+// list still a permutation) when that takes more moves than the budget.
+bool MendOrder(std::vector<std::pair<double, double>>& entries, size_t budget)
+{
+    size_t moves = 0;
+    for (size_t i = 1; i < entries.size(); ++i)
+    {
+        if (!(entries[i].first < entries[i - 1].first))
+        {
+            continue;
+        }
+        const auto entry = entries[i];
+        size_t j = i;
+        for (; j > 0 && entry.first < entries[j - 1].first; --j)
+        {
+            entries[j] = entries[j - 1];
+        }
+        entries[j] = entry;
+        moves += i - j;
+        if (moves > budget)
+        {
+            return false;
         }
     }
-    entries.swap(sorted);
+    return true;
+}
+
+// Every isotopologue at or above the floor, in ascending mass order.
+std::vector<std::pair<double, double>> Isotopologues(const std::vector<CSubconfigurations>& elements,
+                                                     const CBinomialRange& run, double floor)
+{
+    std::vector<double> bestOfRest(elements.size() + 1, run.probabilities[run.mode]);
+    for (size_t e = elements.size(); e-- > 0;)
+    {
+        bestOfRest[e] = bestOfRest[e + 1] * elements[e].probabilities.front();
+    }
+    const double keyPerNominal = run.nominalStep > 0 ? run.massStep / static_cast<double>(run.nominalStep) : 0.0;
+    std::vector<SPartial> partials;
+    JoinElements({&elements, &bestOfRest, &run, floor, keyPerNominal, &partials}, 0, 0.0, 1.0, 0);
+    std::vector<std::pair<double, double>> out;
+    if (partials.empty())
+    {
+        return out;
+    }
+    // The nominal mass of every isotopologue, by a difference array over
+    // the partial products' ranges (stride: the run's nominal step).
+    const int64_t step = std::max<int64_t>(run.nominalStep, 0);
+    const auto runNominal = [&](uint32_t i) { return static_cast<int64_t>(run.lowest + i) * step; };
+    int64_t lowNominal = std::numeric_limits<int64_t>::max();
+    int64_t highNominal = std::numeric_limits<int64_t>::min();
+    size_t total = 0;
+    for (const auto& p : partials)
+    {
+        lowNominal = std::min(lowNominal, p.nominal + runNominal(p.lo));
+        highNominal = std::max(highNominal, p.nominal + runNominal(p.hi));
+        total += p.hi - p.lo + 1;
+    }
+    out.resize(total);
+    const std::vector<uint32_t> order = OrderByKey(partials);
+    const auto span = static_cast<uint64_t>(highNominal - lowNominal) + 1;
+    bool scattered = false;
+    if (step > 0 && span <= 4 * total + 1024)
+    {
+        const auto stride = static_cast<size_t>(step);
+        std::vector<int64_t> count(span + stride, 0);
+        for (const auto& p : partials)
+        {
+            ++count[static_cast<size_t>(p.nominal + runNominal(p.lo) - lowNominal)];
+            --count[static_cast<size_t>(p.nominal + runNominal(p.hi) - lowNominal) + stride];
+        }
+        for (size_t g = stride; g < span; ++g)
+        {
+            count[g] += count[g - stride];
+        }
+        std::vector<size_t> next(span);
+        size_t position = 0;
+        for (size_t g = 0; g < span; ++g)
+        {
+            next[g] = position;
+            position += static_cast<size_t>(count[g]);
+        }
+        for (const uint32_t index : order)
+        {
+            const SPartial& p = partials[index];
+            size_t g = static_cast<size_t>(p.nominal + runNominal(p.lo) - lowNominal);
+            for (uint32_t i = p.lo; i <= p.hi; ++i, g += stride)
+            {
+                out[next[g]++] = {p.mass + run.masses[i], p.probability * run.probabilities[i]};
+            }
+        }
+        scattered = MendOrder(out, total + 1024);
+    }
+    if (!scattered)
+    {
+        size_t position = 0;
+        for (const auto& p : partials)
+        {
+            for (uint32_t i = p.lo; i <= p.hi; ++i)
+            {
+                out[position++] = {p.mass + run.masses[i], p.probability * run.probabilities[i]};
+            }
+        }
+        std::sort(out.begin(), out.end());
+    }
+    return out;
 }
 
 } // namespace
@@ -239,13 +592,33 @@ void CIsoDist::CalcPeaksFineStructure(double threshold)
 {
     m_method = 0;
     const double t = std::max(threshold, 0.001);
-    // Method 1 first: it checks the composition (and refuses one beyond the
-    // transform's bounds) and tells whether there is a pattern at all.
-    CalcPeaksCore(t);
-    m_method = 0;
-    if (m_masses.empty())
+    // A composition the transform methods refuse is refused here with method
+    // 1's message. Counts below 0 or not finite go through method 1 itself,
+    // which also tells whether there is a pattern at all; on every other
+    // composition its largest cluster (1 after scaling) is above any
+    // threshold below 1.
+    bool plain = true;
+    for (const auto& [atom, count] : *m_composition)
     {
-        m_method = 7;
+        plain = plain && std::isfinite(count) && count >= 0.0;
+    }
+    if (!plain)
+    {
+        CalcPeaksCore(t);
+        m_method = 0;
+        if (m_masses.empty())
+        {
+            m_method = 7;
+            return;
+        }
+    }
+    else if (TransformLengthFor(*m_composition) == 0)
+    {
+        throw std::runtime_error("Error in CalcPeaksCore.");
+    }
+    if (!(t < 1.0))
+    {
+        StorePeaks({}, {}, 7);
         return;
     }
     const double floor = t * t;
@@ -265,11 +638,28 @@ void CIsoDist::CalcPeaksFineStructure(double threshold)
     }
     std::stable_sort(counts.begin(), counts.end(),
                      [](const auto& a, const auto& b) { return a.first < b.first; });
+    // The run element: of the elements of two isotopes, the one with the
+    // most subconfigurations; without one, a run of a single empty position.
     std::vector<CSubconfigurations> elements;
+    std::vector<CBinomialRange> binomials;
+    std::vector<size_t> binomialOf;
     for (const auto& [atoms, atom] : counts)
     {
-        elements.push_back(ElementSubconfigurations(*atom, atoms, logFloor));
-        if (elements.back().probabilities.empty())
+        const CIsotopes isotopes = PositiveIsotopes(*atom);
+        size_t found = 0;
+        if (isotopes.masses.size() == 2 && isotopes.nominals[1] > isotopes.nominals[0])
+        {
+            binomials.push_back(BinomialSubconfigurations(isotopes, atoms, logFloor));
+            binomialOf.push_back(elements.size());
+            found = binomials.back().probabilities.size();
+            elements.emplace_back();
+        }
+        else if (!isotopes.masses.empty())
+        {
+            elements.push_back(MultinomialSubconfigurations(isotopes, atoms, logFloor));
+            found = elements.back().probabilities.size();
+        }
+        if (found == 0)
         {
             // No subconfiguration of this element reaches the floor, so no
             // isotopologue does.
@@ -277,14 +667,31 @@ void CIsoDist::CalcPeaksFineStructure(double threshold)
             return;
         }
     }
-    std::vector<double> bestOfRest(elements.size() + 1, 1.0);
-    for (size_t e = elements.size(); e-- > 0;)
+    CBinomialRange run;
+    run.probabilities = {1.0};
+    run.masses = {0.0};
+    size_t runElement = elements.size();
+    for (size_t b = 0; b < binomials.size(); ++b)
     {
-        bestOfRest[e] = bestOfRest[e + 1] * elements[e].probabilities.front();
+        if (runElement == elements.size() ||
+            binomials[b].probabilities.size() > run.probabilities.size())
+        {
+            run = binomials[b];
+            runElement = binomialOf[b];
+        }
     }
-    std::vector<std::pair<double, double>> isotopologues;
-    JoinElements(elements, bestOfRest, 0, 0.0, 1.0, floor, isotopologues);
-    SortByMass(isotopologues);
+    for (size_t b = 0; b < binomials.size(); ++b)
+    {
+        if (binomialOf[b] != runElement)
+        {
+            elements[binomialOf[b]] = BinomialList(binomials[b]);
+        }
+    }
+    if (runElement < elements.size())
+    {
+        elements.erase(elements.begin() + static_cast<std::ptrdiff_t>(runElement));
+    }
+    const std::vector<std::pair<double, double>> isotopologues = Isotopologues(elements, run, floor);
     std::vector<double> masses;
     std::vector<double> intensities;
     for (size_t i = 0; i < isotopologues.size();)
