@@ -429,13 +429,45 @@ void JoinElements(const SJoin& join, size_t e, double mass, double probability, 
     }
 }
 
+// The working lists of one calculation, kept per thread between calls so
+// that repeated calculations neither allocate nor touch fresh pages; a
+// calculation far larger than usual gives its memory back.
+struct CWorkspace
+{
+    std::vector<SPartial> partials;
+    std::vector<uint32_t> order;
+    std::vector<uint32_t> keys;
+    std::vector<uint32_t> other;
+    std::vector<uint32_t> carried;
+    std::vector<size_t> next;
+    std::vector<size_t> starts;
+    std::vector<std::pair<double, double>> isotopologues;
+
+    static CWorkspace& ForThisThread()
+    {
+        thread_local CWorkspace workspace;
+        return workspace;
+    }
+
+    void Trim()
+    {
+        constexpr size_t kKept = size_t{1} << 20;
+        if (isotopologues.capacity() > kKept || partials.capacity() > kKept || next.capacity() > kKept)
+        {
+            *this = CWorkspace();
+        }
+    }
+};
+
 // The partial products' order by key: a least-significant-digit radix sort
 // over the key scaled to 32 bits (three passes of 11 bits). Keys closer than
 // the scale's step may come out of order; the final pass mends that.
-std::vector<uint32_t> OrderByKey(const std::vector<SPartial>& partials)
+void OrderByKey(CWorkspace& w)
 {
+    const std::vector<SPartial>& partials = w.partials;
+    std::vector<uint32_t>& order = w.order;
     const size_t n = partials.size();
-    std::vector<uint32_t> order(n);
+    order.resize(n);
     for (size_t i = 0; i < n; ++i)
     {
         order[i] = static_cast<uint32_t>(i);
@@ -443,7 +475,7 @@ std::vector<uint32_t> OrderByKey(const std::vector<SPartial>& partials)
     if (n < 256)
     {
         std::sort(order.begin(), order.end(), [&](uint32_t a, uint32_t b) { return partials[a].key < partials[b].key; });
-        return order;
+        return;
     }
     double low = partials[0].key;
     double high = low;
@@ -453,12 +485,14 @@ std::vector<uint32_t> OrderByKey(const std::vector<SPartial>& partials)
         high = std::max(high, p.key);
     }
     const double scale = high > low ? 4294967295.0 / (high - low) : 0.0;
-    std::vector<uint32_t> keys(n);
+    std::vector<uint32_t>& keys = w.keys;
+    keys.resize(n);
     for (size_t i = 0; i < n; ++i)
     {
         keys[i] = static_cast<uint32_t>(std::min(4294967295.0, (partials[i].key - low) * scale));
     }
-    std::vector<uint32_t> other(n);
+    std::vector<uint32_t>& other = w.other;
+    other.resize(n);
     for (const int shift : {0, 11, 22})
     {
         std::array<uint32_t, 2049> start{};
@@ -476,114 +510,173 @@ std::vector<uint32_t> OrderByKey(const std::vector<SPartial>& partials)
         }
         order.swap(other);
     }
-    return order;
 }
 
-// Mends a list that is sorted by mass but for local disorder; false (the
-// list still a permutation) when that takes more moves than the budget.
-bool MendOrder(std::vector<std::pair<double, double>>& entries, size_t budget)
+// The groups of isotopologues handed over in ascending mass order: each
+// group is the isotopologues within the tolerance of its lightest, kept
+// when its sum is above the floor. The lists must have room for every
+// isotopologue, so nothing here allocates.
+class CGroupMerge
 {
-    size_t moves = 0;
-    for (size_t i = 1; i < entries.size(); ++i)
+public:
+    CGroupMerge(double floor, double* masses, double* intensities)
+        : m_floor(floor), m_masses(masses), m_intensities(intensities)
     {
-        if (!(entries[i].first < entries[i - 1].first))
-        {
-            continue;
-        }
-        const auto entry = entries[i];
-        size_t j = i;
-        for (; j > 0 && entry.first < entries[j - 1].first; --j)
-        {
-            entries[j] = entries[j - 1];
-        }
-        entries[j] = entry;
-        moves += i - j;
-        if (moves > budget)
-        {
-            return false;
-        }
     }
-    return true;
+
+    void Add(double mass, double probability)
+    {
+        if (m_open && mass - m_groupMass < kMergeTolerance)
+        {
+            m_sum += probability;
+            return;
+        }
+        Finish();
+        m_open = true;
+        m_groupMass = mass;
+        m_sum = probability;
+    }
+
+    // Drops every group so far.
+    void Restart()
+    {
+        m_open = false;
+        m_kept = 0;
+    }
+
+    // Closes the open group; the number of groups kept.
+    size_t Finish()
+    {
+        if (m_open && m_sum > m_floor)
+        {
+            m_masses[m_kept] = m_groupMass;
+            m_intensities[m_kept] = m_sum;
+            ++m_kept;
+        }
+        m_open = false;
+        return m_kept;
+    }
+
+private:
+    double m_floor;
+    double* m_masses;
+    double* m_intensities;
+    size_t m_kept = 0;
+    bool m_open = false;
+    double m_groupMass = 0.0;
+    double m_sum = 0.0;
+};
+
+// The nominal-mass span of the isotopologues: the partial products' first
+// and last run positions, relative to the lightest.
+struct SNominalSpan
+{
+    int64_t low = std::numeric_limits<int64_t>::max();
+    int64_t high = std::numeric_limits<int64_t>::min();
+    size_t isotopologues = 0;
+};
+
+int64_t RunNominal(const CBinomialRange& run, uint32_t i)
+{
+    return static_cast<int64_t>(run.lowest + i) * run.nominalStep;
 }
 
-// Every isotopologue at or above the floor, in ascending mass order.
-std::vector<std::pair<double, double>> Isotopologues(const std::vector<CSubconfigurations>& elements,
-                                                     const CBinomialRange& run, double floor)
+SNominalSpan NominalSpan(const std::vector<SPartial>& partials, const CBinomialRange& run)
 {
-    std::vector<double> bestOfRest(elements.size() + 1, run.probabilities[run.mode]);
-    for (size_t e = elements.size(); e-- > 0;)
-    {
-        bestOfRest[e] = bestOfRest[e + 1] * elements[e].probabilities.front();
-    }
-    const double keyPerNominal = run.nominalStep > 0 ? run.massStep / static_cast<double>(run.nominalStep) : 0.0;
-    std::vector<SPartial> partials;
-    JoinElements({&elements, &bestOfRest, &run, floor, keyPerNominal, &partials}, 0, 0.0, 1.0, 0);
-    std::vector<std::pair<double, double>> out;
-    if (partials.empty())
-    {
-        return out;
-    }
-    // The nominal mass of every isotopologue, by a difference array over
-    // the partial products' ranges (stride: the run's nominal step).
-    const int64_t step = std::max<int64_t>(run.nominalStep, 0);
-    const auto runNominal = [&](uint32_t i) { return static_cast<int64_t>(run.lowest + i) * step; };
-    int64_t lowNominal = std::numeric_limits<int64_t>::max();
-    int64_t highNominal = std::numeric_limits<int64_t>::min();
-    size_t total = 0;
+    SNominalSpan span;
     for (const auto& p : partials)
     {
-        lowNominal = std::min(lowNominal, p.nominal + runNominal(p.lo));
-        highNominal = std::max(highNominal, p.nominal + runNominal(p.hi));
-        total += p.hi - p.lo + 1;
+        span.low = std::min(span.low, p.nominal + RunNominal(run, p.lo));
+        span.high = std::max(span.high, p.nominal + RunNominal(run, p.hi));
+        span.isotopologues += p.hi - p.lo + 1;
     }
-    out.resize(total);
-    const std::vector<uint32_t> order = OrderByKey(partials);
-    const auto span = static_cast<uint64_t>(highNominal - lowNominal) + 1;
-    bool scattered = false;
-    if (step > 0 && span <= 4 * total + 1024)
+    return span;
+}
+
+// Hands every isotopologue to the merge in ascending mass order, one
+// nominal mass after the other. Within one nominal mass the isotopologues
+// follow their partial products' keys, so a sweep keeps the partial
+// products that reach the current nominal mass in key order, merging in
+// those that start there. False, with the merge fed part of the way, as
+// soon as a mass comes out below the one before (nominal clusters that
+// overlap, or keys tied within rounding).
+bool SweepInMassOrder(const std::vector<SPartial>& partials, const CBinomialRange& run, const SNominalSpan& span,
+                      CWorkspace& w, CGroupMerge& merge)
+{
+    const auto stride = static_cast<size_t>(run.nominalStep);
+    const auto nominals = static_cast<size_t>(span.high - span.low) + 1;
+    const auto first = [&](const SPartial& p) { return static_cast<size_t>(p.nominal + RunNominal(run, p.lo) - span.low); };
+    // The partial products by the nominal mass they start at, each
+    // nominal's in key order (a stable counting sort of the key order).
+    std::vector<size_t>& next = w.next;
+    next.assign(nominals + 1, 0);
+    for (const auto& p : partials)
     {
-        const auto stride = static_cast<size_t>(step);
-        std::vector<int64_t> count(span + stride, 0);
-        for (const auto& p : partials)
+        ++next[first(p) + 1];
+    }
+    for (size_t g = 0; g < nominals; ++g)
+    {
+        next[g + 1] += next[g];
+    }
+    std::vector<uint32_t>& starting = w.keys;
+    starting.resize(partials.size());
+    {
+        std::vector<size_t>& at = w.starts;
+        at.assign(next.begin(), next.end() - 1);
+        for (const uint32_t index : w.order)
         {
-            ++count[static_cast<size_t>(p.nominal + runNominal(p.lo) - lowNominal)];
-            --count[static_cast<size_t>(p.nominal + runNominal(p.hi) - lowNominal) + stride];
+            starting[at[first(partials[index])]++] = index;
         }
-        for (size_t g = stride; g < span; ++g)
+    }
+    // The partial products reaching the current nominal mass, in key order,
+    // and those of them that reach the next one.
+    w.other.resize(partials.size());
+    w.carried.resize(partials.size());
+    uint32_t* active = w.other.data();
+    uint32_t* carried = w.carried.data();
+    size_t activeCount = 0;
+    const double* runMasses = run.masses.data();
+    const double* runProbabilities = run.probabilities.data();
+    double previous = -std::numeric_limits<double>::infinity();
+    for (size_t g = 0; g < nominals; ++g)
+    {
+        size_t carriedCount = 0;
+        size_t a = 0;
+        size_t b = next[g];
+        const size_t bEnd = next[g + 1];
+        while (a < activeCount || b < bEnd)
         {
-            count[g] += count[g - stride];
-        }
-        std::vector<size_t> next(span);
-        size_t position = 0;
-        for (size_t g = 0; g < span; ++g)
-        {
-            next[g] = position;
-            position += static_cast<size_t>(count[g]);
-        }
-        for (const uint32_t index : order)
-        {
+            uint32_t index = 0;
+            if (b == bEnd || (a < activeCount && partials[active[a]].key <= partials[starting[b]].key))
+            {
+                index = active[a++];
+            }
+            else
+            {
+                index = starting[b++];
+            }
             const SPartial& p = partials[index];
-            size_t g = static_cast<size_t>(p.nominal + runNominal(p.lo) - lowNominal);
-            for (uint32_t i = p.lo; i <= p.hi; ++i, g += stride)
+            const size_t offset = g - first(p);
+            const size_t steps = stride == 1 ? offset : offset / stride;
+            const uint32_t i = p.lo + static_cast<uint32_t>(steps);
+            carried[carriedCount] = index;
+            carriedCount += i < p.hi ? 1U : 0U;
+            if (stride != 1 && offset % stride != 0)
             {
-                out[next[g]++] = {p.mass + run.masses[i], p.probability * run.probabilities[i]};
+                continue;
             }
-        }
-        scattered = MendOrder(out, total + 1024);
-    }
-    if (!scattered)
-    {
-        size_t position = 0;
-        for (const auto& p : partials)
-        {
-            for (uint32_t i = p.lo; i <= p.hi; ++i)
+            const double mass = p.mass + runMasses[i];
+            if (mass < previous)
             {
-                out[position++] = {p.mass + run.masses[i], p.probability * run.probabilities[i]};
+                return false;
             }
+            previous = mass;
+            merge.Add(mass, p.probability * runProbabilities[i]);
         }
-        std::sort(out.begin(), out.end());
+        std::swap(active, carried);
+        activeCount = carriedCount;
     }
-    return out;
+    return true;
 }
 
 } // namespace
@@ -691,26 +784,58 @@ void CIsoDist::CalcPeaksFineStructure(double threshold)
     {
         elements.erase(elements.begin() + static_cast<std::ptrdiff_t>(runElement));
     }
-    const std::vector<std::pair<double, double>> isotopologues = Isotopologues(elements, run, floor);
-    std::vector<double> masses;
-    std::vector<double> intensities;
-    for (size_t i = 0; i < isotopologues.size();)
+    // The thread's workspace, held in a local for the calculation (a local
+    // keeps its lists' addresses in registers in the loops below).
+    CWorkspace w = std::move(CWorkspace::ForThisThread());
+    std::vector<double> bestOfRest(elements.size() + 1, run.probabilities[run.mode]);
+    for (size_t e = elements.size(); e-- > 0;)
     {
-        // A group: the isotopologues within the tolerance of its lightest.
-        const double groupMass = isotopologues[i].first;
-        double sum = 0.0;
-        for (; i < isotopologues.size() && isotopologues[i].first - groupMass < kMergeTolerance; ++i)
+        bestOfRest[e] = bestOfRest[e + 1] * elements[e].probabilities.front();
+    }
+    const double keyPerNominal = run.nominalStep > 0 ? run.massStep / static_cast<double>(run.nominalStep) : 0.0;
+    w.partials.clear();
+    JoinElements({&elements, &bestOfRest, &run, floor, keyPerNominal, &w.partials}, 0, 0.0, 1.0, 0);
+    const SNominalSpan span = NominalSpan(w.partials, run);
+    const size_t n = span.isotopologues;
+    OrderByKey(w);
+    // The peak lists keep their storage from call to call. Making room here
+    // (also for the fallback's list) is the last step that can fail, so a
+    // failure leaves the previous peaks.
+    w.isotopologues.reserve(n);
+    m_masses.reserve(n);
+    m_intensities.reserve(n);
+    m_masses.resize(n);
+    m_intensities.resize(n);
+    CGroupMerge merge(floor, m_masses.data(), m_intensities.data());
+    const bool swept = !w.partials.empty() && run.nominalStep > 0 &&
+                       static_cast<uint64_t>(span.high - span.low) <= 4 * n + 1024 &&
+                       SweepInMassOrder(w.partials, run, span, w, merge);
+    if (!swept)
+    {
+        // Every isotopologue, sorted.
+        merge.Restart();
+        w.isotopologues.clear();
+        for (const auto& p : w.partials)
         {
-            sum += isotopologues[i].second;
+            for (uint32_t i = p.lo; i <= p.hi; ++i)
+            {
+                w.isotopologues.emplace_back(p.mass + run.masses[i], p.probability * run.probabilities[i]);
+            }
         }
-        if (sum > floor)
+        std::sort(w.isotopologues.begin(), w.isotopologues.end());
+        for (const auto& [mass, probability] : w.isotopologues)
         {
-            masses.push_back(groupMass);
-            intensities.push_back(sum);
+            merge.Add(mass, probability);
         }
     }
-    ApplyCharge(masses);
-    StorePeaks(std::move(masses), std::move(intensities), 7);
+    const size_t kept = merge.Finish();
+    m_masses.resize(kept);
+    m_intensities.resize(kept);
+    w.Trim();
+    CWorkspace::ForThisThread() = std::move(w);
+    ApplyCharge(m_masses);
+    m_numberOfPeaks = m_masses.size();
+    m_method = 7;
 }
 
 } // namespace KORU::QOR
