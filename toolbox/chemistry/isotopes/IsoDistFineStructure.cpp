@@ -379,6 +379,16 @@ struct SPartial
     uint32_t hi;
 };
 
+// A partial product in the sweep: at nominal index g it takes the run
+// position g - base, up to its last position.
+struct SSweepItem
+{
+    double mass;
+    double probability;
+    int64_t base;
+    int64_t last;
+};
+
 struct SJoin
 {
     const std::vector<CSubconfigurations>* elements;
@@ -439,6 +449,7 @@ struct CWorkspace
     std::vector<uint32_t> keys;
     std::vector<uint32_t> other;
     std::vector<uint32_t> carried;
+    std::vector<SSweepItem> items;
     std::vector<size_t> next;
     std::vector<size_t> starts;
     std::vector<std::pair<double, double>> isotopologues;
@@ -594,25 +605,28 @@ SNominalSpan NominalSpan(const std::vector<SPartial>& partials, const CBinomialR
 }
 
 // Hands every isotopologue to the merge in ascending mass order, one
-// nominal mass after the other. Within one nominal mass the isotopologues
-// follow their partial products' keys, so a sweep keeps the partial
-// products that reach the current nominal mass in key order, merging in
-// those that start there. False, with the merge fed part of the way, as
-// soon as a mass comes out below the one before (nominal clusters that
-// overlap, or keys tied within rounding).
+// nominal mass after the other (the run's nominal step must be 1). Within
+// one nominal mass the isotopologues follow their partial products' keys,
+// so a sweep keeps the partial products that reach the current nominal
+// mass in key order (by rank), merging in those that start there. False,
+// with the merge fed part of the way, as soon as a mass comes out below the
+// one before (nominal clusters that overlap, or keys tied within rounding).
 bool SweepInMassOrder(const std::vector<SPartial>& partials, const CBinomialRange& run, const SNominalSpan& span,
                       CWorkspace& w, CGroupMerge& merge)
 {
-    const auto stride = static_cast<size_t>(run.nominalStep);
     const auto nominals = static_cast<size_t>(span.high - span.low) + 1;
-    const auto first = [&](const SPartial& p) { return static_cast<size_t>(p.nominal + RunNominal(run, p.lo) - span.low); };
-    // The partial products by the nominal mass they start at, each
-    // nominal's in key order (a stable counting sort of the key order).
+    // The partial products in key order, and by rank the nominal index each
+    // starts at (a stable counting sort of the ranks).
+    std::vector<SSweepItem>& items = w.items;
+    items.resize(partials.size());
     std::vector<size_t>& next = w.next;
     next.assign(nominals + 1, 0);
-    for (const auto& p : partials)
+    for (size_t r = 0; r < partials.size(); ++r)
     {
-        ++next[first(p) + 1];
+        const SPartial& p = partials[w.order[r]];
+        const int64_t first = p.nominal + RunNominal(run, p.lo) - span.low;
+        items[r] = {p.mass, p.probability, first - int64_t{p.lo}, first - int64_t{p.lo} + int64_t{p.hi}};
+        ++next[static_cast<size_t>(first) + 1];
     }
     for (size_t g = 0; g < nominals; ++g)
     {
@@ -623,55 +637,59 @@ bool SweepInMassOrder(const std::vector<SPartial>& partials, const CBinomialRang
     {
         std::vector<size_t>& at = w.starts;
         at.assign(next.begin(), next.end() - 1);
-        for (const uint32_t index : w.order)
+        for (size_t r = 0; r < items.size(); ++r)
         {
-            starting[at[first(partials[index])]++] = index;
+            starting[at[static_cast<size_t>(items[r].base + int64_t{partials[w.order[r]].lo})]++] =
+                static_cast<uint32_t>(r);
         }
     }
-    // The partial products reaching the current nominal mass, in key order,
-    // and those of them that reach the next one.
+    // The ranks reaching the current nominal mass, ascending, and those of
+    // them that reach the next one.
     w.other.resize(partials.size());
     w.carried.resize(partials.size());
     uint32_t* active = w.other.data();
     uint32_t* carried = w.carried.data();
     size_t activeCount = 0;
+    const SSweepItem* item = items.data();
     const double* runMasses = run.masses.data();
     const double* runProbabilities = run.probabilities.data();
     double previous = -std::numeric_limits<double>::infinity();
+    size_t carriedCount = 0;
+    const auto emit = [&](uint32_t rank, int64_t g) {
+        const SSweepItem& it = item[rank];
+        const auto i = static_cast<size_t>(g - it.base);
+        carried[carriedCount] = rank;
+        carriedCount += g < it.last ? 1U : 0U;
+        const double mass = it.mass + runMasses[i];
+        if (mass < previous)
+        {
+            return false;
+        }
+        previous = mass;
+        merge.Add(mass, it.probability * runProbabilities[i]);
+        return true;
+    };
     for (size_t g = 0; g < nominals; ++g)
     {
-        size_t carriedCount = 0;
+        const auto nominal = static_cast<int64_t>(g);
+        carriedCount = 0;
         size_t a = 0;
         size_t b = next[g];
         const size_t bEnd = next[g + 1];
-        while (a < activeCount || b < bEnd)
+        while (b < bEnd)
         {
-            uint32_t index = 0;
-            if (b == bEnd || (a < activeCount && partials[active[a]].key <= partials[starting[b]].key))
-            {
-                index = active[a++];
-            }
-            else
-            {
-                index = starting[b++];
-            }
-            const SPartial& p = partials[index];
-            const size_t offset = g - first(p);
-            const size_t steps = stride == 1 ? offset : offset / stride;
-            const uint32_t i = p.lo + static_cast<uint32_t>(steps);
-            carried[carriedCount] = index;
-            carriedCount += i < p.hi ? 1U : 0U;
-            if (stride != 1 && offset % stride != 0)
-            {
-                continue;
-            }
-            const double mass = p.mass + runMasses[i];
-            if (mass < previous)
+            const uint32_t rank = a < activeCount && active[a] < starting[b] ? active[a++] : starting[b++];
+            if (!emit(rank, nominal))
             {
                 return false;
             }
-            previous = mass;
-            merge.Add(mass, p.probability * runProbabilities[i]);
+        }
+        for (; a < activeCount; ++a)
+        {
+            if (!emit(active[a], nominal))
+            {
+                return false;
+            }
         }
         std::swap(active, carried);
         activeCount = carriedCount;
@@ -807,7 +825,7 @@ void CIsoDist::CalcPeaksFineStructure(double threshold)
     m_masses.resize(n);
     m_intensities.resize(n);
     CGroupMerge merge(floor, m_masses.data(), m_intensities.data());
-    const bool swept = !w.partials.empty() && run.nominalStep > 0 &&
+    const bool swept = !w.partials.empty() && run.nominalStep == 1 &&
                        static_cast<uint64_t>(span.high - span.low) <= 4 * n + 1024 &&
                        SweepInMassOrder(w.partials, run, span, w, merge);
     if (!swept)
