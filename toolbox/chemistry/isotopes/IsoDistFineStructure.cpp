@@ -25,6 +25,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <limits>
+#include <optional>
 #include <stdexcept>
 #include <utility>
 #include <vector>
@@ -404,21 +405,40 @@ void JoinElements(const SJoin& join, size_t e, double mass, double probability, 
     const auto& elements = *join.elements;
     if (e == elements.size())
     {
-        // The run positions at the floor: a contiguous range around the mode.
+        // The run positions at the floor: a contiguous range around the mode,
+        // found by bisection on either side (each side is monotone).
         const auto& p = join.run->probabilities;
-        size_t lo = join.run->mode;
-        size_t hi = join.run->mode;
-        if (probability * p[lo] < join.floor)
+        const size_t mode = join.run->mode;
+        if (probability * p[mode] < join.floor)
         {
             return;
         }
-        while (lo > 0 && probability * p[lo - 1] >= join.floor)
+        const auto reaches = [&](size_t i) { return probability * p[i] >= join.floor; };
+        size_t lo = 0;
+        for (size_t below = mode; lo < below;)
         {
-            --lo;
+            const size_t middle = lo + (below - lo) / 2;
+            if (reaches(middle))
+            {
+                below = middle;
+            }
+            else
+            {
+                lo = middle + 1;
+            }
         }
-        while (hi + 1 < p.size() && probability * p[hi + 1] >= join.floor)
+        size_t hi = p.size() - 1;
+        for (size_t above = mode; above < hi;)
         {
-            ++hi;
+            const size_t middle = hi - (hi - above) / 2;
+            if (reaches(middle))
+            {
+                above = middle;
+            }
+            else
+            {
+                hi = middle - 1;
+            }
         }
         join.out->push_back({mass - static_cast<double>(nominal) * join.keyPerNominal, mass, probability, nominal,
                              static_cast<uint32_t>(lo), static_cast<uint32_t>(hi)});
@@ -523,60 +543,29 @@ void OrderByKey(CWorkspace& w)
     }
 }
 
-// The groups of isotopologues handed over in ascending mass order: each
-// group is the isotopologues within the tolerance of its lightest, kept
-// when its sum is above the floor. The lists must have room for every
-// isotopologue, so nothing here allocates.
-class CGroupMerge
+// Merges isotopologues sorted by mass in place: each group is the
+// isotopologues within the tolerance of its lightest, kept (at the group's
+// lightest mass) when its sum is above the floor. The number kept.
+size_t MergeGroups(double* masses, double* probabilities, size_t n, double floor)
 {
-public:
-    CGroupMerge(double floor, double* masses, double* intensities)
-        : m_floor(floor), m_masses(masses), m_intensities(intensities)
+    size_t kept = 0;
+    for (size_t i = 0; i < n;)
     {
-    }
-
-    void Add(double mass, double probability)
-    {
-        if (m_open && mass - m_groupMass < kMergeTolerance)
+        const double groupMass = masses[i];
+        double sum = probabilities[i];
+        for (++i; i < n && masses[i] - groupMass < kMergeTolerance; ++i)
         {
-            m_sum += probability;
-            return;
+            sum += probabilities[i];
         }
-        Finish();
-        m_open = true;
-        m_groupMass = mass;
-        m_sum = probability;
-    }
-
-    // Drops every group so far.
-    void Restart()
-    {
-        m_open = false;
-        m_kept = 0;
-    }
-
-    // Closes the open group; the number of groups kept.
-    size_t Finish()
-    {
-        if (m_open && m_sum > m_floor)
+        if (sum > floor)
         {
-            m_masses[m_kept] = m_groupMass;
-            m_intensities[m_kept] = m_sum;
-            ++m_kept;
+            masses[kept] = groupMass;
+            probabilities[kept] = sum;
+            ++kept;
         }
-        m_open = false;
-        return m_kept;
     }
-
-private:
-    double m_floor;
-    double* m_masses;
-    double* m_intensities;
-    size_t m_kept = 0;
-    bool m_open = false;
-    double m_groupMass = 0.0;
-    double m_sum = 0.0;
-};
+    return kept;
+}
 
 // The nominal-mass span of the isotopologues: the partial products' first
 // and last run positions, relative to the lightest.
@@ -604,15 +593,17 @@ SNominalSpan NominalSpan(const std::vector<SPartial>& partials, const CBinomialR
     return span;
 }
 
-// Hands every isotopologue to the merge in ascending mass order, one
-// nominal mass after the other (the run's nominal step must be 1). Within
-// one nominal mass the isotopologues follow their partial products' keys,
-// so a sweep keeps the partial products that reach the current nominal
-// mass in key order (by rank), merging in those that start there. False,
-// with the merge fed part of the way, as soon as a mass comes out below the
-// one before (nominal clusters that overlap, or keys tied within rounding).
-bool SweepInMassOrder(const std::vector<SPartial>& partials, const CBinomialRange& run, const SNominalSpan& span,
-                      CWorkspace& w, CGroupMerge& merge)
+// Merges every isotopologue in ascending mass order into the peak lists,
+// one nominal mass after the other (the run's nominal step must be 1), as
+// MergeGroups would: the lists need room for every isotopologue. Within one
+// nominal mass the isotopologues follow their partial products' keys, so a
+// sweep keeps the partial products that reach the current nominal mass in
+// key order (by rank), merging in those that start there. The number of
+// peaks kept, or nothing when a mass came out below the one before (nominal
+// clusters that overlap, or keys tied within rounding).
+std::optional<size_t> SweepInMassOrder(const std::vector<SPartial>& partials, const CBinomialRange& run,
+                                       const SNominalSpan& span, double floor, CWorkspace& w, double* masses,
+                                       double* probabilities)
 {
     const auto nominals = static_cast<size_t>(span.high - span.low) + 1;
     // The partial products in key order, and by rank the nominal index each
@@ -654,20 +645,32 @@ bool SweepInMassOrder(const std::vector<SPartial>& partials, const CBinomialRang
     const double* runMasses = run.masses.data();
     const double* runProbabilities = run.probabilities.data();
     double previous = -std::numeric_limits<double>::infinity();
+    bool sorted = true;
     size_t carriedCount = 0;
+    // The open group (at first an empty one that is never kept) and the
+    // number of groups kept before it.
+    double groupMass = previous;
+    double sum = 0.0;
+    size_t kept = 0;
     const auto emit = [&](uint32_t rank, int64_t g) {
         const SSweepItem& it = item[rank];
         const auto i = static_cast<size_t>(g - it.base);
         carried[carriedCount] = rank;
         carriedCount += g < it.last ? 1U : 0U;
         const double mass = it.mass + runMasses[i];
-        if (mass < previous)
-        {
-            return false;
-        }
+        const double probability = it.probability * runProbabilities[i];
+        sorted &= !(mass < previous);
         previous = mass;
-        merge.Add(mass, it.probability * runProbabilities[i]);
-        return true;
+        if (mass - groupMass < kMergeTolerance)
+        {
+            sum += probability;
+            return;
+        }
+        masses[kept] = groupMass;
+        probabilities[kept] = sum;
+        kept += sum > floor ? 1U : 0U;
+        groupMass = mass;
+        sum = probability;
     };
     for (size_t g = 0; g < nominals; ++g)
     {
@@ -678,23 +681,22 @@ bool SweepInMassOrder(const std::vector<SPartial>& partials, const CBinomialRang
         const size_t bEnd = next[g + 1];
         while (b < bEnd)
         {
-            const uint32_t rank = a < activeCount && active[a] < starting[b] ? active[a++] : starting[b++];
-            if (!emit(rank, nominal))
-            {
-                return false;
-            }
+            emit(a < activeCount && active[a] < starting[b] ? active[a++] : starting[b++], nominal);
         }
         for (; a < activeCount; ++a)
         {
-            if (!emit(active[a], nominal))
-            {
-                return false;
-            }
+            emit(active[a], nominal);
         }
         std::swap(active, carried);
         activeCount = carriedCount;
     }
-    return true;
+    if (!sorted)
+    {
+        return std::nullopt;
+    }
+    masses[kept] = groupMass;
+    probabilities[kept] = sum;
+    return kept + (sum > floor ? 1U : 0U);
 }
 
 } // namespace
@@ -824,14 +826,14 @@ void CIsoDist::CalcPeaksFineStructure(double threshold)
     m_intensities.reserve(n);
     m_masses.resize(n);
     m_intensities.resize(n);
-    CGroupMerge merge(floor, m_masses.data(), m_intensities.data());
-    const bool swept = !w.partials.empty() && run.nominalStep == 1 &&
-                       static_cast<uint64_t>(span.high - span.low) <= 4 * n + 1024 &&
-                       SweepInMassOrder(w.partials, run, span, w, merge);
-    if (!swept)
+    std::optional<size_t> kept;
+    if (!w.partials.empty() && run.nominalStep == 1 && static_cast<uint64_t>(span.high - span.low) <= 4 * n + 1024)
     {
-        // Every isotopologue, sorted.
-        merge.Restart();
+        kept = SweepInMassOrder(w.partials, run, span, floor, w, m_masses.data(), m_intensities.data());
+    }
+    if (!kept)
+    {
+        // Every isotopologue, sorted, then merged.
         w.isotopologues.clear();
         for (const auto& p : w.partials)
         {
@@ -841,14 +843,15 @@ void CIsoDist::CalcPeaksFineStructure(double threshold)
             }
         }
         std::sort(w.isotopologues.begin(), w.isotopologues.end());
-        for (const auto& [mass, probability] : w.isotopologues)
+        for (size_t i = 0; i < n; ++i)
         {
-            merge.Add(mass, probability);
+            m_masses[i] = w.isotopologues[i].first;
+            m_intensities[i] = w.isotopologues[i].second;
         }
+        kept = MergeGroups(m_masses.data(), m_intensities.data(), n, floor);
     }
-    const size_t kept = merge.Finish();
-    m_masses.resize(kept);
-    m_intensities.resize(kept);
+    m_masses.resize(*kept);
+    m_intensities.resize(*kept);
     w.Trim();
     CWorkspace::ForThisThread() = std::move(w);
     ApplyCharge(m_masses);
