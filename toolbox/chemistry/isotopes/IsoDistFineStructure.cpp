@@ -599,8 +599,8 @@ SNominalSpan NominalSpan(const std::vector<SPartial>& partials, const CBinomialR
 // nominal mass the isotopologues follow their partial products' keys, so a
 // sweep keeps the partial products that reach the current nominal mass in
 // key order (by rank), merging in those that start there. The number of
-// peaks kept, or nothing when a mass came out below the one before (nominal
-// clusters that overlap, or keys tied within rounding).
+// peaks kept, or nothing when one nominal mass's isotopologues reach below
+// the heaviest of the one before (nominal clusters that overlap).
 std::optional<size_t> SweepInMassOrder(const std::vector<SPartial>& partials, const CBinomialRange& run,
                                        const SNominalSpan& span, double floor, CWorkspace& w, double* masses,
                                        double* probabilities)
@@ -644,14 +644,13 @@ std::optional<size_t> SweepInMassOrder(const std::vector<SPartial>& partials, co
     const SSweepItem* item = items.data();
     const double* runMasses = run.masses.data();
     const double* runProbabilities = run.probabilities.data();
-    double previous = -std::numeric_limits<double>::infinity();
-    bool sorted = true;
     size_t carriedCount = 0;
     // The open group (at first an empty one that is never kept) and the
     // number of groups kept before it.
-    double groupMass = previous;
+    double groupMass = -std::numeric_limits<double>::infinity();
     double sum = 0.0;
     size_t kept = 0;
+    double last = groupMass;
     const auto emit = [&](uint32_t rank, int64_t g) {
         const SSweepItem& it = item[rank];
         const auto i = static_cast<size_t>(g - it.base);
@@ -659,8 +658,7 @@ std::optional<size_t> SweepInMassOrder(const std::vector<SPartial>& partials, co
         carriedCount += g < it.last ? 1U : 0U;
         const double mass = it.mass + runMasses[i];
         const double probability = it.probability * runProbabilities[i];
-        sorted &= !(mass < previous);
-        previous = mass;
+        last = mass;
         if (mass - groupMass < kMergeTolerance)
         {
             sum += probability;
@@ -672,6 +670,7 @@ std::optional<size_t> SweepInMassOrder(const std::vector<SPartial>& partials, co
         groupMass = mass;
         sum = probability;
     };
+    bool sorted = true;
     for (size_t g = 0; g < nominals; ++g)
     {
         const auto nominal = static_cast<int64_t>(g);
@@ -679,6 +678,15 @@ std::optional<size_t> SweepInMassOrder(const std::vector<SPartial>& partials, co
         size_t a = 0;
         size_t b = next[g];
         const size_t bEnd = next[g + 1];
+        // Within one nominal mass the key order is the mass order; the
+        // nominal masses follow each other unless the lightest isotopologue
+        // of this one lies below the heaviest of the one before.
+        if (a < activeCount || b < bEnd)
+        {
+            const uint32_t lightest = b == bEnd || (a < activeCount && active[a] < starting[b]) ? active[a] : starting[b];
+            const SSweepItem& it = item[lightest];
+            sorted &= !(it.mass + runMasses[static_cast<size_t>(nominal - it.base)] < last);
+        }
         while (b < bEnd)
         {
             emit(a < activeCount && active[a] < starting[b] ? active[a++] : starting[b++], nominal);
@@ -752,7 +760,8 @@ void CIsoDist::CalcPeaksFineStructure(double threshold)
     std::stable_sort(counts.begin(), counts.end(),
                      [](const auto& a, const auto& b) { return a.first < b.first; });
     // The run element: of the elements of two isotopes, the one with the
-    // most subconfigurations; without one, a run of a single empty position.
+    // most subconfigurations, preferring a nominal step of 1; without one, a
+    // run of a single empty position.
     std::vector<CSubconfigurations> elements;
     std::vector<CBinomialRange> binomials;
     std::vector<size_t> binomialOf;
@@ -780,18 +789,29 @@ void CIsoDist::CalcPeaksFineStructure(double threshold)
             return;
         }
     }
-    CBinomialRange run;
-    run.probabilities = {1.0};
-    run.masses = {0.0};
-    size_t runElement = elements.size();
+    // Nominal step 1 first (the sweep needs it), then the longest range.
+    size_t best = binomials.size();
+    const auto rank = [&](size_t b) {
+        return std::make_pair(binomials[b].nominalStep == 1, binomials[b].probabilities.size());
+    };
     for (size_t b = 0; b < binomials.size(); ++b)
     {
-        if (runElement == elements.size() ||
-            binomials[b].probabilities.size() > run.probabilities.size())
+        if (best == binomials.size() || rank(b) > rank(best))
         {
-            run = binomials[b];
-            runElement = binomialOf[b];
+            best = b;
         }
+    }
+    size_t runElement = elements.size();
+    CBinomialRange run;
+    if (best < binomials.size())
+    {
+        runElement = binomialOf[best];
+        run = std::move(binomials[best]);
+    }
+    else
+    {
+        run.probabilities = {1.0};
+        run.masses = {0.0};
     }
     for (size_t b = 0; b < binomials.size(); ++b)
     {
