@@ -636,8 +636,10 @@ std::optional<size_t> SweepInMassOrder(const std::vector<SPartial>& partials, co
     }
     // The ranks reaching the current nominal mass, ascending, and those of
     // them that reach the next one.
-    w.other.resize(partials.size());
-    w.carried.resize(partials.size());
+    // One place more for the end mark that the merge of the starting ranks
+    // runs into.
+    w.other.resize(partials.size() + 1);
+    w.carried.resize(partials.size() + 1);
     uint32_t* active = w.other.data();
     uint32_t* carried = w.carried.data();
     size_t activeCount = 0;
@@ -683,13 +685,20 @@ std::optional<size_t> SweepInMassOrder(const std::vector<SPartial>& partials, co
         // of this one lies below the heaviest of the one before.
         if (a < activeCount || b < bEnd)
         {
-            const uint32_t lightest = b == bEnd || (a < activeCount && active[a] < starting[b]) ? active[a] : starting[b];
+            const uint32_t lightest =
+                b == bEnd || (a < activeCount && active[a] < starting[b]) ? active[a] : starting[b];
             const SSweepItem& it = item[lightest];
             sorted &= !(it.mass + runMasses[static_cast<size_t>(nominal - it.base)] < last);
         }
+        active[activeCount] = std::numeric_limits<uint32_t>::max();
         while (b < bEnd)
         {
-            emit(a < activeCount && active[a] < starting[b] ? active[a++] : starting[b++], nominal);
+            const uint32_t fromActive = active[a];
+            const uint32_t fromStarting = starting[b];
+            const bool takeActive = fromActive < fromStarting;
+            a += takeActive ? 1U : 0U;
+            b += takeActive ? 0U : 1U;
+            emit(takeActive ? fromActive : fromStarting, nominal);
         }
         for (; a < activeCount; ++a)
         {
