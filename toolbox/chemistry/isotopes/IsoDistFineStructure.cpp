@@ -400,52 +400,51 @@ struct SJoin
     std::vector<SPartial>* out;
 };
 
+// The run positions [lo, hi] that keep a partial product at the floor: a
+// contiguous range around the mode. The range only shrinks as the product
+// falls, so the walk inward goes on from the previous product's range.
+void NarrowRunRange(const SJoin& join, double probability, size_t& lo, size_t& hi)
+{
+    const double* p = join.run->probabilities.data();
+    while (probability * p[lo] < join.floor)
+    {
+        ++lo;
+    }
+    while (probability * p[hi] < join.floor)
+    {
+        --hi;
+    }
+}
+
+void AddPartial(const SJoin& join, double mass, double probability, int64_t nominal, size_t lo, size_t hi)
+{
+    join.out->push_back({mass - static_cast<double>(nominal) * join.keyPerNominal, mass, probability, nominal,
+                         static_cast<uint32_t>(lo), static_cast<uint32_t>(hi)});
+}
+
+// Every product of one subconfiguration per element (from element e on)
+// whose best completion by the run reaches the floor, with its run range.
 void JoinElements(const SJoin& join, size_t e, double mass, double probability, int64_t nominal)
 {
     const auto& elements = *join.elements;
+    const auto& run = *join.run;
     if (e == elements.size())
     {
-        // The run positions at the floor: a contiguous range around the mode,
-        // found by bisection on either side (each side is monotone).
-        const auto& p = join.run->probabilities;
-        const size_t mode = join.run->mode;
-        if (probability * p[mode] < join.floor)
+        if (probability * run.probabilities[run.mode] >= join.floor)
         {
-            return;
+            size_t lo = 0;
+            size_t hi = run.probabilities.size() - 1;
+            NarrowRunRange(join, probability, lo, hi);
+            AddPartial(join, mass, probability, nominal, lo, hi);
         }
-        const auto reaches = [&](size_t i) { return probability * p[i] >= join.floor; };
-        size_t lo = 0;
-        for (size_t below = mode; lo < below;)
-        {
-            const size_t middle = lo + (below - lo) / 2;
-            if (reaches(middle))
-            {
-                below = middle;
-            }
-            else
-            {
-                lo = middle + 1;
-            }
-        }
-        size_t hi = p.size() - 1;
-        for (size_t above = mode; above < hi;)
-        {
-            const size_t middle = hi - (hi - above) / 2;
-            if (reaches(middle))
-            {
-                above = middle;
-            }
-            else
-            {
-                hi = middle - 1;
-            }
-        }
-        join.out->push_back({mass - static_cast<double>(nominal) * join.keyPerNominal, mass, probability, nominal,
-                             static_cast<uint32_t>(lo), static_cast<uint32_t>(hi)});
         return;
     }
     const CSubconfigurations& element = elements[e];
+    // The best completion; for the last element, the run's mode.
     const double rest = (*join.bestOfRest)[e + 1];
+    const bool last = e + 1 == elements.size();
+    size_t lo = 0;
+    size_t hi = run.probabilities.size() - 1;
     for (size_t i = 0; i < element.probabilities.size(); ++i)
     {
         const double p = probability * element.probabilities[i];
@@ -455,7 +454,15 @@ void JoinElements(const SJoin& join, size_t e, double mass, double probability, 
         {
             break;
         }
-        JoinElements(join, e + 1, mass + element.masses[i], p, nominal + element.nominals[i]);
+        if (last)
+        {
+            NarrowRunRange(join, p, lo, hi);
+            AddPartial(join, mass + element.masses[i], p, nominal + element.nominals[i], lo, hi);
+        }
+        else
+        {
+            JoinElements(join, e + 1, mass + element.masses[i], p, nominal + element.nominals[i]);
+        }
     }
 }
 
