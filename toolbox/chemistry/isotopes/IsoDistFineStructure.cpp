@@ -11,10 +11,11 @@
 // The isotopologues come out in mass order without a general sort: within
 // one nominal mass, an isotopologue's mass is a constant plus its partial
 // product's mass less the run element's mass step per nominal unit, so the
-// partial products are ordered once by that key and scattered by nominal
-// mass. A last insertion pass mends rounding-level disorder (and falls back
-// to a full sort should nominal clusters overlap). Isotopologues within
-// 1e-6 u of each other merge.
+// partial products are ordered once by that key and swept one nominal mass
+// after the other, merging as they go. Should the nominal clusters overlap
+// (made-up isotopes, or a run element of nominal step 2), every
+// isotopologue is sorted instead. Isotopologues within 1e-6 u of each other
+// merge.
 #include "toolbox/chemistry/isotopes/IsoDist.h"
 
 #include "toolbox/core/NumericCast.h"
@@ -366,10 +367,10 @@ CSubconfigurations MultinomialSubconfigurations(const CIsotopes& isotopes, uint6
     return out;
 }
 
-// One product of a subconfiguration of every element but the run element,
-// with the range [lo, hi] of run positions that keeps it at the floor, and
-// its mass less the run element's mass step per nominal unit (the order of
-// its isotopologues within one nominal mass).
+// A product of one subconfiguration of every element but the run element,
+// with the run positions [lo, hi] that keep it at the floor and its key:
+// its mass less the run's mass step per nominal unit times its nominal mass
+// (the order of its isotopologues within one nominal mass).
 struct SPartial
 {
     double key;
@@ -499,7 +500,9 @@ struct CWorkspace
 
 // The partial products' order by key: a least-significant-digit radix sort
 // over the key scaled to 32 bits (three passes of 11 bits). Keys closer than
-// the scale's step may come out of order; the final pass mends that.
+// the scale's step (a 4e9th of their range, about 1e-11 u) may come out in
+// either order; their isotopologues lie far within the merge tolerance of
+// each other.
 void OrderByKey(CWorkspace& w)
 {
     const std::vector<SPartial>& partials = w.partials;
