@@ -481,6 +481,7 @@ struct CWorkspace
     std::vector<size_t> next;
     std::vector<size_t> starts;
     std::vector<std::pair<double, double>> isotopologues;
+    std::vector<std::pair<double, double>> runPairs;
 
     static CWorkspace& ForThisThread()
     {
@@ -654,8 +655,14 @@ std::optional<size_t> SweepInMassOrder(const std::vector<SPartial>& partials, co
     uint32_t* carried = w.carried.data();
     size_t activeCount = 0;
     const SSweepItem* item = items.data();
-    const double* runMasses = run.masses.data();
-    const double* runProbabilities = run.probabilities.data();
+    // The run's masses and probabilities side by side.
+    std::vector<std::pair<double, double>>& runPairs = w.runPairs;
+    runPairs.resize(run.masses.size());
+    for (size_t i = 0; i < runPairs.size(); ++i)
+    {
+        runPairs[i] = {run.masses[i], run.probabilities[i]};
+    }
+    const std::pair<double, double>* runAt = runPairs.data();
     size_t carriedCount = 0;
     // The open group (at first an empty one that is never kept) and the
     // number of groups kept before it.
@@ -668,8 +675,8 @@ std::optional<size_t> SweepInMassOrder(const std::vector<SPartial>& partials, co
         const auto i = static_cast<size_t>(g - it.base);
         carried[carriedCount] = rank;
         carriedCount += g < it.last ? 1U : 0U;
-        const double mass = it.mass + runMasses[i];
-        const double probability = it.probability * runProbabilities[i];
+        const double mass = it.mass + runAt[i].first;
+        const double probability = it.probability * runAt[i].second;
         last = mass;
         if (mass - groupMass < kMergeTolerance)
         {
@@ -698,7 +705,7 @@ std::optional<size_t> SweepInMassOrder(const std::vector<SPartial>& partials, co
             const uint32_t lightest =
                 b == bEnd || (a < activeCount && active[a] < starting[b]) ? active[a] : starting[b];
             const SSweepItem& it = item[lightest];
-            sorted &= !(it.mass + runMasses[static_cast<size_t>(nominal - it.base)] < last);
+            sorted &= !(it.mass + runAt[static_cast<size_t>(nominal - it.base)].first < last);
         }
         active[activeCount] = std::numeric_limits<uint32_t>::max();
         while (b < bEnd)
