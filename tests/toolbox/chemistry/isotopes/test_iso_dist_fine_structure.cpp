@@ -148,6 +148,26 @@ TEST(IsoDistFineStructure, EveryIsotopologueAboveTheFloorIsListedInMassOrder)
     }
 }
 
+TEST(IsoDistFineStructure, RepeatedCalculationsGiveTheSameIsotopologues)
+{
+    // Working lists and peak lists are reused from call to call: a larger
+    // and a smaller calculation in between change nothing.
+    CIsoDist peptide(Formula("C222H349N61O66S2"), 0);
+    peptide.CalcPeaksFineStructure(0.001);
+    const auto first = PeaksOf(peptide);
+    CIsoDist larger(Formula("C444H698N122O132S4"), 0);
+    larger.CalcPeaksFineStructure(0.001);
+    CIsoDist smaller(Formula("C8H10N4O2"), 0);
+    smaller.CalcPeaksFineStructure(0.001);
+    peptide.CalcPeaksFineStructure(0.01);
+    peptide.CalcPeaksFineStructure(0.001);
+    const auto again = PeaksOf(peptide);
+    EXPECT_EQ(again.masses, first.masses);
+    EXPECT_EQ(again.intensities, first.intensities);
+    EXPECT_EQ(peptide.GetNumberOfPeaks(), first.masses.size());
+    EXPECT_EQ(PeaksOf(smaller).masses, Method7(Formula("C8H10N4O2"), 0.001).masses);
+}
+
 TEST(IsoDistFineStructure, CarbonGivesItsIsotopesAndMergesEqualMasses)
 {
     const auto carbon = Atom("C");
