@@ -708,14 +708,14 @@ std::optional<size_t> SweepInMassOrder(const std::vector<SPartial>& partials, co
             sorted &= !(it.mass + runAt[static_cast<size_t>(nominal - it.base)].first < last);
         }
         active[activeCount] = std::numeric_limits<uint32_t>::max();
-        while (b < bEnd)
+        for (; b < bEnd; ++b)
         {
-            const uint32_t fromActive = active[a];
-            const uint32_t fromStarting = starting[b];
-            const bool takeActive = fromActive < fromStarting;
-            a += takeActive ? 1U : 0U;
-            b += takeActive ? 0U : 1U;
-            emit(takeActive ? fromActive : fromStarting, nominal);
+            // The active ranks before the next starting one, then that one.
+            for (const uint32_t starts = starting[b]; active[a] < starts; ++a)
+            {
+                emit(active[a], nominal);
+            }
+            emit(starting[b], nominal);
         }
         for (; a < activeCount; ++a)
         {
