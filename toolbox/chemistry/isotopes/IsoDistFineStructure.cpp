@@ -864,16 +864,29 @@ void CIsoDist::CalcPeaksFineStructure(double threshold)
     const SNominalSpan span = NominalSpan(w.partials, run);
     const size_t n = span.isotopologues;
     OrderByKey(w);
+    const bool sweep =
+        !w.partials.empty() && run.nominalStep == 1 && static_cast<uint64_t>(span.high - span.low) <= 4 * n + 1024;
     // The peak lists keep their storage from call to call. Making room here
-    // (also for the fallback's list) is the last step that can fail, so a
-    // failure leaves the previous peaks.
+    // (also for the sweep's and the fallback's lists) is the last step that
+    // can fail, so a failure leaves the previous peaks.
+    if (sweep)
+    {
+        const size_t nominals = static_cast<size_t>(span.high - span.low) + 2;
+        w.items.reserve(w.partials.size());
+        w.keys.reserve(w.partials.size());
+        w.other.reserve(w.partials.size() + 1);
+        w.carried.reserve(w.partials.size() + 1);
+        w.next.reserve(nominals);
+        w.starts.reserve(nominals);
+        w.runPairs.reserve(run.masses.size());
+    }
     w.isotopologues.reserve(n);
     m_masses.reserve(n);
     m_intensities.reserve(n);
     m_masses.resize(n);
     m_intensities.resize(n);
     std::optional<size_t> kept;
-    if (!w.partials.empty() && run.nominalStep == 1 && static_cast<uint64_t>(span.high - span.low) <= 4 * n + 1024)
+    if (sweep)
     {
         kept = SweepInMassOrder(w.partials, run, span, floor, w, m_masses.data(), m_intensities.data());
     }
