@@ -1,8 +1,8 @@
 #include "toolbox/chemistry/isotopes/IsotopeClusterTree.h"
 
 #include "toolbox/chemistry/FormulaMass.h"
+#include "toolbox/chemistry/isotopes/ComputedStore.h"
 #include "toolbox/chemistry/isotopes/SharedCache.h"
-#include "toolbox/chemistry/isotopes/SortSameOrder.h"
 #include "toolbox/core/NumericCast.h"
 
 #include <algorithm>
@@ -25,6 +25,31 @@ CSharedCache<CClusterElement>& Cache()
     static auto* cache = new CSharedCache<CClusterElement>;
     return *cache;
 }
+
+// The computed elements kept across trees (emptying the shared cache does
+// not empty it), so that repeated calculations of a formula compute each
+// element once.
+CComputedStore<CClusterElement>& ComputedElements()
+{
+    static auto* store = new CComputedStore<CClusterElement>;
+    return *store;
+}
+
+CComputedStore<CClusterElement>::Key ComputedKey(const CClusterElement& element, double threshold,
+                                                 double resolution)
+{
+    std::vector<double> numbers{static_cast<double>(element.GetAtomCount()), threshold, resolution};
+    numbers.reserve(3 + 3 * element.GetIsotopes().size());
+    for (const auto& isotope : element.GetIsotopes())
+    {
+        numbers.push_back(static_cast<double>(isotope->m_nNominalMass));
+        numbers.push_back(isotope->m_dMass);
+        numbers.push_back(isotope->m_dAbundance);
+    }
+    return {element.GetSymbol(), std::move(numbers)};
+}
+
+const char* const kNegativeText = "CTreeComponent constructor: Masses and probabilities must be >= 0.0!";
 
 } // namespace
 
@@ -159,8 +184,15 @@ void CIsotopeClusterTree::RefreshClusterElements()
         std::shared_ptr<const CClusterElement> computed = Cache().Find(key);
         if (!computed)
         {
-            pending->Compute(elementThreshold, m_dResolution);
-            computed = Cache().Publish(key, pending);
+            const auto storeKey = ComputedKey(*pending, elementThreshold, m_dResolution);
+            computed = ComputedElements().Find(storeKey);
+            if (!computed)
+            {
+                pending->Compute(elementThreshold, m_dResolution);
+                ComputedElements().Keep(storeKey, pending);
+                computed = pending;
+            }
+            computed = Cache().Publish(key, computed);
         }
         for (size_t j = i; j < m_vPending.size(); ++j)
         {
@@ -202,6 +234,8 @@ void CIsotopeClusterTree::Compute()
     m_vMolecules.clear();
     m_vPeaks.clear();
     m_vFormulaStrings.clear();
+    m_Flat = CFlatPeaks();
+    m_bNodesPending = false;
     // A threshold that is not a number would prune every peak and report
     // the empty list as a result.
     if (std::isnan(m_dThreshold))
@@ -214,10 +248,7 @@ void CIsotopeClusterTree::Compute()
     }
     RefreshClusterElements();
     assembleMolecules();
-    m_vMolecules = mergeByResolution(m_vMolecules, m_dResolution, true);
-    normaliseCopies(m_vMolecules, m_vPeaks);
-    pruneByThreshold(m_vPeaks, m_vMolecules, m_dThreshold);
-    SortByMass();
+    m_bNodesPending = true;
     ConvertPeaksToMz();
 }
 
@@ -243,45 +274,78 @@ void CIsotopeClusterTree::assembleMolecules()
         throw std::length_error(text.str());
     }
     const auto n = static_cast<size_t>(count);
-    m_vMolecules.assign(n, nullptr);
-    // The digits of molecule m in the mixed radix of the sizes, the first
-    // element's digit changing at every step.
+    m_Flat.sizes = sizes;
+    // Every element's component masses and weights side by side, and
+    // whether a component is a leaf (a merged one has children).
+    struct CValue
+    {
+        double mass;
+        double weight;
+        bool leaf;
+    };
+    std::vector<size_t> offset(keys + 1, 0);
+    for (size_t i = 0; i < keys; ++i)
+    {
+        offset[i + 1] = offset[i] + sizes[i];
+    }
+    std::vector<CValue> values(offset[keys]);
+    for (size_t i = 0; i < keys; ++i)
+    {
+        const ComponentList& components = m_vElements[i]->GetComponents();
+        for (size_t c = 0; c < sizes[i]; ++c)
+        {
+            values[offset[i] + c] = {components[c]->GetMass(), components[c]->GetWeight(),
+                                     components[c]->GetChildren().empty()};
+        }
+    }
+    // The merge by resolution of the molecules in enumeration order, on a
+    // list kept in ascending mass order; the molecules of an entry are
+    // chained through next[] from head to tail.
+    struct CEntry
+    {
+        double mass;
+        double weight;
+        uint64_t head;
+        uint64_t tail;
+        size_t count;
+    };
+    std::vector<CEntry> merged;
+    std::vector<uint64_t> next(n, 0);
     std::vector<uint64_t> digit(keys, 0);
     const bool split = m_nMaxAtomCount > kSplitAtomCount;
     for (size_t m = 0; m < n; ++m)
     {
-        auto molecule = std::make_shared<CTreeComponent>();
+        // The arithmetic of the molecule node: masses add and weights
+        // multiply in key order; two leaves of equal halves join first.
+        double mass = 0.0;
+        double weight = 1.0;
         for (size_t i = 0; i < keys;)
         {
-            const ComponentPtr& a = m_vElements[i]->GetComponents()[digit[i]];
+            const CValue& a = values[offset[i] + digit[i]];
             if (split && i + 1 < keys && m_vElements[i] == m_vElements[i + 1])
             {
-                const ComponentPtr& b = m_vElements[i + 1]->GetComponents()[digit[i + 1]];
-                // Two leaves of the equal halves become one leaf with both
-                // halves' counts. A merged half has no counts of its own, so
-                // both halves are then attached as they are (as the halves
-                // of an odd split always are) and the walk sees every atom.
-                if (a->GetChildren().empty() && b->GetChildren().empty())
+                const CValue& b = values[offset[i + 1] + digit[i + 1]];
+                if (a.leaf && b.leaf)
                 {
-                    auto joined = std::make_shared<CTreeComponent>(*a);
-                    joined->joinWithElement(b);
-                    molecule->attachElement(joined);
+                    mass += a.mass + b.mass;
+                    weight = (b.weight * a.weight) * weight;
                 }
                 else
                 {
-                    molecule->attachElement(a);
-                    molecule->attachElement(b);
+                    mass += a.mass;
+                    weight = a.weight * weight;
+                    mass += b.mass;
+                    weight = b.weight * weight;
                 }
                 i += 2;
             }
             else
             {
-                molecule->attachElement(a);
+                mass += a.mass;
+                weight = a.weight * weight;
                 i += 1;
             }
         }
-        molecule->setPeak(true);
-        m_vMolecules[m] = std::move(molecule);
         for (size_t i = 0; i < keys; ++i)
         {
             if (++digit[i] < sizes[i])
@@ -290,26 +354,178 @@ void CIsotopeClusterTree::assembleMolecules()
             }
             digit[i] = 0;
         }
+        if (!(weight > 0.0))
+        {
+            continue;
+        }
+        const double dm = mass / m_dResolution;
+        auto it = std::lower_bound(merged.begin(), merged.end(), mass - dm,
+                                   [](const CEntry& e, double v) { return e.mass < v; });
+        auto best = merged.end();
+        double bestDistance = dm;
+        for (; it != merged.end() && it->mass <= mass + dm; ++it)
+        {
+            const double distance = std::fabs(it->mass - mass);
+            if (distance < bestDistance)
+            {
+                bestDistance = distance;
+                best = it;
+            }
+        }
+        if (best != merged.end())
+        {
+            const double joined = weight + best->weight;
+            const double joinedMass = (weight * mass + best->weight * best->mass) / joined;
+            if (!(joinedMass >= 0.0) || !(joined >= 0.0))
+            {
+                throw std::runtime_error(kNegativeText);
+            }
+            best->mass = joinedMass;
+            best->weight = joined;
+            next[best->tail] = m;
+            best->tail = m;
+            ++best->count;
+        }
+        else
+        {
+            auto at = std::lower_bound(merged.begin(), merged.end(), mass,
+                                       [](const CEntry& e, double v) { return e.mass < v; });
+            merged.insert(at, CEntry{mass, weight, m, m, 1});
+        }
+    }
+    if (merged.empty())
+    {
+        return;
+    }
+    // Normalised to the first largest weight; the entries not above the
+    // threshold dropped. The list is in ascending mass order already.
+    size_t largest = 0;
+    for (size_t j = 1; j < merged.size(); ++j)
+    {
+        if (merged[j].weight > merged[largest].weight)
+        {
+            largest = j;
+        }
+    }
+    m_Flat.top = merged[largest].weight;
+    m_Flat.first.push_back(0);
+    for (const CEntry& entry : merged)
+    {
+        const double relative = entry.weight / m_Flat.top;
+        if (!(relative > m_dThreshold))
+        {
+            continue;
+        }
+        m_Flat.mass.push_back(entry.mass);
+        m_Flat.weight.push_back(entry.weight);
+        m_Flat.peakMass.push_back(entry.mass);
+        m_Flat.peakWeight.push_back(relative);
+        uint64_t member = entry.head;
+        for (size_t k = 0; k < entry.count; ++k)
+        {
+            m_Flat.members.push_back(member);
+            member = next[member];
+        }
+        m_Flat.first.push_back(m_Flat.members.size());
     }
 }
 
-void CIsotopeClusterTree::SortByMass()
+ComponentPtr CIsotopeClusterTree::BuildMolecule(uint64_t index) const
 {
-    std::vector<double> masses(m_vMolecules.size());
-    for (size_t i = 0; i < m_vMolecules.size(); ++i)
+    const size_t keys = m_vElementKeys.size();
+    std::vector<uint64_t> digit(keys, 0);
+    for (size_t i = 0; i < keys; ++i)
     {
-        masses[i] = m_vMolecules[i]->GetMass();
+        digit[i] = index % m_Flat.sizes[i];
+        index /= m_Flat.sizes[i];
     }
-    std::vector<size_t> order;
-    SortIndicesAscending(order, masses.begin(), masses.end());
-    SortSameOrder(order, m_vPeaks.begin(), m_vPeaks.end());
-    SortSameOrder(order, m_vMolecules.begin(), m_vMolecules.end());
+    const bool split = m_nMaxAtomCount > kSplitAtomCount;
+    auto molecule = std::make_shared<CTreeComponent>();
+    for (size_t i = 0; i < keys;)
+    {
+        const ComponentPtr& a = m_vElements[i]->GetComponents()[digit[i]];
+        if (split && i + 1 < keys && m_vElements[i] == m_vElements[i + 1])
+        {
+            const ComponentPtr& b = m_vElements[i + 1]->GetComponents()[digit[i + 1]];
+            // Two leaves of the equal halves become one leaf with both
+            // halves' counts. A merged half has no counts of its own, so
+            // both halves are then attached as they are (as the halves of
+            // an odd split always are) and the walk sees every atom.
+            if (a->GetChildren().empty() && b->GetChildren().empty())
+            {
+                auto joined = std::make_shared<CTreeComponent>(*a);
+                joined->joinWithElement(b);
+                molecule->attachElement(joined);
+            }
+            else
+            {
+                molecule->attachElement(a);
+                molecule->attachElement(b);
+            }
+            i += 2;
+        }
+        else
+        {
+            molecule->attachElement(a);
+            i += 1;
+        }
+    }
+    molecule->setPeak(true);
+    return molecule;
+}
+
+void CIsotopeClusterTree::EnsureNodes() const
+{
+    if (!m_bNodesPending)
+    {
+        return;
+    }
+    ComponentList molecules;
+    ComponentList peaks;
+    molecules.reserve(m_Flat.mass.size());
+    peaks.reserve(m_Flat.mass.size());
+    for (size_t p = 0; p < m_Flat.mass.size(); ++p)
+    {
+        const size_t begin = m_Flat.first[p];
+        const size_t end = m_Flat.first[p + 1];
+        ComponentPtr node;
+        if (end - begin == 1)
+        {
+            node = BuildMolecule(m_Flat.members[begin]);
+        }
+        else
+        {
+            // A merged peak holds its molecules flat, in merge order.
+            node = std::make_shared<CTreeComponent>(m_Flat.mass[p], m_Flat.weight[p], 1.0);
+            for (size_t k = begin; k < end; ++k)
+            {
+                node->appendChild(BuildMolecule(m_Flat.members[k]));
+            }
+            node->setPeak(true);
+        }
+        auto copy = std::make_shared<CTreeComponent>(*node);
+        copy->divideWeight(m_Flat.top);
+        copy->setMass(m_Flat.peakMass[p]);
+        molecules.push_back(std::move(node));
+        peaks.push_back(std::move(copy));
+    }
+    m_vMolecules = std::move(molecules);
+    m_vPeaks = std::move(peaks);
+    m_bNodesPending = false;
 }
 
 void CIsotopeClusterTree::ConvertPeaksToMz()
 {
     if (m_nCharge == 0)
     {
+        return;
+    }
+    if (m_bNodesPending)
+    {
+        for (double& m : m_Flat.peakMass)
+        {
+            m = MassToMz(m, m_nCharge);
+        }
         return;
     }
     for (const ComponentPtr& peak : m_vPeaks)
@@ -337,11 +553,20 @@ bool CIsotopeClusterTree::IsComputable(const AtomComposition_t& composition)
 
 double CIsotopeClusterTree::GetFirstPeakMass() const
 {
+    if (m_bNodesPending)
+    {
+        return m_Flat.peakMass.empty() ? std::numeric_limits<double>::quiet_NaN() : m_Flat.peakMass.front();
+    }
     return m_vPeaks.empty() ? std::numeric_limits<double>::quiet_NaN() : m_vPeaks.front()->GetMass();
 }
 
 void CIsotopeClusterTree::GetMasses(std::vector<double>& masses) const
 {
+    if (m_bNodesPending)
+    {
+        masses = m_Flat.peakMass;
+        return;
+    }
     masses.clear();
     masses.reserve(m_vPeaks.size());
     for (const ComponentPtr& peak : m_vPeaks)
@@ -352,6 +577,11 @@ void CIsotopeClusterTree::GetMasses(std::vector<double>& masses) const
 
 void CIsotopeClusterTree::GetProbabilities(std::vector<double>& intensities) const
 {
+    if (m_bNodesPending)
+    {
+        intensities = m_Flat.peakWeight;
+        return;
+    }
     intensities.clear();
     intensities.reserve(m_vPeaks.size());
     for (const ComponentPtr& peak : m_vPeaks)
@@ -375,6 +605,7 @@ void CIsotopeClusterTree::GetPeaks(std::vector<double>& masses, std::vector<doub
     {
         return;
     }
+    EnsureNodes();
     formulas.reserve(m_vPeaks.size());
     for (const ComponentPtr& peak : m_vPeaks)
     {
@@ -387,6 +618,8 @@ void CIsotopeClusterTree::SetPeaks(const std::vector<double>& masses, const std:
     m_vMolecules.clear();
     m_vPeaks.clear();
     m_vFormulaStrings.clear();
+    m_Flat = CFlatPeaks();
+    m_bNodesPending = false;
     for (size_t i = 0; i < masses.size(); ++i)
     {
         m_vMolecules.push_back(std::make_shared<CTreeComponent>(masses[i], intensities.at(i), 1.0));
