@@ -85,6 +85,9 @@ public:
 
 private:
     void ApplyOrder(const std::vector<size_t>& order);
+    // Keeps the combinations listed (in that order), each scaled by its
+    // nominal mass's sum over all combinations / the sum over the kept.
+    void RescaleToNominalSums(const std::vector<size_t>& kept);
 
     std::vector<std::shared_ptr<const CElementalIsotopomer>> m_vIsotopomers;
     std::vector<uint64_t> m_vStrides;
