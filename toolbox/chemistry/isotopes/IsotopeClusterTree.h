@@ -122,9 +122,13 @@ private:
     void Init(const AtomComposition_t& composition);
     void SplitComposition(const AtomComposition_t& composition);
     void initClusterElements(const AtomComposition_t& composition);
-    // Forms every molecule from its per-element values and merges it into
-    // the peaks on the fly, without building a node; the kept peaks and the
-    // molecules merged into each (in merge order) are recorded flat.
+    // Merges the molecules by resolution into the peaks, normalises them and
+    // keeps those above the threshold, without building a node: from the
+    // elements' nominal-mass sums where the masses of every nominal mass lie
+    // closer together than the resolution joins and farther from the next
+    // than it reaches (then the merge joins exactly the molecules of each
+    // nominal mass), otherwise molecule by molecule. The kept peaks are
+    // recorded flat; their nodes are built on first use.
     void assembleMolecules();
     // Builds the node lists from the flat result the first time a caller
     // needs nodes (formulas, constituents, dumps, the node lists).
@@ -135,18 +139,22 @@ private:
 
     // The computed peaks before their nodes are built: per kept peak in
     // ascending mass order the merged neutral mass and absolute weight, the
-    // reported mass (m/z) and relative weight, and the molecule numbers
-    // merged into it (members[first[p]] up to members[first[p + 1]]).
+    // reported mass (m/z) and relative weight, its nominal mass (offset from
+    // the lightest) and the molecule numbers merged into it
+    // (members[first[p]] up to members[first[p + 1]]; found by the molecule
+    // by molecule merge when the nodes are built, if not yet known).
     struct CFlatPeaks
     {
         std::vector<double> mass;
         std::vector<double> weight;
         std::vector<double> peakMass;
         std::vector<double> peakWeight;
+        std::vector<int64_t> bins;
         std::vector<size_t> first;
         std::vector<uint64_t> members;
         std::vector<uint64_t> sizes;
         double top = 1.0;
+        bool membersPending = false;
     };
 
     std::vector<std::string> m_vElementKeys;
@@ -158,7 +166,7 @@ private:
     mutable ComponentList m_vMolecules;
     mutable ComponentList m_vPeaks;
     mutable bool m_bNodesPending = false;
-    CFlatPeaks m_Flat;
+    mutable CFlatPeaks m_Flat;
     std::vector<std::string> m_vFormulaStrings;
     bool m_bKeepCache = false;
     double m_dResolution = 30000.0;
