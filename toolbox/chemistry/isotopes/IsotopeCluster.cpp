@@ -164,9 +164,12 @@ double CIsotopeCluster::GetCombinationCount() const
 
 void CIsotopeCluster::Calculate()
 {
-    BuildIndexTable();
-    CalculateCombinations();
-    PostProcess();
+    if (!CalculateAboveCut())
+    {
+        BuildIndexTable();
+        CalculateCombinations();
+        PostProcess();
+    }
     NormalizePeaks();
 }
 

@@ -43,8 +43,16 @@ public:
     // 0, or the largest atom count when it exceeds 1000. An entry without an
     // element throws std::runtime_error.
     uint64_t BuildElementalIsotopomers(const AtomComposition_t& composition);
-    // Only when the build status is 0.
+    // Only when the build status is 0. The combinations above the cut are
+    // found directly (CalculateAboveCut) unless the elements' offsets from
+    // whole masses could add up to move a combination's nominal mass; then
+    // every combination is formed, sorted and pruned.
     void Calculate();
+    // The kept combinations (most probable first, rescaled to their nominal
+    // masses' sums), the normalised and the merged peaks, and the
+    // combinations in mass order, as the steps below give them; false (and
+    // nothing changed) where the direct route does not apply.
+    bool CalculateAboveCut();
     // The product of the isotopomer list lengths; 0 without keys.
     double GetCombinationCount() const;
 
