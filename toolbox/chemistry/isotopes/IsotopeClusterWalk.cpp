@@ -35,45 +35,40 @@ struct CWalk
     std::vector<const std::vector<double>*> probabilities;
     std::vector<const std::vector<double>*> masses;
     std::vector<uint64_t> strides;
-    std::vector<size_t> digit;
     double cut = 0.0;
     double walkCut = 0.0;
     std::vector<double>* keptProbabilities = nullptr;
     std::vector<double>* keptMasses = nullptr;
     std::vector<uint64_t>* keptRows = nullptr;
 
-    void Walk(size_t j, double partial)
+    // From element j on, with the probability product and mass sum of the
+    // elements before it: formed in element order, as the enumeration forms
+    // them, so a kept combination has the enumeration's very values.
+    void Walk(size_t j, double partial, double mass, uint64_t row)
     {
-        if (j == byProbability.size())
+        const std::vector<double>& p = *probabilities[j];
+        const std::vector<double>& m = *masses[j];
+        const bool last = j + 1 == byProbability.size();
+        for (const auto& entry : byProbability[j])
         {
-            // The combination's probability and mass as the full
-            // enumeration forms them: in element order.
-            double p = 1.0;
-            double m = 0.0;
-            uint64_t row = 0;
-            for (size_t k = 0; k < digit.size(); ++k)
-            {
-                p *= (*probabilities[k])[digit[k]];
-                m += (*masses[k])[digit[k]];
-                row += digit[k] * strides[k];
-            }
-            if (!(p < cut))
-            {
-                keptProbabilities->push_back(p);
-                keptMasses->push_back(m);
-                keptRows->push_back(row);
-            }
-            return;
-        }
-        for (const auto& [p, index] : byProbability[j])
-        {
-            const double product = partial * p;
+            const size_t c = entry.second;
+            const double product = partial * p[c];
             if (product * bestRest[j + 1] < walkCut)
             {
                 break;
             }
-            digit[j] = index;
-            Walk(j + 1, product);
+            const double sum = mass + m[c];
+            const uint64_t at = row + c * strides[j];
+            if (!last)
+            {
+                Walk(j + 1, product, sum, at);
+            }
+            else if (!(product < cut))
+            {
+                keptProbabilities->push_back(product);
+                keptMasses->push_back(sum);
+                keptRows->push_back(at);
+            }
         }
     }
 };
@@ -139,7 +134,6 @@ bool CIsotopeCluster::CalculateAboveCut()
     CWalk walk;
     walk.byProbability.resize(keys);
     walk.bestRest.assign(keys + 1, 1.0);
-    walk.digit.assign(keys, 0);
     m_vStrides.assign(keys, 1);
     for (size_t j = 0; j < keys; ++j)
     {
@@ -179,17 +173,21 @@ bool CIsotopeCluster::CalculateAboveCut()
     walk.keptProbabilities = &probabilities;
     walk.keptMasses = &masses;
     walk.keptRows = &rows;
-    walk.Walk(0, 1.0);
+    walk.Walk(0, 1.0, 0.0, 0);
 
     // Most probable first, each scaled by its nominal mass's sum over all
     // combinations / the sum over the kept ones (summed in that order).
-    std::vector<size_t> order(probabilities.size());
-    for (size_t i = 0; i < order.size(); ++i)
+    std::vector<std::pair<double, size_t>> sortKeys(probabilities.size());
+    for (size_t i = 0; i < sortKeys.size(); ++i)
     {
-        order[i] = i;
+        sortKeys[i] = {probabilities[i], i};
     }
-    std::sort(order.begin(), order.end(),
-              [&](size_t a, size_t b) { return probabilities[a] > probabilities[b]; });
+    std::sort(sortKeys.begin(), sortKeys.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
+    std::vector<size_t> order(sortKeys.size());
+    for (size_t i = 0; i < sortKeys.size(); ++i)
+    {
+        order[i] = sortKeys[i].second;
+    }
     double lightest = 0.0;
     for (size_t j = 0; j < keys; ++j)
     {
@@ -211,12 +209,20 @@ bool CIsotopeCluster::CalculateAboveCut()
         m_vCombinationRows[k] = rows[order[k]];
         keptSums[binOf(m_vMasses[k])] += m_vProbabilities[k];
     }
+    std::vector<double> factor(total.size(), 1.0);
+    for (size_t b = 0; b < total.size(); ++b)
+    {
+        if (keptSums[b] > 0.0)
+        {
+            factor[b] = total[b] / keptSums[b];
+        }
+    }
     for (size_t k = 0; k < order.size(); ++k)
     {
         const size_t b = binOf(m_vMasses[k]);
         if (keptSums[b] > 0.0)
         {
-            m_vProbabilities[k] *= total[b] / keptSums[b];
+            m_vProbabilities[k] *= factor[b];
         }
     }
     m_vRelativeProbabilities.clear();
@@ -224,7 +230,28 @@ bool CIsotopeCluster::CalculateAboveCut()
     m_vPeakMasses = m_vMasses;
     m_vPeakProbabilities = m_vProbabilities;
     MergeWithinResolution(m_dResolution, m_vPeakMasses, m_vPeakProbabilities);
-    SortCombinationsByMass();
+    // The combinations in ascending mass order, gathered in one pass.
+    for (size_t i = 0; i < sortKeys.size(); ++i)
+    {
+        sortKeys[i] = {m_vMasses[i], i};
+    }
+    std::sort(sortKeys.begin(), sortKeys.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    for (size_t i = 0; i < sortKeys.size(); ++i)
+    {
+        order[i] = sortKeys[i].second;
+    }
+    auto gather = [&order](auto& list) {
+        auto sorted = list;
+        for (size_t k = 0; k < order.size(); ++k)
+        {
+            sorted[k] = list[order[k]];
+        }
+        list = std::move(sorted);
+    };
+    gather(m_vProbabilities);
+    gather(m_vMasses);
+    gather(m_vCombinationRows);
+    gather(m_vRelativeProbabilities);
     return true;
 }
 
