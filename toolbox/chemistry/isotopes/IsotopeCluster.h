@@ -9,7 +9,8 @@
 // cache keyed by symbol, atom count, resolution and threshold, guarded by a
 // mutex and holding entries that never change. Each cluster keeps its own
 // references, so emptying the cache never takes a list from a cluster that
-// uses it.
+// uses it. Computed lists are also kept in a store keyed by their isotope
+// data (ComputedStore.h) that emptying the cache leaves alone.
 #pragma once
 
 #include "toolbox/chemistry/AtomComposition.h"

@@ -15,7 +15,9 @@
 // keep-cache flag) never takes an element from a tree that uses it. The
 // cache is guarded by a mutex, so trees of different formulas can be built
 // and computed on different threads; one tree is used by one thread at a
-// time.
+// time. Computed elements are also kept in a store keyed by their isotope
+// data (ComputedStore.h) that emptying the cache leaves alone, so repeated
+// calculations compute each element once.
 #pragma once
 
 #include "toolbox/chemistry/AtomComposition.h"
