@@ -230,6 +230,39 @@ void BM_IsoSpecFineSeries(benchmark::State& state)
 BENCHMARK(BM_IsoSpecFineSeries)->DenseRange(0, 5)->Unit(benchmark::kMicrosecond);
 #endif
 
+// The cluster methods 4, 5 and 6 (R = 30000, threshold 0.001, charge 1) on
+// the formulas of the series above, each beside IsoSpec's threshold
+// generator at the same relative cut (0.001) on the same isotope data.
+// Where a formula is beyond a method's atom limits (method 4: more than 1000
+// atoms of one element; the tree: 2024 or more) the method hands it to the
+// convolution; the label names the method that gave the peaks.
+void BM_ClusterMethodSeries(benchmark::State& state)
+{
+    const int method = static_cast<int>(state.range(0));
+    const std::string& formula = FineSeries()[static_cast<size_t>(state.range(1))];
+    CIsoDist dist(*MakeAtomComposition(formula), 1);
+    for (auto _ : state)
+    {
+        dist.CalcPeaks(method, 0.001, 30000.0, false);
+        benchmark::DoNotOptimize(dist.GetNumberOfPeaks());
+    }
+    state.counters["peaks"] = static_cast<double>(dist.GetNumberOfPeaks());
+    state.SetLabel(formula + " by method " + std::to_string(dist.GetCalculationMethod()));
+}
+BENCHMARK(BM_ClusterMethodSeries)->ArgsProduct({{4, 5, 6}, {0, 1, 2, 3, 4, 5}})->Unit(benchmark::kMicrosecond);
+
+#ifdef KORU_HAVE_ISOSPEC
+void BM_IsoSpecClusterSeries(benchmark::State& state)
+{
+    const std::string& formula = FineSeries()[static_cast<size_t>(state.range(0))];
+    const AtomComposition_t composition = *MakeAtomComposition(formula);
+    const std::size_t configurations = RunIsoSpecThreshold(state, composition, 0.001, false);
+    state.counters["configurations"] = static_cast<double>(configurations);
+    state.SetLabel(formula);
+}
+BENCHMARK(BM_IsoSpecClusterSeries)->DenseRange(0, 5)->Unit(benchmark::kMicrosecond);
+#endif
+
 // Every method of the table on the 5 kDa formula (R = 30000, threshold
 // 0.001; methods 1, 3 and 7 raise it to their floors), beside the IsoSpec
 // threshold generator above.

@@ -1,12 +1,11 @@
 #include "toolbox/chemistry/isotopes/ElementalIsotopomer.h"
 
 #include "toolbox/chemistry/isotopes/ClusterElement.h"
-#include "toolbox/chemistry/isotopes/MassMerge.h"
 #include "toolbox/chemistry/isotopes/SortSameOrder.h"
 
 #include <algorithm>
 #include <cmath>
-#include <map>
+#include <utility>
 #include <stdexcept>
 
 namespace KORU::QOR
@@ -121,7 +120,11 @@ void MergeWithinResolution(double resolution, std::vector<double>& masses, std::
         intensities.clear();
         return;
     }
-    std::multimap<double, double> byMass;
+    // The merged peaks in ascending mass order (a peak of equal mass is
+    // inserted before the earlier ones); a merged peak keeps its place.
+    std::vector<std::pair<double, double>> byMass;
+    byMass.reserve(std::min<size_t>(masses.size(), 1024));
+    const auto below = [](const std::pair<double, double>& e, double v) { return e.first < v; };
     for (size_t i = 0; i < masses.size(); ++i)
     {
         const double m = masses[i];
@@ -130,29 +133,37 @@ void MergeWithinResolution(double resolution, std::vector<double>& masses, std::
         // Candidates lie within R of m (R read as a mass); only those closer
         // than w can qualify, so the scan covers the narrower of the two.
         const double reach = std::min(resolution, w);
-        auto candidate = NearestWithin(byMass, m - reach, m + reach, m, w);
+        auto candidate = byMass.end();
+        double bestDistance = w;
+        for (auto it = std::lower_bound(byMass.begin(), byMass.end(), m - reach, below);
+             it != byMass.end() && it->first <= m + reach; ++it)
+        {
+            const double distance = std::fabs(it->first - m);
+            if (distance < bestDistance)
+            {
+                bestDistance = distance;
+                candidate = it;
+            }
+        }
         if (candidate != byMass.end())
         {
             const double pj = candidate->second;
-            const double merged = (pj * candidate->first + p * m) / (pj + p);
             // The merged mass lies between the two, with no entry between
             // them, so the peak keeps its place.
-            auto next = byMass.erase(candidate);
-            byMass.emplace_hint(next, merged, pj + p);
+            candidate->first = (pj * candidate->first + p * m) / (pj + p);
+            candidate->second = pj + p;
         }
         else
         {
-            byMass.emplace_hint(byMass.lower_bound(m), m, p);
+            byMass.emplace(std::lower_bound(byMass.begin(), byMass.end(), m, below), m, p);
         }
     }
-    masses.clear();
-    intensities.clear();
-    masses.reserve(byMass.size());
-    intensities.reserve(byMass.size());
-    for (const auto& [m, p] : byMass)
+    masses.resize(byMass.size());
+    intensities.resize(byMass.size());
+    for (size_t i = 0; i < byMass.size(); ++i)
     {
-        masses.push_back(m);
-        intensities.push_back(p);
+        masses[i] = byMass[i].first;
+        intensities[i] = byMass[i].second;
     }
 }
 

@@ -118,7 +118,13 @@ void CIsoDist::CalcPeaksConvolution(double threshold)
 {
     m_method = 0;
     CIsoDistConvolution convolution(*m_composition);
-    convolution.Calculate(1e-99);
+    // Positions are trimmed at 1e-99, or far below where they could still
+    // touch a reported peak: a trimmed position of probability p moves any
+    // peak by at most p, and a peak is reported only above threshold x the
+    // largest peak, so a trim at 1e-25 x threshold changes no reported peak
+    // beyond rounding and spares the convolutions most of their tails.
+    const double trim = threshold > 0.0 ? std::max(1e-99, 1e-25 * threshold) : 1e-99;
+    convolution.Calculate(trim);
     std::vector<double> masses = *convolution.GetMasses();
     std::vector<double> intensities = *convolution.GetIntensities();
     PruneAndSortPeaks(threshold, intensities, masses);

@@ -1,9 +1,24 @@
 #include "toolbox/chemistry/isotopes/IsoDistConvolution.h"
 
+#include "toolbox/chemistry/isotopes/ComputedStore.h"
 #include "toolbox/core/NumericCast.h"
 
 namespace KORU::QOR
 {
+
+namespace
+{
+
+// The squarings of every element's single-atom distribution (trimmed at a
+// threshold) kept across calculations, keyed by the threshold, the number
+// of squarings and the single-atom distribution itself.
+CComputedStore<std::vector<CIsoDistConvolution::Distribution>>& KeptPowers()
+{
+    static auto* store = new CComputedStore<std::vector<CIsoDistConvolution::Distribution>>;
+    return *store;
+}
+
+} // namespace
 
 CIsoDistConvolution::CIsoDistConvolution(const AtomComposition_t& composition)
     : m_Composition(composition),
@@ -86,17 +101,39 @@ void CIsoDistConvolution::Calculate(double threshold)
         // Saturating: a count of 1e20 or infinity becomes 2^32 - 1 atoms, 32
         // squarings, instead of an undefined conversion.
         uint32_t c = TruncateToUInt32(count);
-        std::vector<Distribution> powers = m_vPowerLists[index];
+        // The squarings this count needs, computed once per element and
+        // threshold (as the chain below would compute them).
+        size_t needed = 0;
+        for (uint32_t rest = c; rest != 0; rest >>= 1U)
+        {
+            ++needed;
+        }
+        std::vector<double> numbers{threshold, static_cast<double>(needed)};
+        for (const auto& [mass, abundance] : m_vPowerLists[index].front())
+        {
+            numbers.push_back(mass);
+            numbers.push_back(abundance);
+        }
+        const CComputedStore<std::vector<Distribution>>::Key key{std::string(), std::move(numbers)};
+        std::shared_ptr<const std::vector<Distribution>> powers = KeptPowers().Find(key);
+        if (!powers)
+        {
+            auto chain = std::make_shared<std::vector<Distribution>>(m_vPowerLists[index]);
+            while (chain->size() < needed)
+            {
+                const Distribution& last = chain->back();
+                Distribution squared = Convolve(last, last);
+                TrimTails(squared, threshold);
+                chain->push_back(std::move(squared));
+            }
+            KeptPowers().Keep(key, chain);
+            powers = std::move(chain);
+        }
         for (size_t j = 0; c != 0; ++j)
         {
-            if (powers.size() == j)
-            {
-                powers.push_back(Convolve(powers[j - 1], powers[j - 1]));
-                TrimTails(powers[j], threshold);
-            }
             if ((c & 1U) != 0)
             {
-                result = Convolve(result, powers[j]);
+                result = Convolve(result, (*powers)[j]);
                 TrimTails(result, threshold);
             }
             c >>= 1U;

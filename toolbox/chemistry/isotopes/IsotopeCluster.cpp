@@ -1,5 +1,6 @@
 #include "toolbox/chemistry/isotopes/IsotopeCluster.h"
 
+#include "toolbox/chemistry/isotopes/ComputedStore.h"
 #include "toolbox/chemistry/isotopes/SharedCache.h"
 #include "toolbox/chemistry/isotopes/SortSameOrder.h"
 #include "toolbox/core/NumericCast.h"
@@ -24,6 +25,14 @@ CSharedCache<CElementalIsotopomer>& IsotopomerCache()
 {
     static auto* cache = new CSharedCache<CElementalIsotopomer>;
     return *cache;
+}
+
+// The computed lists kept across clusters (emptying the shared cache does
+// not empty it), keyed by everything a list depends on.
+CComputedStore<CElementalIsotopomer>& ComputedIsotopomers()
+{
+    static auto* store = new CComputedStore<CElementalIsotopomer>;
+    return *store;
 }
 
 } // namespace
@@ -108,11 +117,23 @@ uint64_t CIsotopeCluster::BuildElementalIsotopomers(const AtomComposition_t& com
             masses.push_back(atom.GetIsotopeMass(i));
             abundances.push_back(a);
         }
-        auto isotopomer = std::make_shared<CElementalIsotopomer>(atom.GetSymbol(), n, std::move(nominal),
-                                                                 std::move(masses), std::move(abundances),
-                                                                 m_dResolution);
-        isotopomer->Calculate(m_dThreshold);
-        m_vIsotopomers.push_back(cache.Publish(cacheKey, std::move(isotopomer)));
+        std::vector<double> numbers{static_cast<double>(n), m_dResolution, m_dThreshold};
+        for (size_t i = 0; i < nominal.size(); ++i)
+        {
+            numbers.insert(numbers.end(), {static_cast<double>(nominal[i]), masses[i], abundances[i]});
+        }
+        const CComputedStore<CElementalIsotopomer>::Key storeKey{atom.GetSymbol(), std::move(numbers)};
+        std::shared_ptr<const CElementalIsotopomer> computed = ComputedIsotopomers().Find(storeKey);
+        if (!computed)
+        {
+            auto isotopomer = std::make_shared<CElementalIsotopomer>(atom.GetSymbol(), n, std::move(nominal),
+                                                                     std::move(masses), std::move(abundances),
+                                                                     m_dResolution);
+            isotopomer->Calculate(m_dThreshold);
+            ComputedIsotopomers().Keep(storeKey, isotopomer);
+            computed = std::move(isotopomer);
+        }
+        m_vIsotopomers.push_back(cache.Publish(cacheKey, std::move(computed)));
     }
     return 0;
 }
@@ -143,9 +164,12 @@ double CIsotopeCluster::GetCombinationCount() const
 
 void CIsotopeCluster::Calculate()
 {
-    BuildIndexTable();
-    CalculateCombinations();
-    PostProcess();
+    if (!CalculateAboveCut())
+    {
+        BuildIndexTable();
+        CalculateCombinations();
+        PostProcess();
+    }
     NormalizePeaks();
 }
 
@@ -245,13 +269,76 @@ void CIsotopeCluster::PostProcess()
     {
         return;
     }
-    SortCombinationsByProbability();
-    PruneCombinations(m_dThreshold);
+    // As SortCombinationsByProbability and PruneCombinations, with only the
+    // kept combinations sorted: the pruned ones add to their nominal mass's
+    // sum in any order.
+    const size_t n = m_vProbabilities.size();
+    const double top = *std::max_element(m_vProbabilities.begin(), m_vProbabilities.end());
+    const double cut = top * m_dThreshold;
+    std::vector<size_t> order;
+    for (size_t i = 0; i < n; ++i)
+    {
+        if (!(m_vProbabilities[i] < cut))
+        {
+            order.push_back(i);
+        }
+    }
+    std::sort(order.begin(), order.end(),
+              [this](size_t a, size_t b) { return m_vProbabilities[a] > m_vProbabilities[b]; });
+    RescaleToNominalSums(order);
     NormalizeCombinations();
     m_vPeakMasses = m_vMasses;
     m_vPeakProbabilities = m_vProbabilities;
     MergeWithinResolution(m_dResolution, m_vPeakMasses, m_vPeakProbabilities);
     SortCombinationsByMass();
+}
+
+void CIsotopeCluster::RescaleToNominalSums(const std::vector<size_t>& kept)
+{
+    const size_t n = m_vProbabilities.size();
+    const auto [low, high] = std::minmax_element(m_vMasses.begin(), m_vMasses.end());
+    const double mMin = *low;
+    const uint64_t bins = TruncateToUInt64(*high - mMin + 0.5) + 1;
+    // One bin per nominal mass: the sum of all combinations and of the kept
+    // ones; a table when the span is of the size of the list (always, for
+    // real elements), a hash map otherwise.
+    std::unordered_map<uint64_t, std::pair<double, double>> sparse;
+    std::vector<std::pair<double, double>> dense;
+    const bool useDense = bins <= 4 * uint64_t{n} + 1024;
+    if (useDense)
+    {
+        dense.assign(static_cast<size_t>(bins), {0.0, 0.0});
+    }
+    auto binOf = [&](double mass) -> std::pair<double, double>& {
+        const uint64_t b = TruncateToUInt64(mass - mMin + 0.5);
+        return useDense ? dense[std::min<uint64_t>(b, bins - 1)] : sparse[b];
+    };
+    for (size_t i = 0; i < n; ++i)
+    {
+        binOf(m_vMasses[i]).first += m_vProbabilities[i];
+    }
+    std::vector<double> probabilities(kept.size());
+    std::vector<double> masses(kept.size());
+    std::vector<uint64_t> rows(kept.size());
+    for (size_t k = 0; k < kept.size(); ++k)
+    {
+        masses[k] = m_vMasses[kept[k]];
+        rows[k] = m_vCombinationRows[kept[k]];
+        probabilities[k] = m_vProbabilities[kept[k]];
+        binOf(masses[k]).second += probabilities[k];
+    }
+    for (size_t k = 0; k < kept.size(); ++k)
+    {
+        const auto& bin = binOf(masses[k]);
+        if (bin.second > 0.0)
+        {
+            probabilities[k] *= bin.first / bin.second;
+        }
+    }
+    m_vProbabilities = std::move(probabilities);
+    m_vMasses = std::move(masses);
+    m_vCombinationRows = std::move(rows);
+    m_vRelativeProbabilities.clear();
 }
 
 void CIsotopeCluster::PruneCombinations(double threshold)

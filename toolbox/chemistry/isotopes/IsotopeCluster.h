@@ -9,7 +9,8 @@
 // cache keyed by symbol, atom count, resolution and threshold, guarded by a
 // mutex and holding entries that never change. Each cluster keeps its own
 // references, so emptying the cache never takes a list from a cluster that
-// uses it.
+// uses it. Computed lists are also kept in a store keyed by their isotope
+// data (ComputedStore.h) that emptying the cache leaves alone.
 #pragma once
 
 #include "toolbox/chemistry/AtomComposition.h"
@@ -43,8 +44,16 @@ public:
     // 0, or the largest atom count when it exceeds 1000. An entry without an
     // element throws std::runtime_error.
     uint64_t BuildElementalIsotopomers(const AtomComposition_t& composition);
-    // Only when the build status is 0.
+    // Only when the build status is 0. The combinations above the cut are
+    // found directly (CalculateAboveCut) unless the elements' offsets from
+    // whole masses could add up to move a combination's nominal mass; then
+    // every combination is formed, sorted and pruned.
     void Calculate();
+    // The kept combinations (most probable first, rescaled to their nominal
+    // masses' sums), the normalised and the merged peaks, and the
+    // combinations in mass order, as the steps below give them; false (and
+    // nothing changed) where the direct route does not apply.
+    bool CalculateAboveCut();
     // The product of the isotopomer list lengths; 0 without keys.
     double GetCombinationCount() const;
 
@@ -85,6 +94,9 @@ public:
 
 private:
     void ApplyOrder(const std::vector<size_t>& order);
+    // Keeps the combinations listed (in that order), each scaled by its
+    // nominal mass's sum over all combinations / the sum over the kept.
+    void RescaleToNominalSums(const std::vector<size_t>& kept);
 
     std::vector<std::shared_ptr<const CElementalIsotopomer>> m_vIsotopomers;
     std::vector<uint64_t> m_vStrides;

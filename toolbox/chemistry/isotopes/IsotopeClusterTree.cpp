@@ -1,8 +1,8 @@
 #include "toolbox/chemistry/isotopes/IsotopeClusterTree.h"
 
 #include "toolbox/chemistry/FormulaMass.h"
+#include "toolbox/chemistry/isotopes/ComputedStore.h"
 #include "toolbox/chemistry/isotopes/SharedCache.h"
-#include "toolbox/chemistry/isotopes/SortSameOrder.h"
 #include "toolbox/core/NumericCast.h"
 
 #include <algorithm>
@@ -24,6 +24,29 @@ CSharedCache<CClusterElement>& Cache()
 {
     static auto* cache = new CSharedCache<CClusterElement>;
     return *cache;
+}
+
+// The computed elements kept across trees (emptying the shared cache does
+// not empty it), so that repeated calculations of a formula compute each
+// element once.
+CComputedStore<CClusterElement>& ComputedElements()
+{
+    static auto* store = new CComputedStore<CClusterElement>;
+    return *store;
+}
+
+CComputedStore<CClusterElement>::Key ComputedKey(const CClusterElement& element, double threshold,
+                                                 double resolution)
+{
+    std::vector<double> numbers{static_cast<double>(element.GetAtomCount()), threshold, resolution};
+    numbers.reserve(3 + 3 * element.GetIsotopes().size());
+    for (const auto& isotope : element.GetIsotopes())
+    {
+        numbers.push_back(static_cast<double>(isotope->m_nNominalMass));
+        numbers.push_back(isotope->m_dMass);
+        numbers.push_back(isotope->m_dAbundance);
+    }
+    return {element.GetSymbol(), std::move(numbers)};
 }
 
 } // namespace
@@ -159,8 +182,15 @@ void CIsotopeClusterTree::RefreshClusterElements()
         std::shared_ptr<const CClusterElement> computed = Cache().Find(key);
         if (!computed)
         {
-            pending->Compute(elementThreshold, m_dResolution);
-            computed = Cache().Publish(key, pending);
+            const auto storeKey = ComputedKey(*pending, elementThreshold, m_dResolution);
+            computed = ComputedElements().Find(storeKey);
+            if (!computed)
+            {
+                pending->Compute(elementThreshold, m_dResolution);
+                ComputedElements().Keep(storeKey, pending);
+                computed = pending;
+            }
+            computed = Cache().Publish(key, computed);
         }
         for (size_t j = i; j < m_vPending.size(); ++j)
         {
@@ -202,6 +232,8 @@ void CIsotopeClusterTree::Compute()
     m_vMolecules.clear();
     m_vPeaks.clear();
     m_vFormulaStrings.clear();
+    m_Flat = CFlatPeaks();
+    m_bNodesPending = false;
     // A threshold that is not a number would prune every peak and report
     // the empty list as a result.
     if (std::isnan(m_dThreshold))
@@ -214,102 +246,22 @@ void CIsotopeClusterTree::Compute()
     }
     RefreshClusterElements();
     assembleMolecules();
-    m_vMolecules = mergeByResolution(m_vMolecules, m_dResolution, true);
-    normaliseCopies(m_vMolecules, m_vPeaks);
-    pruneByThreshold(m_vPeaks, m_vMolecules, m_dThreshold);
-    SortByMass();
+    m_bNodesPending = true;
     ConvertPeaksToMz();
-}
-
-void CIsotopeClusterTree::assembleMolecules()
-{
-    const size_t keys = m_vElementKeys.size();
-    std::vector<uint64_t> sizes(keys);
-    for (size_t i = 0; i < keys; ++i)
-    {
-        if (!m_vElements[i] || m_vPending[i])
-        {
-            throw std::runtime_error("CIsotopeClusterTree::assembleMolecules: Cluster element not found.");
-        }
-        sizes[i] = m_vElements[i]->GetComponentCount();
-    }
-    const double count = MoleculeCount();
-    if (count > kMaxMoleculeCount)
-    {
-        std::ostringstream text;
-        text.precision(17);
-        text << "CIsotopeClusterTree::assembleMolecules: " << count << " molecules, more than the "
-             << kMaxMoleculeCount << " a tree can hold; raise the threshold or lower the resolution";
-        throw std::length_error(text.str());
-    }
-    const auto n = static_cast<size_t>(count);
-    m_vMolecules.assign(n, nullptr);
-    // The digits of molecule m in the mixed radix of the sizes, the first
-    // element's digit changing at every step.
-    std::vector<uint64_t> digit(keys, 0);
-    const bool split = m_nMaxAtomCount > kSplitAtomCount;
-    for (size_t m = 0; m < n; ++m)
-    {
-        auto molecule = std::make_shared<CTreeComponent>();
-        for (size_t i = 0; i < keys;)
-        {
-            const ComponentPtr& a = m_vElements[i]->GetComponents()[digit[i]];
-            if (split && i + 1 < keys && m_vElements[i] == m_vElements[i + 1])
-            {
-                const ComponentPtr& b = m_vElements[i + 1]->GetComponents()[digit[i + 1]];
-                // Two leaves of the equal halves become one leaf with both
-                // halves' counts. A merged half has no counts of its own, so
-                // both halves are then attached as they are (as the halves
-                // of an odd split always are) and the walk sees every atom.
-                if (a->GetChildren().empty() && b->GetChildren().empty())
-                {
-                    auto joined = std::make_shared<CTreeComponent>(*a);
-                    joined->joinWithElement(b);
-                    molecule->attachElement(joined);
-                }
-                else
-                {
-                    molecule->attachElement(a);
-                    molecule->attachElement(b);
-                }
-                i += 2;
-            }
-            else
-            {
-                molecule->attachElement(a);
-                i += 1;
-            }
-        }
-        molecule->setPeak(true);
-        m_vMolecules[m] = std::move(molecule);
-        for (size_t i = 0; i < keys; ++i)
-        {
-            if (++digit[i] < sizes[i])
-            {
-                break;
-            }
-            digit[i] = 0;
-        }
-    }
-}
-
-void CIsotopeClusterTree::SortByMass()
-{
-    std::vector<double> masses(m_vMolecules.size());
-    for (size_t i = 0; i < m_vMolecules.size(); ++i)
-    {
-        masses[i] = m_vMolecules[i]->GetMass();
-    }
-    std::vector<size_t> order;
-    SortIndicesAscending(order, masses.begin(), masses.end());
-    SortSameOrder(order, m_vPeaks.begin(), m_vPeaks.end());
-    SortSameOrder(order, m_vMolecules.begin(), m_vMolecules.end());
 }
 
 void CIsotopeClusterTree::ConvertPeaksToMz()
 {
     if (m_nCharge == 0)
     {
+        return;
+    }
+    if (m_bNodesPending)
+    {
+        for (double& m : m_Flat.peakMass)
+        {
+            m = MassToMz(m, m_nCharge);
+        }
         return;
     }
     for (const ComponentPtr& peak : m_vPeaks)
@@ -337,11 +289,20 @@ bool CIsotopeClusterTree::IsComputable(const AtomComposition_t& composition)
 
 double CIsotopeClusterTree::GetFirstPeakMass() const
 {
+    if (m_bNodesPending)
+    {
+        return m_Flat.peakMass.empty() ? std::numeric_limits<double>::quiet_NaN() : m_Flat.peakMass.front();
+    }
     return m_vPeaks.empty() ? std::numeric_limits<double>::quiet_NaN() : m_vPeaks.front()->GetMass();
 }
 
 void CIsotopeClusterTree::GetMasses(std::vector<double>& masses) const
 {
+    if (m_bNodesPending)
+    {
+        masses = m_Flat.peakMass;
+        return;
+    }
     masses.clear();
     masses.reserve(m_vPeaks.size());
     for (const ComponentPtr& peak : m_vPeaks)
@@ -352,6 +313,11 @@ void CIsotopeClusterTree::GetMasses(std::vector<double>& masses) const
 
 void CIsotopeClusterTree::GetProbabilities(std::vector<double>& intensities) const
 {
+    if (m_bNodesPending)
+    {
+        intensities = m_Flat.peakWeight;
+        return;
+    }
     intensities.clear();
     intensities.reserve(m_vPeaks.size());
     for (const ComponentPtr& peak : m_vPeaks)
@@ -375,6 +341,7 @@ void CIsotopeClusterTree::GetPeaks(std::vector<double>& masses, std::vector<doub
     {
         return;
     }
+    EnsureNodes();
     formulas.reserve(m_vPeaks.size());
     for (const ComponentPtr& peak : m_vPeaks)
     {
@@ -387,6 +354,8 @@ void CIsotopeClusterTree::SetPeaks(const std::vector<double>& masses, const std:
     m_vMolecules.clear();
     m_vPeaks.clear();
     m_vFormulaStrings.clear();
+    m_Flat = CFlatPeaks();
+    m_bNodesPending = false;
     for (size_t i = 0; i < masses.size(); ++i)
     {
         m_vMolecules.push_back(std::make_shared<CTreeComponent>(masses[i], intensities.at(i), 1.0));

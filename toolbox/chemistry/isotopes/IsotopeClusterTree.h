@@ -15,13 +15,16 @@
 // keep-cache flag) never takes an element from a tree that uses it. The
 // cache is guarded by a mutex, so trees of different formulas can be built
 // and computed on different threads; one tree is used by one thread at a
-// time.
+// time. Computed elements are also kept in a store keyed by their isotope
+// data (ComputedStore.h) that emptying the cache leaves alone, so repeated
+// calculations compute each element once.
 #pragma once
 
 #include "toolbox/chemistry/AtomComposition.h"
 #include "toolbox/chemistry/isotopes/ClusterElement.h"
 #include "toolbox/chemistry/isotopes/TreeComponent.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <iosfwd>
 #include <memory>
@@ -102,8 +105,16 @@ public:
     uint64_t m_nMaxCombinationCount = 0;
 
     const std::vector<std::string>& GetElementKeys() const { return m_vElementKeys; }
-    const ComponentList& GetMolecules() const { return m_vMolecules; }
-    const ComponentList& GetPeakComponents() const { return m_vPeaks; }
+    const ComponentList& GetMolecules() const
+    {
+        EnsureNodes();
+        return m_vMolecules;
+    }
+    const ComponentList& GetPeakComponents() const
+    {
+        EnsureNodes();
+        return m_vPeaks;
+    }
     const std::vector<std::shared_ptr<const CClusterElement>>& GetElements() const { return m_vElements; }
     double GetResolution() const { return m_dResolution; }
     double GetThreshold() const { return m_dThreshold; }
@@ -113,16 +124,51 @@ private:
     void Init(const AtomComposition_t& composition);
     void SplitComposition(const AtomComposition_t& composition);
     void initClusterElements(const AtomComposition_t& composition);
+    // Merges the molecules by resolution into the peaks, normalises them and
+    // keeps those above the threshold, without building a node: from the
+    // elements' nominal-mass sums where the masses of every nominal mass lie
+    // closer together than the resolution joins and farther from the next
+    // than it reaches (then the merge joins exactly the molecules of each
+    // nominal mass), otherwise molecule by molecule. The kept peaks are
+    // recorded flat; their nodes are built on first use.
     void assembleMolecules();
-    void SortByMass();
+    // Builds the node lists from the flat result the first time a caller
+    // needs nodes (formulas, constituents, dumps, the node lists).
+    void EnsureNodes() const;
+    // Molecule number index of the mixed-radix enumeration as a node: one
+    // component of every element, as the molecule assembly always built it.
+    ComponentPtr BuildMolecule(uint64_t index) const;
+
+    // The computed peaks before their nodes are built: per kept peak in
+    // ascending mass order the merged neutral mass and absolute weight, the
+    // reported mass (m/z) and relative weight, its nominal mass (offset from
+    // the lightest) and the molecule numbers merged into it
+    // (members[first[p]] up to members[first[p + 1]]; found by the molecule
+    // by molecule merge when the nodes are built, if not yet known).
+    struct CFlatPeaks
+    {
+        std::vector<double> mass;
+        std::vector<double> weight;
+        std::vector<double> peakMass;
+        std::vector<double> peakWeight;
+        std::vector<int64_t> bins;
+        std::vector<size_t> first;
+        std::vector<uint64_t> members;
+        std::vector<uint64_t> sizes;
+        double top = 1.0;
+        bool membersPending = false;
+    };
 
     std::vector<std::string> m_vElementKeys;
     // Parallel to the keys: the tree's own cluster elements (the two equal
     // halves of a split element share one), and those not computed yet.
     std::vector<std::shared_ptr<const CClusterElement>> m_vElements;
     std::vector<std::shared_ptr<CClusterElement>> m_vPending;
-    ComponentList m_vMolecules;
-    ComponentList m_vPeaks;
+    // Built from m_Flat on first use while m_bNodesPending is set.
+    mutable ComponentList m_vMolecules;
+    mutable ComponentList m_vPeaks;
+    mutable bool m_bNodesPending = false;
+    mutable CFlatPeaks m_Flat;
     std::vector<std::string> m_vFormulaStrings;
     bool m_bKeepCache = false;
     double m_dResolution = 30000.0;

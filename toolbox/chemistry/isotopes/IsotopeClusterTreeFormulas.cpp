@@ -239,6 +239,7 @@ std::string mostProbableFormula(const CTreeComponent& component)
 
 void CIsotopeClusterTree::GetFormulaStrings(std::vector<std::string>& formulas)
 {
+    EnsureNodes();
     if (m_vFormulaStrings.empty())
     {
         m_vFormulaStrings.reserve(m_vPeaks.size());
@@ -267,6 +268,7 @@ void CIsotopeClusterTree::GetPeaksWithConstituents(std::vector<double>& masses, 
     constituentMasses.clear();
     constituentProbabilities.clear();
     constituentFormulas.clear();
+    EnsureNodes();
     for (const ComponentPtr& peak : m_vPeaks)
     {
         masses.push_back(peak->GetMass());
@@ -300,6 +302,7 @@ void CIsotopeClusterTree::GetPeaksAtNominalShift(std::vector<double>& masses, st
     const double z = m_nCharge == 0 ? 1.0 : std::fabs(static_cast<double>(m_nCharge));
     masses.clear();
     intensities.clear();
+    EnsureNodes();
     if (m_vPeaks.empty())
     {
         return;
@@ -326,6 +329,7 @@ std::ostream& CIsotopeClusterTree::Dump(std::ostream& out) const
         out << key;
     }
     out << " Isotope Cluster Tree at R=" << m_dResolution << ", charge = " << m_nCharge << std::endl;
+    EnsureNodes();
     for (const ComponentPtr& molecule : m_vMolecules)
     {
         std::vector<std::string> f;

@@ -1,6 +1,7 @@
 // The convolution distribution, its normalisation and method 8.
 #include "IsotopeTestSupport.h"
 
+#include "toolbox/chemistry/Atoms.h"
 #include "toolbox/chemistry/isotopes/IsoDistConvolution.h"
 
 #include <gtest/gtest.h>
@@ -141,4 +142,52 @@ TEST(IsoDistConvolution, MethodEightPrunesSortsAndCharges)
     dist.CalcPeaksConvolution(1.0);
     EXPECT_EQ(dist.GetNumberOfPeaks(), 0U);
     EXPECT_EQ(dist.GetCalculationMethod(), 8U);
+}
+
+// Method 8 trims the convolution far below the reported peaks (at
+// 1e-25 x threshold where that is above 1e-99); its peaks are those of the
+// distribution trimmed at 1e-99, pruned at the threshold.
+TEST(IsoDistConvolution, MethodEightReportsThePeaksOfTheFullyKeptDistribution)
+{
+    for (const char* formula : {"C2000H3000N500O600S10", "C3552H5584N976O1056S32", "C8H10N4O2", "C60Cl40Br30Sn4"})
+    {
+        const auto full = Convolved(Formula(formula));
+        for (const double threshold : {0.001, 1e-6, 1e-12})
+        {
+            SCOPED_TRACE(::testing::Message() << formula << " at " << threshold);
+            CIsoDist dist(Formula(formula), 0);
+            dist.CalcPeaksConvolution(threshold);
+            const auto peaks = PeaksOf(dist);
+            size_t kept = 0;
+            for (size_t i = 0; i < full.masses.size(); ++i)
+            {
+                if (full.intensities[i] > threshold)
+                {
+                    ASSERT_LT(kept, peaks.masses.size());
+                    EXPECT_NEAR(peaks.masses[kept], full.masses[i], 1e-12 * full.masses[i]);
+                    EXPECT_NEAR(peaks.intensities[kept], full.intensities[i], 1e-13 * full.intensities[i]);
+                    ++kept;
+                }
+            }
+            EXPECT_EQ(kept, peaks.masses.size());
+        }
+    }
+}
+
+// The squarings of an element are kept across calculations by its isotope
+// data: an atom of the same symbol with other abundances gets its own.
+TEST(IsoDistConvolution, KeptSquaringsServeOnlyTheirOwnIsotopeData)
+{
+    auto even = std::make_shared<CAtoms>("C", 6);
+    even->AddIsotope(12.0, 0.5, 4);
+    even->AddIsotope(13.0033548378, 0.5, 4);
+    const auto natural = Convolved(Entries({{"C", 10}}));
+    const auto mixed = Convolved({{even, 10.0}});
+    const double binomial[] = {1, 10, 45, 120, 210, 252, 210, 120, 45, 10, 1};
+    ASSERT_EQ(mixed.intensities.size(), 11U);
+    for (size_t k = 0; k <= 10; ++k)
+    {
+        EXPECT_NEAR(mixed.intensities[k], binomial[k] / 252.0, 1e-12) << k;
+    }
+    EXPECT_EQ(Convolved(Entries({{"C", 10}})).intensities, natural.intensities);
 }

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <map>
 #include <sstream>
 #include <stdexcept>
 #include <thread>
@@ -329,6 +330,57 @@ TEST(IsotopeCluster, ClustersOfDifferentFormulasCalculateOnTwoThreads)
         for (size_t k = 0; k < got[t].size(); ++k)
         {
             EXPECT_EQ(got[t][k], expected[t + 2 * (k % 2)]);
+        }
+    }
+}
+
+// Calculate finds the combinations above the cut by a walk and the
+// nominal-mass sums by a convolution; the result is that of the steps that
+// form, sort and prune every combination: the same combinations (by row),
+// masses and rescaled probabilities, and the same peaks.
+TEST(IsotopeCluster, TheWalkKeepsWhatTheFullEnumerationKeeps)
+{
+    struct SCase
+    {
+        const char* formula;
+        double resolution;
+        double threshold;
+    };
+    const SCase cases[] = {{"C222H349N61O66S2", 30000.0, 0.001}, {"C222H349N61O66S2", 1e9, 1e-5},
+                           {"C43H66N12O12S2", 30000.0, 0.0001},  {"CCl4", 1e9, 0.001},
+                           {"C4H12Sn", 30000.0, 0.001},          {"C6H12O6", 30000.0, 0.0}};
+    for (const SCase& c : cases)
+    {
+        SCOPED_TRACE(::testing::Message() << c.formula << " at R = " << c.resolution << ", " << c.threshold);
+        CIsotopeCluster direct(Formula(c.formula), c.resolution, c.threshold, false);
+        direct.Calculate();
+        CIsotopeCluster full(Formula(c.formula), c.resolution, c.threshold, false);
+        full.BuildIndexTable();
+        full.CalculateCombinations();
+        full.PostProcess();
+        full.NormalizePeaks();
+        ASSERT_EQ(direct.m_vCombinationRows.size(), full.m_vCombinationRows.size());
+        ASSERT_FALSE(full.m_vCombinationRows.empty());
+        std::map<uint64_t, size_t> fullAt;
+        for (size_t i = 0; i < full.m_vCombinationRows.size(); ++i)
+        {
+            fullAt[full.m_vCombinationRows[i]] = i;
+        }
+        for (size_t i = 0; i < direct.m_vCombinationRows.size(); ++i)
+        {
+            const auto at = fullAt.find(direct.m_vCombinationRows[i]);
+            ASSERT_NE(at, fullAt.end()) << direct.m_vCombinationRows[i];
+            EXPECT_EQ(direct.m_vMasses[i], full.m_vMasses[at->second]);
+            EXPECT_NEAR(direct.m_vProbabilities[i], full.m_vProbabilities[at->second],
+                        1e-13 * full.m_vProbabilities[at->second]);
+            EXPECT_NEAR(direct.m_vRelativeProbabilities[i], full.m_vRelativeProbabilities[at->second], 1e-13);
+            EXPECT_EQ(direct.GetIndexRow(i), full.GetIndexRow(at->second));
+        }
+        ASSERT_EQ(direct.m_vPeakMasses.size(), full.m_vPeakMasses.size());
+        for (size_t i = 0; i < full.m_vPeakMasses.size(); ++i)
+        {
+            EXPECT_NEAR(direct.m_vPeakMasses[i], full.m_vPeakMasses[i], 1e-12 * full.m_vPeakMasses[i]);
+            EXPECT_NEAR(direct.m_vPeakIntensities[i], full.m_vPeakIntensities[i], 1e-13);
         }
     }
 }

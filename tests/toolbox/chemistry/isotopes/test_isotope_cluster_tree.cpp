@@ -2,11 +2,13 @@
 // charge step, the shared element cache and the formulas read back.
 #include "IsotopeTestSupport.h"
 
+#include "toolbox/chemistry/Atoms.h"
 #include "toolbox/chemistry/FormulaMass.h"
 #include "toolbox/chemistry/isotopes/IsotopeClusterTree.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <sstream>
@@ -439,4 +441,131 @@ TEST(IsotopeClusterTree, TreesOfDifferentFormulasComputeOnTwoThreads)
             ExpectSamePeaks(got[t][k], expected[i]);
         }
     }
+}
+
+namespace
+{
+
+// The merge the tree's peaks must equal, built from the node operations:
+// every molecule (first element's component changing fastest) as a node of
+// one component per element, merged by resolution, normalised, pruned and
+// sorted by mass, masses converted to m/z.
+struct SReferencePeak
+{
+    double mass;
+    double intensity;
+    size_t molecules;
+};
+
+std::vector<SReferencePeak> MergeOfEveryMolecule(const CIsotopeClusterTree& tree)
+{
+    const auto& elements = tree.GetElements();
+    ComponentList molecules;
+    std::vector<size_t> digit(elements.size(), 0);
+    double count = 1.0;
+    for (const auto& element : elements)
+    {
+        count *= static_cast<double>(element->GetComponentCount());
+    }
+    for (size_t m = 0; m < static_cast<size_t>(count); ++m)
+    {
+        auto molecule = std::make_shared<CTreeComponent>();
+        for (size_t i = 0; i < elements.size(); ++i)
+        {
+            molecule->attachElement(elements[i]->GetComponents()[digit[i]]);
+        }
+        molecule->setPeak(true);
+        molecules.push_back(molecule);
+        for (size_t i = 0; i < elements.size(); ++i)
+        {
+            if (++digit[i] < elements[i]->GetComponentCount())
+            {
+                break;
+            }
+            digit[i] = 0;
+        }
+    }
+    ComponentList merged = mergeByResolution(molecules, tree.GetResolution(), true);
+    ComponentList peaks;
+    normaliseCopies(merged, peaks);
+    pruneByThreshold(peaks, merged, tree.GetThreshold());
+    std::vector<SReferencePeak> out;
+    for (size_t i = 0; i < peaks.size(); ++i)
+    {
+        const size_t members = merged[i]->IsMolecule() ? 1 : merged[i]->GetChildren().size();
+        out.push_back({MassToMz(merged[i]->GetMass(), tree.GetCharge()), peaks[i]->GetWeight(), members});
+    }
+    std::sort(out.begin(), out.end(), [](const auto& a, const auto& b) { return a.mass < b.mass; });
+    return out;
+}
+
+} // namespace
+
+// Where every nominal mass makes one peak at the resolution the tree sums
+// the peaks from the elements' nominal-mass sums; elsewhere (fine structure
+// resolved, or nominal masses run together) it merges molecule by molecule.
+// Either way the peaks, and the molecules the peak nodes hold, are those of
+// the merge of every molecule node.
+TEST(IsotopeClusterTree, PeaksEqualTheMergeOfEveryMoleculeNode)
+{
+    struct SCase
+    {
+        const char* formula;
+        double resolution;
+        int32_t charge;
+        double threshold;
+    };
+    const SCase cases[] = {
+        {"C222H349N61O66S2", 30000.0, 1, 0.001}, // one peak per nominal mass
+        {"C222H349N61O66S2", 3.0e5, 0, 0.001},   // the fine structure partly resolved
+        {"C6H12O6", 30000.0, 0, 0.0001},         {"C8H10N4O2", 1000.0, -2, 0.001},
+        {"CCl4", 5000.0, 1, 0.001},              {"C43H66N12O12S2", 1.0e5, 2, 0.0005},
+        {"C100H150", 200.0, 1, 0.001}, // the nominal masses run together
+    };
+    for (const SCase& c : cases)
+    {
+        SCOPED_TRACE(::testing::Message() << c.formula << " at R = " << c.resolution);
+        CIsotopeClusterTree tree(Formula(c.formula), c.resolution, c.threshold, c.charge, false);
+        tree.Compute();
+        std::vector<double> masses;
+        std::vector<double> intensities;
+        tree.GetPeaks(masses, intensities);
+        const std::vector<SReferencePeak> reference = MergeOfEveryMolecule(tree);
+        ASSERT_EQ(masses.size(), reference.size());
+        ASSERT_FALSE(masses.empty());
+        const ComponentList& nodes = tree.GetPeakComponents();
+        ASSERT_EQ(nodes.size(), reference.size());
+        for (size_t i = 0; i < reference.size(); ++i)
+        {
+            EXPECT_NEAR(masses[i], reference[i].mass, 1e-9 * reference[i].mass) << i;
+            EXPECT_NEAR(intensities[i], reference[i].intensity, 1e-12) << i;
+            EXPECT_EQ(nodes[i]->GetMass(), masses[i]) << i;
+            EXPECT_EQ(nodes[i]->GetWeight(), intensities[i]) << i;
+            const ComponentPtr& molecule = tree.GetMolecules()[i];
+            EXPECT_EQ(molecule->IsMolecule() ? 1 : molecule->GetChildren().size(), reference[i].molecules) << i;
+        }
+    }
+}
+
+// Computed elements are kept across trees; an atom of the same symbol and
+// count with other isotope data must not be served another atom's element,
+// even after the shared cache has been emptied.
+TEST(IsotopeClusterTree, KeptElementsServeOnlyTheirOwnIsotopeData)
+{
+    auto even = std::make_shared<CAtoms>("C", 6);
+    even->AddIsotope(12.0, 0.5, 4);
+    even->AddIsotope(13.0033548378, 0.5, 4);
+    const AtomComposition_t natural = Entries({{"C", 10}});
+    const AtomComposition_t mixed{{even, 10.0}};
+    const STreePeaks before = Compute(natural, 30000.0, 0.001, 0);
+    const STreePeaks peaks = Compute(mixed, 30000.0, 0.001, 0);
+    // Binomial: C(10, k) / C(10, 5) at 120 + 1.00335 k.
+    const double binomial[] = {1, 10, 45, 120, 210, 252, 210, 120, 45, 10, 1};
+    ASSERT_EQ(peaks.intensities.size(), 11U);
+    for (size_t k = 0; k <= 10; ++k)
+    {
+        EXPECT_NEAR(peaks.intensities[k], binomial[k] / 252.0, 1e-12) << k;
+        EXPECT_NEAR(peaks.masses[k], 120.0 + 1.0033548378 * static_cast<double>(k), 1e-9) << k;
+    }
+    ExpectSamePeaks(Compute(natural, 30000.0, 0.001, 0), before);
 }
