@@ -283,6 +283,9 @@ public:
                           bool* digestsOk = nullptr);
     uint32_t FillSummaryContainerWith(const CSearchOptions& options);
     CSummaryContainer* GetSummaryContainer(const CSearchOptions& options, bool create);
+    // Forgets the summaries gathered for the options, for a caller that
+    // keeps its own copy; a later GetSummaries gathers them again.
+    void ReleaseSummaries(const CSearchOptions& options);
     void Reload();
     void Refresh();
     bool WasChangedWithoutUs();
