@@ -2,6 +2,8 @@
 
 #include "foundation/TaggedRecord.h"
 
+#include <stdexcept>
+
 namespace KORU::OMRA::KEZ
 {
 
@@ -136,19 +138,23 @@ void SpectrumTable::AssignStored(const std::vector<KORU::DRL::GENERIC::CBinary>&
     {
         total += record.GetCount();
     }
+    if (total > UINT32_MAX)
+    {
+        throw std::length_error("KEZ spectrum records beyond 4 GiB");
+    }
     std::vector<uint8_t> bytes;
     bytes.reserve(static_cast<size_t>(total));
-    std::vector<uint64_t> offsets;
+    std::vector<uint32_t> offsets;
     offsets.reserve(records.size() + 1);
     offsets.push_back(0);
     for (const auto& record : records)
     {
         const auto* data = static_cast<const uint8_t*>(record.Data());
         bytes.insert(bytes.end(), data, data + record.GetCount());
-        offsets.push_back(bytes.size());
+        offsets.push_back(static_cast<uint32_t>(bytes.size()));
     }
     m_Bytes = std::move(bytes);
-    m_Offsets = records.empty() ? std::vector<uint64_t>() : std::move(offsets);
+    m_Offsets = records.empty() ? std::vector<uint32_t>() : std::move(offsets);
     m_Version = version;
     m_Id1 = id1;
     m_Id2 = id2;
@@ -171,8 +177,8 @@ OMRAQuickInfo SpectrumTable::operator[](size_t position) const
         return m_Decoded[position];
     }
     const size_t k = position - m_Decoded.size();
-    const uint64_t from = m_Offsets.at(k);
-    const uint64_t to = m_Offsets.at(k + 1);
+    const uint32_t from = m_Offsets.at(k);
+    const uint32_t to = m_Offsets.at(k + 1);
     return KEZ::DecodeSpectrumRecord(m_Bytes.data() + from, to - from, m_Version, static_cast<uint32_t>(position),
                                      m_Id1, m_Id2, m_ModuleId);
 }

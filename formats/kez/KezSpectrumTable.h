@@ -120,7 +120,8 @@ public:
     void push_back(OMRAQuickInfo record);
     // The stored records and what decoding them needs: the record version
     // and the identifiers every record carries. Each record must decode
-    // (the caller has decoded it once); the bytes are copied.
+    // (the caller has decoded it once); the bytes are copied. Records of
+    // more than 4 GiB together throw std::length_error.
     void AssignStored(const std::vector<KORU::DRL::GENERIC::CBinary>& records, int32_t version, uint32_t id1,
                       uint32_t id2, uint32_t moduleId);
     void clear();
@@ -137,9 +138,11 @@ private:
     size_t StoredCount() const { return m_Offsets.empty() ? 0 : m_Offsets.size() - 1; }
 
     std::vector<OMRAQuickInfo> m_Decoded;
-    // Record k of the stored ones spans [m_Offsets[k], m_Offsets[k + 1]).
+    // Record k of the stored ones spans [m_Offsets[k], m_Offsets[k + 1]);
+    // 32-bit offsets, as the records of one analysis come from blocks of
+    // 32-bit lengths.
     std::vector<uint8_t> m_Bytes;
-    std::vector<uint64_t> m_Offsets;
+    std::vector<uint32_t> m_Offsets;
     int32_t m_Version = 0;
     uint32_t m_Id1 = 0;
     uint32_t m_Id2 = 0;
