@@ -13,7 +13,10 @@
 //   directly) through the reader and listing its spectra: the time per
 //   spectrum ("us_per_spectrum") and the growth of the heap
 //   ("heap_bytes_per_spectrum") and of resident memory on the first opening
-//   ("resident_bytes_per_spectrum") per spectrum while it is open.
+//   ("resident_bytes_per_spectrum") per spectrum while it is open, and
+//   the time over that of BM_BareListing/n ("ratio_to_bare_listing");
+// - BM_BareListing/n: the same tree walked with nothing but opendir and
+//   readdir of every folder (the file system's own cost of any walk).
 //
 // Both report MB/s of stored data (bytes_per_second); the reader path also
 // reports its rate relative to the bare loop ("ratio_to_bare", from the
@@ -32,10 +35,12 @@
 #include <benchmark/benchmark.h>
 
 #include <chrono>
+#include <dirent.h>
 #include <filesystem>
 #include <fstream>
 #include <map>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace
@@ -190,6 +195,62 @@ const std::string& LargeTree(uint32_t count)
     return folders.emplace(count, root.string()).first->second;
 }
 
+// The bare listing: every folder of the tree opened, its entries read and
+// the folder closed, descending into the sub-folders, counting the folders
+// that hold a "fid"; the least that any walk of the tree must do.
+uint32_t CountFidFolders(const std::string& folder)
+{
+    DIR* dir = ::opendir(folder.c_str());
+    if (dir == nullptr)
+    {
+        return 0;
+    }
+    uint32_t count = 0;
+    std::vector<std::string> below;
+    while (const struct dirent* entry = ::readdir(dir))
+    {
+        const std::string_view name = entry->d_name;
+        if (entry->d_type == DT_DIR && name != "." && name != "..")
+        {
+            below.emplace_back(folder + "/" + entry->d_name);
+        }
+        else if (name == "fid")
+        {
+            count = 1;
+        }
+    }
+    ::closedir(dir);
+    for (const std::string& sub : below)
+    {
+        count += CountFidFolders(sub);
+    }
+    return count;
+}
+
+std::map<uint32_t, double> g_BareListingSeconds;
+
+void BM_BareListing(benchmark::State& state)
+{
+    const auto count = static_cast<uint32_t>(state.range(0));
+    const std::string& folder = LargeTree(count);
+    double seconds = 0.0;
+    for (auto _ : state)
+    {
+        const auto start = std::chrono::steady_clock::now();
+        const uint32_t found = CountFidFolders(folder);
+        seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        if (found != count)
+        {
+            state.SkipWithError("the bare listing did not find every spectrum folder");
+            return;
+        }
+    }
+    const double perSpectrum = seconds / static_cast<double>(state.iterations()) / count;
+    state.counters["us_per_spectrum"] = perSpectrum * 1e6;
+    g_BareListingSeconds[count] = perSpectrum;
+}
+BENCHMARK(BM_BareListing)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->UseRealTime();
+
 void BM_OpenAndList(benchmark::State& state)
 {
     const auto count = static_cast<uint32_t>(state.range(0));
@@ -209,7 +270,15 @@ void BM_OpenAndList(benchmark::State& state)
             return;
         }
     }
-    figures.Report(state, count);
+    const double seconds = figures.Report(state, count);
+    // Our time per spectrum over the bare listing's, from its run just
+    // before this one on the same tree.
+    const auto bare = g_BareListingSeconds.find(count);
+    if (bare != g_BareListingSeconds.end() && bare->second > 0.0)
+    {
+        state.counters["ratio_to_bare_listing"] =
+            seconds / static_cast<double>(state.iterations()) / count / bare->second;
+    }
 }
 BENCHMARK(BM_OpenAndList)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->UseRealTime();
 

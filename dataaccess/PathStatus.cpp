@@ -7,7 +7,9 @@
 
 #include <algorithm>
 #include <cctype>
+#include <string_view>
 #include <utility>
+#include <vector>
 
 namespace KORU::OMRA::StdFileHelper
 {
@@ -45,6 +47,15 @@ std::string JoinChild(const std::string& folder, const std::string& name)
     return folder + "/" + name;
 }
 
+// A listing failure of a walk other than a missing folder: a file
+// exception, logged at error level and raised.
+[[noreturn]] void RaiseListingFailure(const std::string& folder, const std::string& operation)
+{
+    const COMRAFileException e(kListingFailed, __FILE__, __LINE__, JoinChild(folder, "*.*"), operation);
+    COMRALogHandler::LogException(e, COMRALogHandler::LevelError);
+    e.Raise();
+}
+
 // The entries of a folder for a walk. A folder that does not exist has no
 // entries (the walks then find nothing); any other failure to list it is a
 // file exception, logged at error level and raised.
@@ -54,9 +65,7 @@ std::vector<PF::DirectoryEntry> ListForWalk(const std::string& folder, const std
     const std::error_code error = PF::ListDirectory(folder, entries);
     if (error && !PF::IsMissingError(error))
     {
-        const COMRAFileException e(kListingFailed, __FILE__, __LINE__, JoinChild(folder, "*.*"), operation);
-        COMRALogHandler::LogException(e, COMRALogHandler::LevelError);
-        e.Raise();
+        RaiseListingFailure(folder, operation);
     }
     return entries;
 }
@@ -67,31 +76,62 @@ std::vector<PF::DirectoryEntry> ListForWalk(const std::string& folder, const std
 class CVisited
 {
 public:
-    bool Enter(const std::string& folder)
+    bool Enter(const PF::CDirectory& directory)
     {
-        PF::FileInfo info;
-        if (PF::GetFileInfo(folder, info))
+        std::pair<uint64_t, uint64_t> identity;
+        if (directory.GetIdentity(identity.first, identity.second))
         {
             return true; // listing it will tell what is wrong
         }
-        return m_Seen.insert({info.device, info.inode}).second;
+        return m_Seen.insert(identity).second;
     }
 
 private:
     std::set<std::pair<uint64_t, uint64_t>> m_Seen;
 };
 
-bool ContainsBelow(const std::string& folder, const std::string& upperName, CVisited& visited)
+// One folder of a walk: opened below its parent by name (or at its path
+// when it starts the walk), entered once, and listed. False when there is
+// nothing to walk there: the folder does not exist, or it was met before.
+// Any other failure to open or list it raises (RaiseListingFailure).
+bool OpenAndList(PF::CDirectory& directory, const PF::CDirectory* parent, const std::string& name,
+                 const std::string& folder, const std::string& operation, CVisited& visited,
+                 std::vector<PF::DirectoryEntry>& entries)
 {
-    if (!visited.Enter(folder))
+    std::error_code error = parent != nullptr ? parent->OpenChild(name, directory) : PF::CDirectory::Open(folder, directory);
+    if (!error)
+    {
+        if (!visited.Enter(directory))
+        {
+            return false;
+        }
+        error = directory.List(entries);
+    }
+    if (error)
+    {
+        if (PF::IsMissingError(error))
+        {
+            return false;
+        }
+        RaiseListingFailure(folder, operation);
+    }
+    return true;
+}
+
+bool ContainsBelow(const PF::CDirectory* parent, const std::string& name, const std::string& folder,
+                   const std::string& upperName, CVisited& visited)
+{
+    PF::CDirectory directory;
+    std::vector<PF::DirectoryEntry> entries;
+    if (!OpenAndList(directory, parent, name, folder, "", visited, entries))
     {
         return false;
     }
-    for (const auto& entry : ListForWalk(folder, ""))
+    for (const auto& entry : entries)
     {
         if (entry.isDirectory)
         {
-            if (ContainsBelow(JoinChild(folder, entry.name), upperName, visited))
+            if (ContainsBelow(&directory, entry.name, JoinChild(folder, entry.name), upperName, visited))
             {
                 return true;
             }
@@ -105,18 +145,20 @@ bool ContainsBelow(const std::string& folder, const std::string& upperName, CVis
 }
 
 template <typename Set>
-void CollectBelow(Set& folders, const std::string& folder, const std::string& upperName, CVisited& visited)
+void CollectBelow(Set& folders, const PF::CDirectory* parent, const std::string& name, const std::string& folder,
+                  const std::string& upperName, CVisited& visited)
 {
-    if (!visited.Enter(folder))
+    PF::CDirectory directory;
+    std::vector<PF::DirectoryEntry> entries;
+    if (!OpenAndList(directory, parent, name, folder, "GetPathOfImpl", visited, entries))
     {
         return;
     }
-    const auto entries = ListForWalk(folder, "GetPathOfImpl");
     for (const auto& entry : entries)
     {
         if (!entry.isDirectory && Upper(entry.name) == upperName)
         {
-            folders.insert(folder);
+            folders.insert(folders.end(), folder);
             break;
         }
     }
@@ -124,7 +166,7 @@ void CollectBelow(Set& folders, const std::string& folder, const std::string& up
     {
         if (entry.isDirectory)
         {
-            CollectBelow(folders, JoinChild(folder, entry.name), upperName, visited);
+            CollectBelow(folders, &directory, entry.name, JoinChild(folder, entry.name), upperName, visited);
         }
     }
 }
@@ -137,12 +179,12 @@ template <typename Set> void Collect(Set& folders, const std::string& folder, co
         start.pop_back();
     }
     CVisited visited;
-    CollectBelow(folders, start, Upper(name), visited);
+    CollectBelow(folders, nullptr, start, start, Upper(name), visited);
 }
 
 // The number that the text starts with; a run of digits too long for 64
 // bits saturates instead of overflowing.
-uint64_t LeadingNumber(const std::string& text)
+uint64_t LeadingNumber(std::string_view text)
 {
     uint64_t value = 0;
     for (const char c : text)
@@ -157,10 +199,16 @@ uint64_t LeadingNumber(const std::string& text)
     return value;
 }
 
-std::string LastComponent(const std::string& path)
+// A view of the path's last component: the ordering of folder sets takes
+// it at every comparison, so it copies nothing.
+std::string_view LastComponent(const std::string& path)
 {
-    const std::size_t pos = FindLastSeparator(path);
-    return pos == std::string::npos ? path : path.substr(pos + 1);
+    std::size_t start = path.size();
+    while (start > 0 && !IsSeparator(path[start - 1]))
+    {
+        --start;
+    }
+    return std::string_view(path).substr(start);
 }
 
 } // namespace
@@ -314,7 +362,7 @@ std::string GetExtension(const std::string& name)
 bool ContainsFileBelow(const std::string& folder, const std::string& name)
 {
     CVisited visited;
-    return ContainsBelow(folder, Upper(name), visited);
+    return ContainsBelow(nullptr, folder, folder, Upper(name), visited);
 }
 
 bool NumericLeafOrder::operator()(const std::string& a, const std::string& b) const
@@ -335,7 +383,24 @@ void CollectFoldersContaining(FolderSet& folders, const std::string& folder, con
 
 void CollectFoldersContaining(NumericFolderSet& folders, const std::string& folder, const std::string& name)
 {
-    Collect(folders, folder, name);
+    // The folders are gathered in walk order, then sorted once by their
+    // leading numbers taken once per folder, and entered in that order, so
+    // that a tree of many folders costs no number parsing per comparison.
+    std::vector<std::string> found;
+    Collect(found, folder, name);
+    std::vector<std::pair<uint64_t, size_t>> keys;
+    keys.reserve(found.size());
+    for (size_t i = 0; i < found.size(); ++i)
+    {
+        keys.emplace_back(LeadingNumber(LastComponent(found[i])), i);
+    }
+    std::sort(keys.begin(), keys.end(),
+              [&](const auto& a, const auto& b)
+              { return a.first != b.first ? a.first < b.first : found[a.second] < found[b.second]; });
+    for (const auto& key : keys)
+    {
+        folders.insert(folders.end(), std::move(found[key.second]));
+    }
 }
 
 void ListFilesWithExtension(std::vector<std::string>& paths, const std::string& folder,

@@ -173,58 +173,133 @@ std::error_code MakeDirectory(const std::string& path)
 std::error_code ListDirectory(const std::string& folder, std::vector<DirectoryEntry>& entries)
 {
     entries.clear();
-    DIR* dir = opendir(folder.empty() ? "." : folder.c_str());
-    if (dir == nullptr)
+    CDirectory directory;
+    if (const std::error_code error = CDirectory::Open(folder, directory))
+    {
+        return error;
+    }
+    return directory.List(entries);
+}
+
+namespace
+{
+
+std::error_code OpenFolderAt(int parent, const char* name, CFileHandle& handle)
+{
+    const int fd = openat(parent, name, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
     {
         return LastError();
     }
-    std::error_code result;
+    handle = CFileHandle(fd);
+    return {};
+}
+
+} // namespace
+
+std::error_code CDirectory::Open(const std::string& path, CDirectory& directory)
+{
+    return OpenFolderAt(AT_FDCWD, path.empty() ? "." : path.c_str(), directory.m_Fd);
+}
+
+std::error_code CDirectory::OpenChild(const std::string& name, CDirectory& child) const
+{
+    return OpenFolderAt(m_Fd.Get(), name.c_str(), child.m_Fd);
+}
+
+std::error_code CDirectory::GetIdentity(uint64_t& device, uint64_t& inode) const
+{
+    struct statx stx = {};
+    if (statx(m_Fd.Get(), "", AT_EMPTY_PATH | AT_STATX_SYNC_AS_STAT, STATX_INO, &stx) != 0)
+    {
+        return LastError();
+    }
+    device = (static_cast<uint64_t>(stx.stx_dev_major) << 32) | stx.stx_dev_minor;
+    inode = stx.stx_ino;
+    return {};
+}
+
+std::error_code CDirectory::List(std::vector<DirectoryEntry>& entries)
+{
+    entries.clear();
+    // The entries come in blocks straight from the kernel; the type that
+    // each entry carries answers "folder or not" without a look-up, which is
+    // only made for links and for file systems that leave the type unknown.
+    alignas(struct dirent64) char buffer[32768];
     for (;;)
     {
-        errno = 0;
-        const struct dirent* entry = readdir(dir);
-        if (entry == nullptr)
+        const ssize_t got = getdents64(m_Fd.Get(), buffer, sizeof(buffer));
+        if (got < 0)
         {
-            if (errno != 0)
-            {
-                result = LastError();
-            }
+            const std::error_code error = LastError();
+            entries.clear();
+            return error;
+        }
+        if (got == 0)
+        {
             break;
         }
-        const std::string name = entry->d_name;
-        if (name == "." || name == "..")
+        for (ssize_t offset = 0; offset < got;)
         {
-            continue;
+            const auto* entry = reinterpret_cast<const struct dirent64*>(buffer + offset);
+            offset += entry->d_reclen;
+            const char* name = entry->d_name;
+            if (name[0] == '.' && (name[1] == '\0' || (name[1] == '.' && name[2] == '\0')))
+            {
+                continue;
+            }
+            bool isDirectory = entry->d_type == DT_DIR;
+            if (entry->d_type == DT_LNK || entry->d_type == DT_UNKNOWN)
+            {
+                // Follow links; a dangling link is simply not a folder.
+                struct stat st = {};
+                isDirectory = fstatat(m_Fd.Get(), name, &st, 0) == 0 && S_ISDIR(st.st_mode);
+            }
+            entries.push_back(DirectoryEntry{name, isDirectory});
         }
-        bool isDirectory = entry->d_type == DT_DIR;
-        if (entry->d_type == DT_LNK || entry->d_type == DT_UNKNOWN)
+    }
+    // Ordered by upper-cased name, then by name. The upper-cased key is made
+    // once per entry and the sort moves indices, not entries; its first
+    // eight bytes, packed big-endian (shorter keys padded with zeros, which
+    // keeps the byte order of the texts), decide most comparisons without a
+    // look at the texts: a folder of a hundred thousand spectra is listed in
+    // one pass over its names.
+    struct SortKey
+    {
+        uint64_t prefix;
+        size_t index;
+    };
+    std::vector<std::string> keys;
+    keys.reserve(entries.size());
+    std::vector<SortKey> order(entries.size());
+    for (size_t i = 0; i < entries.size(); ++i)
+    {
+        keys.push_back(UpperAscii(entries[i].name));
+        uint64_t prefix = 0;
+        for (size_t b = 0; b < 8; ++b)
         {
-            // Follow links; a dangling link is simply not a folder.
-            struct stat st = {};
-            isDirectory = fstatat(dirfd(dir), entry->d_name, &st, 0) == 0 && S_ISDIR(st.st_mode);
+            const unsigned char c = b < keys[i].size() ? static_cast<unsigned char>(keys[i][b]) : 0;
+            prefix = (prefix << 8) | c;
         }
-        entries.push_back(DirectoryEntry{name, isDirectory});
+        order[i] = SortKey{prefix, i};
     }
-    closedir(dir);
-    if (result)
+    std::sort(order.begin(), order.end(),
+              [&](const SortKey& a, const SortKey& b)
+              {
+                  if (a.prefix != b.prefix)
+                  {
+                      return a.prefix < b.prefix;
+                  }
+                  const int byKey = keys[a.index].compare(keys[b.index]);
+                  return byKey != 0 ? byKey < 0 : entries[a.index].name < entries[b.index].name;
+              });
+    std::vector<DirectoryEntry> sorted;
+    sorted.reserve(entries.size());
+    for (const SortKey& key : order)
     {
-        entries.clear();
-        return result;
+        sorted.push_back(std::move(entries[key.index]));
     }
-    std::vector<std::pair<std::string, DirectoryEntry>> keyed;
-    keyed.reserve(entries.size());
-    for (auto& e : entries)
-    {
-        keyed.emplace_back(UpperAscii(e.name), std::move(e));
-    }
-    std::sort(keyed.begin(), keyed.end(),
-              [](const auto& a, const auto& b)
-              { return a.first != b.first ? a.first < b.first : a.second.name < b.second.name; });
-    entries.clear();
-    for (auto& k : keyed)
-    {
-        entries.push_back(std::move(k.second));
-    }
+    entries = std::move(sorted);
     return {};
 }
 

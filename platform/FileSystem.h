@@ -121,6 +121,32 @@ private:
     int m_Fd = -1;
 };
 
+// A folder held open for a walk over a tree. Its sub-folders are opened
+// relative to it, so that a walk resolves each name once instead of every
+// component of a growing path, and its identity comes from the open folder
+// itself, with no second look-up of its path. Move-only.
+class CDirectory
+{
+public:
+    // Opens the folder at the path (the empty path is the current folder),
+    // following symbolic links. Errors as ListDirectory gives them.
+    static std::error_code Open(const std::string& path, CDirectory& directory);
+    // Opens the entry of this folder named name (no separators).
+    std::error_code OpenChild(const std::string& name, CDirectory& child) const;
+
+    // Identity of the folder (device and inode), as GetFileInfo gives it.
+    std::error_code GetIdentity(uint64_t& device, uint64_t& inode) const;
+
+    // The entries, as ListDirectory gives them. A folder is listed once:
+    // the listing reads the open folder to its end.
+    std::error_code List(std::vector<DirectoryEntry>& entries);
+
+    bool IsOpen() const noexcept { return m_Fd.IsOpen(); }
+
+private:
+    CFileHandle m_Fd;
+};
+
 // Windows-style share modes do not exist on Linux. The library's writers
 // instead hold an advisory lock on the open file description (fcntl
 // F_OFD_SETLK) for as long as they write, and the readers that must not read

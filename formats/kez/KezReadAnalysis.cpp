@@ -289,11 +289,15 @@ void CKezReadAnalysis::ReadSpectrumTable()
                                     KeysOf({CKey::Value(m_Analysis.m_Id1), CKey::Value(m_Analysis.m_Id2),
                                             CKey::Empty(), CKey::Value(kKindLine), CKey::Value(moduleId)}));
     const uint32_t count = m_pTamrin->GetSummaries(options, summary, filled, &digestsOk);
+    // The table keeps its own copy of the records, so the container need
+    // not keep the ones it gathered for the life of the analysis.
+    m_pTamrin->ReleaseSummaries(options);
     if (count == 0)
     {
         summary.Clear();
         options = CTamrin::CSearchOptions(kTypeOldLineQuick, KeysOf({CKey::Value(moduleId)}));
         m_pTamrin->GetSummaries(options, summary, filled, &digestsOk);
+        m_pTamrin->ReleaseSummaries(options);
     }
     // Whether the records came from single blocks or from one collection is
     // asked of the container, not taken from filled: an analysis that
@@ -302,13 +306,26 @@ void CKezReadAnalysis::ReadSpectrumTable()
     const std::vector<CBinary> records =
         digestsOk ? DecodeSummary(summary) : IntactRecords(*m_pTamrin, options);
     const int32_t version = GetSpectrumRecordVersion();
+    // Every record is decoded once here, so that a record too short for
+    // its version fails the opening as it always has (the table then holds
+    // the records before it); the table keeps the stored bytes and decodes
+    // a record when it is asked for.
     m_pSpectra->clear();
-    m_pSpectra->reserve(records.size());
     for (size_t i = 0; i < records.size(); ++i)
     {
-        m_pSpectra->push_back(DecodeSpectrumRecord(records[i], version, static_cast<uint32_t>(i), m_Analysis.m_Id1,
-                                                   m_Analysis.m_Id2, moduleId));
+        try
+        {
+            DecodeSpectrumRecord(records[i], version, static_cast<uint32_t>(i), m_Analysis.m_Id1, m_Analysis.m_Id2,
+                                 moduleId);
+        }
+        catch (...)
+        {
+            m_pSpectra->AssignStored(std::vector<CBinary>(records.begin(), records.begin() + static_cast<std::ptrdiff_t>(i)),
+                                     version, m_Analysis.m_Id1, m_Analysis.m_Id2, moduleId);
+            throw;
+        }
     }
+    m_pSpectra->AssignStored(records, version, m_Analysis.m_Id1, m_Analysis.m_Id2, moduleId);
 }
 
 void CKezReadAnalysis::EnsureSpectraRead()

@@ -76,7 +76,7 @@ CKezReadSpectrumImpl::CKezReadSpectrumImpl(const TamrinPtr& tamrin, const Spectr
     }
 }
 
-const OMRAQuickInfo& CKezReadSpectrumImpl::Record() const
+OMRAQuickInfo CKezReadSpectrumImpl::Record() const
 {
     if (m_Index >= m_pTable->size())
     {
@@ -130,7 +130,7 @@ std::shared_ptr<READ::IMSSpectrumReducedData> CKezReadSpectrumImpl::LineView()
 void CKezReadSpectrumImpl::LoadData(bool profile)
 {
     std::lock_guard<std::recursive_mutex> lock(m_Mutex);
-    const OMRAQuickInfo& record = Record();
+    const OMRAQuickInfo record = Record();
     CBinary block;
     ReadModuleData(*m_pTamrin, record.m_AnalysisId1, record.m_AnalysisId2, record.m_Values.m_SpectrumNumber,
                    profile ? kKindProfile : kKindLine, record.m_ModuleId, block);
@@ -224,7 +224,7 @@ uint32_t CKezReadSpectrumImpl::GetPrecursorMasses(std::vector<double>& masses)
         {
             std::lock_guard<std::recursive_mutex> lock(m_Mutex);
             masses.clear();
-            const OMRAQuickInfo& record = Record();
+            const OMRAQuickInfo record = Record();
             if (record.m_FlagsB[1] != 0)
             {
                 masses = record.m_Values.m_ListA;
@@ -261,7 +261,7 @@ uint32_t CKezReadSpectrumImpl::GetPolarity(uint32_t& code)
         [&]() -> uint32_t
         {
             std::lock_guard<std::recursive_mutex> lock(m_Mutex);
-            const std::vector<double>& listB = Record().m_Values.m_ListB;
+            const std::vector<double> listB = Record().m_Values.m_ListB;
             if (m_Polarity == 255 && listB.size() > 2)
             {
                 // Truncated, as the spectrum stores it (the quick information rounds).
@@ -278,7 +278,7 @@ uint32_t CKezReadSpectrumImpl::GetScanModeCode(uint32_t& code)
         [&]() -> uint32_t
         {
             std::lock_guard<std::recursive_mutex> lock(m_Mutex);
-            const std::vector<double>& listB = Record().m_Values.m_ListB;
+            const std::vector<double> listB = Record().m_Values.m_ListB;
             if (m_ScanMode == 255 && listB.size() > 3)
             {
                 m_ScanMode = CodeOfListBElement(listB[3], true, kHighestScanModeCode);
@@ -440,7 +440,7 @@ uint32_t CKezReadSpectrumImpl::GetPositionRange(double& first, double& last)
     if (m_Transformator)
     {
         // Values 2 and 3 are m/z; the range lies on the raw axis.
-        const SpectrumValues& values = Record().m_Values;
+        const SpectrumValues values = Record().m_Values;
         first = m_Transformator->MassToRaw(values.m_Values[1]);
         last = m_Transformator->MassToRaw(values.m_Values[2]);
     }

@@ -186,7 +186,8 @@ public:
     uint32_t GetPositionRange(double& first, double& last) override;
 
 private:
-    const OMRAQuickInfo& Record() const;
+    // Decoded from the table at each call.
+    OMRAQuickInfo Record() const;
     void DecodeLineBlock(const KORU::DRL::GENERIC::CBinary& block);
     // Loads the line block when needed and reads its variable values when
     // the list asked for is empty.

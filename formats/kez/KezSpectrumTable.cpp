@@ -2,6 +2,8 @@
 
 #include "foundation/TaggedRecord.h"
 
+#include <stdexcept>
+
 namespace KORU::OMRA::KEZ
 {
 
@@ -37,7 +39,14 @@ std::vector<double> Floats(const CBinary& bytes)
 OMRAQuickInfo DecodeSpectrumRecord(const CBinary& record, int32_t v, uint32_t position, uint32_t id1, uint32_t id2,
                                    uint32_t moduleId)
 {
-    IHeapBinary stream(record.Data(), record.GetCount());
+    return DecodeSpectrumRecord(static_cast<const uint8_t*>(record.Data()), record.GetCount(), v, position, id1, id2,
+                                moduleId);
+}
+
+OMRAQuickInfo DecodeSpectrumRecord(const uint8_t* record, uint64_t length, int32_t v, uint32_t position,
+                                   uint32_t id1, uint32_t id2, uint32_t moduleId)
+{
+    IHeapBinary stream(record, length);
     OMRAQuickInfo info;
     info.m_AnalysisId1 = id1;
     info.m_AnalysisId2 = id2;
@@ -112,3 +121,66 @@ std::vector<CBinary> DecodeSummary(const CBinary& summary)
 }
 
 } // namespace KORU::OMRA::KEZ
+
+namespace KORU::OMRA
+{
+
+void SpectrumTable::push_back(OMRAQuickInfo record)
+{
+    m_Decoded.push_back(std::move(record));
+}
+
+void SpectrumTable::AssignStored(const std::vector<KORU::DRL::GENERIC::CBinary>& records, int32_t version,
+                                 uint32_t id1, uint32_t id2, uint32_t moduleId)
+{
+    uint64_t total = 0;
+    for (const auto& record : records)
+    {
+        total += record.GetCount();
+    }
+    if (total > UINT32_MAX)
+    {
+        throw std::length_error("KEZ spectrum records beyond 4 GiB");
+    }
+    std::vector<uint8_t> bytes;
+    bytes.reserve(static_cast<size_t>(total));
+    std::vector<uint32_t> offsets;
+    offsets.reserve(records.size() + 1);
+    offsets.push_back(0);
+    for (const auto& record : records)
+    {
+        const auto* data = static_cast<const uint8_t*>(record.Data());
+        bytes.insert(bytes.end(), data, data + record.GetCount());
+        offsets.push_back(static_cast<uint32_t>(bytes.size()));
+    }
+    m_Bytes = std::move(bytes);
+    m_Offsets = records.empty() ? std::vector<uint32_t>() : std::move(offsets);
+    m_Version = version;
+    m_Id1 = id1;
+    m_Id2 = id2;
+    m_ModuleId = moduleId;
+}
+
+void SpectrumTable::clear()
+{
+    m_Decoded.clear();
+    m_Bytes.clear();
+    m_Bytes.shrink_to_fit();
+    m_Offsets.clear();
+    m_Offsets.shrink_to_fit();
+}
+
+OMRAQuickInfo SpectrumTable::operator[](size_t position) const
+{
+    if (position < m_Decoded.size())
+    {
+        return m_Decoded[position];
+    }
+    const size_t k = position - m_Decoded.size();
+    const uint32_t from = m_Offsets.at(k);
+    const uint32_t to = m_Offsets.at(k + 1);
+    return KEZ::DecodeSpectrumRecord(m_Bytes.data() + from, to - from, m_Version, static_cast<uint32_t>(position),
+                                     m_Id1, m_Id2, m_ModuleId);
+}
+
+} // namespace KORU::OMRA

@@ -310,6 +310,14 @@ TEST_F(PathOnDisk, CollectFoldersInTextAndNumericOrder)
     // Results are added to what the set holds already.
     CollectFoldersContaining(plain, Path("pdata/x"), "procs");
     EXPECT_EQ(plain.size(), 5u);
+
+    // A folder reached twice counts once, under the path walked first: the
+    // link "0link" is listed before the folder "2" it names.
+    fs::create_directory_symlink(Path("pdata/2"), Path("pdata/0link"));
+    NumericFolderSet linked;
+    CollectFoldersContaining(linked, Path("pdata"), "1r");
+    EXPECT_EQ(std::vector<std::string>(linked.begin(), linked.end()),
+              (std::vector<std::string>{Path("pdata/0link"), Path("pdata/1"), Path("pdata/10")}));
 }
 
 TEST_F(PathOnDisk, ListFilesWithExtensionIsFlatAndIgnoresCase)

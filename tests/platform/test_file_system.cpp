@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cctype>
 #include <cstdlib>
 #include <fcntl.h>
 #include <filesystem>
@@ -108,6 +110,89 @@ TEST_F(FileSystemTest, ListingIsOrderedByUpperCasedNameAndFollowsLinks)
 
     EXPECT_TRUE(IsMissingError(ListDirectory(Path("none"), entries)));
     EXPECT_TRUE(entries.empty());
+}
+
+// Names that share their first eight upper-cased bytes, differ only in case
+// or in length, and numbered names that sort by text, not by number: the
+// listing's order is that of (upper-cased name, name) for all of them.
+TEST_F(FileSystemTest, ListingOrderHoldsForLongSharedPrefixesAndManyNames)
+{
+    std::vector<std::string> names{"ABCDEFGH", "abcdefgh", "ABCDEFGHa", "abcdefghA", "ABCDEFGHb",
+                                   "abcdefg",  "ABCDEFG_", "abcdefgh1", "ABCDEFGH0", "Z"};
+    for (int k = 300; k >= 1; --k)
+    {
+        names.push_back(std::to_string(k * 7919 % 1000));
+    }
+    std::sort(names.begin(), names.end());
+    names.erase(std::unique(names.begin(), names.end()), names.end());
+    for (const auto& name : names)
+    {
+        Write(name);
+    }
+    const auto upper = [](std::string text)
+    {
+        for (char& c : text)
+        {
+            c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+        }
+        return text;
+    };
+    std::vector<std::string> expected = names;
+    std::sort(expected.begin(), expected.end(), [&](const std::string& a, const std::string& b)
+              { return upper(a) != upper(b) ? upper(a) < upper(b) : a < b; });
+
+    std::vector<DirectoryEntry> entries;
+    ASSERT_FALSE(ListDirectory(m_Dir, entries));
+    std::vector<std::string> listed;
+    for (const auto& e : entries)
+    {
+        listed.push_back(e.name);
+    }
+    EXPECT_EQ(listed, expected);
+}
+
+TEST_F(FileSystemTest, DirectoryOpensChildrenByNameWithTheirIdentity)
+{
+    fs::create_directories(Path("a/b"));
+    fs::create_directory_symlink(Path("a/b"), Path("a/link"));
+    Write("a/file");
+
+    CDirectory root;
+    ASSERT_FALSE(CDirectory::Open(Path("a"), root));
+    struct Case
+    {
+        const char* child;
+        const char* identityOf;
+    };
+    for (const Case& c : {Case{"b", "a/b"}, Case{"link", "a/b"}})
+    {
+        CDirectory child;
+        ASSERT_FALSE(root.OpenChild(c.child, child)) << c.child;
+        FileInfo info;
+        ASSERT_FALSE(GetFileInfo(Path(c.identityOf), info));
+        uint64_t device = 0;
+        uint64_t inode = 0;
+        ASSERT_FALSE(child.GetIdentity(device, inode));
+        EXPECT_EQ(device, info.device) << c.child;
+        EXPECT_EQ(inode, info.inode) << c.child;
+    }
+    CDirectory b;
+    ASSERT_FALSE(root.OpenChild("b", b));
+    Write("a/b/inner");
+    std::vector<DirectoryEntry> entries;
+    ASSERT_FALSE(b.List(entries));
+    ASSERT_EQ(entries.size(), 1u);
+    EXPECT_EQ(entries[0].name, "inner");
+
+    // A missing entry and a file are not folders to open.
+    for (const char* name : {"none", "file"})
+    {
+        CDirectory child;
+        EXPECT_TRUE(IsMissingError(root.OpenChild(name, child))) << name;
+        EXPECT_FALSE(child.IsOpen()) << name;
+    }
+    CDirectory missing;
+    EXPECT_TRUE(IsMissingError(CDirectory::Open(Path("none"), missing)));
 }
 
 TEST_F(FileSystemTest, CaseInsensitiveLookupPrefersTheExactName)

@@ -283,6 +283,9 @@ public:
                           bool* digestsOk = nullptr);
     uint32_t FillSummaryContainerWith(const CSearchOptions& options);
     CSummaryContainer* GetSummaryContainer(const CSearchOptions& options, bool create);
+    // Forgets the summaries gathered for the options, for a caller that
+    // keeps its own copy; a later GetSummaries gathers them again.
+    void ReleaseSummaries(const CSearchOptions& options);
     void Reload();
     void Refresh();
     bool WasChangedWithoutUs();
@@ -329,6 +332,9 @@ private:
     // holds them (available tells how many the window holds from start).
     const uint8_t* WindowBytes(uint64_t start, uint64_t want, uint64_t& available);
     void ForgetWindow() noexcept { m_WindowSize = 0; }
+    // Gives back a window that one large block (a directory, mostly) grew
+    // beyond kReadWindow, so that an opened container keeps no copy of it.
+    void ReleaseLargeWindow() noexcept;
     bool WriteData(uint64_t& position, const void* bytes, uint32_t count);
     void SeekTo(uint64_t position) { m_Position = position; }
     uint64_t FileLength();

@@ -507,6 +507,13 @@ CTamrin::CSummaryContainer* CTamrin::GetSummaryContainer(const CSearchOptions& o
     return m_Summaries.back().second.get();
 }
 
+void CTamrin::ReleaseSummaries(const CSearchOptions& options)
+{
+    std::lock_guard<std::recursive_mutex> lock(m_Mutex);
+    std::erase_if(m_Summaries, [&](const auto& entry)
+                  { return entry.first == options && entry.first.Hash() == options.Hash(); });
+}
+
 namespace
 {
 

@@ -343,8 +343,25 @@ void CTamrin::AddSession(std::unique_ptr<CSession> session)
     m_Sessions.push_back(std::move(session));
 }
 
+void CTamrin::ReleaseLargeWindow() noexcept
+{
+    if (m_Window.size() > kReadWindow)
+    {
+        std::vector<uint8_t>().swap(m_Window);
+        m_WindowSize = 0;
+    }
+}
+
 bool CTamrin::ReadSessions()
 {
+    // The directories read here are the largest blocks of most files (tens
+    // of bytes per block); the window they grew is not kept while the
+    // container stays open.
+    struct CWindowRelease
+    {
+        CTamrin& owner;
+        ~CWindowRelease() { owner.ReleaseLargeWindow(); }
+    } release{*this};
     SeekTo(kFileHeaderSize);
     uint64_t p = kFileHeaderSize;
     bool ok = true;

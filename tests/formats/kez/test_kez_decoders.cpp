@@ -313,6 +313,64 @@ TEST(KezItemTest, ValueItemsPrecursorFormsAndFraming)
     EXPECT_EQ(TranslatedCode([&] { ReadPrecursorItem(CKezBlock(bad.data(), bad.size(), "t")); }), 100u);
 }
 
+// The table keeps stored records and decodes one when it is asked for: each
+// record, of every version and with lists of any length, reads as decoding
+// it directly at its position does; decoded records come first.
+TEST(KezSpectrumTableTest, StoredRecordsDecodeOnRequestAsDirectDecoding)
+{
+    for (const uint32_t version : {0xBFA00001u, 0xBFA00003u, 0xBFA00005u})
+    {
+        std::vector<G::CBinary> records;
+        for (uint32_t k = 0; k < 4; ++k)
+        {
+            KezSpectrum s;
+            s.number = 10 + k;
+            s.time32 = 1000 * k;
+            s.time64 = 7000ull * k;
+            s.listA = std::vector<float>(k, 500.5f);
+            s.listB = std::vector<float>(k + 2, static_cast<float>(k));
+            records.push_back(Binary(SpectrumRecordBytes(s, version)));
+        }
+        const auto v = static_cast<int32_t>(version);
+        SpectrumTable table;
+        table.AssignStored(records, v, 5, 6, 7);
+        ASSERT_EQ(table.size(), records.size());
+        size_t position = 0;
+        for (const OMRAQuickInfo record : table)
+        {
+            const OMRAQuickInfo direct =
+                DecodeSpectrumRecord(records[position], v, static_cast<uint32_t>(position), 5, 6, 7);
+            EXPECT_EQ(record.m_Values.m_SpectrumNumber, direct.m_Values.m_SpectrumNumber) << position;
+            EXPECT_EQ(record.m_Values.m_RetentionTime, direct.m_Values.m_RetentionTime) << position;
+            EXPECT_EQ(record.m_Values.m_ListA, direct.m_Values.m_ListA) << position;
+            EXPECT_EQ(record.m_Values.m_ListB, direct.m_Values.m_ListB) << position;
+            EXPECT_EQ(record.m_Values.m_Value7, direct.m_Values.m_Value7) << position;
+            EXPECT_EQ(record.m_ModuleId, 7u);
+            EXPECT_EQ(record.m_FlagC, direct.m_FlagC);
+            ++position;
+        }
+        EXPECT_EQ(position, records.size());
+    }
+
+    SpectrumTable mixed;
+    OMRAQuickInfo decoded;
+    decoded.m_Values.m_SpectrumNumber = 99;
+    mixed.push_back(decoded);
+    KezSpectrum s;
+    s.number = 3;
+    mixed.AssignStored({Binary(SpectrumRecordBytes(s, 0xBFA00005u))}, static_cast<int32_t>(0xBFA00005u), 0, 0, 0);
+    ASSERT_EQ(mixed.size(), 2u);
+    EXPECT_EQ(mixed.front().m_Values.m_SpectrumNumber, 99u);
+    EXPECT_EQ(mixed[1].m_Values.m_SpectrumNumber, 3u);
+    mixed.clear();
+    EXPECT_TRUE(mixed.empty());
+
+    SpectrumTable none;
+    none.AssignStored({}, static_cast<int32_t>(0xBFA00005u), 0, 0, 0);
+    EXPECT_TRUE(none.empty());
+    EXPECT_EQ(none.begin(), none.end());
+}
+
 TEST(KezQuickInfoTest, CodingsAndAvailability)
 {
     auto table = std::make_shared<SpectrumTable>();

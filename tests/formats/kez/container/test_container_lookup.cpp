@@ -297,6 +297,15 @@ TEST_F(ContainerLookupTest, SummariesComeFromACollectionBlockOrAreGathered)
     single.insert(single.end(), text.begin(), text.end());
     expectStream(gathered, 1, single);
 
+    // Released summaries are gathered again, to the same bytes.
+    tamrin->ReleaseSummaries(Options(32, {CKey::Value(6)}));
+    KORU::DRL::GENERIC::CBinary again;
+    EXPECT_EQ(tamrin->GetSummaries(Options(32, {CKey::Value(6)}), again, filled), 1u);
+    EXPECT_TRUE(filled);
+    expectStream(again, 1, single);
+    EXPECT_EQ(tamrin->GetSummaries(Options(32, {CKey::Value(6)}), again, filled), 1u);
+    EXPECT_FALSE(filled);
+
     KORU::DRL::GENERIC::CBinary byKey2;
     EXPECT_EQ(tamrin->GetSummaries(Options(316, {CKey::Value(1), CKey::Value(2)}), byKey2, filled), 2u);
     EXPECT_TRUE(filled);
