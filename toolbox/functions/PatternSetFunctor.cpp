@@ -126,6 +126,8 @@ int32_t CEMGaussPatternFunctorImp::Residuals(const std::vector<double>& x, std::
         }
         return kFitted;
     } catch (const std::bad_alloc&) {
+        // A profile may be half made: the next call makes them all anew.
+        m_vProfileSources.clear();
         return kNotFitted;
     }
 }
