@@ -126,6 +126,8 @@ int32_t CEMGaussPatternFunctorImp::Residuals(const std::vector<double>& x, std::
         }
         return kFitted;
     } catch (const std::bad_alloc&) {
+        // A profile may be half made: the next call makes them all anew.
+        m_vProfileSources.clear();
         return kNotFitted;
     }
 }
@@ -138,14 +140,37 @@ int32_t CEMGaussPatternFunctorImp::ResidualsOnWindows(const std::vector<double>&
     m_vHi.resize(n);
     m_vHasWindow.resize(n);
     m_vWindowProfiles.resize(n);
+    m_vProfileSources.resize(n);
     std::vector<bool> listed(n, false);
     for (const int32_t j : m_vDirty)
         if (j >= 0 && static_cast<size_t>(j) < n)
             listed[static_cast<size_t>(j)] = true;
+    m_vDirty.clear();
+    const bool sameGrid = x == m_vProfileGrid;
+    if (!sameGrid)
+        m_vProfileGrid = x;
+    for (size_t j = 0; j < n; ++j) {
+        const SProfileSource& source = m_vProfileSources[j];
+        const CPatternFunctor* pattern = m_vPatterns[j];
+        if (!sameGrid || !source.made ||
+            (pattern && (source.positions != pattern->GetPositions() ||
+                         source.lower != pattern->GetFirstParameter() ||
+                         source.upper != pattern->GetSecondParameter())) ||
+            !(source.weight == m_vReference[2 * j + 1]))
+            listed[j] = true;
+    }
     std::vector<double> window;
     for (size_t j = 0; j < n; ++j) {
         if (!listed[j])
             continue;
+        SProfileSource& source = m_vProfileSources[j];
+        source.made = true;
+        source.weight = m_vReference[2 * j + 1];
+        if (m_vPatterns[j]) {
+            source.positions = m_vPatterns[j]->GetPositions();
+            source.lower = m_vPatterns[j]->GetFirstParameter();
+            source.upper = m_vPatterns[j]->GetSecondParameter();
+        }
         auto& w = m_vWindowProfiles[j];
         w.clear();
         m_vHasWindow[j] = m_vPatterns[j] && Window(*m_vPatterns[j], m, m_vLo[j], m_vHi[j]);
@@ -163,13 +188,13 @@ int32_t CEMGaussPatternFunctorImp::ResidualsOnWindows(const std::vector<double>&
     // windows hold and where both profiles exceed the floor.
     for (size_t r = 0; r < n; ++r) {
         const auto& wr = m_vWindowProfiles[r];
-        if (listed[r]) {
-            double b = 0.0;
-            for (size_t k = 0; k < wr.size(); ++k)
-                if (wr[k] > kProfileFloor)
-                    b += y[m_vLo[r] + k] * wr[k];
-            m_vRhs[r] = b;
-        }
+        // The measurements may differ from call to call: every right-hand
+        // side is taken again.
+        double rhs = 0.0;
+        for (size_t k = 0; k < wr.size(); ++k)
+            if (wr[k] > kProfileFloor)
+                rhs += y[m_vLo[r] + k] * wr[k];
+        m_vRhs[r] = rhs;
         for (size_t c = r; c < n; ++c) {
             if (!listed[r] && !listed[c])
                 continue;

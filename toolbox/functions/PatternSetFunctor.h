@@ -67,6 +67,21 @@ private:
     std::vector<size_t> m_vHi;
     std::vector<bool> m_vHasWindow;
     std::vector<std::vector<double>> m_vWindowProfiles;
+    // What each kept profile was made from: the grid, and per pattern its
+    // line positions, window bounds and reference weight. A profile is made
+    // again only when one of them has changed (or the pattern was marked
+    // dirty), so that a step that moves one pattern costs one profile, not
+    // all of them.
+    std::vector<double> m_vProfileGrid;
+    struct SProfileSource
+    {
+        bool made = false;
+        std::vector<double> positions;
+        double lower = 0.0;
+        double upper = 0.0;
+        double weight = 0.0;
+    };
+    std::vector<SProfileSource> m_vProfileSources;
 };
 
 } // namespace KORU::QOR

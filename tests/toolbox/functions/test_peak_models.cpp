@@ -575,6 +575,61 @@ TEST(PatternSetFunctor, SolvesTheWeightsOfPatternsOnTheirWindows)
     }
 }
 
+TEST(PatternSetFunctor, ResidualsFollowEveryChangeSinceTheLastEvaluation)
+{
+    // Three overlapping patterns; each case changes something between two
+    // evaluations, and the second must equal a first evaluation of a set
+    // built with the change already made.
+    struct SState
+    {
+        std::vector<double> x = Grid(0.0, 0.1, 200);
+        std::vector<double> y;
+        CGaussPatternFunctor a{{5.0, 6.0}, 0.2, {1.0, 0.5}};
+        CGaussPatternFunctor b{{8.0, 9.0}, 0.3, {1.0, 0.8}};
+        CGaussPatternFunctor c{{11.0}, 0.25, {1.0}};
+    };
+    struct SCase
+    {
+        const char* name;
+        void (*change)(SState&, CParameterFunctor&);
+    };
+    const SCase cases[] = {
+        {"measurements", [](SState& s, CParameterFunctor&) { for (double& v : s.y) v = 1.3 * v + 0.01; }},
+        {"one pattern moved", [](SState&, CParameterFunctor& f) { f.SetFreeParameters({0.0, 1.5, 0.0}); }},
+        {"a window bound", [](SState& s, CParameterFunctor&) { s.b.SetLowerBound(75.0); }},
+        {"the grid", [](SState& s, CParameterFunctor&) { s.x = Grid(0.05, 0.1, 200); }},
+        {"the reference weights",
+         [](SState&, CParameterFunctor& f) { f.SetParameters({5.0, 2.0, 8.0, 1.5, 11.0, 0.5}); }},
+    };
+    auto evaluate = [](const SCase& c, bool before)
+    {
+        SState s;
+        s.a.SetLowerBound(30.0);
+        s.a.SetUpperBound(90.0);
+        s.b.SetLowerBound(60.0);
+        s.b.SetUpperBound(120.0);
+        s.c.SetLowerBound(90.0);
+        s.c.SetUpperBound(150.0);
+        for (const double v : s.x)
+            s.y.push_back(3.0 * s.a.Value(v + 0.05) + 2.0 * s.b.Value(v) + s.c.Value(v - 0.1));
+        CParameterFunctor f(3, std::vector<CPatternFunctor*>{&s.a, &s.b, &s.c}, 2);
+        f.SetParameters({5.0, 2.0, 8.0, 1.0, 11.0, 1.0});
+        f.SetFreeParameters({0.5, 0.0, -0.5});
+        std::vector<double> r = s.y;
+        if (before)
+            f.Residuals(s.x, r, -1);
+        c.change(s, f);
+        r = s.y;
+        f.Residuals(s.x, r, -1);
+        std::vector<double> p;
+        f.GetParameters(p);
+        r.insert(r.end(), p.begin(), p.end());
+        return r;
+    };
+    for (const SCase& c : cases)
+        EXPECT_EQ(evaluate(c, true), evaluate(c, false)) << c.name;
+}
+
 TEST(PatternSetFunctor, ModeOneWeightsAreParameters)
 {
     CGaussPatternFunctor a({5.0}, 0.2, {1.0});

@@ -186,6 +186,17 @@ public:
     // joins the group of the one before when its range begins less than 5
     // points after that one's end.
     static std::vector<size_t> PatternGroupEnds(const std::vector<int64_t>& left, const std::vector<int64_t>& right);
+    // The groups of PatternGroupEnds with every group of more than
+    // maxMembers records cut, again and again, at the widest gap between
+    // neighbours (left[k] - right[k - 1]; of equal gaps the one nearest the
+    // group's middle) until no part holds more than maxMembers; shorter
+    // groups stay as they are. The ends, in record order.
+    static std::vector<size_t> BoundedPatternGroupEnds(const std::vector<int64_t>& left,
+                                                       const std::vector<int64_t>& right,
+                                                       const std::vector<size_t>& ends, size_t maxMembers);
+    // The most records fitted jointly: a dense fit of more takes seconds to
+    // hours and, over a whole noisy spectrum, gigabytes.
+    static constexpr size_t kMaxJointPatterns = 40;
     // One fitted member: position p and factor f against the group's mass
     // axis [first, last] into the record's position and factor.
     static void TakeFittedPattern(double p, double f, double first, double last, double& position, double& factor);

@@ -11,6 +11,7 @@
 #include <cmath>
 #include <exception>
 #include <limits>
+#include <utility>
 
 namespace KORU::QOR
 {
@@ -87,7 +88,9 @@ void CWispP_DetectPeaks::FitPatternGroups(const std::vector<tagWispFinderResult>
     std::vector<CPatternFunctor*> members;
     std::vector<size_t> fitted;
     std::vector<double> axis;
-    const std::vector<size_t> ends = PatternGroupEnds(L, R);
+    // A chain of touching ranges can span the whole spectrum: it is fitted
+    // in parts of a bounded size, cut where neighbours are farthest apart.
+    const std::vector<size_t> ends = BoundedPatternGroupEnds(L, R, PatternGroupEnds(L, R), kMaxJointPatterns);
     for (size_t e = 0, g = 0; e < ends.size(); g = ends[e], ++e)
     {
         const size_t end = ends[e];
@@ -157,6 +160,59 @@ std::vector<size_t> CWispP_DetectPeaks::PatternGroupEnds(const std::vector<int64
         g = end;
     }
     return ends;
+}
+
+std::vector<size_t> CWispP_DetectPeaks::BoundedPatternGroupEnds(const std::vector<int64_t>& left,
+                                                                const std::vector<int64_t>& right,
+                                                                const std::vector<size_t>& ends, size_t maxMembers)
+{
+    const size_t N = std::min(left.size(), right.size());
+    const size_t bound = std::max<size_t>(maxMembers, 1);
+    std::vector<size_t> bounded;
+    // Parts still to cut, [first, end); the left part is taken first, so
+    // that the ends come out in record order.
+    std::vector<std::pair<size_t, size_t>> open;
+    size_t g = 0;
+    for (const size_t group : ends)
+    {
+        const size_t end = std::min(group, N);
+        if (end <= g)
+        {
+            continue;
+        }
+        open.emplace_back(g, end);
+        g = end;
+        while (!open.empty())
+        {
+            const auto [first, last] = open.back();
+            open.pop_back();
+            if (last - first <= bound)
+            {
+                bounded.push_back(last);
+                continue;
+            }
+            // Twice the distance to the middle, to stay in integers.
+            auto offMiddle = [first, last](size_t k)
+            {
+                const auto twice = static_cast<int64_t>(2 * k);
+                const auto middle = static_cast<int64_t>(first + last);
+                return twice > middle ? twice - middle : middle - twice;
+            };
+            size_t cut = first + 1;
+            for (size_t k = first + 2; k < last; ++k)
+            {
+                const int64_t gap = left[k] - right[k - 1];
+                const int64_t best = left[cut] - right[cut - 1];
+                if (gap > best || (gap == best && offMiddle(k) < offMiddle(cut)))
+                {
+                    cut = k;
+                }
+            }
+            open.emplace_back(cut, last);
+            open.emplace_back(first, cut);
+        }
+    }
+    return bounded;
 }
 
 void CWispP_DetectPeaks::TakeFittedPattern(double p, double f, double first, double last, double& position,

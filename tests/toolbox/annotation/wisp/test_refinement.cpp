@@ -117,6 +117,102 @@ TEST(WispRefinement, RangesLessThanFivePointsApartAreFittedTogether)
     }
 }
 
+TEST(WispRefinement, LongChainsAreCutAtTheWidestGaps)
+{
+    struct Case
+    {
+        const char* name;
+        std::vector<int64_t> left;
+        std::vector<int64_t> right;
+        size_t maxMembers;
+        std::vector<size_t> ends;
+    };
+    // Ranges of 10 points; gaps (left[k] - right[k - 1]) as named.
+    const Case cases[] = {
+        {"short groups stay", {0, 12, 40, 52, 64}, {10, 22, 50, 62, 74}, 3, {2, 5}},
+        // Gaps 3, 1, 4, 0, 2: cut before the gap of 4.
+        {"widest gap", {0, 13, 24, 38, 48, 60}, {10, 23, 34, 48, 58, 70}, 3, {3, 6}},
+        // Gaps 4, 1, 1, 1, 1, 1: the first cut leaves five, cut again
+        // nearest their middle.
+        {"cut again", {0, 14, 25, 36, 47, 58, 69}, {10, 24, 35, 46, 57, 68, 79}, 3, {1, 4, 7}},
+        {"equal gaps at the middle", {0, 12, 24, 36, 48, 60, 72, 84}, {10, 22, 34, 46, 58, 70, 82, 94}, 2,
+         {2, 4, 6, 8}},
+        // Overlaps of 5, 1 and 6 points: cut where they overlap least.
+        {"overlaps", {0, 5, 13, 17}, {10, 14, 23, 27}, 2, {2, 4}},
+        {"one each", {0, 12, 24}, {10, 22, 34}, 1, {1, 2, 3}},
+        {"none", {}, {}, 3, {}},
+    };
+    for (const Case& c : cases)
+    {
+        const std::vector<size_t> groups = CWispP_DetectPeaks::PatternGroupEnds(c.left, c.right);
+        EXPECT_EQ(CWispP_DetectPeaks::BoundedPatternGroupEnds(c.left, c.right, groups, c.maxMembers), c.ends)
+            << c.name;
+    }
+}
+
+TEST(WispRefinement, ALongChainIsFittedAsEachPatternAlone)
+{
+    // 300 two-line patterns on ranges 2 points apart, chained into one
+    // group, each drawn moved and scaled, with a little noise. Fitted as
+    // one they take minutes; in parts, each pattern is where its own fit
+    // puts it.
+    constexpr size_t kPatterns = 300;
+    constexpr size_t kStep = 82;
+    std::vector<double> y(kPatterns * kStep + 150, 0.0);
+    std::vector<tagWispFinderResult> records;
+    std::vector<double> shift;
+    std::vector<double> scale;
+    uint32_t seed = 7;
+    auto uniform = [&seed]
+    {
+        seed = seed * 1103515245u + 12345u;
+        return static_cast<double>((seed >> 8) & 0xffffu) / 65536.0;
+    };
+    for (size_t k = 0; k < kPatterns; ++k)
+    {
+        const double c = 50.0 + static_cast<double>(k * kStep);
+        const double p = 1000.0 + 0.01 * c;
+        records.push_back(Pattern({p, p + 0.5}, {100.0, 50.0}, c - 15.0, c + 65.0));
+        shift.push_back(0.02 * (uniform() - 0.5));
+        scale.push_back(0.8 + 0.4 * uniform());
+        for (size_t i = static_cast<size_t>(c) - 40; i < static_cast<size_t>(c) + 90; ++i)
+        {
+            const double x = 1000.0 + 0.01 * static_cast<double>(i);
+            y[i] += Gauss(x, p + shift[k], 100.0 * scale[k]) + Gauss(x, p + 0.5 + shift[k], 50.0 * scale[k]);
+        }
+    }
+    for (double& v : y)
+    {
+        v += uniform() - 0.5;
+    }
+    std::vector<int64_t> left;
+    std::vector<int64_t> right;
+    for (const tagWispFinderResult& r : records)
+    {
+        left.push_back(static_cast<int64_t>(r.m_dWispLeftIndex));
+        right.push_back(static_cast<int64_t>(r.m_dWispRightIndex));
+    }
+    ASSERT_EQ(CWispP_DetectPeaks::PatternGroupEnds(left, right), (std::vector<size_t>{kPatterns}));
+
+    CWispP_DetectPeaks stage;
+    std::vector<double> positions;
+    std::vector<double> factors;
+    uint32_t status = 1;
+    stage.FitPatternGroups(records, Axis(), y, positions, factors, status);
+    ASSERT_EQ(positions.size(), kPatterns);
+    for (size_t k = 0; k < kPatterns; ++k)
+    {
+        std::vector<double> alonePosition;
+        std::vector<double> aloneFactor;
+        stage.FitPatternGroups({records[k]}, Axis(), y, alonePosition, aloneFactor, status);
+        EXPECT_NEAR(positions[k], alonePosition[0], 2e-5) << k;
+        EXPECT_NEAR(factors[k], aloneFactor[0], 1e-4) << k;
+        EXPECT_NEAR(positions[k], records[k].m_vPatternMasses[0] + shift[k], 1e-3) << k;
+        EXPECT_NEAR(factors[k], scale[k], 0.02) << k;
+    }
+    EXPECT_EQ(status, 1u);
+}
+
 TEST(WispRefinement, FittedPositionsOutsideTheAxisCountNoMore)
 {
     struct Case
