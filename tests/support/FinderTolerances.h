@@ -179,11 +179,11 @@ inline std::unique_ptr<KORU::QOR::CParameter> FTMSFinderEndToEndSettings(const S
 // The WISP finder as a user runs it on a time-of-flight spectrum: the
 // calibration, which makes the spectrum class 1 (every peak of charge 1,
 // with the chemical-noise smoothing), and the signal-to-noise threshold 10.
-// At the default threshold of 3 the detection keeps about 1,800 records,
-// mostly noise crests, whose ranges touch and chain nearly the whole
-// spectrum into one group of the joint pattern refit (886 patterns, 1,772
-// parameters over 191,913 points), which had not ended after eight minutes
-// in a sanitizer build; at 10 a search takes about 20 s there.
+// At the default threshold of 3 the detection keeps about 1,700 records,
+// mostly noise crests, whose ranges touch and chain most of the spectrum
+// into one group of the joint pattern refit; the refit fits such a chain in
+// parts of at most 40 patterns, but the search still takes minutes in a
+// release build; at 10 it takes about 20 s in a sanitizer build.
 inline std::unique_ptr<KORU::QOR::CParameter> WispFinderEndToEndSettings(const SFinderSpectrum& spectrum)
 {
     auto p = std::make_unique<KORU::QOR::CWispParameter>();
