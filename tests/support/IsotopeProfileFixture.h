@@ -79,12 +79,50 @@ inline KORU::QOR::CTOFCalibrationConstants IsotopeProfileAxis()
     return cc;
 }
 
+// A time-of-flight axis from 800 m/z at index 0: time = 50 + sqrt(1e12 /
+// 1e6 m) + 1e-3 m, index i at 28,335 + 0.2172 i; about 2,500 m/z at index
+// 100,000 and 5,140 at 200,000, 6 to 12 points per peak width at resolution
+// 10,000 up to 2,500 m/z.
+inline KORU::QOR::CTOFCalibrationConstants TofAxisFrom800()
+{
+    KORU::QOR::CTOFCalibrationConstants cc;
+    cc.delay = 28335.0;
+    cc.m_timebase = 0.2172;
+    cc.c0 = 50.0;
+    cc.c1 = 1e6;
+    cc.c2 = 1e-3;
+    cc.option = 2;
+    return cc;
+}
+
 struct SIsotopePatternSpec
 {
     double neutralMass = 0.0;
     int32_t charge = 0;
     double height = 0.0;
 };
+
+// The isotope peaks of the averagine molecule of `spec` from the isotope
+// calculator (method 5, grouped at the resolution), the highest one of the
+// spec's height.
+inline SIsotopeProfilePattern AveragineIsotopePattern(const SIsotopePatternSpec& spec, double resolution)
+{
+    SIsotopeProfilePattern pattern;
+    pattern.charge = spec.charge;
+    pattern.height = spec.height;
+    std::vector<double> mz;
+    std::vector<double> abundance;
+    KORU::QOR::CalculateIsotopePeaks(AveragineFormula(spec.neutralMass, spec.charge), mz, abundance, spec.charge,
+                                     1e-4, resolution);
+    const double top = *std::max_element(abundance.begin(), abundance.end());
+    pattern.monoMz = *std::min_element(mz.begin(), mz.end());
+    for (size_t k = 0; k < mz.size(); ++k)
+    {
+        pattern.peakMz.push_back(mz[k]);
+        pattern.peakHeights.push_back(spec.height * abundance[k] / top);
+    }
+    return pattern;
+}
 
 // The profile of `count` points of the time-of-flight axis `constants`
 // from index 0 on, with a Gaussian of full width at half maximum m/z /
@@ -146,21 +184,7 @@ inline SIsotopeProfile MakeIsotopeProfile(const std::vector<SIsotopePatternSpec>
     std::vector<SIsotopeProfilePattern> patterns;
     for (const SIsotopePatternSpec& spec : specs)
     {
-        SIsotopeProfilePattern pattern;
-        pattern.charge = spec.charge;
-        pattern.height = spec.height;
-        std::vector<double> mz;
-        std::vector<double> abundance;
-        KORU::QOR::CalculateIsotopePeaks(AveragineFormula(spec.neutralMass, spec.charge), mz, abundance, spec.charge,
-                                         1e-4, resolution);
-        const double top = *std::max_element(abundance.begin(), abundance.end());
-        pattern.monoMz = *std::min_element(mz.begin(), mz.end());
-        for (size_t k = 0; k < mz.size(); ++k)
-        {
-            pattern.peakMz.push_back(mz[k]);
-            pattern.peakHeights.push_back(spec.height * abundance[k] / top);
-        }
-        patterns.push_back(std::move(pattern));
+        patterns.push_back(AveragineIsotopePattern(spec, resolution));
     }
     return MakeIsotopeProfileOf(constants, count, std::move(patterns), resolution, baseline, noise, seed);
 }

@@ -39,21 +39,6 @@ constexpr double kBaseline = 50.0;
 constexpr double kNoise = 3.0;
 constexpr double kMassTolerance = 0.01;
 
-// time = 50 + sqrt(1e12 / 1e6 m) + 1e-3 m; index i at 28,335 + 0.2172 i:
-// 800 m/z at index 0, about 2,500 m/z at index 99,999, 6 to 12 points per
-// peak width.
-CTOFCalibrationConstants Axis()
-{
-    CTOFCalibrationConstants cc;
-    cc.delay = 28335.0;
-    cc.m_timebase = 0.2172;
-    cc.c0 = 50.0;
-    cc.c1 = 1e6;
-    cc.c2 = 1e-3;
-    cc.option = 2;
-    return cc;
-}
-
 // The clusters of tof_clusters.txt, line heights in intensity units.
 std::vector<SIsotopeProfilePattern> Clusters()
 {
@@ -87,7 +72,7 @@ std::vector<SIsotopeProfilePattern> Clusters()
 const SIsotopeProfile& Spectrum()
 {
     static const SIsotopeProfile profile =
-        KORU::TEST::MakeIsotopeProfileOf(Axis(), kPoints, Clusters(), kResolution, kBaseline, kNoise, 72);
+        KORU::TEST::MakeIsotopeProfileOf(KORU::TEST::TofAxisFrom800(), kPoints, Clusters(), kResolution, kBaseline, kNoise, 72);
     return profile;
 }
 
