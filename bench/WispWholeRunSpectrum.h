@@ -1,10 +1,17 @@
 // The spectrum of the WISP finder's whole-run benchmark and of its OpenMS
 // comparison: 200,000 points of the TOF axis from 800 m/z (to about 5,140
-// m/z), 500 averagine clusters 8.6 m/z apart (charges 1 to 3 in turn up to
-// 2,500 m/z, 2 and 3 above, so that no two overlap; isotope peaks from the
-// isotope calculator, which the isotope tests check against IsoSpec),
-// Gaussian profiles at resolution 10,000, heights 10^3 to 10^4, over a
-// baseline of 50 with noise of standard deviation 3.
+// m/z), 500 averagine clusters (isotope peaks from the isotope calculator,
+// which the isotope tests check against IsoSpec) of charges 1 to 3 in turn
+// up to 2,500 m/z, 2 and 3 above, Gaussian profiles at resolution 10,000,
+// heights 10^3 to 10^4, over a baseline of 50 with noise of standard
+// deviation 3. The molecules' neutral masses are those of ions at 810 +
+// 8.6 k m/z; an averagine molecule's monoisotopic peak lies below that by
+// its average less its monoisotopic mass over the charge, so neighbouring
+// clusters of different charges may come within a few m/z and overlap. The
+// spectrum is hard by design above about 2,500 m/z: the isotope spacing of
+// charge 3 (0.33 m/z) falls below the peak width there (0.25 m/z at 2,500,
+// 0.5 at 5,000), and the monoisotopic peak of the heavier molecules is a
+// few per cent of the highest.
 #pragma once
 
 #include "tests/support/IsotopeProfileFixture.h"
