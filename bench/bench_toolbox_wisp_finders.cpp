@@ -11,6 +11,16 @@
 // does more than. Items are data points; "records" counts what each
 // reports, "patterns" the generated patterns that a type-9 record matches
 // (its charge, its monoisotopic m/z within half a width).
+//
+// The WISP finder's whole run, kinds 1 (the EMG refinement, whose model runs
+// its OpenMP sections) and 8 (the Gaussian model, no parallel code), on one
+// thread and on all cores, on the spectrum of bench/WispWholeRunSpectrum.h
+// (200,000 points, 500 clusters of charges 1 to 3). "ms" is the wall time of
+// one run, "speedup" the one-thread run's time over this one's, "right" the
+// share of clusters with a record at their monoisotopic m/z (within 0.01)
+// and charge; kind 1 accepts charge 1 only. bench/peers/wisp_openms_compare
+// runs OpenMS's peak picking and deisotoping on the same spectrum.
+#include "bench/WispWholeRunSpectrum.h"
 #include "tests/support/IsotopeProfileFixture.h"
 
 #include "toolbox/calibration/Calibrator.h"
@@ -26,9 +36,13 @@
 #include "wun/CalibrationServices.h"
 
 #include <benchmark/benchmark.h>
+#include <omp.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
+#include <map>
+#include <utility>
 #include <vector>
 
 using namespace KORU::QOR;
@@ -161,6 +175,89 @@ void BM_SumFinder_MedianBaseline(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(kPoints));
 }
 
+#if !defined(__SANITIZE_ADDRESS__)
+using KORU::BENCH::kWholeRunPoints;
+
+const SIsotopeProfile& WholeRunData()
+{
+    static const SIsotopeProfile profile = []
+    {
+        Koru::WUN::RegisterCalibrationInterfaceClasses();
+        RegisterWispFinders();
+        return KORU::BENCH::MakeWholeRunSpectrum();
+    }();
+    return profile;
+}
+
+// The one-thread time of each kind, for the speed-up of the all-cores run
+// registered after it.
+std::map<uint32_t, double>& OneThreadMilliseconds()
+{
+    static std::map<uint32_t, double> times;
+    return times;
+}
+
+// Arguments: the kind of spectrum and the thread count (0: all cores).
+void BM_WispFinder_WholeRun(benchmark::State& state)
+{
+    const auto kind = static_cast<uint32_t>(state.range(0));
+    const int threads = static_cast<int>(state.range(1));
+    const SIsotopeProfile& data = WholeRunData();
+    CWispParameter parameter;
+    parameter.SetCalibrationTransformator(
+        Koru::WUN::Transformation::ToTransformator(CCalibrator(data.constants)));
+    parameter.SetOption1(kind);
+    parameter.SetChargeLimit(3);
+    CFinder finder(2);
+    uint32_t status = 0;
+    finder.SetParameter(parameter, &status);
+    const int before = omp_get_max_threads();
+    const int used = threads > 0 ? threads : before;
+    omp_set_num_threads(used);
+    std::vector<tagWispFinderResult> records;
+    double milliseconds = 0.0;
+    for (auto _ : state)
+    {
+        // Kind 1 smooths the intensities in place: every run gets the
+        // generated ones.
+        state.PauseTiming();
+        std::vector<double> y = data.intensities;
+        state.ResumeTiming();
+        const auto start = std::chrono::steady_clock::now();
+        finder.Find(&data.masses, &y, &status);
+        milliseconds += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+        if (status != 1)
+        {
+            omp_set_num_threads(before);
+            state.SkipWithError("the WISP finder failed");
+            return;
+        }
+        CWispResult result;
+        finder.GetResult(result, &status);
+        records = result.GetWispPeaks();
+        benchmark::DoNotOptimize(records.data());
+    }
+    omp_set_num_threads(before);
+    milliseconds /= static_cast<double>(state.iterations());
+    if (threads == 1)
+    {
+        OneThreadMilliseconds()[kind] = milliseconds;
+    }
+    const auto one = OneThreadMilliseconds().find(kind);
+    state.counters["threads"] = used;
+    state.counters["ms"] = milliseconds;
+    if (one != OneThreadMilliseconds().end() && milliseconds > 0.0)
+    {
+        state.counters["speedup"] = one->second / milliseconds;
+    }
+    state.counters["records"] = static_cast<double>(records.size());
+    state.counters["right"] = KORU::BENCH::RightClusterShare(
+        data, records, [](const tagWispFinderResult& r) { return r.m_dMIsoMass; },
+        [](const tagWispFinderResult& r) { return r.m_nCharge; });
+    state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(kWholeRunPoints));
+}
+#endif
+
 } // namespace
 
 BENCHMARK(BM_SumFinder_MedianBaseline)->Unit(benchmark::kMillisecond);
@@ -170,4 +267,16 @@ BENCHMARK(BM_Wisp2Finder_Deisotoping)->Unit(benchmark::kMillisecond);
 // finder tests, so that build leaves this benchmark out.
 #if !defined(__SANITIZE_ADDRESS__)
 BENCHMARK(BM_WispFinder_Annotation)->Unit(benchmark::kMillisecond);
+#endif
+// The whole run takes minutes in the sanitizer build as well; the finder's
+// whole-spectrum test covers it there.
+#if !defined(__SANITIZE_ADDRESS__)
+BENCHMARK(BM_WispFinder_WholeRun)
+    ->ArgNames({"kind", "threads"})
+    ->Args({1, 1})
+    ->Args({1, 0})
+    ->Args({8, 1})
+    ->Args({8, 0})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 #endif

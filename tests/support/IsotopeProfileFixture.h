@@ -19,6 +19,7 @@
 #include <cmath>
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace KORU::TEST
@@ -80,6 +81,22 @@ inline KORU::QOR::CTOFCalibrationConstants IsotopeProfileAxis()
     return cc;
 }
 
+// A time-of-flight axis from 800 m/z at index 0: time = 50 + sqrt(1e12 /
+// 1e6 m) + 1e-3 m, index i at 28,335 + 0.2172 i; about 2,500 m/z at index
+// 100,000 and 5,140 at 200,000, 6 to 12 points per peak width at resolution
+// 10,000 up to 2,500 m/z.
+inline KORU::QOR::CTOFCalibrationConstants TofAxisFrom800()
+{
+    KORU::QOR::CTOFCalibrationConstants cc;
+    cc.delay = 28335.0;
+    cc.m_timebase = 0.2172;
+    cc.c0 = 50.0;
+    cc.c1 = 1e6;
+    cc.c2 = 1e-3;
+    cc.option = 2;
+    return cc;
+}
+
 struct SIsotopePatternSpec
 {
     double neutralMass = 0.0;
@@ -87,61 +104,91 @@ struct SIsotopePatternSpec
     double height = 0.0;
 };
 
-// The profile of `count` points (or up to the index of `highMz` when count
-// is 0) with the given patterns.
-inline SIsotopeProfile MakeIsotopeProfile(const std::vector<SIsotopePatternSpec>& specs, size_t count, double highMz,
-                                          double resolution = 20000.0, double baseline = 20.0, double noise = 2.0,
-                                          uint64_t seed = 20240611)
+// The isotope peaks of the averagine molecule of `spec` from the isotope
+// calculator (method 5, grouped at the resolution), the highest one of the
+// spec's height.
+inline SIsotopeProfilePattern AveragineIsotopePattern(const SIsotopePatternSpec& spec, double resolution)
+{
+    SIsotopeProfilePattern pattern;
+    pattern.charge = spec.charge;
+    pattern.height = spec.height;
+    std::vector<double> mz;
+    std::vector<double> abundance;
+    KORU::QOR::CalculateIsotopePeaks(AveragineFormula(spec.neutralMass, spec.charge), mz, abundance, spec.charge,
+                                     1e-4, resolution);
+    const double top = *std::max_element(abundance.begin(), abundance.end());
+    pattern.monoMz = *std::min_element(mz.begin(), mz.end());
+    for (size_t k = 0; k < mz.size(); ++k)
+    {
+        pattern.peakMz.push_back(mz[k]);
+        pattern.peakHeights.push_back(spec.height * abundance[k] / top);
+    }
+    return pattern;
+}
+
+// The profile of `count` points of the time-of-flight axis `constants`
+// from index 0 on, with a Gaussian of full width at half maximum m/z /
+// resolution on every isotope peak of `patterns` (their peakMz and
+// peakHeights), over the baseline with Gaussian noise of the seeded
+// generator.
+inline SIsotopeProfile MakeIsotopeProfileOf(const KORU::QOR::CTOFCalibrationConstants& constants, size_t count,
+                                            std::vector<SIsotopeProfilePattern> patterns, double resolution,
+                                            double baseline, double noise, uint64_t seed)
 {
     SIsotopeProfile profile;
-    profile.constants = IsotopeProfileAxis();
+    profile.constants = constants;
     profile.resolution = resolution;
     profile.baseline = baseline;
     profile.noise = noise;
     KORU::QOR::CCalibrator calibrator(profile.constants);
-    if (count == 0)
-    {
-        count = static_cast<size_t>(calibrator.MassToDIndex(highMz));
-    }
     profile.masses.resize(count);
     for (size_t i = 0; i < count; ++i)
     {
         profile.masses[i] = calibrator.IndexToMass(static_cast<uint32_t>(i));
     }
     profile.intensities.assign(count, baseline);
-    for (const SIsotopePatternSpec& spec : specs)
+    for (const SIsotopeProfilePattern& pattern : patterns)
     {
-        SIsotopeProfilePattern pattern;
-        pattern.charge = spec.charge;
-        pattern.height = spec.height;
-        std::vector<double> mz;
-        std::vector<double> abundance;
-        KORU::QOR::CalculateIsotopePeaks(AveragineFormula(spec.neutralMass, spec.charge), mz, abundance, spec.charge,
-                                         1e-4, resolution);
-        const double top = *std::max_element(abundance.begin(), abundance.end());
-        pattern.monoMz = *std::min_element(mz.begin(), mz.end());
-        for (size_t k = 0; k < mz.size(); ++k)
+        for (size_t k = 0; k < pattern.peakMz.size(); ++k)
         {
-            const double h = spec.height * abundance[k] / top;
-            pattern.peakMz.push_back(mz[k]);
-            pattern.peakHeights.push_back(h);
-            const double fwhm = profile.Fwhm(mz[k]);
-            const auto from = std::lower_bound(profile.masses.begin(), profile.masses.end(), mz[k] - 5.0 * fwhm);
-            for (auto it = from; it != profile.masses.end() && *it < mz[k] + 5.0 * fwhm; ++it)
+            const double mz = pattern.peakMz[k];
+            const double h = pattern.peakHeights[k];
+            const double fwhm = profile.Fwhm(mz);
+            const auto from = std::lower_bound(profile.masses.begin(), profile.masses.end(), mz - 5.0 * fwhm);
+            for (auto it = from; it != profile.masses.end() && *it < mz + 5.0 * fwhm; ++it)
             {
-                const double d = (*it - mz[k]) / fwhm;
+                const double d = (*it - mz) / fwhm;
                 profile.intensities[static_cast<size_t>(it - profile.masses.begin())] +=
                     h * std::exp(-4.0 * std::log(2.0) * d * d);
             }
         }
-        profile.patterns.push_back(pattern);
     }
+    profile.patterns = std::move(patterns);
     CFixtureRandom random(seed);
     for (double& v : profile.intensities)
     {
         v += noise * random.Normal();
     }
     return profile;
+}
+
+// The profile of `count` points (or up to the index of `highMz` when count
+// is 0) of the isotope profile axis with the given patterns.
+inline SIsotopeProfile MakeIsotopeProfile(const std::vector<SIsotopePatternSpec>& specs, size_t count, double highMz,
+                                          double resolution = 20000.0, double baseline = 20.0, double noise = 2.0,
+                                          uint64_t seed = 20240611)
+{
+    const KORU::QOR::CTOFCalibrationConstants constants = IsotopeProfileAxis();
+    if (count == 0)
+    {
+        count = static_cast<size_t>(KORU::QOR::CCalibrator(constants).MassToDIndex(highMz));
+    }
+    std::vector<SIsotopeProfilePattern> patterns;
+    for (const SIsotopePatternSpec& spec : specs)
+    {
+        patterns.push_back(AveragineIsotopePattern(spec, resolution));
+    }
+    return MakeIsotopeProfileOf(constants, count, std::move(patterns), resolution, baseline, noise, seed);
 }
 
 } // namespace KORU::TEST
