@@ -102,30 +102,43 @@ uint64_t CIsotopeCluster::BuildElementalIsotopomers(const AtomComposition_t& com
             m_vIsotopomers.push_back(std::move(cached));
             continue;
         }
-        std::vector<uint64_t> nominal;
-        std::vector<double> masses;
-        std::vector<double> abundances;
-        for (uint64_t i = atom.GetLightestIndex(); i <= atom.GetLastPositiveIndex() && i < atom.GetIsotopeCount();
-             ++i)
+        // The store's key holds the settings and every isotope's nominal
+        // mass, mass and abundance; the lists themselves are made only when
+        // the store has no entry for them.
+        const uint64_t first = atom.GetLightestIndex();
+        const uint64_t end = atom.GetLastPositiveIndex() < atom.GetIsotopeCount() ? atom.GetLastPositiveIndex() + 1
+                                                                                  : atom.GetIsotopeCount();
+        std::vector<double> numbers{static_cast<double>(n), m_dResolution, m_dThreshold};
+        numbers.reserve(3 + 3 * static_cast<size_t>(end > first ? end - first : 0));
+        for (uint64_t i = first; i < end; ++i)
         {
             const double a = atom.GetIsotopeAbundance(i);
             if (a == 0.0)
             {
                 continue;
             }
-            nominal.push_back(static_cast<uint64_t>(atom.GetIsotopeNominalMass(i)));
-            masses.push_back(atom.GetIsotopeMass(i));
-            abundances.push_back(a);
-        }
-        std::vector<double> numbers{static_cast<double>(n), m_dResolution, m_dThreshold};
-        for (size_t i = 0; i < nominal.size(); ++i)
-        {
-            numbers.insert(numbers.end(), {static_cast<double>(nominal[i]), masses[i], abundances[i]});
+            numbers.insert(numbers.end(),
+                           {static_cast<double>(static_cast<uint64_t>(atom.GetIsotopeNominalMass(i))),
+                            atom.GetIsotopeMass(i), a});
         }
         const CComputedStore<CElementalIsotopomer>::Key storeKey{atom.GetSymbol(), std::move(numbers)};
         std::shared_ptr<const CElementalIsotopomer> computed = ComputedIsotopomers().Find(storeKey);
         if (!computed)
         {
+            std::vector<uint64_t> nominal;
+            std::vector<double> masses;
+            std::vector<double> abundances;
+            for (uint64_t i = first; i < end; ++i)
+            {
+                const double a = atom.GetIsotopeAbundance(i);
+                if (a == 0.0)
+                {
+                    continue;
+                }
+                nominal.push_back(static_cast<uint64_t>(atom.GetIsotopeNominalMass(i)));
+                masses.push_back(atom.GetIsotopeMass(i));
+                abundances.push_back(a);
+            }
             auto isotopomer = std::make_shared<CElementalIsotopomer>(atom.GetSymbol(), n, std::move(nominal),
                                                                      std::move(masses), std::move(abundances),
                                                                      m_dResolution);

@@ -2,6 +2,7 @@
 // cluster with its shared isotopomer cache.
 #include "IsotopeTestSupport.h"
 
+#include "toolbox/chemistry/Atoms.h"
 #include "toolbox/chemistry/isotopes/ElementalIsotopomer.h"
 #include "toolbox/chemistry/isotopes/IsotopeCluster.h"
 
@@ -241,6 +242,33 @@ TEST(IsotopeCluster, CachedIsotopomersServeOnlyTheirOwnResolutionAndThreshold)
     EXPECT_EQ(CIsotopeCluster::GetIsotopomerCacheSize(), 0U);
     first.Calculate();
     EXPECT_EQ(first.m_vPeakMasses, lowAlone);
+}
+
+// Computed isotopomer lists are kept across clusters; an atom of the same
+// symbol and count with other isotope data must get its own list, even after
+// the shared cache has been emptied, and must not displace the natural one.
+TEST(IsotopeCluster, KeptIsotopomersServeOnlyTheirOwnIsotopeData)
+{
+    auto even = std::make_shared<CAtoms>("C", 6);
+    even->AddIsotope(12.0, 0.5, 4);
+    even->AddIsotope(13.0033548378, 0.5, 4);
+    const auto peaksOf = [](const AtomComposition_t& composition) {
+        CIsotopeCluster cluster(composition, 30000.0, 0.001, false);
+        cluster.Calculate();
+        return std::make_pair(cluster.m_vPeakMasses, cluster.m_vPeakIntensities);
+    };
+    const auto natural = peaksOf(Formula("C10"));
+    const auto mixed = peaksOf(AtomComposition_t{{even, 10.0}});
+    // Binomial: C(10, k) / C(10, 5) at 120 + 1.00335 k.
+    const double binomial[] = {1, 10, 45, 120, 210, 252, 210, 120, 45, 10, 1};
+    ASSERT_EQ(mixed.first.size(), 11U);
+    for (size_t k = 0; k <= 10; ++k)
+    {
+        EXPECT_NEAR(mixed.second[k], binomial[k] / 252.0, 1e-12) << k;
+        EXPECT_NEAR(mixed.first[k], 120.0 + 1.0033548378 * static_cast<double>(k), 1e-9) << k;
+    }
+    EXPECT_EQ(peaksOf(Formula("C10")), natural);
+    EXPECT_LT(natural.first.size(), 11U);
 }
 
 TEST(IsotopeCluster, PruningKeepsTheProbabilityOfEveryNominalMassThatKeepsAPeak)
