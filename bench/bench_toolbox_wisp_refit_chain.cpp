@@ -6,12 +6,12 @@
 // the same records fitted one by one, the least a refit of every pattern
 // costs. Items are patterns.
 #include "tests/support/TransformatorDoubles.h"
+#include "tests/support/WispPatternChain.h"
 #include "toolbox/annotation/wisp/WispDetectPeaks.h"
 #include "toolbox/peaks/results/WispResult.h"
 
 #include <benchmark/benchmark.h>
 
-#include <cmath>
 #include <cstdint>
 #include <vector>
 
@@ -21,7 +21,6 @@ namespace
 {
 
 constexpr size_t kPatterns = 300;
-constexpr size_t kStep = 82;
 
 struct SChain
 {
@@ -31,18 +30,12 @@ struct SChain
 
 SChain MakeChain(bool emg)
 {
+    const KORU::TEST::SWispPatternChain drawn = KORU::TEST::MakeWispPatternChain(kPatterns);
     SChain chain;
-    chain.y.assign(kPatterns * kStep + 150, 0.0);
-    uint32_t seed = 7;
-    auto uniform = [&seed]
-    {
-        seed = seed * 1103515245u + 12345u;
-        return static_cast<double>((seed >> 8) & 0xffffu) / 65536.0;
-    };
+    chain.y = drawn.y;
     for (size_t k = 0; k < kPatterns; ++k)
     {
-        const double c = 50.0 + static_cast<double>(k * kStep);
-        const double p = 1000.0 + 0.01 * c;
+        const double p = drawn.masses[k];
         tagWispFinderResult r;
         r.m_dMass = p;
         r.m_bHasMass = true;
@@ -54,24 +47,9 @@ SChain MakeChain(bool emg)
             r.m_dSigmaEmg = 0.05;
             r.m_dTauEmg = 0.01;
         }
-        r.m_dWispLeftIndex = c - 15.0;
-        r.m_dWispRightIndex = c + 65.0;
+        r.m_dWispLeftIndex = drawn.LeftIndex(k);
+        r.m_dWispRightIndex = drawn.RightIndex(k);
         chain.records.push_back(r);
-        const double shift = 0.02 * (uniform() - 0.5);
-        const double scale = 0.8 + 0.4 * uniform();
-        for (size_t i = static_cast<size_t>(c) - 40; i < static_cast<size_t>(c) + 90; ++i)
-        {
-            const double x = 1000.0 + 0.01 * static_cast<double>(i);
-            for (const double line : {0.0, 0.5})
-            {
-                const double z = (x - (p + line + shift)) / 0.05;
-                chain.y[i] += scale * (line == 0.0 ? 100.0 : 50.0) * std::exp(-0.5 * z * z);
-            }
-        }
-    }
-    for (double& v : chain.y)
-    {
-        v += uniform() - 0.5;
     }
     return chain;
 }

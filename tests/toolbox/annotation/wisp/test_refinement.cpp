@@ -3,6 +3,7 @@
 // and how the records are moved, scaled and given their profiles.
 #include "tests/toolbox/annotation/wisp/WispDetectionTestSupport.h"
 #include "tests/toolbox/annotation/wisp/fixtures/joint_refit_fixture.inc"
+#include "tests/support/WispPatternChain.h"
 
 #include <gtest/gtest.h>
 
@@ -157,33 +158,15 @@ TEST(WispRefinement, ALongChainIsFittedAsEachPatternAlone)
     // one they take minutes; in parts, each pattern is where its own fit
     // puts it.
     constexpr size_t kPatterns = 300;
-    constexpr size_t kStep = 82;
-    std::vector<double> y(kPatterns * kStep + 150, 0.0);
+    const KORU::TEST::SWispPatternChain chain = KORU::TEST::MakeWispPatternChain(kPatterns);
+    const std::vector<double>& y = chain.y;
+    const std::vector<double>& shift = chain.shift;
+    const std::vector<double>& scale = chain.scale;
     std::vector<tagWispFinderResult> records;
-    std::vector<double> shift;
-    std::vector<double> scale;
-    uint32_t seed = 7;
-    auto uniform = [&seed]
-    {
-        seed = seed * 1103515245u + 12345u;
-        return static_cast<double>((seed >> 8) & 0xffffu) / 65536.0;
-    };
     for (size_t k = 0; k < kPatterns; ++k)
     {
-        const double c = 50.0 + static_cast<double>(k * kStep);
-        const double p = 1000.0 + 0.01 * c;
-        records.push_back(Pattern({p, p + 0.5}, {100.0, 50.0}, c - 15.0, c + 65.0));
-        shift.push_back(0.02 * (uniform() - 0.5));
-        scale.push_back(0.8 + 0.4 * uniform());
-        for (size_t i = static_cast<size_t>(c) - 40; i < static_cast<size_t>(c) + 90; ++i)
-        {
-            const double x = 1000.0 + 0.01 * static_cast<double>(i);
-            y[i] += Gauss(x, p + shift[k], 100.0 * scale[k]) + Gauss(x, p + 0.5 + shift[k], 50.0 * scale[k]);
-        }
-    }
-    for (double& v : y)
-    {
-        v += uniform() - 0.5;
+        const double p = chain.masses[k];
+        records.push_back(Pattern({p, p + 0.5}, {100.0, 50.0}, chain.LeftIndex(k), chain.RightIndex(k)));
     }
     std::vector<int64_t> left;
     std::vector<int64_t> right;
