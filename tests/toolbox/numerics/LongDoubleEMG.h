@@ -1,10 +1,12 @@
-// The EMG evaluated with extended-precision exponentials and erfc: the form
-// the profiles used before they computed in double. The accuracy test sweeps
+// The EMG as the profiles computed it before they worked in double: its
+// exponentials and products in extended precision, erfc in extended
+// precision for u >= 0 and in double below. The accuracy test sweeps
 // it against EMGValue, and the profile benchmark runs it as the peer.
 #pragma once
 
 #include "toolbox/numerics/PeakProfiles.h"
 
+#include <boost/math/policies/policy.hpp>
 #include <boost/math/special_functions/erf.hpp>
 
 #include <cmath>
@@ -13,18 +15,28 @@
 namespace KORU::QOR::testsupport
 {
 
-inline long double LongDoubleScaledErfc(long double u)
+// erfc with the policy the profiles use: NaN through, overflow throws.
+using LongDoubleEMGPolicy = boost::math::policies::policy<
+    boost::math::policies::domain_error<boost::math::policies::ignore_error>,
+    boost::math::policies::overflow_error<boost::math::policies::throw_on_error>,
+    boost::math::policies::underflow_error<boost::math::policies::ignore_error>,
+    boost::math::policies::evaluation_error<boost::math::policies::ignore_error>,
+    boost::math::policies::promote_double<false>>;
+
+inline double LongDoubleScaledErfc(double u)
 {
-    if (u < 100.0L)
-        return std::exp(u * u) * boost::math::erfc(u);
-    const long double inv2u2 = 0.5L / (u * u);
-    long double term = 1.0L;
-    long double sum = 1.0L;
-    for (int k = 1; k <= 8; ++k) {
-        term *= -(2.0L * k - 1.0L) * inv2u2;
+    if (u < 100.0) {
+        const long double ul = u;
+        return static_cast<double>(std::exp(ul * ul) * boost::math::erfc(ul, LongDoubleEMGPolicy()));
+    }
+    const double inv2u2 = 0.5 / (u * u);
+    double term = 1.0;
+    double sum = 1.0;
+    for (int k = 1; k <= 6; ++k) {
+        term *= -(2.0 * k - 1.0) * inv2u2;
         sum += term;
     }
-    return sum / (u * std::sqrt(std::numbers::pi_v<long double>));
+    return sum / (u * std::sqrt(std::numbers::pi));
 }
 
 inline double LongDoubleEMG(double x, double mean, double sigma, double tau, double area)
@@ -34,15 +46,18 @@ inline double LongDoubleEMG(double x, double mean, double sigma, double tau, dou
         return static_cast<double>(area / (sigma * std::sqrt(2.0L * std::numbers::pi_v<long double>)) *
                                    std::exp(-0.5L * z * z));
     const long double ratio = static_cast<long double>(sigma) / tau;
-    const long double u = (ratio - z) / std::numbers::sqrt2_v<long double>;
+    const double u = static_cast<double>((ratio - z) / std::numbers::sqrt2_v<long double>);
     const long double scale = static_cast<long double>(area) / (2.0L * tau);
-    long double value = 0.0L;
-    if (u >= 0.0L)
-        value = scale * std::exp(-0.5L * z * z) * LongDoubleScaledErfc(u);
-    else
-        value = scale * std::exp(ratio * (0.5L * ratio - z)) * boost::math::erfc(u);
-    const double out = static_cast<double>(value);
-    return std::isfinite(out) ? out : 0.0;
+    double value = 0.0;
+    if (u >= 0.0) {
+        value = static_cast<double>(scale * std::exp(-0.5L * z * z) * LongDoubleScaledErfc(u));
+    } else {
+        double e = boost::math::erfc(u, LongDoubleEMGPolicy());
+        if (!std::isfinite(e))
+            e = u <= 0.0 ? 2.0 : 0.0;
+        value = static_cast<double>(scale * std::exp(ratio * (0.5L * ratio - z)) * e);
+    }
+    return std::isfinite(value) ? value : 0.0;
 }
 
 } // namespace KORU::QOR::testsupport

@@ -162,7 +162,7 @@ TEST(EMGValue, DoubleEvaluationMatchesExtendedPrecisionFormOnSweep)
     // u itself swept through both branches and the series switch, z fixed.
     for (int k = 0; k <= 4000; ++k) {
         const double u = -20.0 + 0.01 * k + 1e-7;
-        const double expected = static_cast<double>(testsupport::LongDoubleScaledErfc(u));
+        const double expected = testsupport::LongDoubleScaledErfc(u);
         EXPECT_TRUE(Near(ScaledErfc(u), expected, 1e-14)) << "u " << u;
         worst = std::max(worst, std::fabs(ScaledErfc(u) - expected) / expected);
     }
