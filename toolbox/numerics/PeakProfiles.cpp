@@ -68,32 +68,30 @@ SDoubleSum Standardised(double x, double mean, double sigma)
 }
 
 // factor * exp(e.hi + e.lo) without an intermediate overflow or underflow:
-// where exp alone would leave the double range, a power of two is moved
-// between the exponential and the factor (2^1024 = exp(1024 ln 2), its
-// logarithm carried as two parts), so that only the true result can
+// where exp alone might leave the double range, the factor's power of two
+// 2^k = exp(k ln 2) joins the exponent (ln 2 in two parts, the leading one
+// short enough that k times it is exact), so that only the true result can
 // underflow or overflow.
 double ScaledExp(SDoubleSum e, double factor)
 {
-    constexpr double kShiftHi = 709.782712893384; // 1024 ln 2, leading part
-    constexpr double kShiftLo = 2.3747039373786107e-14;
+    constexpr double kLn2Hi = 6.93147180369123816490e-01;
+    constexpr double kLn2Lo = 1.90821492927058770002e-10;
     constexpr double kRange = 700.0;
-    int shift = 0;
     // An infinite exponent leaves a NaN correction, which must not turn the
     // exponential's 0 or infinity into NaN.
     if (!std::isfinite(e.lo))
         e.lo = 0.0;
-    const double size = std::fabs(factor);
-    if (e.hi < -kRange && size > 1.0) {
-        const SDoubleSum s = TwoSum(e.hi, kShiftHi);
-        e = {s.hi, s.lo + (e.lo + kShiftLo)};
-        shift = -1024;
-    } else if (e.hi > kRange && size < 1.0) {
-        const SDoubleSum s = TwoSum(e.hi, -kShiftHi);
-        e = {s.hi, s.lo + (e.lo - kShiftLo)};
-        shift = 1024;
+    if (std::fabs(e.hi) > kRange && std::isfinite(e.hi) && std::isfinite(factor) && factor != 0.0) {
+        int k = 0;
+        const double mantissa = std::frexp(factor, &k);
+        // k ln 2's trailing part (up to some 2e-7) goes into the rounded
+        // exponent too: the correction must stay small enough that
+        // 1 + lo is its exponential.
+        const SDoubleSum s = TwoSum(e.hi, k * kLn2Hi);
+        const SDoubleSum t = TwoSum(s.hi, k * kLn2Lo);
+        return std::exp(t.hi) * mantissa * (1.0 + (t.lo + (s.lo + e.lo)));
     }
-    const double value = std::exp(e.hi) * factor * (1.0 + e.lo);
-    return shift == 0 ? value : std::ldexp(value, shift);
+    return std::exp(e.hi) * factor * (1.0 + e.lo);
 }
 
 double GaussianOfArea(double x, double mean, double sigma, double area)
