@@ -2,11 +2,15 @@
 // of the same Gaussian, and one Levenberg-Marquardt fit of three Gaussians
 // to 201 noisy points, with and without the model's Jacobian.
 // bench/peers/profile_peers.py times SciPy's curve_fit on the same model.
+// EMGValue over a window of 10,000 points that crosses both of its branches
+// and the tails, on three tau / sigma ratios, beside a bare loop of the
+// extended-precision form it replaced (the peer, same inputs).
 #include "toolbox/numerics/LevenbergMarquardt.h"
 #include "toolbox/numerics/PeakProfiles.h"
 #include "toolbox/numerics/RandomDeviates.h"
 
 #include "tests/toolbox/numerics/GaussSumModel.h"
+#include "tests/toolbox/numerics/LongDoubleEMG.h"
 
 #include <benchmark/benchmark.h>
 
@@ -64,6 +68,52 @@ void BM_AddEMGProfilesMillion(benchmark::State& state)
     }
 }
 
+// Points from -30 to +60 sigma around a peak at 1050 with sigma 0.5; the
+// argument selects tau as 0.1, 1 or 10 sigma.
+constexpr size_t kEMGPoints = 10000;
+
+const std::vector<double>& EMGAxis()
+{
+    static const std::vector<double> x = [] {
+        std::vector<double> v(kEMGPoints);
+        for (size_t i = 0; i < kEMGPoints; ++i)
+            v[i] = 1050.0 + 0.5 * (-30.0 + 90.0 * static_cast<double>(i) / kEMGPoints);
+        return v;
+    }();
+    return x;
+}
+
+double EMGTau(const benchmark::State& state)
+{
+    return 0.5 * std::pow(10.0, static_cast<double>(state.range(0)) - 1.0);
+}
+
+void BM_EMGValue(benchmark::State& state)
+{
+    const auto& x = EMGAxis();
+    const double tau = EMGTau(state);
+    double sum = 0.0;
+    for (auto _ : state) {
+        for (const double xi : x)
+            sum += EMGValue(xi, 1050.0, 0.5, tau, 100.0, 0);
+        benchmark::DoNotOptimize(sum);
+    }
+    state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(kEMGPoints));
+}
+
+void BM_LongDoubleEMGLoop(benchmark::State& state)
+{
+    const auto& x = EMGAxis();
+    const double tau = EMGTau(state);
+    double sum = 0.0;
+    for (auto _ : state) {
+        for (const double xi : x)
+            sum += testsupport::LongDoubleEMG(xi, 1050.0, 0.5, tau, 100.0);
+        benchmark::DoNotOptimize(sum);
+    }
+    state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(kEMGPoints));
+}
+
 void BM_LevenbergMarquardtThreeGauss(benchmark::State& state)
 {
     const bool analytic = state.range(0) != 0;
@@ -94,4 +144,6 @@ void BM_LevenbergMarquardtThreeGauss(benchmark::State& state)
 BENCHMARK(BM_AddGaussProfilesMillion)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BareGaussLoopMillion)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_AddEMGProfilesMillion)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_EMGValue)->DenseRange(0, 2)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_LongDoubleEMGLoop)->DenseRange(0, 2)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_LevenbergMarquardtThreeGauss)->Arg(1)->Arg(0)->Unit(benchmark::kMicrosecond);

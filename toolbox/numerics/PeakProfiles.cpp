@@ -27,16 +27,83 @@ double ProfileErfc(double v)
     return boost::math::erfc(v, ProfilePolicy());
 }
 
-// The EMG's exponents are formed in extended precision: for |z| near 37 the
-// exponent is about 700, and its rounding in double alone would cost some
-// 1e-13 of relative accuracy.
+// The EMG's exponents reach some 700 in magnitude where the values are still
+// inside the double range; a single rounding of such an exponent would cost
+// some 1e-13 of relative accuracy. They are therefore carried as unevaluated
+// sums hi + lo of two doubles (error-free sums and products), and the
+// exponential of such a sum is exp(hi) (1 + lo).
+
+struct SDoubleSum
+{
+    double hi;
+    double lo;
+};
+
+// a + b exactly, as the rounded sum and its rounding error.
+SDoubleSum TwoSum(double a, double b)
+{
+    const double s = a + b;
+    const double bb = s - a;
+    return {s, (a - (s - bb)) + (b - bb)};
+}
+
+// a / b as a rounded quotient and a correction carrying the next digits.
+SDoubleSum Quotient(SDoubleSum a, double b)
+{
+    const double q = a.hi / b;
+    return {q, (std::fma(-q, b, a.hi) + a.lo) / b};
+}
+
+// a * b for two sums, to about twice double precision.
+SDoubleSum Product(SDoubleSum a, SDoubleSum b)
+{
+    const double p = a.hi * b.hi;
+    return {p, std::fma(a.hi, b.hi, -p) + (a.hi * b.lo + a.lo * b.hi)};
+}
+
+// (x - mean) / sigma to about twice double precision.
+SDoubleSum Standardised(double x, double mean, double sigma)
+{
+    return Quotient(TwoSum(x, -mean), sigma);
+}
+
+// factor * exp(e.hi + e.lo) without an intermediate overflow or underflow:
+// where exp alone might leave the double range, the factor's power of two
+// 2^k = exp(k ln 2) joins the exponent (ln 2 in two parts, the leading one
+// short enough that k times it is exact), so that only the true result can
+// underflow or overflow.
+double ScaledExp(SDoubleSum e, double factor)
+{
+    constexpr double kLn2Hi = 6.93147180369123816490e-01;
+    constexpr double kLn2Lo = 1.90821492927058770002e-10;
+    constexpr double kRange = 700.0;
+    // An infinite exponent leaves a NaN correction, which must not turn the
+    // exponential's 0 or infinity into NaN.
+    if (!std::isfinite(e.lo))
+        e.lo = 0.0;
+    if (std::fabs(e.hi) > kRange && std::isfinite(e.hi) && std::isfinite(factor) && factor != 0.0) {
+        int k = 0;
+        const double mantissa = std::frexp(factor, &k);
+        // k ln 2's trailing part (up to some 2e-7) goes into the rounded
+        // exponent too: the correction must stay small enough that
+        // 1 + lo is its exponential.
+        const SDoubleSum s = TwoSum(e.hi, k * kLn2Hi);
+        const SDoubleSum t = TwoSum(s.hi, k * kLn2Lo);
+        return std::exp(t.hi) * mantissa * (1.0 + (t.lo + (s.lo + e.lo)));
+    }
+    return std::exp(e.hi) * factor * (1.0 + e.lo);
+}
 
 double GaussianOfArea(double x, double mean, double sigma, double area)
 {
-    const long double z = (static_cast<long double>(x) - mean) / sigma;
-    return static_cast<double>(area / (sigma * std::sqrt(2.0L * std::numbers::pi_v<long double>)) *
-                               std::exp(-0.5L * z * z));
+    const SDoubleSum z = Standardised(x, mean, sigma);
+    const SDoubleSum zz = Product(z, z);
+    return ScaledExp({-0.5 * zz.hi, -0.5 * zz.lo}, area / (sigma * std::sqrt(2.0 * std::numbers::pi)));
 }
+
+// Where the scaled erfc changes from exp(u^2) erfc(u) to its asymptotic
+// series.
+constexpr double kScaledErfcSeriesStart = 25.0;
 
 bool IsGaussianEMG(double sigma, double tau)
 {
@@ -93,18 +160,19 @@ double GaussIntervalArea(double lower, double upper, double mean, double sigma)
 
 double ScaledErfc(double u)
 {
-    // Below 100 the product of an extended-precision exponential and erfc
-    // stays inside the extended range; above, the asymptotic series
-    // 1 / (u sqrt pi) * sum (-1)^k (2k - 1)!! / (2 u^2)^k has converged to
-    // double precision within a few terms.
-    if (u < 100.0) {
-        const long double ul = u;
-        return static_cast<double>(std::exp(ul * ul) * boost::math::erfc(ul, ProfilePolicy()));
+    // Up to 25, exp(u^2) erfc(u) with u^2 carried as an exact sum of two
+    // doubles (erfc(25) is still some 1e-274, well inside the normal
+    // range). Above, the asymptotic series
+    // 1 / (u sqrt pi) * sum (-1)^k (2k - 1)!! / (2 u^2)^k, whose terms fall
+    // by at least 1 / 100 each from there on, until they no longer count.
+    if (!(u >= kScaledErfcSeriesStart)) {
+        const double uu = u * u;
+        return ScaledExp({uu, std::fma(u, u, -uu)}, ProfileErfc(u));
     }
     const double inv2u2 = 0.5 / (u * u);
     double term = 1.0;
     double sum = 1.0;
-    for (int k = 1; k <= 6; ++k) {
+    for (int k = 1; k <= 12 && std::fabs(term) > 1e-18; ++k) {
         term *= -(2.0 * k - 1.0) * inv2u2;
         sum += term;
     }
@@ -115,21 +183,27 @@ double EMGValue(double x, double mean, double sigma, double tau, double area, in
 {
     if (IsGaussianEMG(sigma, tau))
         return GaussianOfArea(x, mean, sigma, area);
-    const long double z = (static_cast<long double>(x) - mean) / sigma;
-    const long double ratio = static_cast<long double>(sigma) / tau;
-    const double u = static_cast<double>((ratio - z) / std::numbers::sqrt2_v<long double>);
-    // The factors are multiplied in extended range, so that a small
-    // exponential does not underflow before a large prefactor lifts it.
-    const long double scale = static_cast<long double>(area) / (2.0L * tau);
+    const SDoubleSum z = Standardised(x, mean, sigma);
+    const SDoubleSum ratio = Quotient({sigma, 0.0}, tau);
+    // ratio - z is formed exactly before it is rounded: near u = 0 both may
+    // be large and nearly equal.
+    const SDoubleSum diff = TwoSum(ratio.hi, -z.hi);
+    const double u = (diff.hi + (diff.lo + (ratio.lo - z.lo))) / std::numbers::sqrt2;
+    const double scale = area / (2.0 * tau);
     double value = 0.0;
     if (u >= 0.0) {
-        value = static_cast<double>(scale * std::exp(-0.5L * z * z) * ScaledErfc(u));
+        // exp(-z^2 / 2) and the prefactor meet in ScaledExp, so that a small
+        // exponential does not underflow before a large prefactor lifts it.
+        const SDoubleSum zz = Product(z, z);
+        value = ScaledExp({-0.5 * zz.hi, -0.5 * zz.lo}, scale * ScaledErfc(u));
     } else {
         double e = ProfileErfc(u);
         if (!std::isfinite(e))
             e = u <= 0.0 ? 2.0 : 0.0;
         // sigma^2 / (2 tau^2) - (x - mean) / tau = ratio (ratio / 2 - z).
-        value = static_cast<double>(scale * std::exp(ratio * (0.5L * ratio - z)) * e);
+        const SDoubleSum half = TwoSum(0.5 * ratio.hi, -z.hi);
+        const SDoubleSum w = {half.hi, half.lo + (0.5 * ratio.lo - z.lo)};
+        value = ScaledExp(Product(ratio, w), scale * e);
     }
     return std::isfinite(value) ? value : 0.0;
 }

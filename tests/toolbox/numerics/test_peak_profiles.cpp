@@ -2,12 +2,17 @@
 // fixtures/make_profile_fixtures.py.
 #include "toolbox/numerics/PeakProfiles.h"
 
+#include "tests/toolbox/numerics/LongDoubleEMG.h"
+#include "tests/toolbox/numerics/fixtures/emg_hard_fixtures.inc"
 #include "tests/toolbox/numerics/fixtures/profile_fit_fixtures.inc"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <limits>
 #include <numbers>
+#include <sstream>
 #include <vector>
 
 using namespace KORU::QOR;
@@ -106,6 +111,64 @@ TEST(EMGValue, MatchesReferenceOverTauRatiosAndPositions)
     for (const auto& c : kEMGCases)
         EXPECT_TRUE(Near(EMGValue(c.x, c.mean, c.sigma, c.tau, c.area, 0), c.expected, 1e-13))
             << "x " << c.x << " mean " << c.mean << " sigma " << c.sigma << " tau " << c.tau;
+}
+
+// The double evaluation keeps full double accuracy: 1e-14 relative wherever
+// the value is above 1e-300, at the hard places (u near 0, the switch to the
+// asymptotic series, exponents beyond the double range that a large or
+// negative area brings back, the Gaussian limit), on the mpmath references
+// of the profile and of the scaled erfc.
+TEST(EMGValue, DoubleEvaluationMatchesReferencesAtHardCasesTo1e14)
+{
+    for (const auto& c : kEMGHardCases)
+        EXPECT_TRUE(Near(EMGValue(c.x, c.mean, c.sigma, c.tau, c.area, 0), c.expected, 1e-14))
+            << "x " << c.x << " mean " << c.mean << " sigma " << c.sigma << " tau " << c.tau << " area " << c.area;
+    for (const auto& c : kEMGCases)
+        EXPECT_TRUE(Near(EMGValue(c.x, c.mean, c.sigma, c.tau, c.area, 0), c.expected, 1e-14))
+            << "x " << c.x << " mean " << c.mean << " sigma " << c.sigma << " tau " << c.tau;
+    for (const auto& c : kScaledErfcCases)
+        EXPECT_TRUE(Near(ScaledErfc(c.u), c.expected, 1e-14)) << "u " << c.u;
+    EXPECT_TRUE(std::isinf(ScaledErfc(-26.7)));
+    EXPECT_EQ(ScaledErfc(std::numeric_limits<double>::infinity()), 0.0);
+}
+
+// A sweep of tau / sigma over ten decades and z over +-45 sigma on two
+// peaks (one narrow at a large mean, where x - mean loses digits) and three
+// areas, against the extended-precision form.
+TEST(EMGValue, DoubleEvaluationMatchesExtendedPrecisionFormOnSweep)
+{
+    struct SPeak
+    {
+        double mean;
+        double sigma;
+    };
+    const SPeak peaks[] = {{0.0, 1.0}, {1234.5, 0.01}};
+    const double areas[] = {1.0, 1e12, -3e150};
+    double worst = 0.0;
+    for (const auto& peak : peaks)
+        for (const double area : areas)
+            for (int r = 0; r <= 100; ++r) {
+                const double tau = peak.sigma * std::pow(10.0, -6.0 + 0.1 * r);
+                for (int k = 0; k <= 360; ++k) {
+                    const double x = peak.mean + (-45.0 + 0.25 * k + 0.0123) * peak.sigma;
+                    const double expected = testsupport::LongDoubleEMG(x, peak.mean, peak.sigma, tau, area);
+                    const double got = EMGValue(x, peak.mean, peak.sigma, tau, area, 0);
+                    EXPECT_TRUE(Near(got, expected, 1e-14))
+                        << "x " << x << " mean " << peak.mean << " tau " << tau << " area " << area;
+                    if (std::fabs(expected) > 1e-300)
+                        worst = std::max(worst, std::fabs(got - expected) / std::fabs(expected));
+                }
+            }
+    // u itself swept through both branches and the series switch, z fixed.
+    for (int k = 0; k <= 4000; ++k) {
+        const double u = -20.0 + 0.01 * k + 1e-7;
+        const double expected = testsupport::LongDoubleScaledErfc(u);
+        EXPECT_TRUE(Near(ScaledErfc(u), expected, 1e-14)) << "u " << u;
+        worst = std::max(worst, std::fabs(ScaledErfc(u) - expected) / expected);
+    }
+    std::ostringstream text;
+    text << std::scientific << worst;
+    RecordProperty("worst_relative_difference", text.str());
 }
 
 TEST(EMGValue, SmallTauPeaksLikeTheGaussianOfTheSameArea)
