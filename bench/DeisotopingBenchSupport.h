@@ -4,6 +4,7 @@
 #pragma once
 
 #include "bench/ClusteredPeakList.h"
+#include "tests/support/TofConstants.h"
 #include "toolbox/calibration/Calibrator.h"
 #include "toolbox/calibration/TOFCalibrationConstants.h"
 #include "toolbox/core/parameters/Wisp2Parameter.h"
@@ -18,15 +19,8 @@ namespace KORU::BENCH
 // lists' range. The calibration interface classes must be registered.
 inline KORU::QOR::CWisp2Parameter TofDeisotopingParameter()
 {
-    KORU::QOR::CTOFCalibrationConstants cc;
-    cc.delay = 1000.0;
-    cc.m_timebase = 0.5;
-    cc.c0 = 50.0;
-    cc.c1 = 1e6;
-    cc.c2 = 1e-3;
-    cc.option = 2;
     KORU::QOR::CWisp2Parameter p;
-    p.SetCalibrator(KORU::QOR::CCalibrator(cc));
+    p.SetCalibrator(KORU::QOR::CCalibrator(KORU::TEST::TofCalibrationConstants(1000.0, 0.5)));
     return p;
 }
 

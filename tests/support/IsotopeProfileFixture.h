@@ -10,6 +10,7 @@
 #pragma once
 
 #include "tests/support/FinderSpectrumFixture.h"
+#include "tests/support/TofConstants.h"
 
 #include "toolbox/calibration/Calibrator.h"
 #include "toolbox/calibration/TOFCalibrationConstants.h"
@@ -71,14 +72,7 @@ struct SIsotopeProfile
 // between about 500 and 4000 m/z.
 inline KORU::QOR::CTOFCalibrationConstants IsotopeProfileAxis()
 {
-    KORU::QOR::CTOFCalibrationConstants cc;
-    cc.delay = 1000.0;
-    cc.m_timebase = 0.1;
-    cc.c0 = 50.0;
-    cc.c1 = 1e6;
-    cc.c2 = 1e-3;
-    cc.option = 2;
-    return cc;
+    return TofCalibrationConstants(1000.0, 0.1);
 }
 
 // A time-of-flight axis from 800 m/z at index 0: time = 50 + sqrt(1e12 /
@@ -87,14 +81,7 @@ inline KORU::QOR::CTOFCalibrationConstants IsotopeProfileAxis()
 // 10,000 up to 2,500 m/z.
 inline KORU::QOR::CTOFCalibrationConstants TofAxisFrom800()
 {
-    KORU::QOR::CTOFCalibrationConstants cc;
-    cc.delay = 28335.0;
-    cc.m_timebase = 0.2172;
-    cc.c0 = 50.0;
-    cc.c1 = 1e6;
-    cc.c2 = 1e-3;
-    cc.option = 2;
-    return cc;
+    return TofCalibrationConstants(28335.0, 0.2172);
 }
 
 struct SIsotopePatternSpec

@@ -15,6 +15,7 @@
 #include "toolbox/calibration/ICRCalibrationConstants.h"
 #include "toolbox/calibration/LinearCalibrationConstants.h"
 #include "toolbox/calibration/PSDCalibrationConstants.h"
+#include "tests/support/TofConstants.h"
 #include "toolbox/calibration/TOFCalibrationConstants.h"
 #include "toolbox/calibration/TOFTemperatureCompensatedCalibrationConstants.h"
 #include "wun/CalibrationServices.h"
@@ -41,14 +42,7 @@ inline void RegisterClasses()
 
 inline KORU::QOR::CTOFCalibrationConstants TOFConstants(double delay = 1000.0, double timebase = 0.5)
 {
-    KORU::QOR::CTOFCalibrationConstants cc;
-    cc.delay = delay;
-    cc.m_timebase = timebase;
-    cc.c0 = 50.0;
-    cc.c1 = 1e6;
-    cc.c2 = 1e-3;
-    cc.option = 2;
-    return cc;
+    return KORU::TEST::TofCalibrationConstants(delay, timebase);
 }
 
 inline KORU::QOR::CTOF2CalibrationConstants TOF2Constants()
