@@ -84,15 +84,23 @@ struct SFinderEndToEndRow
     bool overlappedPeaks = true;
 };
 
-// A finder parameter of the type on the spectrum's axis with its typical
-// peak width and the signal-to-noise threshold 2.5.
+// A finder parameter of the type on the spectrum's axis with the given
+// signal-to-noise threshold.
 template <class TParameter>
-std::unique_ptr<TParameter> WidthAndThresholdSettings(const SFinderSpectrum& spectrum)
+std::unique_ptr<TParameter> CalibrationAndThresholdSettings(const SFinderSpectrum& spectrum, double threshSN)
 {
     auto p = std::make_unique<TParameter>();
     p->SetCalibrationTransformator(spectrum.axis);
+    p->SetThreshSN(threshSN);
+    return p;
+}
+
+// The same with the spectrum's typical peak width and the threshold 2.5.
+template <class TParameter>
+std::unique_ptr<TParameter> WidthAndThresholdSettings(const SFinderSpectrum& spectrum)
+{
+    auto p = CalibrationAndThresholdSettings<TParameter>(spectrum, 2.5);
     p->SetPeakWidth(spectrum.TypicalPeakWidth());
-    p->SetThreshSN(2.5);
     return p;
 }
 
@@ -144,10 +152,7 @@ inline std::unique_ptr<KORU::QOR::CParameter> EnhSumFinderEndToEndSettings(const
 // it records about 2,270 noise crests, at 10 only the true peaks.
 inline std::unique_ptr<KORU::QOR::CParameter> CorrEnhFinderEndToEndSettings(const SFinderSpectrum& spectrum)
 {
-    auto p = std::make_unique<KORU::QOR::CCorrEnhPeakFinderParameter>();
-    p->SetCalibrationTransformator(spectrum.axis);
-    p->SetThreshSN(10.0);
-    return p;
+    return CalibrationAndThresholdSettings<KORU::QOR::CCorrEnhPeakFinderParameter>(spectrum, 10.0);
 }
 
 // The standard finder with the same settings: its median baseline takes the
@@ -170,10 +175,7 @@ inline std::unique_ptr<KORU::QOR::CParameter> TorveFinderEndToEndSettings(const 
 // spectrum's floor of 500. A threshold of 3 keeps every noise maximum out.
 inline std::unique_ptr<KORU::QOR::CParameter> FTMSFinderEndToEndSettings(const SFinderSpectrum& spectrum)
 {
-    auto p = std::make_unique<KORU::QOR::CFTMSPeakFinderParameter>();
-    p->SetCalibrationTransformator(spectrum.axis);
-    p->SetThreshSN(3.0);
-    return p;
+    return CalibrationAndThresholdSettings<KORU::QOR::CFTMSPeakFinderParameter>(spectrum, 3.0);
 }
 
 // The WISP finder as a user runs it on a time-of-flight spectrum: the
@@ -186,10 +188,7 @@ inline std::unique_ptr<KORU::QOR::CParameter> FTMSFinderEndToEndSettings(const S
 // release build; at 10 it takes about 20 s in a sanitizer build.
 inline std::unique_ptr<KORU::QOR::CParameter> WispFinderEndToEndSettings(const SFinderSpectrum& spectrum)
 {
-    auto p = std::make_unique<KORU::QOR::CWispParameter>();
-    p->SetCalibrationTransformator(spectrum.axis);
-    p->SetThreshSN(10.0);
-    return p;
+    return CalibrationAndThresholdSettings<KORU::QOR::CWispParameter>(spectrum, 10.0);
 }
 
 // The WISP-2 finder with the calibration alone: the default charge limit of
