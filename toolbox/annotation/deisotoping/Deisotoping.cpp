@@ -229,7 +229,6 @@ uint32_t CDeisotoping<TMass, TIntensity>::Run(const TMass* masses, TIntensity* i
     }
 
     m_InternalParameters.SetUpForIcr();
-    m_vResults.clear();
 
     if (const uint32_t code = SetUpBuildingBlockPatterns(parameter); code != DEISOTOPING::kDone)
     {
@@ -253,7 +252,6 @@ uint32_t CDeisotoping<TMass, TIntensity>::Run(const TMass* masses, TIntensity* i
         }
     }
 
-    result.Resize(0);
     std::vector<double> peakIntensities;
     if (peaks)
     {
@@ -266,7 +264,6 @@ uint32_t CDeisotoping<TMass, TIntensity>::Run(const TMass* masses, TIntensity* i
     const double basePeak = *std::max_element(peakIntensities.begin(), peakIntensities.end());
     peakIntensities = {};
 
-    m_nAcceptedPatterns = 0;
     if (widthModel == kLinearModel)
     {
         if (m_PatternSearchSeam)

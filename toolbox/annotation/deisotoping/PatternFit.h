@@ -112,12 +112,12 @@ void PlacePattern(const CIsotopePatternAttributes& pattern, int32_t k, uint32_t 
 
 // Mean of masses[row[i]] - masses[row[i - 1]] over the positions where
 // both are matched; NaN when there is no such pair.
-double MeanMatchedSpacing(std::vector<int32_t> rowIndices, const std::vector<double>& masses);
+double MeanMatchedSpacing(const std::vector<int32_t>& rowIndices, const std::vector<double>& masses);
 
 // Moves the candidate's reference mass onto the observed peaks (whole
 // spacings below its anchor peak) and its matched pattern masses onto the
 // observed masses. Nothing changes without a spacing.
-void AnchorCandidateToPeaks(tagFitCandidate& candidate, std::vector<int32_t> rowIndices);
+void AnchorCandidateToPeaks(tagFitCandidate& candidate, const std::vector<int32_t>& rowIndices);
 
 // The positions of the lowest and the highest mass of the sorted masses
 // inside [lower, upper], searched from `start`; -1 when there is none.
@@ -128,16 +128,6 @@ void FindMassWindow(const std::vector<double>& masses, double lower, double uppe
 // the target than 3 times the nearest; -1 when there is none.
 void PickWindowPeak(const std::vector<double>& masses, const std::vector<double>& intensities, double lower,
                     double upper, double target, int32_t start, int32_t& picked);
-
-// Match the pattern positions above (below) `mi` to peaks one at a time,
-// each target being the neighbouring matched mass plus the theoretical step;
-// the walk stops at the first position without a peak.
-void WalkPatternUp(std::vector<double> patternMasses, uint32_t mi, double lowerTolerance, double upperTolerance,
-                   const std::vector<double>& masses, const std::vector<double>& intensities, int32_t k,
-                   std::vector<int32_t>& rowIndices);
-void WalkPatternDown(std::vector<double> patternMasses, uint32_t mi, double lowerTolerance, double upperTolerance,
-                     const std::vector<double>& masses, const std::vector<double>& intensities, int32_t k,
-                     std::vector<int32_t>& rowIndices);
 
 // ---- Suppression and amplitudes
 

@@ -194,21 +194,7 @@ void PickWindowPeak(const std::vector<double>& masses, const std::vector<double>
     }
 }
 
-void WalkPatternUp(std::vector<double> patternMasses, uint32_t mi, double lowerTolerance, double upperTolerance,
-                   const std::vector<double>& masses, const std::vector<double>& intensities, int32_t k,
-                   std::vector<int32_t>& rowIndices)
-{
-    WalkPattern(patternMasses, mi, lowerTolerance, upperTolerance, masses, intensities, k, rowIndices, 1);
-}
-
-void WalkPatternDown(std::vector<double> patternMasses, uint32_t mi, double lowerTolerance, double upperTolerance,
-                     const std::vector<double>& masses, const std::vector<double>& intensities, int32_t k,
-                     std::vector<int32_t>& rowIndices)
-{
-    WalkPattern(patternMasses, mi, lowerTolerance, upperTolerance, masses, intensities, k, rowIndices, -1);
-}
-
-double MeanMatchedSpacing(std::vector<int32_t> rowIndices, const std::vector<double>& masses)
+double MeanMatchedSpacing(const std::vector<int32_t>& rowIndices, const std::vector<double>& masses)
 {
     if (rowIndices.size() < 2)
     {
@@ -230,7 +216,7 @@ double MeanMatchedSpacing(std::vector<int32_t> rowIndices, const std::vector<dou
     return pairs == 0 ? kQuietNaN : sum / static_cast<double>(pairs);
 }
 
-void AnchorCandidateToPeaks(tagFitCandidate& candidate, std::vector<int32_t> rowIndices)
+void AnchorCandidateToPeaks(tagFitCandidate& candidate, const std::vector<int32_t>& rowIndices)
 {
     const std::vector<double>& intensities = candidate.patternIntensities;
     std::vector<double>& pm = candidate.patternMasses;
@@ -290,7 +276,7 @@ void PlacePattern(const CIsotopePatternAttributes& pattern, int32_t k, uint32_t 
                   std::vector<double>& extraRows, std::vector<int32_t>& extraIndices, std::vector<double>& values,
                   tagFitCandidate& candidate)
 {
-    const std::vector<double> pm = pattern.MassesRef();
+    const std::vector<double>& pm = pattern.MassesRef();
     values = pattern.IntensitiesRef();
     candidate.referenceMass = pattern.GetReferenceMass0();
     candidate.patternMasses = pm;
@@ -318,11 +304,11 @@ void PlacePattern(const CIsotopePatternAttributes& pattern, int32_t k, uint32_t 
     }
     if (k + 1 < n)
     {
-        WalkPatternUp(pm, mi, lowerTolerance, upperTolerance, clusterMasses, clusterIntensities, k, rowIndices);
+        WalkPattern(pm, mi, lowerTolerance, upperTolerance, clusterMasses, clusterIntensities, k, rowIndices, 1);
     }
     if (k > 0)
     {
-        WalkPatternDown(pm, mi, lowerTolerance, upperTolerance, clusterMasses, clusterIntensities, k, rowIndices);
+        WalkPattern(pm, mi, lowerTolerance, upperTolerance, clusterMasses, clusterIntensities, k, rowIndices, -1);
     }
     candidate.matchedMasses.assign(count, 0.0);
     for (size_t u = 0; u < count; ++u)

@@ -56,7 +56,6 @@ bool CDeisotoping<TMass, TIntensity>::FindPeaksSmoothedSum(const TMass* masses, 
     }
     const std::vector<double> x(masses, masses + count);
     std::vector<double> y(intensities, intensities + count);
-    const std::vector<double> raw = y;
     filter.Filter(&x, &y, &status);
     if (status != 1)
     {
@@ -115,7 +114,7 @@ bool CDeisotoping<TMass, TIntensity>::FindPeaksSmoothedSum(const TMass* masses, 
         {
             continue;
         }
-        const double highest = *std::max_element(raw.begin() + from, raw.begin() + to + 1);
+        const double highest = *std::max_element(intensities + from, intensities + to + 1);
         if (highest > peakIntensities[j])
         {
             peakIntensities[j] = highest;
