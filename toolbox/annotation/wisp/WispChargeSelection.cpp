@@ -196,7 +196,7 @@ double PatternChiSquare(const tagWispFitRecord& fit)
     return fit.m_dEmgTau == 0.0 ? fit.m_dChiSquare : fit.m_dEmgChiSquare;
 }
 
-uint32_t SelectChargeFuzzy(CWispRunContext& context, std::vector<tagWispFitRecord> fits)
+uint32_t SelectChargeFuzzy(CWispRunContext& context, const std::vector<tagWispFitRecord>& fits)
 {
     CWispWorkspace* ws = Workspace(context, fits);
     if (ws == nullptr)
@@ -268,12 +268,12 @@ uint32_t SelectChargeFuzzy(CWispRunContext& context, std::vector<tagWispFitRecor
     return kWispSuccess;
 }
 
-uint32_t SelectChargeByRules(CWispRunContext& context, std::vector<tagWispFitRecord> fits)
+uint32_t SelectChargeByRules(CWispRunContext& context, const std::vector<tagWispFitRecord>& fits)
 {
     return SelectByRules(context, fits, false);
 }
 
-uint32_t SelectChargeByRulesKind8(CWispRunContext& context, std::vector<tagWispFitRecord> fits)
+uint32_t SelectChargeByRulesKind8(CWispRunContext& context, const std::vector<tagWispFitRecord>& fits)
 {
     return SelectByRules(context, fits, true);
 }

@@ -32,18 +32,18 @@ double PatternChiSquare(const tagWispFitRecord& fit);
 // when the best score is above 0.1 and no other pattern scores above 0.7
 // of it. Returns 1; 432 with nothing changed when there is no pattern or
 // no fit for one.
-uint32_t SelectChargeFuzzy(CWispRunContext& context, std::vector<tagWispFitRecord> fits);
+uint32_t SelectChargeFuzzy(CWispRunContext& context, const std::vector<tagWispFitRecord>& fits);
 
 // The rule-based choice of the kinds 5 and 7: patterns within a mass-shift
 // window take part, the lowest chi-square is the reference, the match score
 // moves the provisional choice, a clearly larger charge score among the
 // plausible patterns makes the final choice; the charge is determined when
 // at most one pattern is plausible. Returns 1 (432 as above).
-uint32_t SelectChargeByRules(CWispRunContext& context, std::vector<tagWispFitRecord> fits);
+uint32_t SelectChargeByRules(CWispRunContext& context, const std::vector<tagWispFitRecord>& fits);
 
 // The same chain for kind 8: every pattern takes part, and above a charge
 // times mass of 4000.0 (of the pattern with the largest charge score) only
 // the two high-mass plausibility rules apply. Returns 1 (432 as above).
-uint32_t SelectChargeByRulesKind8(CWispRunContext& context, std::vector<tagWispFitRecord> fits);
+uint32_t SelectChargeByRulesKind8(CWispRunContext& context, const std::vector<tagWispFitRecord>& fits);
 
 } // namespace KORU::QOR

@@ -24,11 +24,8 @@
 #include "toolbox/annotation/wisp/WispPeakPointMaxima.h"
 #include "toolbox/annotation/wisp/WispStageVector.h"
 #include "toolbox/annotation/wisp/WispWorkspace.h"
-#include "toolbox/core/Distributions.h"
 #include "toolbox/core/WispRecord.h"
 #include "toolbox/numerics/Fft.h"
-#include "toolbox/numerics/LevenbergMarquardt.h"
-#include "toolbox/numerics/RandomDeviates.h"
 
 #include <cstdint>
 #include <memory>
@@ -294,14 +291,8 @@ protected:
     uint32_t m_nHighIndex = 0;
     uint32_t m_nLowIndex = 0;
     double m_dBasePeak = 0.0;
-    // The numerical objects of the stage; only the second FFT front, for the
-    // autocorrelated search, is used here.
-    CDistributions m_Distributions;
-    CFFT<double, double> m_FFT1;
-    CLevenbergMarquardt m_LeastSquares;
-    CRandomDeviates m_RandomDeviates1;
+    // The FFT front of the autocorrelated search.
     CFFT<double, double> m_FFT2;
-    CRandomDeviates m_RandomDeviates2;
     uint32_t m_nLastPeakIndex = 0;
     uint32_t m_nRepeatCount = 0;
     std::vector<std::vector<int32_t>> m_RelatedGroups;
