@@ -606,14 +606,6 @@ uint32_t CTamrin::FillSummaryContainerWith(const CSearchOptions& options)
         Write(container->m_Data, content);
         ++container->m_Count;
     }
-    // The records stay for the container's life: they keep only the room
-    // they fill, not what the growth of the buffer left behind them.
-    if (container->m_Data.GetCount() > 0)
-    {
-        CBinary fitted;
-        fitted.Write(container->m_Data.Data(), container->m_Data.GetCount());
-        container->m_Data = std::move(fitted);
-    }
     return static_cast<uint32_t>(ids.size());
 }
 
