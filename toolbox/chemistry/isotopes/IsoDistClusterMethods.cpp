@@ -8,6 +8,7 @@
 
 #include <limits>
 #include <stdexcept>
+#include <utility>
 
 namespace KORU::QOR
 {
@@ -38,8 +39,8 @@ void CIsoDist::CalcPeaksIsotopeCluster(double threshold, double resolution, bool
         return;
     }
     cluster.Calculate();
-    std::vector<double> masses = cluster.m_vPeakMasses;
-    std::vector<double> intensities = cluster.m_vPeakIntensities;
+    std::vector<double> masses = std::move(cluster.m_vPeakMasses);
+    std::vector<double> intensities = std::move(cluster.m_vPeakIntensities);
     ApplyCharge(masses);
     StorePeaks(std::move(masses), std::move(intensities), 4);
 }

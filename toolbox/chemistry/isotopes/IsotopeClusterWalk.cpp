@@ -4,11 +4,20 @@
 // nominal-mass sums of all combinations as the convolution of the elements'
 // sums. The result is that of forming, sorting and pruning every
 // combination.
+//
+// The kept combinations are grouped by nominal mass in one counting pass and
+// ordered by mass within each group. Where the groups are narrower than the
+// resolution window and farther apart than it, the merge by resolution
+// yields exactly one peak per group (whatever the order of the merge), so
+// the peaks are summed per group instead; otherwise the combinations are
+// merged in descending probability as the steps give them. The working
+// lists are kept per thread and reused from one calculation to the next.
 #include "toolbox/chemistry/isotopes/IsotopeCluster.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <functional>
 #include <utility>
 #include <vector>
 
@@ -25,53 +34,120 @@ namespace
 constexpr double kMaxSummedDefect = 0.45;
 // The most nominal masses one element may span here.
 constexpr double kMaxElementSpan = 4096.0;
+// The relative rounding allowed for a merged mass beyond its group's range
+// when the groups are checked against the resolution window.
+constexpr double kMergeMargin = 1e-9;
+
+// One element's isotopomers in descending probability, with their places
+// in the element's list and their rounded offsets from its lightest one.
+struct CWalkElement
+{
+    std::vector<double> probabilities;
+    std::vector<double> masses;
+    std::vector<size_t> indices;
+    std::vector<size_t> offsets;
+    uint64_t stride = 1;
+    // The product of the best probabilities of this element and all after it.
+    double bestRest = 1.0;
+};
+
+// A kept combination as the walk finds it: probability, mass, row number
+// and nominal mass (the sum of its elements' rounded offsets).
+struct CKept
+{
+    double probability;
+    double mass;
+    uint64_t row;
+    size_t bin;
+};
+
+struct CWalkScratch
+{
+    std::vector<CWalkElement> elements;
+    std::vector<CKept> kept;
+    std::vector<size_t> order;
+    std::vector<size_t> groupStart;
+    std::vector<double> total;
+    std::vector<double> next;
+    std::vector<double> element;
+    std::vector<double> scale;
+    std::vector<double> groupTop;
+    std::vector<std::pair<double, size_t>> byProbability;
+};
+
+// Out of line: a thread-local's address inlined into the loops below would
+// be looked up again at every use.
+[[gnu::noinline]] CWalkScratch& Scratch()
+{
+    thread_local CWalkScratch scratch;
+    return scratch;
+}
 
 struct CWalk
 {
-    // Per element: (probability, index) in descending probability, and the
-    // product of the best probabilities of this element and all after it.
-    std::vector<std::vector<std::pair<double, size_t>>> byProbability;
-    std::vector<double> bestRest;
-    std::vector<const std::vector<double>*> probabilities;
-    std::vector<const std::vector<double>*> masses;
-    std::vector<uint64_t> strides;
+    const CWalkElement* elements = nullptr;
+    size_t last = 0;
     double cut = 0.0;
     double walkCut = 0.0;
-    std::vector<double>* keptProbabilities = nullptr;
-    std::vector<double>* keptMasses = nullptr;
-    std::vector<uint64_t>* keptRows = nullptr;
+    std::vector<CKept>* out = nullptr;
 
-    // From element j on, with the probability product and mass sum of the
-    // elements before it: formed in element order, as the enumeration forms
-    // them, so a kept combination has the enumeration's very values.
-    void Walk(size_t j, double partial, double mass, uint64_t row)
+    // The last element after the others' probability product, mass sum, row
+    // and nominal mass. Descending probabilities: the first product below
+    // the cut ends the list.
+    void Leaves(double partial, double mass, uint64_t row, size_t bin) const
     {
-        const std::vector<double>& p = *probabilities[j];
-        const std::vector<double>& m = *masses[j];
-        const bool last = j + 1 == byProbability.size();
-        for (const auto& entry : byProbability[j])
+        const CWalkElement& e = elements[last];
+        const size_t count = e.probabilities.size();
+        // Room for the whole list, so that the entries go in unchecked.
+        if (out->capacity() - out->size() < count)
         {
-            const size_t c = entry.second;
-            const double product = partial * p[c];
-            if (product * bestRest[j + 1] < walkCut)
+            out->reserve(std::max(2 * out->capacity(), out->size() + count));
+        }
+        for (size_t c = 0; c < count; ++c)
+        {
+            const double product = partial * e.probabilities[c];
+            if (product < cut)
             {
                 break;
             }
-            const double sum = mass + m[c];
-            const uint64_t at = row + c * strides[j];
-            if (!last)
+            out->push_back({product, mass + e.masses[c], row + e.indices[c] * e.stride, bin + e.offsets[c]});
+        }
+    }
+
+    // From element j (not the last) on, with the probability product and
+    // mass sum of the elements before it: formed in element order, as the
+    // enumeration forms them, so a kept combination has the enumeration's
+    // very values.
+    void Walk(size_t j, double partial, double mass, uint64_t row, size_t bin) const
+    {
+        const CWalkElement& e = elements[j];
+        const size_t count = e.probabilities.size();
+        const double rest = elements[j + 1].bestRest;
+        for (size_t c = 0; c < count; ++c)
+        {
+            const double product = partial * e.probabilities[c];
+            if (product * rest < walkCut)
             {
-                Walk(j + 1, product, sum, at);
+                break;
             }
-            else if (!(product < cut))
+            if (j + 1 == last)
             {
-                keptProbabilities->push_back(product);
-                keptMasses->push_back(sum);
-                keptRows->push_back(at);
+                Leaves(product, mass + e.masses[c], row + e.indices[c] * e.stride, bin + e.offsets[c]);
+            }
+            else
+            {
+                Walk(j + 1, product, mass + e.masses[c], row + e.indices[c] * e.stride, bin + e.offsets[c]);
             }
         }
     }
 };
+
+// The merge window of a combination of mass m: merged into a peak closer
+// than min(m / R, 0.25) that lies within R of it.
+double MergeWindow(double mass, double resolution)
+{
+    return std::min(std::min(mass / resolution, 0.25), resolution);
+}
 
 } // namespace
 
@@ -82,176 +158,232 @@ bool CIsotopeCluster::CalculateAboveCut()
     {
         return false;
     }
-    // Per element the rounded offsets from its lightest isotopomer; the
-    // route needs the offsets' distances from whole masses to stay small in
-    // sum, so that rounding the sum equals summing the rounded offsets.
-    std::vector<std::vector<size_t>> offsets(keys);
+    CWalkScratch& s = Scratch();
+    // Per element, in descending probability (as the isotopomers keep them,
+    // sorted only where they are not), the rounded offsets from its
+    // lightest isotopomer. The route needs the offsets' distances from whole
+    // masses to stay small in sum, so that rounding the sum (a combination's
+    // nominal mass) equals summing the rounded offsets. The summed
+    // probability of every nominal mass over all combinations is the
+    // convolution of the elements' sums.
     double summedDefect = 0.0;
+    s.elements.resize(keys);
+    s.total.assign(1, 1.0);
+    m_vStrides.assign(keys, 1);
     for (size_t j = 0; j < keys; ++j)
     {
+        const std::vector<double>& p = m_vIsotopomers[j]->GetProbabilities();
         const std::vector<double>& masses = m_vIsotopomers[j]->GetMasses();
-        const double lightest = *std::min_element(masses.begin(), masses.end());
-        double defect = 0.0;
-        for (const double m : masses)
+        if (j > 0)
         {
-            const double offset = m - lightest;
+            m_vStrides[j] = m_vStrides[j - 1] * m_vIsotopomers[j - 1]->GetProbabilities().size();
+        }
+        CWalkElement& e = s.elements[j];
+        e.stride = m_vStrides[j];
+        e.indices.resize(p.size());
+        for (size_t c = 0; c < p.size(); ++c)
+        {
+            e.indices[c] = c;
+        }
+        if (!std::is_sorted(p.begin(), p.end(), std::greater<>()))
+        {
+            std::stable_sort(e.indices.begin(), e.indices.end(), [&p](size_t x, size_t y) { return p[x] > p[y]; });
+        }
+        const double low = *std::min_element(masses.begin(), masses.end());
+        double defect = 0.0;
+        size_t span = 1;
+        e.probabilities.resize(p.size());
+        e.masses.resize(p.size());
+        e.offsets.resize(p.size());
+        for (size_t c = 0; c < p.size(); ++c)
+        {
+            const size_t i = e.indices[c];
+            const double offset = masses[i] - low;
             if (!(offset >= 0.0 && offset < kMaxElementSpan))
             {
                 return false;
             }
             const double rounded = std::floor(offset + 0.5);
             defect = std::max(defect, std::fabs(offset - rounded));
-            offsets[j].push_back(static_cast<size_t>(rounded));
+            e.probabilities[c] = p[i];
+            e.masses[c] = masses[i];
+            e.offsets[c] = static_cast<size_t>(rounded);
+            span = std::max(span, e.offsets[c] + 1);
         }
         summedDefect += defect;
-    }
-    if (!(summedDefect < kMaxSummedDefect))
-    {
-        return false;
-    }
-    // The summed probability of every nominal mass over all combinations.
-    std::vector<double> total{1.0};
-    for (size_t j = 0; j < keys; ++j)
-    {
-        const std::vector<double>& p = m_vIsotopomers[j]->GetProbabilities();
-        const size_t span = *std::max_element(offsets[j].begin(), offsets[j].end()) + 1;
-        std::vector<double> element(span, 0.0);
+        if (!(summedDefect < kMaxSummedDefect))
+        {
+            return false;
+        }
+        s.element.assign(span, 0.0);
         for (size_t c = 0; c < p.size(); ++c)
         {
-            element[offsets[j][c]] += p[c];
+            s.element[e.offsets[c]] += e.probabilities[c];
         }
-        std::vector<double> next(total.size() + span - 1, 0.0);
-        for (size_t a = 0; a < total.size(); ++a)
+        s.next.assign(s.total.size() + span - 1, 0.0);
+        for (size_t a = 0; a < s.total.size(); ++a)
         {
             for (size_t b = 0; b < span; ++b)
             {
-                next[a + b] += total[a] * element[b];
+                s.next[a + b] += s.total[a] * s.element[b];
             }
         }
-        total = std::move(next);
+        std::swap(s.total, s.next);
     }
-
-    CWalk walk;
-    walk.byProbability.resize(keys);
-    walk.bestRest.assign(keys + 1, 1.0);
-    m_vStrides.assign(keys, 1);
-    for (size_t j = 0; j < keys; ++j)
-    {
-        if (j > 0)
-        {
-            m_vStrides[j] = m_vStrides[j - 1] * m_vIsotopomers[j - 1]->GetProbabilities().size();
-        }
-        const std::vector<double>& p = m_vIsotopomers[j]->GetProbabilities();
-        walk.probabilities.push_back(&p);
-        walk.masses.push_back(&m_vIsotopomers[j]->GetMasses());
-        for (size_t c = 0; c < p.size(); ++c)
-        {
-            walk.byProbability[j].emplace_back(p[c], c);
-        }
-        std::sort(walk.byProbability[j].begin(), walk.byProbability[j].end(),
-                  [](const auto& x, const auto& y) { return x.first > y.first; });
-    }
-    for (size_t j = keys; j-- > 0;)
-    {
-        walk.bestRest[j] = walk.bestRest[j + 1] * walk.byProbability[j].front().first;
-    }
-    walk.strides = m_vStrides;
     // The most probable combination, its probability formed in element
     // order as the enumeration forms it.
     double top = 1.0;
     for (size_t j = 0; j < keys; ++j)
     {
-        top *= walk.byProbability[j].front().first;
+        top *= s.elements[j].probabilities.front();
     }
+    for (size_t j = keys; j-- > 0;)
+    {
+        s.elements[j].bestRest =
+            s.elements[j].probabilities.front() * (j + 1 < keys ? s.elements[j + 1].bestRest : 1.0);
+    }
+    CWalk walk;
+    walk.elements = s.elements.data();
+    walk.last = keys - 1;
     walk.cut = top * m_dThreshold;
     // The walk's own bound keeps a margin below the cut for the rounding of
     // its products; the exact test is the enumeration's.
     walk.walkCut = walk.cut > 0.0 ? walk.cut * (1.0 - 1e-12) : walk.cut;
-    std::vector<double> probabilities;
-    std::vector<double> masses;
-    std::vector<uint64_t> rows;
-    walk.keptProbabilities = &probabilities;
-    walk.keptMasses = &masses;
-    walk.keptRows = &rows;
-    walk.Walk(0, 1.0, 0.0, 0);
+    walk.out = &s.kept;
+    s.kept.clear();
+    if (keys == 1)
+    {
+        walk.Leaves(1.0, 0.0, 0, 0);
+    }
+    else
+    {
+        walk.Walk(0, 1.0, 0.0, 0, 0);
+    }
+    const size_t n = s.kept.size();
 
-    // Most probable first, each scaled by its nominal mass's sum over all
-    // combinations / the sum over the kept ones (summed in that order).
-    std::vector<std::pair<double, size_t>> sortKeys(probabilities.size());
-    for (size_t i = 0; i < sortKeys.size(); ++i)
+    // The kept combinations grouped by nominal mass (a counting pass), each
+    // scaled by its nominal mass's sum over all combinations / the sum over
+    // the kept ones; the largest scaled probability is the largest of the
+    // groups' largest, scaled.
+    const size_t binCount = s.total.size();
+    s.scale.assign(binCount, 0.0);
+    s.groupTop.assign(binCount, 0.0);
+    s.groupStart.assign(binCount + 1, 0);
+    for (const CKept& k : s.kept)
     {
-        sortKeys[i] = {probabilities[i], i};
+        s.scale[k.bin] += k.probability;
+        s.groupTop[k.bin] = std::max(s.groupTop[k.bin], k.probability);
+        ++s.groupStart[k.bin + 1];
     }
-    std::sort(sortKeys.begin(), sortKeys.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
-    std::vector<size_t> order(sortKeys.size());
-    for (size_t i = 0; i < sortKeys.size(); ++i)
+    double topScaled = 0.0;
+    for (size_t b = 0; b < binCount; ++b)
     {
-        order[i] = sortKeys[i].second;
+        s.groupStart[b + 1] += s.groupStart[b];
+        // Only bins with a positive kept sum are scaled.
+        s.scale[b] = s.scale[b] > 0.0 ? s.total[b] / s.scale[b] : 1.0;
+        topScaled = std::max(topScaled, s.groupTop[b] * s.scale[b]);
     }
-    double lightest = 0.0;
-    for (size_t j = 0; j < keys; ++j)
+    // Each group filled from its start; groupStart[b] ends at the start of
+    // group b + 1 and is moved back afterwards.
+    s.order.resize(n);
+    for (size_t i = 0; i < n; ++i)
     {
-        const std::vector<double>& m = m_vIsotopomers[j]->GetMasses();
-        lightest += *std::min_element(m.begin(), m.end());
+        s.order[s.groupStart[s.kept[i].bin]++] = i;
     }
-    const auto binOf = [&](double mass) {
-        const double b = std::floor(mass - lightest + 0.5);
-        return b < 0.0 ? size_t{0} : std::min(static_cast<size_t>(b), total.size() - 1);
-    };
-    std::vector<double> keptSums(total.size(), 0.0);
-    m_vProbabilities.resize(order.size());
-    m_vMasses.resize(order.size());
-    m_vCombinationRows.resize(order.size());
-    for (size_t k = 0; k < order.size(); ++k)
+    for (size_t b = binCount; b > 0; --b)
     {
-        m_vProbabilities[k] = probabilities[order[k]];
-        m_vMasses[k] = masses[order[k]];
-        m_vCombinationRows[k] = rows[order[k]];
-        keptSums[binOf(m_vMasses[k])] += m_vProbabilities[k];
+        s.groupStart[b] = s.groupStart[b - 1];
     }
-    std::vector<double> factor(total.size(), 1.0);
-    for (size_t b = 0; b < total.size(); ++b)
+    s.groupStart[0] = 0;
+    // Ascending mass within each nominal mass gives ascending mass overall.
+    for (size_t b = 0; b < binCount; ++b)
     {
-        if (keptSums[b] > 0.0)
-        {
-            factor[b] = total[b] / keptSums[b];
-        }
+        std::sort(s.order.begin() + static_cast<std::ptrdiff_t>(s.groupStart[b]),
+                  s.order.begin() + static_cast<std::ptrdiff_t>(s.groupStart[b + 1]),
+                  [&s](size_t x, size_t y) { return s.kept[x].mass < s.kept[y].mass; });
     }
-    for (size_t k = 0; k < order.size(); ++k)
-    {
-        const size_t b = binOf(m_vMasses[k]);
-        if (keptSums[b] > 0.0)
-        {
-            m_vProbabilities[k] *= factor[b];
-        }
-    }
+    m_vProbabilities.clear();
+    m_vMasses.clear();
+    m_vCombinationRows.clear();
     m_vRelativeProbabilities.clear();
-    NormalizeCombinations();
-    m_vPeakMasses = m_vMasses;
-    m_vPeakProbabilities = m_vProbabilities;
-    MergeWithinResolution(m_dResolution, m_vPeakMasses, m_vPeakProbabilities);
-    // The combinations in ascending mass order, gathered in one pass.
-    for (size_t i = 0; i < sortKeys.size(); ++i)
+    m_vProbabilities.reserve(n);
+    m_vMasses.reserve(n);
+    m_vCombinationRows.reserve(n);
+    m_vRelativeProbabilities.reserve(n);
+    for (const size_t i : s.order)
     {
-        sortKeys[i] = {m_vMasses[i], i};
+        const CKept& k = s.kept[i];
+        const double p = k.probability * s.scale[k.bin];
+        m_vProbabilities.push_back(p);
+        m_vMasses.push_back(k.mass);
+        m_vCombinationRows.push_back(k.row);
+        m_vRelativeProbabilities.push_back(p / topScaled);
     }
-    std::sort(sortKeys.begin(), sortKeys.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
-    for (size_t i = 0; i < sortKeys.size(); ++i)
+
+    // One peak per nominal mass where no merge can reach across two of them
+    // nor fail to join one: the group's range stays inside the window of its
+    // lightest member, the gap to the group before is wider than the window
+    // of its heaviest member, and the group has a positive probability.
+    bool grouped = true;
+    double previousHigh = 0.0;
+    bool havePrevious = false;
+    for (size_t b = 0; b < binCount && grouped; ++b)
     {
-        order[i] = sortKeys[i].second;
-    }
-    auto gather = [&order](auto& list) {
-        auto sorted = list;
-        for (size_t k = 0; k < order.size(); ++k)
+        if (s.groupStart[b] == s.groupStart[b + 1])
         {
-            sorted[k] = list[order[k]];
+            continue;
         }
-        list = std::move(sorted);
-    };
-    gather(m_vProbabilities);
-    gather(m_vMasses);
-    gather(m_vCombinationRows);
-    gather(m_vRelativeProbabilities);
+        const double low = m_vMasses[s.groupStart[b]];
+        const double high = m_vMasses[s.groupStart[b + 1] - 1];
+        const double margin = kMergeMargin * std::fabs(high);
+        grouped = high - low + margin < MergeWindow(low, m_dResolution) &&
+                  (!havePrevious || low - previousHigh - margin > MergeWindow(high, m_dResolution));
+        previousHigh = high;
+        havePrevious = true;
+    }
+    m_vPeakMasses.clear();
+    m_vPeakProbabilities.clear();
+    for (size_t b = 0; b < binCount && grouped; ++b)
+    {
+        const size_t first = s.groupStart[b];
+        const size_t end = s.groupStart[b + 1];
+        if (first == end)
+        {
+            continue;
+        }
+        // The probability-weighted mean, as an offset from the group's
+        // lightest mass (a single member keeps its mass exactly).
+        const double reference = m_vMasses[first];
+        double sum = 0.0;
+        double moment = 0.0;
+        for (size_t k = first; k < end; ++k)
+        {
+            sum += m_vProbabilities[k];
+            moment += m_vProbabilities[k] * (m_vMasses[k] - reference);
+        }
+        grouped = sum > 0.0;
+        m_vPeakMasses.push_back(reference + moment / sum);
+        m_vPeakProbabilities.push_back(sum);
+    }
+    if (!grouped)
+    {
+        // The merge in descending probability of the combinations as found.
+        s.byProbability.resize(n);
+        for (size_t k = 0; k < n; ++k)
+        {
+            s.byProbability[k] = {s.kept[s.order[k]].probability, k};
+        }
+        std::sort(s.byProbability.begin(), s.byProbability.end(),
+                  [](const auto& a, const auto& b) { return a.first > b.first; });
+        m_vPeakMasses.resize(n);
+        m_vPeakProbabilities.resize(n);
+        for (size_t t = 0; t < n; ++t)
+        {
+            m_vPeakMasses[t] = m_vMasses[s.byProbability[t].second];
+            m_vPeakProbabilities[t] = m_vProbabilities[s.byProbability[t].second];
+        }
+        MergeWithinResolution(m_dResolution, m_vPeakMasses, m_vPeakProbabilities);
+    }
     return true;
 }
 
