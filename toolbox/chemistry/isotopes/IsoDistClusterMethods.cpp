@@ -38,7 +38,7 @@ void CIsoDist::CalcPeaksIsotopeCluster(double threshold, double resolution, bool
         CalcPeaksConvolution(threshold);
         return;
     }
-    cluster.Calculate();
+    cluster.CalculatePeaks();
     std::vector<double> masses = std::move(cluster.m_vPeakMasses);
     std::vector<double> intensities = std::move(cluster.m_vPeakIntensities);
     ApplyCharge(masses);

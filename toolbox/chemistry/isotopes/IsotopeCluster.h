@@ -54,6 +54,11 @@ public:
     // combinations in mass order, as the steps below give them; false (and
     // nothing changed) where the direct route does not apply.
     bool CalculateAboveCut();
+    // Only when the build status is 0: the peak lists of Calculate (the same
+    // peaks within rounding), without the combination lists where the
+    // direct route applies and every nominal mass makes one peak of its own;
+    // otherwise Calculate itself. For callers that read only the peaks.
+    void CalculatePeaks();
     // The product of the isotopomer list lengths; 0 without keys.
     double GetCombinationCount() const;
 

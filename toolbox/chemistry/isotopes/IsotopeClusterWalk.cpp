@@ -5,13 +5,17 @@
 // sums. The result is that of forming, sorting and pruning every
 // combination.
 //
-// The kept combinations are grouped by nominal mass in one counting pass and
-// ordered by mass within each group. Where the groups are narrower than the
-// resolution window and farther apart than it, the merge by resolution
-// yields exactly one peak per group (whatever the order of the merge), so
-// the peaks are summed per group instead; otherwise the combinations are
-// merged in descending probability as the steps give them. The working
-// lists are kept per thread and reused from one calculation to the next.
+// The walk takes the elements from the shortest list to the longest, so
+// that the innermost loop runs over the longest list and few branches are
+// opened for nothing; a kept combination's mass (and, for the combination
+// lists, its probability) is then formed again in element order, as the
+// enumeration forms it. The kept combinations are grouped by nominal mass in
+// one counting pass. Where the groups are narrower than the resolution
+// window and farther apart than it, the merge by resolution yields exactly
+// one peak per group (whatever the order of the merge), so the peaks are
+// summed per group; otherwise the combinations are merged in descending
+// probability as the steps give them. The working lists are kept per thread
+// and reused from one calculation to the next.
 #include "toolbox/chemistry/isotopes/IsotopeCluster.h"
 
 #include <algorithm>
@@ -34,6 +38,10 @@ namespace
 constexpr double kMaxSummedDefect = 0.45;
 // The most nominal masses one element may span here.
 constexpr double kMaxElementSpan = 4096.0;
+// The relative band around the cut inside which a product formed in walk
+// order is decided again in element order (the two differ by a few units
+// in the last place).
+constexpr double kCutBand = 1e-12;
 // The relative rounding allowed for a merged mass beyond its group's range
 // when the groups are checked against the resolution window.
 constexpr double kMergeMargin = 1e-9;
@@ -46,9 +54,12 @@ struct CWalkElement
     std::vector<double> masses;
     std::vector<size_t> indices;
     std::vector<size_t> offsets;
+    // Each isotopomer's distance from its whole offset (mass - lightest -
+    // offset), and the least and greatest of them.
+    std::vector<double> defects;
+    double lowDefect = 0.0;
+    double highDefect = 0.0;
     uint64_t stride = 1;
-    // The product of the best probabilities of this element and all after it.
-    double bestRest = 1.0;
 };
 
 // A kept combination as the walk finds it: probability, mass, row number
@@ -61,18 +72,47 @@ struct CKept
     size_t bin;
 };
 
+// Per nominal mass: the kept combinations' count, probability sum, first
+// mass, probability-weighted offset from it, and mass range.
+struct CGroup
+{
+    size_t count;
+    double sum;
+    double reference;
+    double moment;
+    double low;
+    double high;
+};
+
 struct CWalkScratch
 {
     std::vector<CWalkElement> elements;
+    // The elements in walk order, and per walk level the product of the best
+    // probabilities of that level and all after it.
+    std::vector<size_t> walkOrder;
+    std::vector<double> bestRest;
+    std::vector<size_t> chosen;
+    // Storage of the kept combinations (grown, never shrunk); the first
+    // keptCount are this calculation's.
     std::vector<CKept> kept;
-    std::vector<size_t> order;
+    size_t keptCount = 0;
+    std::vector<std::pair<double, size_t>> byMass;
     std::vector<size_t> groupStart;
+    std::vector<CGroup> groups;
     std::vector<double> total;
+    // Per nominal mass: the kept probability and its weighted defect.
+    std::vector<double> keptSum;
+    std::vector<double> keptMoment;
     std::vector<double> next;
     std::vector<double> element;
     std::vector<double> scale;
     std::vector<double> groupTop;
     std::vector<std::pair<double, size_t>> byProbability;
+    double lightest = 0.0;
+    // The least and greatest summed defect of any combination.
+    double lowDefect = 0.0;
+    double highDefect = 0.0;
+    double cut = 0.0;
 };
 
 // Out of line: a thread-local's address inlined into the loops below would
@@ -83,46 +123,104 @@ struct CWalkScratch
     return scratch;
 }
 
+// The probability product and mass sum of the chosen isotopomers, formed in
+// element order.
+std::pair<double, double> InElementOrder(const CWalkScratch& s)
+{
+    double p = 1.0;
+    double m = 0.0;
+    for (size_t j = 0; j < s.elements.size(); ++j)
+    {
+        p *= s.elements[j].probabilities[s.chosen[j]];
+        m += s.elements[j].masses[s.chosen[j]];
+    }
+    return {p, m};
+}
+
+// The walk in one of two modes: every kept combination stored with its
+// element-order values (the combination lists), or each added straight to
+// its nominal mass's sums with the values as the walk forms them (the
+// peaks; only a product near the cut is decided again in element order).
+// In the second mode the walk carries the summed defect in place of the
+// mass: a combination's mass is the lightest mass plus its nominal offset
+// plus its summed defect.
+template <bool kStore>
 struct CWalk
 {
-    const CWalkElement* elements = nullptr;
+    CWalkScratch* s = nullptr;
     size_t last = 0;
-    double cut = 0.0;
     double walkCut = 0.0;
-    std::vector<CKept>* out = nullptr;
+    double bandTop = 0.0;
 
-    // The last element after the others' probability product, mass sum, row
-    // and nominal mass. Descending probabilities: the first product below
-    // the cut ends the list.
+    // The innermost element after the others' probability product, mass
+    // sum, row and nominal mass. Descending probabilities: the first product
+    // below the walk's bound ends the list.
     void Leaves(double partial, double mass, uint64_t row, size_t bin) const
     {
-        const CWalkElement& e = elements[last];
+        const size_t w = s->walkOrder[last];
+        const CWalkElement& e = s->elements[w];
         const size_t count = e.probabilities.size();
-        // Room for the whole list, so that the entries go in unchecked.
-        if (out->capacity() - out->size() < count)
+        // Locals, so that the stores below need not reload them.
+        const double* const probabilities = e.probabilities.data();
+        const size_t* const offsets = e.offsets.data();
+        const double lowest = walkCut;
+        const double band = bandTop;
+        if constexpr (kStore)
         {
-            out->reserve(std::max(2 * out->capacity(), out->size() + count));
-        }
-        for (size_t c = 0; c < count; ++c)
-        {
-            const double product = partial * e.probabilities[c];
-            if (product < cut)
+            // Room for the whole list, so that the entries go in unchecked.
+            if (s->kept.size() - s->keptCount < count)
             {
-                break;
+                s->kept.resize(std::max(2 * s->kept.size(), s->keptCount + count));
             }
-            out->push_back({product, mass + e.masses[c], row + e.indices[c] * e.stride, bin + e.offsets[c]});
+            CKept* out = s->kept.data() + s->keptCount;
+            for (size_t c = 0; c < count; ++c)
+            {
+                if (partial * probabilities[c] < lowest)
+                {
+                    break;
+                }
+                s->chosen[w] = c;
+                const auto [p, m] = InElementOrder(*s);
+                if (!(p < s->cut))
+                {
+                    *out++ = {p, m, row + e.indices[c] * e.stride, bin + offsets[c]};
+                }
+            }
+            s->keptCount = static_cast<size_t>(out - s->kept.data());
+        }
+        else
+        {
+            const double* const defects = e.defects.data();
+            double* const sums = s->keptSum.data() + bin;
+            double* const moments = s->keptMoment.data() + bin;
+            for (size_t c = 0; c < count; ++c)
+            {
+                const double product = partial * probabilities[c];
+                if (product < lowest)
+                {
+                    break;
+                }
+                if (product < band)
+                {
+                    s->chosen[w] = c;
+                    if (InElementOrder(*s).first < s->cut)
+                    {
+                        continue;
+                    }
+                }
+                sums[offsets[c]] += product;
+                moments[offsets[c]] += product * (mass + defects[c]);
+            }
         }
     }
 
-    // From element j (not the last) on, with the probability product and
-    // mass sum of the elements before it: formed in element order, as the
-    // enumeration forms them, so a kept combination has the enumeration's
-    // very values.
-    void Walk(size_t j, double partial, double mass, uint64_t row, size_t bin) const
+    // From walk level t (not the last) on.
+    void Walk(size_t t, double partial, double mass, uint64_t row, size_t bin) const
     {
-        const CWalkElement& e = elements[j];
+        const size_t j = s->walkOrder[t];
+        const CWalkElement& e = s->elements[j];
         const size_t count = e.probabilities.size();
-        const double rest = elements[j + 1].bestRest;
+        const double rest = s->bestRest[t + 1];
         for (size_t c = 0; c < count; ++c)
         {
             const double product = partial * e.probabilities[c];
@@ -130,14 +228,39 @@ struct CWalk
             {
                 break;
             }
-            if (j + 1 == last)
+            s->chosen[j] = c;
+            const double next = mass + (kStore ? e.masses[c] : e.defects[c]);
+            if (t + 1 == last)
             {
-                Leaves(product, mass + e.masses[c], row + e.indices[c] * e.stride, bin + e.offsets[c]);
+                Leaves(product, next, row + e.indices[c] * e.stride, bin + e.offsets[c]);
             }
             else
             {
-                Walk(j + 1, product, mass + e.masses[c], row + e.indices[c] * e.stride, bin + e.offsets[c]);
+                Walk(t + 1, product, next, row + e.indices[c] * e.stride, bin + e.offsets[c]);
             }
+        }
+    }
+
+    void Run()
+    {
+        last = s->elements.size() - 1;
+        // The walk's own bound keeps a margin below the cut for the rounding
+        // of its products; the exact test is the enumeration's.
+        walkCut = s->cut > 0.0 ? s->cut * (1.0 - kCutBand) : s->cut;
+        bandTop = s->cut > 0.0 ? s->cut * (1.0 + kCutBand) : s->cut;
+        s->keptCount = 0;
+        if constexpr (!kStore)
+        {
+            s->keptSum.assign(s->total.size(), 0.0);
+            s->keptMoment.assign(s->total.size(), 0.0);
+        }
+        if (last == 0)
+        {
+            Leaves(1.0, 0.0, 0, 0);
+        }
+        else
+        {
+            Walk(0, 1.0, 0.0, 0, 0);
         }
     }
 };
@@ -149,37 +272,76 @@ double MergeWindow(double mass, double resolution)
     return std::min(std::min(mass / resolution, 0.25), resolution);
 }
 
-} // namespace
-
-bool CIsotopeCluster::CalculateAboveCut()
+// Whether every nominal mass's kept combinations form one merged peak of
+// their own: the group's range stays inside the window of its lightest
+// member, the gap to the group before is wider than the window of its
+// heaviest member, and the group has a positive probability.
+bool OnePeakPerNominalMass(const std::vector<CGroup>& groups, double resolution)
 {
-    const size_t keys = m_vIsotopomers.size();
-    if (keys == 0 || GetCombinationCount() > kMaxCombinationCount || GetCombinationCount() < 1.0)
+    bool havePrevious = false;
+    double previousHigh = 0.0;
+    for (const CGroup& g : groups)
     {
-        return false;
+        if (g.count == 0)
+        {
+            continue;
+        }
+        const double margin = kMergeMargin * std::fabs(g.high);
+        if (!(g.sum > 0.0 && g.high - g.low + margin < MergeWindow(g.low, resolution) &&
+              (!havePrevious || g.low - previousHigh - margin > MergeWindow(g.high, resolution))))
+        {
+            return false;
+        }
+        previousHigh = g.high;
+        havePrevious = true;
     }
-    CWalkScratch& s = Scratch();
-    // Per element, in descending probability (as the isotopomers keep them,
-    // sorted only where they are not), the rounded offsets from its
-    // lightest isotopomer. The route needs the offsets' distances from whole
-    // masses to stay small in sum, so that rounding the sum (a combination's
-    // nominal mass) equals summing the rounded offsets. The summed
-    // probability of every nominal mass over all combinations is the
-    // convolution of the elements' sums.
+    return true;
+}
+
+// As OnePeakPerNominalMass for every nominal mass at once, before the walk,
+// from the least and greatest summed defect any combination can have:
+// every nominal mass's range inside the window of its lightest possible
+// member, every gap between neighbours wider than the window of the
+// heaviest possible member.
+bool NominalMassesMergeApart(const CWalkScratch& s, double resolution)
+{
+    const double lightest = s.lightest + s.lowDefect;
+    const double heaviest = s.lightest + static_cast<double>(s.total.size() - 1) + s.highDefect;
+    const double margin = kMergeMargin * std::fabs(heaviest);
+    const double spread = s.highDefect - s.lowDefect;
+    return spread + margin < MergeWindow(lightest, resolution) &&
+           (s.total.size() == 1 || 1.0 - spread - margin > MergeWindow(heaviest, resolution));
+}
+
+// Per element, in descending probability (as the isotopomers keep them,
+// sorted only where they are not), the rounded offsets from its lightest
+// isotopomer; the strides of the row numbers; the summed probability of
+// every nominal mass over all combinations (the convolution of the
+// elements' sums); the walk order and its bounds; the cut. False where the
+// offsets' distances from whole masses could add up to move a
+// combination's nominal mass away from the sum of its elements' rounded
+// offsets.
+bool PrepareWalk(const std::vector<std::shared_ptr<const CElementalIsotopomer>>& isotopomers, double threshold,
+                 std::vector<uint64_t>& strides, CWalkScratch& s)
+{
+    const size_t keys = isotopomers.size();
     double summedDefect = 0.0;
     s.elements.resize(keys);
     s.total.assign(1, 1.0);
-    m_vStrides.assign(keys, 1);
+    s.lightest = 0.0;
+    s.lowDefect = 0.0;
+    s.highDefect = 0.0;
+    strides.assign(keys, 1);
     for (size_t j = 0; j < keys; ++j)
     {
-        const std::vector<double>& p = m_vIsotopomers[j]->GetProbabilities();
-        const std::vector<double>& masses = m_vIsotopomers[j]->GetMasses();
+        const std::vector<double>& p = isotopomers[j]->GetProbabilities();
+        const std::vector<double>& masses = isotopomers[j]->GetMasses();
         if (j > 0)
         {
-            m_vStrides[j] = m_vStrides[j - 1] * m_vIsotopomers[j - 1]->GetProbabilities().size();
+            strides[j] = strides[j - 1] * isotopomers[j - 1]->GetProbabilities().size();
         }
         CWalkElement& e = s.elements[j];
-        e.stride = m_vStrides[j];
+        e.stride = strides[j];
         e.indices.resize(p.size());
         for (size_t c = 0; c < p.size(); ++c)
         {
@@ -190,11 +352,15 @@ bool CIsotopeCluster::CalculateAboveCut()
             std::stable_sort(e.indices.begin(), e.indices.end(), [&p](size_t x, size_t y) { return p[x] > p[y]; });
         }
         const double low = *std::min_element(masses.begin(), masses.end());
+        s.lightest += low;
         double defect = 0.0;
         size_t span = 1;
         e.probabilities.resize(p.size());
         e.masses.resize(p.size());
         e.offsets.resize(p.size());
+        e.defects.resize(p.size());
+        e.lowDefect = 0.0;
+        e.highDefect = 0.0;
         for (size_t c = 0; c < p.size(); ++c)
         {
             const size_t i = e.indices[c];
@@ -208,8 +374,13 @@ bool CIsotopeCluster::CalculateAboveCut()
             e.probabilities[c] = p[i];
             e.masses[c] = masses[i];
             e.offsets[c] = static_cast<size_t>(rounded);
+            e.defects[c] = offset - rounded;
+            e.lowDefect = std::min(e.lowDefect, e.defects[c]);
+            e.highDefect = std::max(e.highDefect, e.defects[c]);
             span = std::max(span, e.offsets[c] + 1);
         }
+        s.lowDefect += e.lowDefect;
+        s.highDefect += e.highDefect;
         summedDefect += defect;
         if (!(summedDefect < kMaxSummedDefect))
         {
@@ -230,6 +401,23 @@ bool CIsotopeCluster::CalculateAboveCut()
         }
         std::swap(s.total, s.next);
     }
+    // Shortest list first, in element order on equal lengths (an insertion
+    // sort: a handful of elements).
+    s.walkOrder.resize(keys);
+    for (size_t j = 0; j < keys; ++j)
+    {
+        size_t t = j;
+        for (; t > 0 && s.elements[s.walkOrder[t - 1]].probabilities.size() > s.elements[j].probabilities.size(); --t)
+        {
+            s.walkOrder[t] = s.walkOrder[t - 1];
+        }
+        s.walkOrder[t] = j;
+    }
+    s.bestRest.assign(keys + 1, 1.0);
+    for (size_t t = keys; t-- > 0;)
+    {
+        s.bestRest[t] = s.bestRest[t + 1] * s.elements[s.walkOrder[t]].probabilities.front();
+    }
     // The most probable combination, its probability formed in element
     // order as the enumeration forms it.
     double top = 1.0;
@@ -237,41 +425,61 @@ bool CIsotopeCluster::CalculateAboveCut()
     {
         top *= s.elements[j].probabilities.front();
     }
-    for (size_t j = keys; j-- > 0;)
+    s.cut = top * threshold;
+    s.chosen.assign(keys, 0);
+    return true;
+}
+
+// The scale of every nominal mass: its sum over all combinations / its sum
+// over the kept ones (1 where that is not positive).
+void ScaleGroups(CWalkScratch& s)
+{
+    const size_t binCount = s.total.size();
+    s.scale.assign(binCount, 0.0);
+    for (size_t i = 0; i < s.keptCount; ++i)
     {
-        s.elements[j].bestRest =
-            s.elements[j].probabilities.front() * (j + 1 < keys ? s.elements[j + 1].bestRest : 1.0);
+        s.scale[s.kept[i].bin] += s.kept[i].probability;
     }
-    CWalk walk;
-    walk.elements = s.elements.data();
-    walk.last = keys - 1;
-    walk.cut = top * m_dThreshold;
-    // The walk's own bound keeps a margin below the cut for the rounding of
-    // its products; the exact test is the enumeration's.
-    walk.walkCut = walk.cut > 0.0 ? walk.cut * (1.0 - 1e-12) : walk.cut;
-    walk.out = &s.kept;
-    s.kept.clear();
-    if (keys == 1)
+    for (size_t b = 0; b < binCount; ++b)
     {
-        walk.Leaves(1.0, 0.0, 0, 0);
+        s.scale[b] = s.scale[b] > 0.0 ? s.total[b] / s.scale[b] : 1.0;
     }
-    else
+}
+
+bool WalkApplies(const std::vector<std::shared_ptr<const CElementalIsotopomer>>& isotopomers, double count)
+{
+    return !isotopomers.empty() && !(count > CIsotopeCluster::kMaxCombinationCount) && !(count < 1.0);
+}
+
+} // namespace
+
+bool CIsotopeCluster::CalculateAboveCut()
+{
+    if (!WalkApplies(m_vIsotopomers, GetCombinationCount()))
     {
-        walk.Walk(0, 1.0, 0.0, 0, 0);
+        return false;
     }
-    const size_t n = s.kept.size();
+    CWalkScratch& s = Scratch();
+    if (!PrepareWalk(m_vIsotopomers, m_dThreshold, m_vStrides, s))
+    {
+        return false;
+    }
+    CWalk<true> walk;
+    walk.s = &s;
+    walk.Run();
+    const size_t n = s.keptCount;
 
     // The kept combinations grouped by nominal mass (a counting pass), each
     // scaled by its nominal mass's sum over all combinations / the sum over
     // the kept ones; the largest scaled probability is the largest of the
     // groups' largest, scaled.
+    ScaleGroups(s);
     const size_t binCount = s.total.size();
-    s.scale.assign(binCount, 0.0);
     s.groupTop.assign(binCount, 0.0);
     s.groupStart.assign(binCount + 1, 0);
-    for (const CKept& k : s.kept)
+    for (size_t i = 0; i < n; ++i)
     {
-        s.scale[k.bin] += k.probability;
+        const CKept& k = s.kept[i];
         s.groupTop[k.bin] = std::max(s.groupTop[k.bin], k.probability);
         ++s.groupStart[k.bin + 1];
     }
@@ -279,71 +487,42 @@ bool CIsotopeCluster::CalculateAboveCut()
     for (size_t b = 0; b < binCount; ++b)
     {
         s.groupStart[b + 1] += s.groupStart[b];
-        // Only bins with a positive kept sum are scaled.
-        s.scale[b] = s.scale[b] > 0.0 ? s.total[b] / s.scale[b] : 1.0;
         topScaled = std::max(topScaled, s.groupTop[b] * s.scale[b]);
     }
-    // Each group filled from its start; groupStart[b] ends at the start of
-    // group b + 1 and is moved back afterwards.
-    s.order.resize(n);
+    // Each group filled from its start (groupStart[b] ends at the start of
+    // group b + 1 and is moved back afterwards), then ordered by mass:
+    // ascending mass within each nominal mass is ascending mass overall.
+    s.byMass.resize(n);
     for (size_t i = 0; i < n; ++i)
     {
-        s.order[s.groupStart[s.kept[i].bin]++] = i;
+        s.byMass[s.groupStart[s.kept[i].bin]++] = {s.kept[i].mass, i};
     }
     for (size_t b = binCount; b > 0; --b)
     {
         s.groupStart[b] = s.groupStart[b - 1];
     }
     s.groupStart[0] = 0;
-    // Ascending mass within each nominal mass gives ascending mass overall.
     for (size_t b = 0; b < binCount; ++b)
     {
-        std::sort(s.order.begin() + static_cast<std::ptrdiff_t>(s.groupStart[b]),
-                  s.order.begin() + static_cast<std::ptrdiff_t>(s.groupStart[b + 1]),
-                  [&s](size_t x, size_t y) { return s.kept[x].mass < s.kept[y].mass; });
+        std::sort(s.byMass.begin() + static_cast<std::ptrdiff_t>(s.groupStart[b]),
+                  s.byMass.begin() + static_cast<std::ptrdiff_t>(s.groupStart[b + 1]));
     }
-    m_vProbabilities.clear();
-    m_vMasses.clear();
-    m_vCombinationRows.clear();
-    m_vRelativeProbabilities.clear();
-    m_vProbabilities.reserve(n);
-    m_vMasses.reserve(n);
-    m_vCombinationRows.reserve(n);
-    m_vRelativeProbabilities.reserve(n);
-    for (const size_t i : s.order)
+    m_vProbabilities.resize(n);
+    m_vMasses.resize(n);
+    m_vCombinationRows.resize(n);
+    m_vRelativeProbabilities.resize(n);
+    for (size_t k = 0; k < n; ++k)
     {
-        const CKept& k = s.kept[i];
-        const double p = k.probability * s.scale[k.bin];
-        m_vProbabilities.push_back(p);
-        m_vMasses.push_back(k.mass);
-        m_vCombinationRows.push_back(k.row);
-        m_vRelativeProbabilities.push_back(p / topScaled);
+        const CKept& c = s.kept[s.byMass[k].second];
+        const double p = c.probability * s.scale[c.bin];
+        m_vProbabilities[k] = p;
+        m_vMasses[k] = c.mass;
+        m_vCombinationRows[k] = c.row;
+        m_vRelativeProbabilities[k] = p / topScaled;
     }
 
-    // One peak per nominal mass where no merge can reach across two of them
-    // nor fail to join one: the group's range stays inside the window of its
-    // lightest member, the gap to the group before is wider than the window
-    // of its heaviest member, and the group has a positive probability.
-    bool grouped = true;
-    double previousHigh = 0.0;
-    bool havePrevious = false;
-    for (size_t b = 0; b < binCount && grouped; ++b)
-    {
-        if (s.groupStart[b] == s.groupStart[b + 1])
-        {
-            continue;
-        }
-        const double low = m_vMasses[s.groupStart[b]];
-        const double high = m_vMasses[s.groupStart[b + 1] - 1];
-        const double margin = kMergeMargin * std::fabs(high);
-        grouped = high - low + margin < MergeWindow(low, m_dResolution) &&
-                  (!havePrevious || low - previousHigh - margin > MergeWindow(high, m_dResolution));
-        previousHigh = high;
-        havePrevious = true;
-    }
-    m_vPeakMasses.clear();
-    m_vPeakProbabilities.clear();
-    for (size_t b = 0; b < binCount && grouped; ++b)
+    s.groups.assign(binCount, CGroup{});
+    for (size_t b = 0; b < binCount; ++b)
     {
         const size_t first = s.groupStart[b];
         const size_t end = s.groupStart[b + 1];
@@ -353,38 +532,76 @@ bool CIsotopeCluster::CalculateAboveCut()
         }
         // The probability-weighted mean, as an offset from the group's
         // lightest mass (a single member keeps its mass exactly).
-        const double reference = m_vMasses[first];
-        double sum = 0.0;
-        double moment = 0.0;
+        CGroup& g = s.groups[b];
+        g = {end - first, 0.0, m_vMasses[first], 0.0, m_vMasses[first], m_vMasses[end - 1]};
         for (size_t k = first; k < end; ++k)
         {
-            sum += m_vProbabilities[k];
-            moment += m_vProbabilities[k] * (m_vMasses[k] - reference);
+            g.sum += m_vProbabilities[k];
+            g.moment += m_vProbabilities[k] * (m_vMasses[k] - g.reference);
         }
-        grouped = sum > 0.0;
-        m_vPeakMasses.push_back(reference + moment / sum);
-        m_vPeakProbabilities.push_back(sum);
     }
-    if (!grouped)
+    m_vPeakMasses.clear();
+    m_vPeakProbabilities.clear();
+    if (OnePeakPerNominalMass(s.groups, m_dResolution))
     {
-        // The merge in descending probability of the combinations as found.
-        s.byProbability.resize(n);
-        for (size_t k = 0; k < n; ++k)
+        for (const CGroup& g : s.groups)
         {
-            s.byProbability[k] = {s.kept[s.order[k]].probability, k};
+            if (g.count > 0)
+            {
+                m_vPeakMasses.push_back(g.reference + g.moment / g.sum);
+                m_vPeakProbabilities.push_back(g.sum);
+            }
         }
-        std::sort(s.byProbability.begin(), s.byProbability.end(),
-                  [](const auto& a, const auto& b) { return a.first > b.first; });
-        m_vPeakMasses.resize(n);
-        m_vPeakProbabilities.resize(n);
-        for (size_t t = 0; t < n; ++t)
-        {
-            m_vPeakMasses[t] = m_vMasses[s.byProbability[t].second];
-            m_vPeakProbabilities[t] = m_vProbabilities[s.byProbability[t].second];
-        }
-        MergeWithinResolution(m_dResolution, m_vPeakMasses, m_vPeakProbabilities);
+        return true;
     }
+    // The merge in descending probability of the combinations as found.
+    s.byProbability.resize(n);
+    for (size_t k = 0; k < n; ++k)
+    {
+        s.byProbability[k] = {s.kept[s.byMass[k].second].probability, k};
+    }
+    std::sort(s.byProbability.begin(), s.byProbability.end(),
+              [](const auto& a, const auto& b) { return a.first > b.first; });
+    m_vPeakMasses.resize(n);
+    m_vPeakProbabilities.resize(n);
+    for (size_t t = 0; t < n; ++t)
+    {
+        m_vPeakMasses[t] = m_vMasses[s.byProbability[t].second];
+        m_vPeakProbabilities[t] = m_vProbabilities[s.byProbability[t].second];
+    }
+    MergeWithinResolution(m_dResolution, m_vPeakMasses, m_vPeakProbabilities);
     return true;
+}
+
+void CIsotopeCluster::CalculatePeaks()
+{
+    m_vPeakMasses.clear();
+    m_vPeakProbabilities.clear();
+    CWalkScratch& s = Scratch();
+    if (!WalkApplies(m_vIsotopomers, GetCombinationCount()) ||
+        !PrepareWalk(m_vIsotopomers, m_dThreshold, m_vStrides, s) || !(s.cut > 0.0) ||
+        !NominalMassesMergeApart(s, m_dResolution))
+    {
+        Calculate();
+        return;
+    }
+    // Each kept combination goes to its nominal mass's sum and weighted
+    // defect. The scale of a nominal mass cancels from its weighted mean and
+    // makes its peak's probability the nominal mass's sum over all
+    // combinations. Above a positive cut, a nominal mass keeps a combination
+    // exactly when its kept sum is positive.
+    CWalk<false> walk;
+    walk.s = &s;
+    walk.Run();
+    for (size_t b = 0; b < s.total.size(); ++b)
+    {
+        if (s.keptSum[b] > 0.0)
+        {
+            m_vPeakMasses.push_back(s.lightest + static_cast<double>(b) + s.keptMoment[b] / s.keptSum[b]);
+            m_vPeakProbabilities.push_back(s.total[b]);
+        }
+    }
+    NormalizePeaks();
 }
 
 } // namespace KORU::QOR

@@ -412,3 +412,44 @@ TEST(IsotopeCluster, TheWalkKeepsWhatTheFullEnumerationKeeps)
         }
     }
 }
+
+// The peaks alone (what the calculator reads) are the peaks of the steps
+// that form, sort, prune and merge every combination: summed per nominal
+// mass where the resolution window keeps the nominal masses apart, and
+// merged as the steps merge them where it cannot (narrow windows, fine
+// structure, a threshold of 0, an element of wide mass defects).
+TEST(IsotopeCluster, ThePeaksAloneAreThePeaksOfTheFullEnumeration)
+{
+    struct SCase
+    {
+        const char* formula;
+        double resolution;
+        double threshold;
+    };
+    const SCase cases[] = {{"C222H349N61O66S2", 30000.0, 0.001},   {"C444H698N122O132S4", 30000.0, 0.001},
+                           {"C222H349N61O66S2", 60000.0, 0.001},   {"C222H349N61O66S2", 300000.0, 0.001},
+                           {"C222H349N61O66S2", 1e9, 1e-5},        {"C222H349N61O66S2", 100.0, 0.001},
+                           {"C43H66N12O12S2", 0.2, 0.001},         {"C10H16N2O3S", 30000.0, 0.0},   
+                           {"C100H150N30O30S3", 30000.0, 0.0001}, {"C6H12O6", 30000.0, 0.001},
+                           {"C4H12Sn", 30000.0, 0.001},            {"CCl4", 1e9, 0.001},
+                           {"C2", 30000.0, 0.001}};
+    for (const SCase& c : cases)
+    {
+        SCOPED_TRACE(::testing::Message() << c.formula << " at R = " << c.resolution << ", " << c.threshold);
+        CIsotopeCluster peaks(Formula(c.formula), c.resolution, c.threshold, false);
+        peaks.CalculatePeaks();
+        CIsotopeCluster full(Formula(c.formula), c.resolution, c.threshold, false);
+        full.BuildIndexTable();
+        full.CalculateCombinations();
+        full.PostProcess();
+        full.NormalizePeaks();
+        ASSERT_FALSE(full.m_vPeakMasses.empty());
+        ASSERT_EQ(peaks.m_vPeakMasses.size(), full.m_vPeakMasses.size());
+        ASSERT_EQ(peaks.m_vPeakIntensities.size(), full.m_vPeakIntensities.size());
+        for (size_t i = 0; i < full.m_vPeakMasses.size(); ++i)
+        {
+            EXPECT_NEAR(peaks.m_vPeakMasses[i], full.m_vPeakMasses[i], 1e-12 * full.m_vPeakMasses[i]) << i;
+            EXPECT_NEAR(peaks.m_vPeakIntensities[i], full.m_vPeakIntensities[i], 1e-13) << i;
+        }
+    }
+}
