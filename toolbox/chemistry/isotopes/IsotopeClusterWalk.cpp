@@ -48,15 +48,25 @@ constexpr double kMergeMargin = 1e-9;
 
 // One element's isotopomers in descending probability, with their places
 // in the element's list and their rounded offsets from its lightest one.
+// Two doubles in one register: a nominal mass's kept probability and its
+// probability-weighted defect are summed together.
+using CPair = double __attribute__((vector_size(16)));
+
+struct CWalkEntry
+{
+    // {1, defect}, the defect being the distance from the whole offset:
+    // mass - lightest - offset.
+    CPair unitDefect;
+    double probability;
+    double mass;
+    size_t offset;
+    size_t index;
+};
+
 struct CWalkElement
 {
-    std::vector<double> probabilities;
-    std::vector<double> masses;
-    std::vector<size_t> indices;
-    std::vector<size_t> offsets;
-    // Each isotopomer's distance from its whole offset (mass - lightest -
-    // offset), and the least and greatest of them.
-    std::vector<double> defects;
+    std::vector<CWalkEntry> entries;
+    // The least and greatest defect of the entries.
     double lowDefect = 0.0;
     double highDefect = 0.0;
     uint64_t stride = 1;
@@ -101,8 +111,7 @@ struct CWalkScratch
     std::vector<CGroup> groups;
     std::vector<double> total;
     // Per nominal mass: the kept probability and its weighted defect.
-    std::vector<double> keptSum;
-    std::vector<double> keptMoment;
+    std::vector<CPair> kept2;
     std::vector<double> next;
     std::vector<double> element;
     std::vector<double> scale;
@@ -131,8 +140,9 @@ std::pair<double, double> InElementOrder(const CWalkScratch& s)
     double m = 0.0;
     for (size_t j = 0; j < s.elements.size(); ++j)
     {
-        p *= s.elements[j].probabilities[s.chosen[j]];
-        m += s.elements[j].masses[s.chosen[j]];
+        const CWalkEntry& entry = s.elements[j].entries[s.chosen[j]];
+        p *= entry.probability;
+        m += entry.mass;
     }
     return {p, m};
 }
@@ -159,10 +169,9 @@ struct CWalk
     {
         const size_t w = s->walkOrder[last];
         const CWalkElement& e = s->elements[w];
-        const size_t count = e.probabilities.size();
+        const CWalkEntry* const entries = e.entries.data();
+        const size_t count = e.entries.size();
         // Locals, so that the stores below need not reload them.
-        const double* const probabilities = e.probabilities.data();
-        const size_t* const offsets = e.offsets.data();
         const double lowest = walkCut;
         const double band = bandTop;
         if constexpr (kStore)
@@ -175,7 +184,7 @@ struct CWalk
             CKept* out = s->kept.data() + s->keptCount;
             for (size_t c = 0; c < count; ++c)
             {
-                if (partial * probabilities[c] < lowest)
+                if (partial * entries[c].probability < lowest)
                 {
                     break;
                 }
@@ -183,33 +192,43 @@ struct CWalk
                 const auto [p, m] = InElementOrder(*s);
                 if (!(p < s->cut))
                 {
-                    *out++ = {p, m, row + e.indices[c] * e.stride, bin + offsets[c]};
+                    *out++ = {p, m, row + entries[c].index * e.stride, bin + entries[c].offset};
                 }
             }
             s->keptCount = static_cast<size_t>(out - s->kept.data());
         }
         else
         {
-            const double* const defects = e.defects.data();
-            double* const sums = s->keptSum.data() + bin;
-            double* const moments = s->keptMoment.data() + bin;
-            for (size_t c = 0; c < count; ++c)
+            CPair* const sums = s->kept2.data() + bin;
+            // {0, summed defect}: added to an entry's {1, defect} and scaled
+            // by the product, the entry's two contributions.
+            const CPair shift = {0.0, mass};
+            size_t c = 0;
+            // Clear of the cut: kept as they come.
+            for (; c < count; ++c)
             {
-                const double product = partial * probabilities[c];
+                const CWalkEntry& entry = entries[c];
+                const double product = partial * entry.probability;
+                if (product < band)
+                {
+                    break;
+                }
+                sums[entry.offset] += product * (shift + entry.unitDefect);
+            }
+            // Near the cut: decided in element order.
+            for (; c < count; ++c)
+            {
+                const CWalkEntry& entry = entries[c];
+                const double product = partial * entry.probability;
                 if (product < lowest)
                 {
                     break;
                 }
-                if (product < band)
+                s->chosen[w] = c;
+                if (!(InElementOrder(*s).first < s->cut))
                 {
-                    s->chosen[w] = c;
-                    if (InElementOrder(*s).first < s->cut)
-                    {
-                        continue;
-                    }
+                    sums[entry.offset] += product * (shift + entry.unitDefect);
                 }
-                sums[offsets[c]] += product;
-                moments[offsets[c]] += product * (mass + defects[c]);
             }
         }
     }
@@ -219,24 +238,26 @@ struct CWalk
     {
         const size_t j = s->walkOrder[t];
         const CWalkElement& e = s->elements[j];
-        const size_t count = e.probabilities.size();
+        const size_t count = e.entries.size();
         const double rest = s->bestRest[t + 1];
         for (size_t c = 0; c < count; ++c)
         {
-            const double product = partial * e.probabilities[c];
+            const CWalkEntry& entry = e.entries[c];
+            const double product = partial * entry.probability;
             if (product * rest < walkCut)
             {
                 break;
             }
             s->chosen[j] = c;
-            const double next = mass + (kStore ? e.masses[c] : e.defects[c]);
+            const double next = mass + (kStore ? entry.mass : entry.unitDefect[1]);
+            const uint64_t at = row + entry.index * e.stride;
             if (t + 1 == last)
             {
-                Leaves(product, next, row + e.indices[c] * e.stride, bin + e.offsets[c]);
+                Leaves(product, next, at, bin + entry.offset);
             }
             else
             {
-                Walk(t + 1, product, next, row + e.indices[c] * e.stride, bin + e.offsets[c]);
+                Walk(t + 1, product, next, at, bin + entry.offset);
             }
         }
     }
@@ -251,8 +272,7 @@ struct CWalk
         s->keptCount = 0;
         if constexpr (!kStore)
         {
-            s->keptSum.assign(s->total.size(), 0.0);
-            s->keptMoment.assign(s->total.size(), 0.0);
+            s->kept2.assign(s->total.size(), CPair{0.0, 0.0});
         }
         if (last == 0)
         {
@@ -342,42 +362,40 @@ bool PrepareWalk(const std::vector<std::shared_ptr<const CElementalIsotopomer>>&
         }
         CWalkElement& e = s.elements[j];
         e.stride = strides[j];
-        e.indices.resize(p.size());
+        e.entries.resize(p.size());
         for (size_t c = 0; c < p.size(); ++c)
         {
-            e.indices[c] = c;
+            e.entries[c].index = c;
         }
         if (!std::is_sorted(p.begin(), p.end(), std::greater<>()))
         {
-            std::stable_sort(e.indices.begin(), e.indices.end(), [&p](size_t x, size_t y) { return p[x] > p[y]; });
+            std::stable_sort(e.entries.begin(), e.entries.end(),
+                             [&p](const CWalkEntry& x, const CWalkEntry& y) { return p[x.index] > p[y.index]; });
         }
         const double low = *std::min_element(masses.begin(), masses.end());
         s.lightest += low;
         double defect = 0.0;
         size_t span = 1;
-        e.probabilities.resize(p.size());
-        e.masses.resize(p.size());
-        e.offsets.resize(p.size());
-        e.defects.resize(p.size());
         e.lowDefect = 0.0;
         e.highDefect = 0.0;
-        for (size_t c = 0; c < p.size(); ++c)
+        for (CWalkEntry& entry : e.entries)
         {
-            const size_t i = e.indices[c];
+            const size_t i = entry.index;
             const double offset = masses[i] - low;
             if (!(offset >= 0.0 && offset < kMaxElementSpan))
             {
                 return false;
             }
-            const double rounded = std::floor(offset + 0.5);
+            // Truncation rounds here: the offset is not negative.
+            const double rounded = static_cast<double>(static_cast<uint64_t>(offset + 0.5));
             defect = std::max(defect, std::fabs(offset - rounded));
-            e.probabilities[c] = p[i];
-            e.masses[c] = masses[i];
-            e.offsets[c] = static_cast<size_t>(rounded);
-            e.defects[c] = offset - rounded;
-            e.lowDefect = std::min(e.lowDefect, e.defects[c]);
-            e.highDefect = std::max(e.highDefect, e.defects[c]);
-            span = std::max(span, e.offsets[c] + 1);
+            entry.probability = p[i];
+            entry.mass = masses[i];
+            entry.offset = static_cast<size_t>(rounded);
+            entry.unitDefect = CPair{1.0, offset - rounded};
+            e.lowDefect = std::min(e.lowDefect, entry.unitDefect[1]);
+            e.highDefect = std::max(e.highDefect, entry.unitDefect[1]);
+            span = std::max(span, entry.offset + 1);
         }
         s.lowDefect += e.lowDefect;
         s.highDefect += e.highDefect;
@@ -387,16 +405,24 @@ bool PrepareWalk(const std::vector<std::shared_ptr<const CElementalIsotopomer>>&
             return false;
         }
         s.element.assign(span, 0.0);
-        for (size_t c = 0; c < p.size(); ++c)
+        for (const CWalkEntry& entry : e.entries)
         {
-            s.element[e.offsets[c]] += e.probabilities[c];
+            s.element[entry.offset] += entry.probability;
         }
-        s.next.assign(s.total.size() + span - 1, 0.0);
-        for (size_t a = 0; a < s.total.size(); ++a)
+        const size_t size = s.total.size();
+        s.next.assign(size + span - 1, 0.0);
+        const double* const total = s.total.data();
+        for (size_t b = 0; b < span; ++b)
         {
-            for (size_t b = 0; b < span; ++b)
+            const double weight = s.element[b];
+            if (weight == 0.0)
             {
-                s.next[a + b] += s.total[a] * s.element[b];
+                continue;
+            }
+            double* const next = s.next.data() + b;
+            for (size_t a = 0; a < size; ++a)
+            {
+                next[a] += total[a] * weight;
             }
         }
         std::swap(s.total, s.next);
@@ -407,7 +433,7 @@ bool PrepareWalk(const std::vector<std::shared_ptr<const CElementalIsotopomer>>&
     for (size_t j = 0; j < keys; ++j)
     {
         size_t t = j;
-        for (; t > 0 && s.elements[s.walkOrder[t - 1]].probabilities.size() > s.elements[j].probabilities.size(); --t)
+        for (; t > 0 && s.elements[s.walkOrder[t - 1]].entries.size() > s.elements[j].entries.size(); --t)
         {
             s.walkOrder[t] = s.walkOrder[t - 1];
         }
@@ -416,14 +442,14 @@ bool PrepareWalk(const std::vector<std::shared_ptr<const CElementalIsotopomer>>&
     s.bestRest.assign(keys + 1, 1.0);
     for (size_t t = keys; t-- > 0;)
     {
-        s.bestRest[t] = s.bestRest[t + 1] * s.elements[s.walkOrder[t]].probabilities.front();
+        s.bestRest[t] = s.bestRest[t + 1] * s.elements[s.walkOrder[t]].entries.front().probability;
     }
     // The most probable combination, its probability formed in element
     // order as the enumeration forms it.
     double top = 1.0;
     for (size_t j = 0; j < keys; ++j)
     {
-        top *= s.elements[j].probabilities.front();
+        top *= s.elements[j].entries.front().probability;
     }
     s.cut = top * threshold;
     s.chosen.assign(keys, 0);
@@ -595,9 +621,9 @@ void CIsotopeCluster::CalculatePeaks()
     walk.Run();
     for (size_t b = 0; b < s.total.size(); ++b)
     {
-        if (s.keptSum[b] > 0.0)
+        if (s.kept2[b][0] > 0.0)
         {
-            m_vPeakMasses.push_back(s.lightest + static_cast<double>(b) + s.keptMoment[b] / s.keptSum[b]);
+            m_vPeakMasses.push_back(s.lightest + static_cast<double>(b) + s.kept2[b][1] / s.kept2[b][0]);
             m_vPeakProbabilities.push_back(s.total[b]);
         }
     }
