@@ -66,6 +66,8 @@ struct CWalkEntry
 struct CWalkElement
 {
     std::vector<CWalkEntry> entries;
+    // The number of nominal masses the entries span.
+    size_t span = 1;
     // The least and greatest defect of the entries.
     double lowDefect = 0.0;
     double highDefect = 0.0;
@@ -100,6 +102,7 @@ struct CWalkScratch
     // The elements in walk order, and per walk level the product of the best
     // probabilities of that level and all after it.
     std::vector<size_t> walkOrder;
+    std::vector<size_t> spanOrder;
     std::vector<double> bestRest;
     std::vector<size_t> chosen;
     // Storage of the kept combinations (grown, never shrunk); the first
@@ -333,6 +336,23 @@ bool NominalMassesMergeApart(const CWalkScratch& s, double resolution)
            (s.total.size() == 1 || 1.0 - spread - margin > MergeWindow(heaviest, resolution));
 }
 
+// The indices 0 to n - 1 by ascending key, in index order on equal keys (an
+// insertion sort: a handful of elements).
+template <typename Key>
+void InsertionOrder(std::vector<size_t>& order, size_t n, const Key& key)
+{
+    order.resize(n);
+    for (size_t j = 0; j < n; ++j)
+    {
+        size_t t = j;
+        for (; t > 0 && key(order[t - 1]) > key(j); --t)
+        {
+            order[t] = order[t - 1];
+        }
+        order[t] = j;
+    }
+}
+
 // Per element, in descending probability (as the isotopomers keep them,
 // sorted only where they are not), the rounded offsets from its lightest
 // isotopomer; the strides of the row numbers; the summed probability of
@@ -404,15 +424,23 @@ bool PrepareWalk(const std::vector<std::shared_ptr<const CElementalIsotopomer>>&
         {
             return false;
         }
-        s.element.assign(span, 0.0);
+        e.span = span;
+    }
+    // The nominal sums of all combinations, convolved from the narrowest
+    // element to the widest (the fewest operations).
+    InsertionOrder(s.spanOrder, keys, [&s](size_t j) { return s.elements[j].span; });
+    for (const size_t j : s.spanOrder)
+    {
+        const CWalkElement& e = s.elements[j];
+        s.element.assign(e.span, 0.0);
         for (const CWalkEntry& entry : e.entries)
         {
             s.element[entry.offset] += entry.probability;
         }
         const size_t size = s.total.size();
-        s.next.assign(size + span - 1, 0.0);
+        s.next.assign(size + e.span - 1, 0.0);
         const double* const total = s.total.data();
-        for (size_t b = 0; b < span; ++b)
+        for (size_t b = 0; b < e.span; ++b)
         {
             const double weight = s.element[b];
             if (weight == 0.0)
@@ -427,18 +455,7 @@ bool PrepareWalk(const std::vector<std::shared_ptr<const CElementalIsotopomer>>&
         }
         std::swap(s.total, s.next);
     }
-    // Shortest list first, in element order on equal lengths (an insertion
-    // sort: a handful of elements).
-    s.walkOrder.resize(keys);
-    for (size_t j = 0; j < keys; ++j)
-    {
-        size_t t = j;
-        for (; t > 0 && s.elements[s.walkOrder[t - 1]].entries.size() > s.elements[j].entries.size(); --t)
-        {
-            s.walkOrder[t] = s.walkOrder[t - 1];
-        }
-        s.walkOrder[t] = j;
-    }
+    InsertionOrder(s.walkOrder, keys, [&s](size_t j) { return s.elements[j].entries.size(); });
     s.bestRest.assign(keys + 1, 1.0);
     for (size_t t = keys; t-- > 0;)
     {
