@@ -207,7 +207,20 @@ struct CWalk
             // by the product, the entry's two contributions.
             const CPair shift = {0.0, mass};
             size_t c = 0;
-            // Clear of the cut: kept as they come.
+            // Clear of the cut: kept as they come, two at a time while the
+            // second of them is (descending probabilities: so is the first).
+            for (; c + 1 < count; c += 2)
+            {
+                const CWalkEntry& first = entries[c];
+                const CWalkEntry& second = entries[c + 1];
+                const double secondProduct = partial * second.probability;
+                if (secondProduct < band)
+                {
+                    break;
+                }
+                sums[first.offset] += partial * first.probability * (shift + first.unitDefect);
+                sums[second.offset] += secondProduct * (shift + second.unitDefect);
+            }
             for (; c < count; ++c)
             {
                 const CWalkEntry& entry = entries[c];
@@ -636,6 +649,8 @@ void CIsotopeCluster::CalculatePeaks()
     CWalk<false> walk;
     walk.s = &s;
     walk.Run();
+    m_vPeakMasses.reserve(s.total.size());
+    m_vPeakProbabilities.reserve(s.total.size());
     for (size_t b = 0; b < s.total.size(); ++b)
     {
         if (s.kept2[b][0] > 0.0)
