@@ -14,8 +14,14 @@
 // window and farther apart than it, the merge by resolution yields exactly
 // one peak per group (whatever the order of the merge), so the peaks are
 // summed per group; otherwise the combinations are merged in descending
-// probability as the steps give them. The working lists are kept per thread
-// and reused from one calculation to the next.
+// probability as the steps give them.
+//
+// For the peaks alone (CalculatePeaks) nothing is stored: where the nominal
+// masses provably merge apart (checked before the walk from the least and
+// greatest defect any combination can have), each kept combination is
+// added straight to its nominal mass's probability and weighted defect.
+// The working lists are kept per thread and reused from one calculation to
+// the next.
 #include "toolbox/chemistry/isotopes/IsotopeCluster.h"
 
 #include <algorithm>
@@ -46,12 +52,12 @@ constexpr double kCutBand = 1e-12;
 // when the groups are checked against the resolution window.
 constexpr double kMergeMargin = 1e-9;
 
-// One element's isotopomers in descending probability, with their places
-// in the element's list and their rounded offsets from its lightest one.
 // Two doubles in one register: a nominal mass's kept probability and its
 // probability-weighted defect are summed together.
 using CPair = double __attribute__((vector_size(16)));
 
+// One isotopomer of an element: its probability, mass, rounded offset from
+// the element's lightest one and place in the element's list.
 struct CWalkEntry
 {
     // {1, defect}, the defect being the distance from the whole offset:
@@ -63,6 +69,7 @@ struct CWalkEntry
     size_t index;
 };
 
+// One element's isotopomers in descending probability.
 struct CWalkElement
 {
     std::vector<CWalkEntry> entries;
@@ -84,8 +91,8 @@ struct CKept
     size_t bin;
 };
 
-// Per nominal mass: the kept combinations' count, probability sum, first
-// mass, probability-weighted offset from it, and mass range.
+// Per nominal mass: the kept combinations' count, probability sum,
+// lightest mass, probability-weighted offset from it, and mass range.
 struct CGroup
 {
     size_t count;
@@ -113,8 +120,8 @@ struct CWalkScratch
     std::vector<size_t> groupStart;
     std::vector<CGroup> groups;
     std::vector<double> total;
-    // Per nominal mass: the kept probability and its weighted defect.
-    std::vector<CPair> kept2;
+    // Per nominal mass: {kept probability, its weighted summed defect}.
+    std::vector<CPair> peakSums;
     std::vector<double> next;
     std::vector<double> element;
     std::vector<double> scale;
@@ -202,7 +209,7 @@ struct CWalk
         }
         else
         {
-            CPair* const sums = s->kept2.data() + bin;
+            CPair* const sums = s->peakSums.data() + bin;
             // {0, summed defect}: added to an entry's {1, defect} and scaled
             // by the product, the entry's two contributions.
             const CPair shift = {0.0, mass};
@@ -288,7 +295,7 @@ struct CWalk
         s->keptCount = 0;
         if constexpr (!kStore)
         {
-            s->kept2.assign(s->total.size(), CPair{0.0, 0.0});
+            s->peakSums.assign(s->total.size(), CPair{0.0, 0.0});
         }
         if (last == 0)
         {
@@ -653,9 +660,9 @@ void CIsotopeCluster::CalculatePeaks()
     m_vPeakProbabilities.reserve(s.total.size());
     for (size_t b = 0; b < s.total.size(); ++b)
     {
-        if (s.kept2[b][0] > 0.0)
+        if (s.peakSums[b][0] > 0.0)
         {
-            m_vPeakMasses.push_back(s.lightest + static_cast<double>(b) + s.kept2[b][1] / s.kept2[b][0]);
+            m_vPeakMasses.push_back(s.lightest + static_cast<double>(b) + s.peakSums[b][1] / s.peakSums[b][0]);
             m_vPeakProbabilities.push_back(s.total[b]);
         }
     }
