@@ -142,6 +142,20 @@ struct CWalkScratch
     return scratch;
 }
 
+// The per-combination lists of a calculation that kept more than this many
+// combinations are given back afterwards rather than held by the thread.
+constexpr size_t kHeldCombinations = 1 << 16;
+
+void ReleaseLargeLists(CWalkScratch& s)
+{
+    if (s.kept.size() > kHeldCombinations)
+    {
+        std::vector<CKept>().swap(s.kept);
+        std::vector<std::pair<double, size_t>>().swap(s.byMass);
+        std::vector<std::pair<double, size_t>>().swap(s.byProbability);
+    }
+}
+
 // The probability product and mass sum of the chosen isotopomers, formed in
 // element order.
 std::pair<double, double> InElementOrder(const CWalkScratch& s)
@@ -615,6 +629,7 @@ bool CIsotopeCluster::CalculateAboveCut()
                 m_vPeakProbabilities.push_back(g.sum);
             }
         }
+        ReleaseLargeLists(s);
         return true;
     }
     // The merge in descending probability of the combinations as found.
@@ -633,6 +648,7 @@ bool CIsotopeCluster::CalculateAboveCut()
         m_vPeakProbabilities[t] = m_vProbabilities[s.byProbability[t].second];
     }
     MergeWithinResolution(m_dResolution, m_vPeakMasses, m_vPeakProbabilities);
+    ReleaseLargeLists(s);
     return true;
 }
 
