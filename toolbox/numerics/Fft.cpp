@@ -1,5 +1,6 @@
 #include "toolbox/numerics/Fft.h"
 
+#include "toolbox/numerics/FftEightfold.h"
 #include "toolbox/numerics/FftPlans.h"
 
 #include <algorithm>
@@ -112,6 +113,20 @@ void CFFTW3Imp<double, double>::Forward(size_t n, const std::vector<double>& x, 
     }
     try
     {
+        if (FftDetail::UsesEightfoldForward(n))
+        {
+            // A long signal: eight sub-transforms into the scratch storage,
+            // then one pass that combines them and writes re and im,
+            // mirrored half included.
+            std::complex<double>* sub = ScratchSpectrum(8 * FftDetail::EightfoldSubStride(n));
+            const auto plan = FftDetail::RealForwardEightfoldPlan(n, x.data(), sub);
+            const auto twiddles = FftDetail::EightfoldTwiddles(n);
+            FftDetail::ExecuteForward(*plan, x.data(), sub);
+            re->resize(n);
+            im->resize(n);
+            FftDetail::CombineEightfold(*twiddles, sub, re->data(), im->data());
+            return;
+        }
         // The half spectrum goes into scratch storage the object keeps for
         // its next call of the same size or smaller (a fresh buffer of
         // megabytes per call costs its page faults every time); it is then

@@ -1,6 +1,7 @@
 #include "toolbox/numerics/FftPlans.h"
 
 #include "toolbox/numerics/Fft.h"
+#include "toolbox/numerics/FftEightfold.h"
 
 #include <fftw3.h>
 
@@ -59,6 +60,8 @@ namespace
 enum class EDirection
 {
     Forward,
+    // The eight decimated sub-transforms of a forward transform.
+    ForwardEightfold,
     Backward
 };
 
@@ -173,8 +176,10 @@ std::shared_ptr<const CPlan> FindOrMake(EDirection direction, size_t n, const vo
     void* planOut = out;
     if (measured)
     {
-        // n real values on one side, n / 2 + 1 complex values on the other.
-        const size_t doubles = 2 * (n / 2 + 1);
+        // n real values on one side, n / 2 + 1 complex values (eight
+        // padded sub-spectra) on the other.
+        const size_t doubles =
+            direction == EDirection::ForwardEightfold ? 2 * 8 * EightfoldSubStride(n) : 2 * (n / 2 + 1);
         planningIn = std::make_unique<CPlanningArray>(doubles, in);
         planningOut = std::make_unique<CPlanningArray>(doubles, out);
         planIn = planningIn->Data();
@@ -184,13 +189,22 @@ std::shared_ptr<const CPlan> FindOrMake(EDirection direction, size_t n, const vo
     {
         plan = fftw_plan_dft_r2c_1d(size, static_cast<double*>(planIn), static_cast<fftw_complex*>(planOut), flags);
     }
+    else if (direction == EDirection::ForwardEightfold)
+    {
+        // Sub-transform r reads x[r], x[r + 8], ... and writes its n/16 + 1
+        // values from r * EightfoldSubStride(n) on.
+        fftw_iodim dims{size / 8, 8, 1};
+        fftw_iodim howMany{8, 1, static_cast<int>(EightfoldSubStride(n))};
+        plan = fftw_plan_guru_dft_r2c(1, &dims, 1, &howMany, static_cast<double*>(planIn),
+                                      static_cast<fftw_complex*>(planOut), flags);
+    }
     else
     {
         plan = fftw_plan_dft_c2r_1d(size, static_cast<fftw_complex*>(planIn), static_cast<double*>(planOut), flags);
     }
     if (plan == nullptr)
     {
-        Fail(std::string("no ") + (direction == EDirection::Forward ? "forward" : "backward") +
+        Fail(std::string("no ") + (direction == EDirection::Backward ? "backward" : "forward") +
              " plan could be made for length " + std::to_string(n));
     }
     std::shared_ptr<const CPlan> made;
@@ -217,6 +231,11 @@ std::shared_ptr<const CPlan> FindOrMake(EDirection direction, size_t n, const vo
 std::shared_ptr<const CPlan> RealForwardPlan(size_t n, const double* in, std::complex<double>* out)
 {
     return FindOrMake(EDirection::Forward, n, in, out);
+}
+
+std::shared_ptr<const CPlan> RealForwardEightfoldPlan(size_t n, const double* in, std::complex<double>* out)
+{
+    return FindOrMake(EDirection::ForwardEightfold, n, in, out);
 }
 
 std::shared_ptr<const CPlan> RealBackwardPlan(size_t n, std::complex<double>* in, double* out)
