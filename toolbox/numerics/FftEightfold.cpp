@@ -17,7 +17,7 @@ constexpr size_t kRadix = 8;
 constexpr size_t kBlock = CEightfoldTwiddles::kBlock;
 // Below this length the whole transform stays in cache and the plain
 // real-to-complex transform with its split is as fast.
-constexpr size_t kShortest = size_t{1} << 15;
+constexpr size_t kShortest = size_t{1} << 17;
 // Columns whose mirrored values are copied in one sweep: long runs keep the
 // descending writes streaming.
 constexpr size_t kMirrorRun = 8192;

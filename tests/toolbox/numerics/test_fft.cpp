@@ -111,7 +111,7 @@ TEST(FftTransforms, LongPrimeLengthMatchesNumpy)
 TEST(FftTransforms, LongMultiplesOfSixteenMatchTheDirectTransform)
 {
     CFFT<double, double> fft(1);
-    for (const size_t n : {size_t{32768}, size_t{48016}, size_t{65552}, size_t{1} << 20})
+    for (const size_t n : {size_t{1} << 17, size_t{144016}, size_t{1} << 20})
     {
         Vec x = Ramp(n);
         for (size_t j = 0; j < n; j += 97)
@@ -304,7 +304,7 @@ TEST(FftTransforms, PlanFailureThrowsWithPrefixAndStatus2000)
     Vec longRe;
     Vec longIm;
     SetFftPlannerFlagsForTesting(FFTW_WISDOM_ONLY);
-    EXPECT_THROW(fft.Forward(32768, Ramp(32768), &longRe, &longIm, &status), std::runtime_error);
+    EXPECT_THROW(fft.Forward(131072, Ramp(131072), &longRe, &longIm, &status), std::runtime_error);
     SetFftPlannerFlagsForTesting(0);
     EXPECT_EQ(status, 2000u);
     EXPECT_TRUE(longRe.empty());
