@@ -105,14 +105,21 @@ TEST(FftTransforms, LongPrimeLengthMatchesNumpy)
 
 // Long lengths that are multiples of 16 take their own route; whatever
 // the length's factors, whether the column count is a multiple of the
-// tables' blocks, and over several runs of mirrored columns, they give
-// FFTW's real-to-complex spectrum, complete and exactly hermitian, in
-// outputs of any previous size.
+// tables' blocks, over several runs of mirrored columns and with measured
+// plans, they give FFTW's real-to-complex spectrum, complete and exactly
+// hermitian, in outputs of any previous size.
 TEST(FftTransforms, LongMultiplesOfSixteenMatchTheDirectTransform)
 {
-    CFFT<double, double> fft(1);
-    for (const size_t n : {size_t{1} << 17, size_t{144016}, size_t{1} << 20})
+    struct Case
     {
+        size_t n;
+        bool measured;
+    };
+    CFFT<double, double> fft(1);
+    for (const Case& c : {Case{size_t{1} << 17, false}, Case{144016, false}, Case{size_t{1} << 20, false},
+                          Case{size_t{1} << 17, true}})
+    {
+        const size_t n = c.n;
         Vec x = Ramp(n);
         for (size_t j = 0; j < n; j += 97)
         {
@@ -134,7 +141,9 @@ TEST(FftTransforms, LongMultiplesOfSixteenMatchTheDirectTransform)
         Vec re(n + 5, 9.0);
         Vec im;
         uint32_t status = 0;
+        SetFftMeasuredPlans(c.measured);
         fft.Forward(n, x, &re, &im, &status);
+        SetFftMeasuredPlans(false);
         ASSERT_EQ(status, 1u);
         ASSERT_EQ(re.size(), n);
         ASSERT_EQ(im.size(), n);
@@ -143,7 +152,7 @@ TEST(FftTransforms, LongMultiplesOfSixteenMatchTheDirectTransform)
         {
             worst = std::max(worst, std::abs(std::complex<double>(re[k], im[k]) - expect[k]));
         }
-        EXPECT_LE(worst, 1e-12 * norm) << n;
+        EXPECT_LE(worst, 1e-12 * norm) << n << (c.measured ? " measured" : "");
         EXPECT_EQ(im[0], 0.0) << n;
         EXPECT_EQ(im[n / 2], 0.0) << n;
         size_t broken = 0;
