@@ -84,6 +84,17 @@ void CFFTW3Imp<double, double>::ForwardArray(size_t n, const double* x, std::com
                                               uint32_t* status)
 {
     GuardedArrayTransform(n, status, [&] {
+        if (FftDetail::UsesEightfoldForward(n))
+        {
+            // As in Forward: eight sub-transforms into the scratch storage,
+            // one pass into out.
+            std::complex<double>* sub = ScratchSpectrum(8 * FftDetail::EightfoldSubStride(n));
+            const auto plan = FftDetail::RealForwardEightfoldPlan(n, x, sub);
+            const auto twiddles = FftDetail::EightfoldTwiddles(n);
+            FftDetail::ExecuteForward(*plan, x, sub);
+            FftDetail::CombineEightfold(*twiddles, sub, out);
+            return;
+        }
         RunForward(n, x, out);
         MirrorUpperHalf(n, out);
     });

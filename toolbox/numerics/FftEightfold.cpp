@@ -15,9 +15,11 @@ namespace
 
 constexpr size_t kRadix = 8;
 constexpr size_t kBlock = CEightfoldTwiddles::kBlock;
-// Below this length the whole transform stays in cache and the plain
-// real-to-complex transform with its split is as fast.
-constexpr size_t kShortest = size_t{1} << 17;
+// Below this length the plain real-to-complex transform with its split is
+// as fast; so is it for lengths with factors other than 2, where FFTW's
+// plans of the sub-transforms are the slower ones. The pass itself serves
+// any multiple of 16.
+constexpr size_t kShortest = size_t{1} << 18;
 // Columns whose mirrored values are copied in one sweep: long runs keep the
 // descending writes streaming.
 constexpr size_t kMirrorRun = 8192;
@@ -127,10 +129,99 @@ void HighFactors(const CEightfoldTwiddles& twiddles, size_t k, double* highRe, d
     }
 }
 
+// Where the spectrum goes: separate real and imaginary arrays.
+struct CSplitOutput
+{
+    double* re;
+    double* im;
+
+    void Set(size_t j, double r, double i) const
+    {
+        re[j] = r;
+        im[j] = i;
+    }
+
+    // The values X_(k + q m + l), l < length, of every block q.
+    void StoreRuns(const CLayout& layout, size_t k, const double (*xr)[kBlock], const double (*xi)[kBlock],
+                   size_t length) const
+    {
+        for (size_t q = 0; q < kRadix; ++q)
+        {
+            std::copy(xr[q], xr[q] + length, re + k + q * layout.m);
+        }
+        for (size_t q = 0; q < kRadix; ++q)
+        {
+            std::copy(xi[q], xi[q] + length, im + k + q * layout.m);
+        }
+    }
+
+    // X_(n - j) = conj X_j for the columns [from, to) of every block q.
+    void MirrorColumns(const CLayout& layout, size_t from, size_t to) const
+    {
+        for (size_t q = 0; q < kRadix; ++q)
+        {
+            const double* sourceRe = re + q * layout.m;
+            double* targetRe = re + (layout.n - q * layout.m);
+            for (size_t j = from; j < to; ++j)
+            {
+                *(targetRe - j) = sourceRe[j];
+            }
+            const double* sourceIm = im + q * layout.m;
+            double* targetIm = im + (layout.n - q * layout.m);
+            for (size_t j = from; j < to; ++j)
+            {
+                *(targetIm - j) = -sourceIm[j];
+            }
+        }
+    }
+};
+
+// Where the spectrum goes: one array of complex values.
+struct CInterleavedOutput
+{
+    double* out;
+
+    void Set(size_t j, double r, double i) const
+    {
+        out[2 * j] = r;
+        out[2 * j + 1] = i;
+    }
+
+    void StoreRuns(const CLayout& layout, size_t k, const double (*xr)[kBlock], const double (*xi)[kBlock],
+                   size_t length) const
+    {
+        for (size_t q = 0; q < kRadix; ++q)
+        {
+            double* target = out + 2 * (k + q * layout.m);
+            for (size_t l = 0; l < length; ++l)
+            {
+                target[2 * l] = xr[q][l];
+                target[2 * l + 1] = xi[q][l];
+            }
+        }
+    }
+
+    void MirrorColumns(const CLayout& layout, size_t from, size_t to) const
+    {
+        for (size_t q = 0; q < kRadix; ++q)
+        {
+            const double* source = out + 2 * q * layout.m;
+            double* target = out + 2 * (layout.n - q * layout.m);
+            for (size_t j = from; j < to; ++j)
+            {
+                *(target - 2 * j) = source[2 * j];
+                *(target - 2 * j + 1) = -source[2 * j + 1];
+            }
+        }
+    }
+};
+
 // Columns 0 and m/2 hold values whose mirrors lie in the same column:
-// each index j <= n/2 is written with its mirror n - j.
-void EdgeColumn(const CLayout& layout, const CEightfoldTwiddles& twiddles, const double* sub, size_t k, double* re,
-                double* im)
+// each index j <= n/2 is written with its mirror n - j. X_0 and X_(n/2) of
+// a real signal are real.
+template <typename Output>
+void EdgeColumn(const CLayout& layout, const CEightfoldTwiddles& twiddles, const double* sub, size_t k,
+                const Output& output)
 {
     double highRe[kRadix];
     double highIm[kRadix];
@@ -146,47 +237,25 @@ void EdgeColumn(const CLayout& layout, const CEightfoldTwiddles& twiddles, const
         {
             continue;
         }
-        re[j] = xr[q];
-        im[j] = xi[q];
-        if (j != 0 && j != layout.n / 2)
+        if (j == 0 || j == layout.n / 2)
         {
-            re[layout.n - j] = xr[q];
-            im[layout.n - j] = -xi[q];
+            output.Set(j, xr[q], 0.0);
+            continue;
         }
+        output.Set(j, xr[q], xi[q]);
+        output.Set(layout.n - j, xr[q], -xi[q]);
     }
 }
 
-// X_(n - j) = conj X_j for the columns [from, to) of every block q.
-void MirrorColumns(const CLayout& layout, size_t from, size_t to, double* re, double* im)
-{
-    for (size_t q = 0; q < kRadix; ++q)
-    {
-        const double* sourceRe = re + q * layout.m;
-        double* targetRe = re + (layout.n - q * layout.m);
-        for (size_t j = from; j < to; ++j)
-        {
-            *(targetRe - j) = sourceRe[j];
-        }
-        const double* sourceIm = im + q * layout.m;
-        double* targetIm = im + (layout.n - q * layout.m);
-        for (size_t j = from; j < to; ++j)
-        {
-            *(targetIm - j) = -sourceIm[j];
-        }
-    }
-}
-
+template <typename Output>
 [[gnu::always_inline]] inline void CombineBody(const CEightfoldTwiddles& twiddles, const std::complex<double>* subSpectra,
-                                               double* re, double* im)
+                                               const Output& output)
 {
     const size_t n = twiddles.Length();
     const CLayout layout{n, n / kRadix, n / (2 * kRadix), 2 * EightfoldSubStride(n)};
     const auto* sub = reinterpret_cast<const double*>(subSpectra);
-    EdgeColumn(layout, twiddles, sub, 0, re, im);
-    EdgeColumn(layout, twiddles, sub, layout.half, re, im);
-    // X_0 and X_(n/2) of a real signal are real.
-    im[0] = 0.0;
-    im[n / 2] = 0.0;
+    EdgeColumn(layout, twiddles, sub, 0, output);
+    EdgeColumn(layout, twiddles, sub, layout.half, output);
     // The inner columns go in runs within one block of the low table, so
     // that the high factors stay fixed and the column loop vectorises; each
     // run lands in the eight blocks of re and im as contiguous stretches.
@@ -215,18 +284,11 @@ void MirrorColumns(const CLayout& layout, size_t from, size_t to, double* re, do
                 xi[q][j] = ci[q];
             }
         }
-        for (size_t q = 0; q < kRadix; ++q)
-        {
-            std::copy(xr[q], xr[q] + length, re + k + q * layout.m);
-        }
-        for (size_t q = 0; q < kRadix; ++q)
-        {
-            std::copy(xi[q], xi[q] + length, im + k + q * layout.m);
-        }
+        output.StoreRuns(layout, k, xr, xi, length);
         k = end;
         if (k - mirrored >= kMirrorRun || k == layout.half)
         {
-            MirrorColumns(layout, mirrored, k, re, im);
+            output.MirrorColumns(layout, mirrored, k);
             mirrored = k;
         }
     }
@@ -236,10 +298,11 @@ void MirrorColumns(const CLayout& layout, size_t from, size_t to, double* re, do
 // The same pass compiled for 256-bit vectors, taken where the processor
 // has them. No contraction into fused multiply-adds, so both versions
 // round alike.
+template <typename Output>
 [[gnu::target("avx2")]] void CombineWide(const CEightfoldTwiddles& twiddles, const std::complex<double>* sub,
-                                         double* re, double* im)
+                                         const Output& output)
 {
-    CombineBody(twiddles, sub, re, im);
+    CombineBody(twiddles, sub, output);
 }
 
 bool HasWideVectors()
@@ -249,9 +312,23 @@ bool HasWideVectors()
 }
 #endif
 
-void CombineNarrow(const CEightfoldTwiddles& twiddles, const std::complex<double>* sub, double* re, double* im)
+template <typename Output>
+void CombineNarrow(const CEightfoldTwiddles& twiddles, const std::complex<double>* sub, const Output& output)
 {
-    CombineBody(twiddles, sub, re, im);
+    CombineBody(twiddles, sub, output);
+}
+
+template <typename Output>
+void Combine(const CEightfoldTwiddles& twiddles, const std::complex<double>* sub, const Output& output)
+{
+#if defined(__GNUC__) && defined(__x86_64__)
+    if (HasWideVectors())
+    {
+        CombineWide(twiddles, sub, output);
+        return;
+    }
+#endif
+    CombineNarrow(twiddles, sub, output);
 }
 
 // Enough for the lengths a program alternates between; the oldest goes
@@ -270,7 +347,7 @@ std::list<std::shared_ptr<const CEightfoldTwiddles>>& TableCache()
 
 bool UsesEightfoldForward(size_t n)
 {
-    return n >= kShortest && n % (2 * kRadix) == 0;
+    return n >= kShortest && (n & (n - 1)) == 0;
 }
 
 size_t EightfoldSubStride(size_t n)
@@ -328,14 +405,12 @@ std::shared_ptr<const CEightfoldTwiddles> EightfoldTwiddles(size_t n)
 
 void CombineEightfold(const CEightfoldTwiddles& twiddles, const std::complex<double>* sub, double* re, double* im)
 {
-#if defined(__GNUC__) && defined(__x86_64__)
-    if (HasWideVectors())
-    {
-        CombineWide(twiddles, sub, re, im);
-        return;
-    }
-#endif
-    CombineNarrow(twiddles, sub, re, im);
+    Combine(twiddles, sub, CSplitOutput{re, im});
+}
+
+void CombineEightfold(const CEightfoldTwiddles& twiddles, const std::complex<double>* sub, std::complex<double>* out)
+{
+    Combine(twiddles, sub, CInterleavedOutput{reinterpret_cast<double*>(out)});
 }
 
 } // namespace KORU::QOR::FftDetail

@@ -3,7 +3,7 @@
 // decimated sequences x[r], x[r + 8], ... (r = 0 .. 7) of length m = n/8;
 // the combining pass applies the twiddles e^(-2 pi i rk / n) and the
 // 8-point transforms across r, and writes the full spectrum straight into
-// separate real and imaginary arrays, mirrored half included. Compared
+// the caller's arrays, mirrored half included. Compared
 // with the transform of all n values followed by a split, the outer
 // butterfly stage of the transform and the split are one pass over
 // memory instead of two.
@@ -17,8 +17,8 @@
 namespace KORU::QOR::FftDetail
 {
 
-// Whether the forward transform of length n takes this route: n a
-// multiple of 16 and long enough for the memory passes to dominate.
+// Whether the forward transform of length n takes this route: n a power
+// of two long enough for the memory passes to dominate.
 bool UsesEightfoldForward(size_t n);
 
 // Complex values between the starts of two sub-spectra in the scratch
@@ -60,5 +60,7 @@ std::shared_ptr<const CEightfoldTwiddles> EightfoldTwiddles(size_t n);
 // sub-spectra sub[r * EightfoldSubStride(n) + k], k = 0 .. n/16.
 void CombineEightfold(const CEightfoldTwiddles& twiddles, const std::complex<double>* sub, double* re,
                       double* im);
+// The same spectrum as n complex values out[0 .. n).
+void CombineEightfold(const CEightfoldTwiddles& twiddles, const std::complex<double>* sub, std::complex<double>* out);
 
 } // namespace KORU::QOR::FftDetail

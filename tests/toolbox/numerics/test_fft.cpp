@@ -103,12 +103,12 @@ TEST(FftTransforms, LongPrimeLengthMatchesNumpy)
     }
 }
 
-// Long lengths that are multiples of 16 take their own route; whatever
-// the length's factors, whether the column count is a multiple of the
-// tables' blocks, over several runs of mirrored columns and with measured
-// plans, they give FFTW's real-to-complex spectrum, complete and exactly
-// hermitian, in outputs of any previous size.
-TEST(FftTransforms, LongMultiplesOfSixteenMatchTheDirectTransform)
+// Long lengths, powers of two that take their own route (over one and
+// several runs of mirrored columns) and lengths beside them that do not,
+// with estimated and measured plans, give FFTW's real-to-complex spectrum,
+// complete and exactly hermitian, in outputs of any previous size, and the
+// array form gives the same values.
+TEST(FftTransforms, LongLengthsMatchTheDirectTransform)
 {
     struct Case
     {
@@ -116,8 +116,8 @@ TEST(FftTransforms, LongMultiplesOfSixteenMatchTheDirectTransform)
         bool measured;
     };
     CFFT<double, double> fft(1);
-    for (const Case& c : {Case{size_t{1} << 17, false}, Case{144016, false}, Case{size_t{1} << 20, false},
-                          Case{size_t{1} << 17, true}})
+    for (const Case& c : {Case{size_t{1} << 17, false}, Case{144016, false}, Case{size_t{1} << 18, false},
+                          Case{size_t{1} << 20, false}, Case{size_t{1} << 17, true}, Case{size_t{1} << 18, true}})
     {
         const size_t n = c.n;
         Vec x = Ramp(n);
@@ -161,6 +161,18 @@ TEST(FftTransforms, LongMultiplesOfSixteenMatchTheDirectTransform)
             broken += re[n - k] != re[k] || im[n - k] != -im[k];
         }
         EXPECT_EQ(broken, 0u) << n;
+
+        // The array form takes the same route to the same values.
+        CFFTW3Imp<double, double> imp;
+        std::vector<std::complex<double>> spectrum(n, {7.0, 7.0});
+        imp.ForwardArray(n, x.data(), spectrum.data(), &status);
+        ASSERT_EQ(status, 1u);
+        size_t differing = 0;
+        for (size_t k = 0; k < n; ++k)
+        {
+            differing += spectrum[k] != std::complex<double>(re[k], im[k]);
+        }
+        EXPECT_EQ(differing, 0u) << n;
     }
 }
 
@@ -309,11 +321,11 @@ TEST(FftTransforms, PlanFailureThrowsWithPrefixAndStatus2000)
     EXPECT_EQ(status, 1u);
     EXPECT_EQ(out.size(), 4099u);
 
-    // A long multiple of 16 plans its sub-transforms alike, and fails alike.
+    // A long power of two plans its sub-transforms alike, and fails alike.
     Vec longRe;
     Vec longIm;
     SetFftPlannerFlagsForTesting(FFTW_WISDOM_ONLY);
-    EXPECT_THROW(fft.Forward(131072, Ramp(131072), &longRe, &longIm, &status), std::runtime_error);
+    EXPECT_THROW(fft.Forward(262144, Ramp(262144), &longRe, &longIm, &status), std::runtime_error);
     SetFftPlannerFlagsForTesting(0);
     EXPECT_EQ(status, 2000u);
     EXPECT_TRUE(longRe.empty());
