@@ -126,16 +126,7 @@ void CFFTW3Imp<double, double>::Forward(size_t n, const std::vector<double>& x, 
     {
         if (FftDetail::UsesEightfoldForward(n))
         {
-            // A long signal: eight sub-transforms into the scratch storage,
-            // then one pass that combines them and writes re and im,
-            // mirrored half included.
-            std::complex<double>* sub = ScratchSpectrum(8 * FftDetail::EightfoldSubStride(n));
-            const auto plan = FftDetail::RealForwardEightfoldPlan(n, x.data(), sub);
-            const auto twiddles = FftDetail::EightfoldTwiddles(n);
-            FftDetail::ExecuteForward(*plan, x.data(), sub);
-            re->resize(n);
-            im->resize(n);
-            FftDetail::CombineEightfold(*twiddles, sub, re->data(), im->data());
+            ForwardEightfold(n, x.data(), *re, *im);
             return;
         }
         // The half spectrum goes into scratch storage the object keeps for
@@ -168,6 +159,41 @@ void CFFTW3Imp<double, double>::Forward(size_t n, const std::vector<double>& x, 
     catch (...)
     {
         st = 2000;
+        throw;
+    }
+}
+
+void CFFTW3Imp<double, double>::ForwardEightfold(size_t n, const double* x, std::vector<double>& re,
+                                                  std::vector<double>& im)
+{
+    // The sub-spectra go straight into re and im, so they hold at least n
+    // values before the plans are made; outputs that had to grow go back
+    // to their size if planning fails, longer ones are cut to n only after.
+    const size_t reSize = re.size();
+    const size_t imSize = im.size();
+    try
+    {
+        re.resize(std::max(reSize, n));
+        im.resize(std::max(imSize, n));
+        const auto planRe = FftDetail::RealForwardHalfEightfoldPlan(n, x, re.data());
+        const auto planIm = FftDetail::RealForwardHalfEightfoldPlan(n, x + 4, im.data());
+        const auto twiddles = FftDetail::EightfoldTwiddles(n);
+        FftDetail::ExecuteForward(*planRe, x, reinterpret_cast<std::complex<double>*>(re.data()));
+        FftDetail::ExecuteForward(*planIm, x + 4, reinterpret_cast<std::complex<double>*>(im.data()));
+        re.resize(n);
+        im.resize(n);
+        FftDetail::CombineEightfold(*twiddles, re.data(), im.data());
+    }
+    catch (...)
+    {
+        if (re.size() > reSize)
+        {
+            re.resize(reSize);
+        }
+        if (im.size() > imSize)
+        {
+            im.resize(imSize);
+        }
         throw;
     }
 }

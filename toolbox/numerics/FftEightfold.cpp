@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <list>
 #include <numbers>
 
@@ -20,9 +21,6 @@ constexpr size_t kBlock = CEightfoldTwiddles::kBlock;
 // plans of the sub-transforms are the slower ones. The pass itself serves
 // any multiple of 16.
 constexpr size_t kShortest = size_t{1} << 18;
-// Columns whose mirrored values are copied in one sweep: long runs keep the
-// descending writes streaming.
-constexpr size_t kMirrorRun = 8192;
 
 // The 8-point forward transform of t, written to x: radix 2 over two
 // 4-point transforms of the even and the odd entries.
@@ -86,25 +84,25 @@ constexpr size_t kMirrorRun = 8192;
     xi[7] = a3i - c3i;
 }
 
-// The values X_(k + q m), q = 0 .. 7, of one column k: y points at
-// sub-spectrum 0's entry k (interleaved), stride doubles apart from the
-// next sub-spectrum; high holds e^(-2 pi i r (k - k % kBlock) / n) and
-// low[r * kBlock] e^(-2 pi i r (k % kBlock) / n).
-[[gnu::always_inline]] inline void Column(const double* y, size_t stride, const double* highRe, const double* highIm,
-                                          const double* lowRe, const double* lowIm, double* xr, double* xi)
+// The values X_(k + q m), q = 0 .. 7, of one column k: base[r] points at
+// sub-spectrum r (interleaved); high holds e^(-2 pi i r (k - k % kBlock) / n)
+// and low[r * kBlock] e^(-2 pi i r (k % kBlock) / n).
+[[gnu::always_inline]] inline void Column(const double* const* base, size_t k, const double* highRe,
+                                          const double* highIm, const double* lowRe, const double* lowIm, double* xr,
+                                          double* xi)
 {
     double tr[kRadix];
     double ti[kRadix];
-    tr[0] = y[0];
-    ti[0] = y[1];
+    tr[0] = base[0][2 * k];
+    ti[0] = base[0][2 * k + 1];
     for (size_t r = 1; r < kRadix; ++r)
     {
         const double lr = lowRe[r * kBlock];
         const double li = lowIm[r * kBlock];
         const double wr = highRe[r] * lr - highIm[r] * li;
         const double wi = highRe[r] * li + highIm[r] * lr;
-        const double yr = y[r * stride];
-        const double yi = y[r * stride + 1];
+        const double yr = base[r][2 * k];
+        const double yi = base[r][2 * k + 1];
         tr[r] = wr * yr - wi * yi;
         ti[r] = wr * yi + wi * yr;
     }
@@ -116,7 +114,6 @@ struct CLayout
     size_t n;
     size_t m;
     size_t half;
-    size_t stride;
 };
 
 void HighFactors(const CEightfoldTwiddles& twiddles, size_t k, double* highRe, double* highIm)
@@ -129,9 +126,12 @@ void HighFactors(const CEightfoldTwiddles& twiddles, size_t k, double* highRe, d
     }
 }
 
-// Where the spectrum goes: separate real and imaginary arrays.
+// Where the spectrum goes: separate real and imaginary arrays, which also
+// hold the sub-spectra. The mirrored halves of the blocks hold sub-spectrum
+// values until the last column is read, so they are written at the end.
 struct CSplitOutput
 {
+    static constexpr size_t kMirrorRun = SIZE_MAX;
     double* re;
     double* im;
 
@@ -176,9 +176,12 @@ struct CSplitOutput
     }
 };
 
-// Where the spectrum goes: one array of complex values.
+// Where the spectrum goes: one array of complex values. Columns whose
+// mirrored values are copied in one sweep: long runs keep the descending
+// writes streaming.
 struct CInterleavedOutput
 {
+    static constexpr size_t kMirrorRun = 8192;
     double* out;
 
     void Set(size_t j, double r, double i) const
@@ -216,20 +219,20 @@ struct CInterleavedOutput
     }
 };
 
-// Columns 0 and m/2 hold values whose mirrors lie in the same column:
-// each index j <= n/2 is written with its mirror n - j. X_0 and X_(n/2) of
-// a real signal are real.
-template <typename Output>
-void EdgeColumn(const CLayout& layout, const CEightfoldTwiddles& twiddles, const double* sub, size_t k,
-                const Output& output)
+void EdgeColumn(const CEightfoldTwiddles& twiddles, const double* const* base, size_t k, double* xr, double* xi)
 {
     double highRe[kRadix];
     double highIm[kRadix];
     HighFactors(twiddles, k, highRe, highIm);
-    double xr[kRadix];
-    double xi[kRadix];
-    Column(sub + 2 * k, layout.stride, highRe, highIm, twiddles.LowRe() + k % kBlock, twiddles.LowIm() + k % kBlock,
-           xr, xi);
+    Column(base, k, highRe, highIm, twiddles.LowRe() + k % kBlock, twiddles.LowIm() + k % kBlock, xr, xi);
+}
+
+// Columns 0 and m/2 hold values whose mirrors lie in the same column:
+// each index j <= n/2 is written with its mirror n - j. X_0 and X_(n/2) of
+// a real signal are real.
+template <typename Output>
+void StoreEdgeColumn(const CLayout& layout, size_t k, const double* xr, const double* xi, const Output& output)
+{
     for (size_t q = 0; q < kRadix; ++q)
     {
         const size_t j = k + q * layout.m;
@@ -247,18 +250,26 @@ void EdgeColumn(const CLayout& layout, const CEightfoldTwiddles& twiddles, const
     }
 }
 
+// Column k of block q is X_(k + q m); every column reads entry k of the
+// eight sub-spectra. A column's values are written only after it is read,
+// and the values of columns 0 and m/2 after all are read, so that the
+// sub-spectra may lie in the output itself.
 template <typename Output>
-[[gnu::always_inline]] inline void CombineBody(const CEightfoldTwiddles& twiddles, const std::complex<double>* subSpectra,
+[[gnu::always_inline]] inline void CombineBody(const CEightfoldTwiddles& twiddles, const CEightfoldSources& sources,
                                                const Output& output)
 {
     const size_t n = twiddles.Length();
-    const CLayout layout{n, n / kRadix, n / (2 * kRadix), 2 * EightfoldSubStride(n)};
-    const auto* sub = reinterpret_cast<const double*>(subSpectra);
-    EdgeColumn(layout, twiddles, sub, 0, output);
-    EdgeColumn(layout, twiddles, sub, layout.half, output);
+    const CLayout layout{n, n / kRadix, n / (2 * kRadix)};
+    const double* const* base = sources.base;
+    double firstRe[kRadix];
+    double firstIm[kRadix];
+    double middleRe[kRadix];
+    double middleIm[kRadix];
+    EdgeColumn(twiddles, base, 0, firstRe, firstIm);
+    EdgeColumn(twiddles, base, layout.half, middleRe, middleIm);
     // The inner columns go in runs within one block of the low table, so
     // that the high factors stay fixed and the column loop vectorises; each
-    // run lands in the eight blocks of re and im as contiguous stretches.
+    // run lands in the eight blocks as contiguous stretches.
     alignas(64) double xr[kRadix][kBlock];
     alignas(64) double xi[kRadix][kBlock];
     size_t mirrored = 1;
@@ -272,12 +283,11 @@ template <typename Output>
         HighFactors(twiddles, k, highRe, highIm);
         const double* lowRe = twiddles.LowRe() + k % kBlock;
         const double* lowIm = twiddles.LowIm() + k % kBlock;
-        const double* y = sub + 2 * k;
         for (size_t j = 0; j < length; ++j)
         {
             double cr[kRadix];
             double ci[kRadix];
-            Column(y + 2 * j, layout.stride, highRe, highIm, lowRe + j, lowIm + j, cr, ci);
+            Column(base, k + j, highRe, highIm, lowRe + j, lowIm + j, cr, ci);
             for (size_t q = 0; q < kRadix; ++q)
             {
                 xr[q][j] = cr[q];
@@ -286,12 +296,15 @@ template <typename Output>
         }
         output.StoreRuns(layout, k, xr, xi, length);
         k = end;
-        if (k - mirrored >= kMirrorRun || k == layout.half)
+        if (k - mirrored >= Output::kMirrorRun)
         {
             output.MirrorColumns(layout, mirrored, k);
             mirrored = k;
         }
     }
+    StoreEdgeColumn(layout, 0, firstRe, firstIm, output);
+    StoreEdgeColumn(layout, layout.half, middleRe, middleIm, output);
+    output.MirrorColumns(layout, mirrored, layout.half);
 }
 
 #if defined(__GNUC__) && defined(__x86_64__)
@@ -299,10 +312,10 @@ template <typename Output>
 // has them. No contraction into fused multiply-adds, so both versions
 // round alike.
 template <typename Output>
-[[gnu::target("avx2")]] void CombineWide(const CEightfoldTwiddles& twiddles, const std::complex<double>* sub,
+[[gnu::target("avx2")]] void CombineWide(const CEightfoldTwiddles& twiddles, const CEightfoldSources& sources,
                                          const Output& output)
 {
-    CombineBody(twiddles, sub, output);
+    CombineBody(twiddles, sources, output);
 }
 
 bool HasWideVectors()
@@ -313,22 +326,22 @@ bool HasWideVectors()
 #endif
 
 template <typename Output>
-void CombineNarrow(const CEightfoldTwiddles& twiddles, const std::complex<double>* sub, const Output& output)
+void CombineNarrow(const CEightfoldTwiddles& twiddles, const CEightfoldSources& sources, const Output& output)
 {
-    CombineBody(twiddles, sub, output);
+    CombineBody(twiddles, sources, output);
 }
 
 template <typename Output>
-void Combine(const CEightfoldTwiddles& twiddles, const std::complex<double>* sub, const Output& output)
+void Combine(const CEightfoldTwiddles& twiddles, const CEightfoldSources& sources, const Output& output)
 {
 #if defined(__GNUC__) && defined(__x86_64__)
     if (HasWideVectors())
     {
-        CombineWide(twiddles, sub, output);
+        CombineWide(twiddles, sources, output);
         return;
     }
 #endif
-    CombineNarrow(twiddles, sub, output);
+    CombineNarrow(twiddles, sources, output);
 }
 
 // Enough for the lengths a program alternates between; the oldest goes
@@ -403,14 +416,27 @@ std::shared_ptr<const CEightfoldTwiddles> EightfoldTwiddles(size_t n)
     return made;
 }
 
-void CombineEightfold(const CEightfoldTwiddles& twiddles, const std::complex<double>* sub, double* re, double* im)
+void CombineEightfold(const CEightfoldTwiddles& twiddles, double* re, double* im)
 {
-    Combine(twiddles, sub, CSplitOutput{re, im});
+    const size_t m = twiddles.Length() / kRadix;
+    CEightfoldSources sources{};
+    for (size_t r = 0; r < kRadix / 2; ++r)
+    {
+        sources.base[r] = re + 2 * r * m;
+        sources.base[r + kRadix / 2] = im + 2 * r * m;
+    }
+    Combine(twiddles, sources, CSplitOutput{re, im});
 }
 
 void CombineEightfold(const CEightfoldTwiddles& twiddles, const std::complex<double>* sub, std::complex<double>* out)
 {
-    Combine(twiddles, sub, CInterleavedOutput{reinterpret_cast<double*>(out)});
+    const size_t stride = 2 * EightfoldSubStride(twiddles.Length());
+    CEightfoldSources sources{};
+    for (size_t r = 0; r < kRadix; ++r)
+    {
+        sources.base[r] = reinterpret_cast<const double*>(sub) + r * stride;
+    }
+    Combine(twiddles, sources, CInterleavedOutput{reinterpret_cast<double*>(out)});
 }
 
 } // namespace KORU::QOR::FftDetail

@@ -3,7 +3,9 @@
 // decimated sequences x[r], x[r + 8], ... (r = 0 .. 7) of length m = n/8;
 // the combining pass applies the twiddles e^(-2 pi i rk / n) and the
 // 8-point transforms across r, and writes the full spectrum straight into
-// the caller's arrays, mirrored half included. Compared
+// the caller's arrays, mirrored half included. Separate real and imaginary
+// outputs hold the sub-spectra themselves, so that the transform touches
+// no memory beyond its input and output. Compared
 // with the transform of all n values followed by a split, the outer
 // butterfly stage of the transform and the split are one pass over
 // memory instead of two.
@@ -56,11 +58,19 @@ private:
 // The tables of length n, from a small cache; made under FftMutex.
 std::shared_ptr<const CEightfoldTwiddles> EightfoldTwiddles(size_t n);
 
+// Where the eight sub-spectra start (interleaved complex values).
+struct CEightfoldSources
+{
+    const double* base[8];
+};
+
 // re[0 .. n) and im[0 .. n) = the spectrum combined from the eight
-// sub-spectra sub[r * EightfoldSubStride(n) + k], k = 0 .. n/16.
-void CombineEightfold(const CEightfoldTwiddles& twiddles, const std::complex<double>* sub, double* re,
-                      double* im);
-// The same spectrum as n complex values out[0 .. n).
+// sub-spectra that lie in re and im themselves: sub-spectrum r < 4 from
+// complex value r * n/8 of re on, sub-spectrum 4 + r likewise in im (the
+// layout RealForwardHalfEightfoldPlan writes).
+void CombineEightfold(const CEightfoldTwiddles& twiddles, double* re, double* im);
+// out[0 .. n) = the spectrum combined from the eight sub-spectra
+// sub[r * EightfoldSubStride(n) + k], k = 0 .. n/16.
 void CombineEightfold(const CEightfoldTwiddles& twiddles, const std::complex<double>* sub, std::complex<double>* out);
 
 } // namespace KORU::QOR::FftDetail

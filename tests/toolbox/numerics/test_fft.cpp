@@ -106,8 +106,8 @@ TEST(FftTransforms, LongPrimeLengthMatchesNumpy)
 // Long lengths, powers of two that take their own route (over one and
 // several runs of mirrored columns) and lengths beside them that do not,
 // with estimated and measured plans, give FFTW's real-to-complex spectrum,
-// complete and exactly hermitian, in outputs of any previous size, and the
-// array form gives the same values.
+// complete and exactly hermitian, in outputs of any previous size, and so
+// does the array form.
 TEST(FftTransforms, LongLengthsMatchTheDirectTransform)
 {
     struct Case
@@ -162,17 +162,25 @@ TEST(FftTransforms, LongLengthsMatchTheDirectTransform)
         }
         EXPECT_EQ(broken, 0u) << n;
 
-        // The array form takes the same route to the same values.
+        // The array form, likewise.
         CFFTW3Imp<double, double> imp;
         std::vector<std::complex<double>> spectrum(n, {7.0, 7.0});
         imp.ForwardArray(n, x.data(), spectrum.data(), &status);
         ASSERT_EQ(status, 1u);
-        size_t differing = 0;
-        for (size_t k = 0; k < n; ++k)
+        double worstArray = 0.0;
+        for (size_t k = 0; k < half; ++k)
         {
-            differing += spectrum[k] != std::complex<double>(re[k], im[k]);
+            worstArray = std::max(worstArray, std::abs(spectrum[k] - expect[k]));
         }
-        EXPECT_EQ(differing, 0u) << n;
+        EXPECT_LE(worstArray, 1e-12 * norm) << n << (c.measured ? " measured" : "");
+        EXPECT_EQ(spectrum[0].imag(), 0.0) << n;
+        EXPECT_EQ(spectrum[n / 2].imag(), 0.0) << n;
+        size_t brokenArray = 0;
+        for (size_t k = 1; k < half; ++k)
+        {
+            brokenArray += spectrum[n - k] != std::conj(spectrum[k]);
+        }
+        EXPECT_EQ(brokenArray, 0u) << n;
     }
 }
 
