@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <complex>
 #include <random>
 #include <vector>
 
@@ -85,6 +86,23 @@ void BM_FftForward(benchmark::State& state)
     }
 }
 
+// The array form: the full spectrum as n complex values in the caller's
+// array, beside the same peer.
+void BM_FftForwardArray(benchmark::State& state)
+{
+    const auto n = static_cast<size_t>(state.range(0));
+    const std::vector<double> x = Signal(n);
+    CFFTW3Imp<double, double> imp;
+    std::vector<std::complex<double>> out(n);
+    uint32_t status = 0;
+    imp.ForwardArray(n, x.data(), out.data(), &status);
+    for (auto _ : state)
+    {
+        imp.ForwardArray(n, x.data(), out.data(), &status);
+        benchmark::DoNotOptimize(out.data());
+    }
+}
+
 void BM_FftwR2cForward(benchmark::State& state)
 {
     const auto n = static_cast<int>(state.range(0));
@@ -128,6 +146,7 @@ void BM_FftwR2cForwardMeasured(benchmark::State& state)
 }
 
 BENCHMARK(BM_FftForward)->Arg(1000000)->Arg(1 << 20)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FftForwardArray)->Arg(1 << 20)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FftForwardMeasured)->Arg(1 << 20)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FftwR2cForwardMeasured)->Arg(1 << 20)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FftwR2cForward)->Arg(1000000)->Arg(1 << 20)->Unit(benchmark::kMillisecond);

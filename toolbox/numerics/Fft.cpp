@@ -1,5 +1,6 @@
 #include "toolbox/numerics/Fft.h"
 
+#include "toolbox/numerics/FftEightfold.h"
 #include "toolbox/numerics/FftPlans.h"
 
 #include <algorithm>
@@ -83,6 +84,17 @@ void CFFTW3Imp<double, double>::ForwardArray(size_t n, const double* x, std::com
                                               uint32_t* status)
 {
     GuardedArrayTransform(n, status, [&] {
+        if (FftDetail::UsesEightfoldForward(n))
+        {
+            // As in Forward: eight sub-transforms into the scratch storage,
+            // one pass into out.
+            std::complex<double>* sub = ScratchSpectrum(8 * FftDetail::EightfoldSubStride(n));
+            const auto plan = FftDetail::RealForwardEightfoldPlan(n, x, sub);
+            const auto twiddles = FftDetail::EightfoldTwiddles(n);
+            FftDetail::ExecuteForward(*plan, x, sub);
+            FftDetail::CombineEightfold(*twiddles, sub, out);
+            return;
+        }
         RunForward(n, x, out);
         MirrorUpperHalf(n, out);
     });
@@ -112,6 +124,11 @@ void CFFTW3Imp<double, double>::Forward(size_t n, const std::vector<double>& x, 
     }
     try
     {
+        if (FftDetail::UsesEightfoldForward(n))
+        {
+            ForwardEightfold(n, x.data(), *re, *im);
+            return;
+        }
         // The half spectrum goes into scratch storage the object keeps for
         // its next call of the same size or smaller (a fresh buffer of
         // megabytes per call costs its page faults every time); it is then
@@ -142,6 +159,41 @@ void CFFTW3Imp<double, double>::Forward(size_t n, const std::vector<double>& x, 
     catch (...)
     {
         st = 2000;
+        throw;
+    }
+}
+
+void CFFTW3Imp<double, double>::ForwardEightfold(size_t n, const double* x, std::vector<double>& re,
+                                                  std::vector<double>& im)
+{
+    // The sub-spectra go straight into re and im, so they hold at least n
+    // values before the plans are made; outputs that had to grow go back
+    // to their size if planning fails, longer ones are cut to n only after.
+    const size_t reSize = re.size();
+    const size_t imSize = im.size();
+    try
+    {
+        re.resize(std::max(reSize, n));
+        im.resize(std::max(imSize, n));
+        const auto planRe = FftDetail::RealForwardHalfEightfoldPlan(n, x, re.data());
+        const auto planIm = FftDetail::RealForwardHalfEightfoldPlan(n, x + 4, im.data());
+        const auto twiddles = FftDetail::EightfoldTwiddles(n);
+        FftDetail::ExecuteForward(*planRe, x, reinterpret_cast<std::complex<double>*>(re.data()));
+        FftDetail::ExecuteForward(*planIm, x + 4, reinterpret_cast<std::complex<double>*>(im.data()));
+        re.resize(n);
+        im.resize(n);
+        FftDetail::CombineEightfold(*twiddles, re.data(), im.data());
+    }
+    catch (...)
+    {
+        if (re.size() > reSize)
+        {
+            re.resize(reSize);
+        }
+        if (im.size() > imSize)
+        {
+            im.resize(imSize);
+        }
         throw;
     }
 }

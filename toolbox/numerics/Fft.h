@@ -114,6 +114,8 @@ private:
     // count values of scratch storage for a half spectrum, 64-byte aligned,
     // kept for the next call.
     std::complex<double>* ScratchSpectrum(size_t count);
+    // Forward for the lengths of the eight-fold route, in re and im alone.
+    void ForwardEightfold(size_t n, const double* x, std::vector<double>& re, std::vector<double>& im);
 
     std::vector<std::complex<double>> m_vScratch;
     // The spectra of the last Deconvolve: signal, then kernel.

@@ -1,6 +1,7 @@
 #include "toolbox/numerics/FftPlans.h"
 
 #include "toolbox/numerics/Fft.h"
+#include "toolbox/numerics/FftEightfold.h"
 
 #include <fftw3.h>
 
@@ -59,6 +60,10 @@ namespace
 enum class EDirection
 {
     Forward,
+    // The eight decimated sub-transforms of a forward transform.
+    ForwardEightfold,
+    // Four of them, written n/8 complex values apart.
+    ForwardHalfEightfold,
     Backward
 };
 
@@ -173,8 +178,17 @@ std::shared_ptr<const CPlan> FindOrMake(EDirection direction, size_t n, const vo
     void* planOut = out;
     if (measured)
     {
-        // n real values on one side, n / 2 + 1 complex values on the other.
-        const size_t doubles = 2 * (n / 2 + 1);
+        // n real values on one side, n / 2 + 1 complex values (eight
+        // padded sub-spectra) on the other.
+        size_t doubles = 2 * (n / 2 + 1);
+        if (direction == EDirection::ForwardEightfold)
+        {
+            doubles = 2 * 8 * EightfoldSubStride(n);
+        }
+        else if (direction == EDirection::ForwardHalfEightfold)
+        {
+            doubles = n;
+        }
         planningIn = std::make_unique<CPlanningArray>(doubles, in);
         planningOut = std::make_unique<CPlanningArray>(doubles, out);
         planIn = planningIn->Data();
@@ -184,13 +198,32 @@ std::shared_ptr<const CPlan> FindOrMake(EDirection direction, size_t n, const vo
     {
         plan = fftw_plan_dft_r2c_1d(size, static_cast<double*>(planIn), static_cast<fftw_complex*>(planOut), flags);
     }
+    else if (direction == EDirection::ForwardEightfold)
+    {
+        // Sub-transform r reads x[r], x[r + 8], ... and writes its n/16 + 1
+        // values from r * EightfoldSubStride(n) on.
+        fftw_iodim dims{size / 8, 8, 1};
+        fftw_iodim howMany{8, 1, static_cast<int>(EightfoldSubStride(n))};
+        plan = fftw_plan_guru_dft_r2c(1, &dims, 1, &howMany, static_cast<double*>(planIn),
+                                      static_cast<fftw_complex*>(planOut), flags);
+    }
+    else if (direction == EDirection::ForwardHalfEightfold)
+    {
+        // Sub-transform r < 4 reads in[r], in[r + 8], ... and writes from
+        // complex value r * n/8 on: n/16 + 1 values, within the n doubles
+        // of the output.
+        fftw_iodim dims{size / 8, 8, 1};
+        fftw_iodim howMany{4, 1, size / 8};
+        plan = fftw_plan_guru_dft_r2c(1, &dims, 1, &howMany, static_cast<double*>(planIn),
+                                      static_cast<fftw_complex*>(planOut), flags);
+    }
     else
     {
         plan = fftw_plan_dft_c2r_1d(size, static_cast<fftw_complex*>(planIn), static_cast<double*>(planOut), flags);
     }
     if (plan == nullptr)
     {
-        Fail(std::string("no ") + (direction == EDirection::Forward ? "forward" : "backward") +
+        Fail(std::string("no ") + (direction == EDirection::Backward ? "backward" : "forward") +
              " plan could be made for length " + std::to_string(n));
     }
     std::shared_ptr<const CPlan> made;
@@ -217,6 +250,16 @@ std::shared_ptr<const CPlan> FindOrMake(EDirection direction, size_t n, const vo
 std::shared_ptr<const CPlan> RealForwardPlan(size_t n, const double* in, std::complex<double>* out)
 {
     return FindOrMake(EDirection::Forward, n, in, out);
+}
+
+std::shared_ptr<const CPlan> RealForwardEightfoldPlan(size_t n, const double* in, std::complex<double>* out)
+{
+    return FindOrMake(EDirection::ForwardEightfold, n, in, out);
+}
+
+std::shared_ptr<const CPlan> RealForwardHalfEightfoldPlan(size_t n, const double* in, double* out)
+{
+    return FindOrMake(EDirection::ForwardHalfEightfold, n, in, out);
 }
 
 std::shared_ptr<const CPlan> RealBackwardPlan(size_t n, std::complex<double>* in, double* out)

@@ -3,7 +3,9 @@
 #include <fftw3.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <complex>
 #include <stdexcept>
 #include <string>
 #include <thread>
@@ -98,6 +100,87 @@ TEST(FftTransforms, LongPrimeLengthMatchesNumpy)
     {
         EXPECT_NEAR(re[kLongBins[i]], kLongRe[i], tol) << kLongBins[i];
         EXPECT_NEAR(im[kLongBins[i]], kLongIm[i], tol) << kLongBins[i];
+    }
+}
+
+// Long lengths, powers of two that take their own route (over one and
+// several runs of mirrored columns) and lengths beside them that do not,
+// with estimated and measured plans, give FFTW's real-to-complex spectrum,
+// complete and exactly hermitian, in outputs of any previous size, and so
+// does the array form.
+TEST(FftTransforms, LongLengthsMatchTheDirectTransform)
+{
+    struct Case
+    {
+        size_t n;
+        bool measured;
+    };
+    CFFT<double, double> fft(1);
+    for (const Case& c : {Case{size_t{1} << 17, false}, Case{144016, false}, Case{size_t{1} << 18, false},
+                          Case{size_t{1} << 20, false}, Case{size_t{1} << 17, true}, Case{size_t{1} << 18, true}})
+    {
+        const size_t n = c.n;
+        Vec x = Ramp(n);
+        for (size_t j = 0; j < n; j += 97)
+        {
+            x[j] += 3.0;
+        }
+        const size_t half = n / 2 + 1;
+        std::vector<std::complex<double>> expect(half);
+        fftw_plan plan = fftw_plan_dft_r2c_1d(static_cast<int>(n), x.data(),
+                                              reinterpret_cast<fftw_complex*>(expect.data()), FFTW_ESTIMATE);
+        fftw_execute(plan);
+        fftw_destroy_plan(plan);
+        double norm = 0.0;
+        for (size_t k = 0; k < half; ++k)
+        {
+            norm += std::norm(expect[k]);
+        }
+        norm = std::sqrt(2.0 * norm);
+
+        Vec re(n + 5, 9.0);
+        Vec im;
+        uint32_t status = 0;
+        SetFftMeasuredPlans(c.measured);
+        fft.Forward(n, x, &re, &im, &status);
+        SetFftMeasuredPlans(false);
+        ASSERT_EQ(status, 1u);
+        ASSERT_EQ(re.size(), n);
+        ASSERT_EQ(im.size(), n);
+        double worst = 0.0;
+        for (size_t k = 0; k < half; ++k)
+        {
+            worst = std::max(worst, std::abs(std::complex<double>(re[k], im[k]) - expect[k]));
+        }
+        EXPECT_LE(worst, 1e-12 * norm) << n << (c.measured ? " measured" : "");
+        EXPECT_EQ(im[0], 0.0) << n;
+        EXPECT_EQ(im[n / 2], 0.0) << n;
+        size_t broken = 0;
+        for (size_t k = 1; k < half; ++k)
+        {
+            broken += re[n - k] != re[k] || im[n - k] != -im[k];
+        }
+        EXPECT_EQ(broken, 0u) << n;
+
+        // The array form, likewise.
+        CFFTW3Imp<double, double> imp;
+        std::vector<std::complex<double>> spectrum(n, {7.0, 7.0});
+        imp.ForwardArray(n, x.data(), spectrum.data(), &status);
+        ASSERT_EQ(status, 1u);
+        double worstArray = 0.0;
+        for (size_t k = 0; k < half; ++k)
+        {
+            worstArray = std::max(worstArray, std::abs(spectrum[k] - expect[k]));
+        }
+        EXPECT_LE(worstArray, 1e-12 * norm) << n << (c.measured ? " measured" : "");
+        EXPECT_EQ(spectrum[0].imag(), 0.0) << n;
+        EXPECT_EQ(spectrum[n / 2].imag(), 0.0) << n;
+        size_t brokenArray = 0;
+        for (size_t k = 1; k < half; ++k)
+        {
+            brokenArray += spectrum[n - k] != std::conj(spectrum[k]);
+        }
+        EXPECT_EQ(brokenArray, 0u) << n;
     }
 }
 
@@ -245,6 +328,16 @@ TEST(FftTransforms, PlanFailureThrowsWithPrefixAndStatus2000)
     fft.Backward(4099, &re, &im, &out, &status);
     EXPECT_EQ(status, 1u);
     EXPECT_EQ(out.size(), 4099u);
+
+    // A long power of two plans its sub-transforms alike, and fails alike.
+    Vec longRe;
+    Vec longIm;
+    SetFftPlannerFlagsForTesting(FFTW_WISDOM_ONLY);
+    EXPECT_THROW(fft.Forward(262144, Ramp(262144), &longRe, &longIm, &status), std::runtime_error);
+    SetFftPlannerFlagsForTesting(0);
+    EXPECT_EQ(status, 2000u);
+    EXPECT_TRUE(longRe.empty());
+    EXPECT_TRUE(longIm.empty());
 }
 
 // Measured plans are made on arrays of their own placed like the caller's:
