@@ -76,6 +76,42 @@ std::vector<double>* AdoptedValues(SAFEARRAY* psa)
     return values;
 }
 
+// The value vectors of arrays over values that the thread destroyed, kept
+// for TakeArrayValues. Set once the thread's pool is gone (at thread exit),
+// after which vectors are freed: an array may be destroyed by the
+// destructor of a static object after the thread's own objects.
+thread_local bool t_ValuePoolGone = false;
+
+struct CValuePool
+{
+    static constexpr size_t kVectors = 4;
+    static constexpr size_t kLargestBytes = size_t{8} << 20;
+    std::vector<double> m_Values[kVectors];
+    size_t m_Count = 0;
+    ~CValuePool() { t_ValuePoolGone = true; }
+};
+
+CValuePool& ValuePool()
+{
+    thread_local CValuePool pool;
+    return pool;
+}
+
+// Keeps the memory of values for a later TakeArrayValues when there is room
+// for it; otherwise it is freed with the vector.
+void GiveBackValues(std::vector<double>& values)
+{
+    if (t_ValuePoolGone || values.capacity() > CValuePool::kLargestBytes / sizeof(double))
+    {
+        return;
+    }
+    CValuePool& pool = ValuePool();
+    if (pool.m_Count < CValuePool::kVectors)
+    {
+        pool.m_Values[pool.m_Count++].swap(values);
+    }
+}
+
 // The number of elements; false when the product overflows.
 bool ElementCount(UINT cDims, const SAFEARRAYBOUND* storedBounds, size_t& count)
 {
@@ -305,6 +341,22 @@ SAFEARRAY* SafeArrayCreateVectorOver(std::vector<double>&& values, LONG lLbound)
     return psa;
 }
 
+std::vector<double> TakeArrayValues()
+{
+    std::vector<double> values;
+    if (t_ValuePoolGone)
+    {
+        return values;
+    }
+    CValuePool& pool = ValuePool();
+    if (pool.m_Count > 0)
+    {
+        values.swap(pool.m_Values[--pool.m_Count]);
+        values.clear();
+    }
+    return values;
+}
+
 extern "C"
 {
 
@@ -331,7 +383,11 @@ extern "C"
         if ((psa->fFeatures & borrowed) == 0)
         {
             if ((psa->fFeatures & FADF_HAVEVARTYPE) != 0 && AdoptedValues(psa) != nullptr)
-                delete AdoptedValues(psa);
+            {
+                std::vector<double>* adopted = AdoptedValues(psa);
+                GiveBackValues(*adopted);
+                delete adopted;
+            }
             else
                 std::free(psa->pvData);
             std::free(HiddenBlock(psa));

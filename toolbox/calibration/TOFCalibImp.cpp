@@ -33,8 +33,11 @@ using namespace CalibrationStatus;
 // The mass of the point at each given index: shift, index to flight time,
 // flight time to mass. Handed to the vector as the source of its values,
 // it makes the vector write each mass once, where it stays, instead of
-// zero-filling its memory first and overwriting it.
-class CTofMassSource
+// zero-filling its memory first and overwriting it. Without Shifted the
+// shift and the index offset are both zero and are not added: adding a
+// zero to an index, never negative zero, leaves it as it is, so the masses
+// are the same to the last bit.
+template <bool Shifted> class CTofMassSource
 {
 public:
     using iterator_category = std::random_access_iterator_tag;
@@ -52,7 +55,16 @@ public:
 
     double operator*() const
     {
-        const double raw = (m_Offset + (static_cast<double>(*m_pIndex) + m_Shift)) * m_Timebase + m_Delay;
+        const double index = static_cast<double>(*m_pIndex);
+        double raw = 0.0;
+        if constexpr (Shifted)
+        {
+            raw = (m_Offset + (index + m_Shift)) * m_Timebase + m_Delay;
+        }
+        else
+        {
+            raw = index * m_Timebase + m_Delay;
+        }
         const double d = raw - m_C0;
         const double s = d < 0.0 ? -1.0 : 1.0;
         return s * d * d * m_K;
@@ -118,7 +130,13 @@ KORU_TOF_LOOP_CLONES void IndicesToTofMasses(const uint32_t* indices, size_t cou
                                              double offset, double timebase, double delay, double c0,
                                              double k, std::vector<double>& masses)
 {
-    const CTofMassSource first(indices, shift, offset, timebase, delay, c0, k);
+    if (shift == 0.0 && offset == 0.0)
+    {
+        const CTofMassSource<false> first(indices, shift, offset, timebase, delay, c0, k);
+        masses.assign(first, first + static_cast<std::ptrdiff_t>(count));
+        return;
+    }
+    const CTofMassSource<true> first(indices, shift, offset, timebase, delay, c0, k);
     masses.assign(first, first + static_cast<std::ptrdiff_t>(count));
 }
 
