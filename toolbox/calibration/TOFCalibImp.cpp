@@ -1,5 +1,6 @@
 #include "toolbox/calibration/TOFCalibImp.h"
 
+#include "foundation/LoopClones.h"
 #include "toolbox/calibration/ByteBuffer.h"
 #include "toolbox/calibration/Calibrator.h"
 #include "toolbox/calibration/TOFStateFields.h"
@@ -19,16 +20,6 @@ namespace
 {
 
 using namespace CalibrationStatus;
-
-// ThreadSanitizer instruments the resolver that picks one of the clones
-// below, and the resolver runs while the program is loaded, before the
-// sanitizer's run time has started: the thread-sanitizer build keeps the
-// default loop alone.
-#if defined(__SANITIZE_THREAD__)
-#define KORU_TOF_LOOP_CLONES
-#else
-#define KORU_TOF_LOOP_CLONES __attribute__((target_clones("avx512f", "avx2", "default")))
-#endif
 
 // The mass of the point at each given index: shift, index to flight time,
 // flight time to mass. Handed to the vector as the source of its values,
@@ -126,7 +117,7 @@ private:
 // up holding exactly them. The loop is also built for AVX-512 and AVX2,
 // taken where the processor has them; the operations and their order are
 // the same (no fused multiply-add), so are the masses, to the last bit.
-KORU_TOF_LOOP_CLONES void IndicesToTofMasses(const uint32_t* indices, size_t count, double shift,
+KORU_LOOP_CLONES void IndicesToTofMasses(const uint32_t* indices, size_t count, double shift,
                                              double offset, double timebase, double delay, double c0,
                                              double k, std::vector<double>& masses)
 {
