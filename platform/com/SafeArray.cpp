@@ -86,7 +86,7 @@ thread_local bool t_ValuePoolGone = false;
 struct CValuePool
 {
     static constexpr size_t kVectors = 4;
-    static constexpr size_t kLargestBytes = size_t{8} << 20;
+    static constexpr size_t kLargestBytes = size_t{2} << 20;
     std::vector<double> m_Values[kVectors];
     size_t m_Count = 0;
     ~CValuePool() { t_ValuePoolGone = true; }
