@@ -5,6 +5,7 @@
 #include "automation/com/ComValues.h"
 #include "automation/com/MSSpectrumParameterCollection.h"
 #include "platform/com/MessageText.h"
+#include "platform/com/SafeArray.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -221,9 +222,10 @@ HRESULT CMSSpectrum::GetRecalibratedMassIntensityValues(SpectrumTypes spectrumTy
                        [&](HA::ISpectra& spectra)
                        {
                            // The arrays take over the vectors' memory: the values
-                           // are written once, by the reader, and never copied.
-                           std::vector<double> masses;
-                           std::vector<double> intensities;
+                           // are written once, by the reader, and never copied;
+                           // the memory is that of arrays the client destroyed.
+                           std::vector<double> masses = TakeArrayValues();
+                           std::vector<double> intensities = TakeArrayValues();
                            spectra.GetXYValuesForSpectrum(kind, Index(), masses, intensities, recalibrated);
                            const LONG count = CountOf(intensities.size());
                            ArrayGuard massArray(ArrayOver(std::move(masses)));

@@ -73,41 +73,6 @@ void CBlockReader::Skip(uint64_t count)
     Seek(Tell() + count);
 }
 
-uint8_t CBlockReader::U8()
-{
-    return Read<uint8_t>();
-}
-
-uint16_t CBlockReader::U16()
-{
-    return Read<uint16_t>();
-}
-
-uint32_t CBlockReader::U32()
-{
-    return Read<uint32_t>();
-}
-
-uint64_t CBlockReader::U64()
-{
-    return Read<uint64_t>();
-}
-
-int64_t CBlockReader::I64()
-{
-    return Read<int64_t>();
-}
-
-float CBlockReader::F32()
-{
-    return Read<float>();
-}
-
-double CBlockReader::F64()
-{
-    return Read<double>();
-}
-
 GEN::CGuid CBlockReader::Guid()
 {
     Need(16);
@@ -116,15 +81,6 @@ GEN::CGuid CBlockReader::Guid()
     GEN::Read(stream, guid);
     m_Position += static_cast<uint64_t>(stream.Tell());
     return guid;
-}
-
-BlockHead CBlockReader::Head()
-{
-    BlockHead head;
-    head.m_Size = U32();
-    head.m_Type = U16();
-    head.m_Version = U16();
-    return head;
 }
 
 void CBlockReader::Bytes(void* target, uint64_t count)

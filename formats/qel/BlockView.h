@@ -44,15 +44,24 @@ public:
     void Seek(uint64_t position);
     void Skip(uint64_t count);
 
-    uint8_t U8();
-    uint16_t U16();
-    uint32_t U32();
-    uint64_t U64();
-    int64_t I64();
-    float F32();
-    double F64();
+    // The fields of every spectrum's blocks pass through these, field by
+    // field: they are inline.
+    uint8_t U8() { return Read<uint8_t>(); }
+    uint16_t U16() { return Read<uint16_t>(); }
+    uint32_t U32() { return Read<uint32_t>(); }
+    uint64_t U64() { return Read<uint64_t>(); }
+    int64_t I64() { return Read<int64_t>(); }
+    float F32() { return Read<float>(); }
+    double F64() { return Read<double>(); }
     KORU::DRL::GENERIC::CGuid Guid();
-    BlockHead Head();
+    BlockHead Head()
+    {
+        BlockHead head;
+        head.m_Size = U32();
+        head.m_Type = U16();
+        head.m_Version = U16();
+        return head;
+    }
     void Bytes(void* target, uint64_t count);
     // count bytes as a vector, checked before anything is allocated.
     std::vector<uint8_t> ByteVector(uint64_t count);

@@ -42,24 +42,38 @@ bool IsMissing(const VARIANT& v)
 class CInvocation
 {
 public:
-    explicit CInvocation(size_t count) : m_args(count), m_temps(count), m_writeBack(count, nullptr)
+    // A call with up to kInline parameters, the usual one, keeps them in
+    // the object itself: a call allocates nothing for its arguments.
+    explicit CInvocation(size_t count) : m_count(count)
     {
+        if (count > kInline)
+        {
+            m_heapArgs.resize(count);
+            m_heapTemps.resize(count);
+            m_heapWriteBack.resize(count);
+            m_args = m_heapArgs.data();
+            m_temps = m_heapTemps.data();
+            m_writeBack = m_heapWriteBack.data();
+        }
         for (size_t i = 0; i < count; ++i)
         {
             m_args[i] = VARIANT{};
             m_temps[i] = VARIANT{};
+            m_writeBack[i] = nullptr;
         }
         m_result = VARIANT{};
     }
+    CInvocation(const CInvocation&) = delete;
+    CInvocation& operator=(const CInvocation&) = delete;
 
     ~CInvocation()
     {
-        for (VARIANT& temp : m_temps)
-            VariantClear(&temp);
+        for (size_t i = 0; i < m_count; ++i)
+            VariantClear(&m_temps[i]);
         VariantClear(&m_result);
     }
 
-    VARIANT* Args() { return m_args.data(); }
+    VARIANT* Args() { return m_args; }
 
     // Prepares parameter i from the caller's argument.
     HRESULT Prepare(size_t i, const CDispParam& param, VARIANT& arg)
@@ -85,7 +99,7 @@ public:
     // VARIANTs, the result to pVarResult.
     void Finish(VARIANT* pVarResult, bool succeeded)
     {
-        for (size_t i = 0; i < m_args.size(); ++i)
+        for (size_t i = 0; i < m_count; ++i)
         {
             if (m_writeBack[i] == nullptr)
                 continue;
@@ -180,9 +194,17 @@ private:
         return S_OK;
     }
 
-    std::vector<VARIANT> m_args;
-    std::vector<VARIANT> m_temps;
-    std::vector<VARIANT*> m_writeBack;
+    static constexpr size_t kInline = 8;
+    size_t m_count;
+    VARIANT m_inlineArgs[kInline];
+    VARIANT m_inlineTemps[kInline];
+    VARIANT* m_inlineWriteBack[kInline];
+    std::vector<VARIANT> m_heapArgs;
+    std::vector<VARIANT> m_heapTemps;
+    std::vector<VARIANT*> m_heapWriteBack;
+    VARIANT* m_args = m_inlineArgs;
+    VARIANT* m_temps = m_inlineTemps;
+    VARIANT** m_writeBack = m_inlineWriteBack;
     VARIANT m_result;
     VARTYPE m_resultType = VT_EMPTY;
 };

@@ -66,14 +66,51 @@ char* HiddenBlock(SAFEARRAY* psa)
     return reinterpret_cast<char*>(psa) - kHiddenBytes;
 }
 
-// An array made over a vector's memory keeps the vector in its hidden
-// block's first bytes (number arrays keep only their element type, in the
-// last four); it is deleted, with the memory, instead of freeing pvData.
+// An array made over a vector's memory keeps the address of the vector,
+// which lives behind the descriptor, in its hidden block's first bytes
+// (number arrays keep only their element type, in the last four); the
+// vector is destroyed, with the memory, instead of freeing pvData.
 std::vector<double>* AdoptedValues(SAFEARRAY* psa)
 {
     std::vector<double>* values = nullptr;
     std::memcpy(&values, HiddenBlock(psa), sizeof values);
     return values;
+}
+
+// The value vectors of arrays over values that the thread destroyed, kept
+// for TakeArrayValues. Set once the thread's pool is gone (at thread exit),
+// after which vectors are freed: an array may be destroyed by the
+// destructor of a static object after the thread's own objects.
+thread_local bool t_ValuePoolGone = false;
+
+struct CValuePool
+{
+    static constexpr size_t kVectors = 4;
+    static constexpr size_t kLargestBytes = size_t{2} << 20;
+    std::vector<double> m_Values[kVectors];
+    size_t m_Count = 0;
+    ~CValuePool() { t_ValuePoolGone = true; }
+};
+
+CValuePool& ValuePool()
+{
+    thread_local CValuePool pool;
+    return pool;
+}
+
+// Keeps the memory of values for a later TakeArrayValues when there is room
+// for it; otherwise it is freed with the vector.
+void GiveBackValues(std::vector<double>& values)
+{
+    if (t_ValuePoolGone || values.capacity() > CValuePool::kLargestBytes / sizeof(double))
+    {
+        return;
+    }
+    CValuePool& pool = ValuePool();
+    if (pool.m_Count < CValuePool::kVectors)
+    {
+        pool.m_Values[pool.m_Count++].swap(values);
+    }
 }
 
 // The number of elements; false when the product overflows.
@@ -211,9 +248,26 @@ HRESULT CopyElementInto(USHORT features, void* slot, const void* source, size_t 
     return S_OK;
 }
 
+// The bytes of a descriptor of that many dimensions in its block, rounded
+// up so that what follows it in the block is aligned for any object.
+size_t DescriptorRoom(UINT cDims)
+{
+    const size_t descriptorSize = offsetof(SAFEARRAY, rgsabound) + cDims * sizeof(SAFEARRAYBOUND);
+    const size_t room = std::max(descriptorSize, sizeof(SAFEARRAY));
+    return (room + alignof(std::max_align_t) - 1) / alignof(std::max_align_t) * alignof(std::max_align_t);
+}
+
+// The room of trailing bytes that CreateArray made behind the descriptor.
+void* TrailingRoom(SAFEARRAY* psa)
+{
+    return reinterpret_cast<char*>(psa) + DescriptorRoom(psa->cDims);
+}
+
 // A new array; its elements are zeroed when zeroed is set or when they own
-// what they hold.
-SAFEARRAY* CreateArray(VARTYPE vt, UINT cDims, const SAFEARRAYBOUND* rgsabound, bool zeroed)
+// what they hold. The descriptor's block has room for trailing bytes
+// behind the descriptor.
+SAFEARRAY* CreateArray(VARTYPE vt, UINT cDims, const SAFEARRAYBOUND* rgsabound, bool zeroed,
+                       size_t trailing = 0)
 {
     size_t elementSize = ElementSize(vt);
     if (elementSize == 0 || cDims == 0 || cDims > 0xFFFF || rgsabound == nullptr)
@@ -222,9 +276,7 @@ SAFEARRAY* CreateArray(VARTYPE vt, UINT cDims, const SAFEARRAYBOUND* rgsabound, 
     if (!ElementCount(cDims, rgsabound, count) || count > std::numeric_limits<size_t>::max() / elementSize)
         return nullptr;
 
-    size_t descriptorSize = offsetof(SAFEARRAY, rgsabound) + cDims * sizeof(SAFEARRAYBOUND);
-    char* block =
-        static_cast<char*>(std::calloc(1, kHiddenBytes + std::max(descriptorSize, sizeof(SAFEARRAY))));
+    char* block = static_cast<char*>(std::calloc(1, kHiddenBytes + DescriptorRoom(cDims) + trailing));
     if (block == nullptr)
         return nullptr;
     auto* psa = reinterpret_cast<SAFEARRAY*>(block + kHiddenBytes);
@@ -290,19 +342,31 @@ SAFEARRAY* SafeArrayCreateVectorOver(std::vector<double>&& values, LONG lLbound)
     if (values.size() > std::numeric_limits<ULONG>::max())
         return nullptr;
     const SAFEARRAYBOUND empty{0, lLbound};
-    SAFEARRAY* psa = CreateArray(VT_R8, 1, &empty, false);
+    // The vector itself lives behind the descriptor, in the same block.
+    SAFEARRAY* psa = CreateArray(VT_R8, 1, &empty, false, values.empty() ? 0 : sizeof(std::vector<double>));
     if (psa == nullptr || values.empty())
         return psa;
-    auto* owned = new (std::nothrow) std::vector<double>(std::move(values));
-    if (owned == nullptr)
-    {
-        SafeArrayDestroy(psa);
-        return nullptr;
-    }
+    auto* owned = new (TrailingRoom(psa)) std::vector<double>(std::move(values));
     std::memcpy(HiddenBlock(psa), &owned, sizeof owned);
     Bounds(psa)[0].cElements = static_cast<ULONG>(owned->size());
     psa->pvData = owned->data();
     return psa;
+}
+
+std::vector<double> TakeArrayValues()
+{
+    std::vector<double> values;
+    if (t_ValuePoolGone)
+    {
+        return values;
+    }
+    CValuePool& pool = ValuePool();
+    if (pool.m_Count > 0)
+    {
+        values.swap(pool.m_Values[--pool.m_Count]);
+        values.clear();
+    }
+    return values;
 }
 
 extern "C"
@@ -331,7 +395,11 @@ extern "C"
         if ((psa->fFeatures & borrowed) == 0)
         {
             if ((psa->fFeatures & FADF_HAVEVARTYPE) != 0 && AdoptedValues(psa) != nullptr)
-                delete AdoptedValues(psa);
+            {
+                std::vector<double>* adopted = AdoptedValues(psa);
+                GiveBackValues(*adopted);
+                adopted->~vector();
+            }
             else
                 std::free(psa->pvData);
             std::free(HiddenBlock(psa));

@@ -108,4 +108,12 @@ SAFEARRAY* SafeArrayCreateVectorForOverwrite(VARTYPE vt, LONG lLbound, ULONG cEl
 // bounds or memory runs out. A copy of the array is an ordinary array.
 SAFEARRAY* SafeArrayCreateVectorOver(std::vector<double>&& values, LONG lLbound = 0);
 
+// An empty vector for values that are to become an array's through
+// SafeArrayCreateVectorOver. It holds the memory of such an array that the
+// calling thread destroyed last, when there is one: a loop that makes an
+// array, hands it out and destroys it reuses the same memory instead of
+// allocating it anew. Each thread keeps the memory of at most a few
+// destroyed arrays, none larger than a few MiB.
+std::vector<double> TakeArrayValues();
+
 } // namespace KORU::PLATFORM

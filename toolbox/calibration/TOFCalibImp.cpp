@@ -1,16 +1,20 @@
 #include "toolbox/calibration/TOFCalibImp.h"
 
+#include "foundation/LoopClones.h"
 #include "toolbox/calibration/ByteBuffer.h"
 #include "toolbox/calibration/Calibrator.h"
 #include "toolbox/calibration/TOFStateFields.h"
 #include "toolbox/core/CalibrationCodes.h"
 #include "toolbox/core/NumericCast.h"
 
+#include <array>
 #include <cmath>
 #include <compare>
 #include <cstddef>
+#include <cstring>
 #include <iterator>
 #include <limits>
+#include <vector>
 
 namespace KORU::QOR
 {
@@ -20,21 +24,14 @@ namespace
 
 using namespace CalibrationStatus;
 
-// ThreadSanitizer instruments the resolver that picks one of the clones
-// below, and the resolver runs while the program is loaded, before the
-// sanitizer's run time has started: the thread-sanitizer build keeps the
-// default loop alone.
-#if defined(__SANITIZE_THREAD__)
-#define KORU_TOF_LOOP_CLONES
-#else
-#define KORU_TOF_LOOP_CLONES __attribute__((target_clones("avx512f", "avx2", "default")))
-#endif
-
 // The mass of the point at each given index: shift, index to flight time,
 // flight time to mass. Handed to the vector as the source of its values,
 // it makes the vector write each mass once, where it stays, instead of
-// zero-filling its memory first and overwriting it.
-class CTofMassSource
+// zero-filling its memory first and overwriting it. Without Shifted the
+// shift and the index offset are both zero and are not added: adding a
+// zero to an index, never negative zero, leaves it as it is, so the masses
+// are the same to the last bit.
+template <bool Shifted> class CTofMassSource
 {
 public:
     using iterator_category = std::random_access_iterator_tag;
@@ -52,7 +49,16 @@ public:
 
     double operator*() const
     {
-        const double raw = (m_Offset + (static_cast<double>(*m_pIndex) + m_Shift)) * m_Timebase + m_Delay;
+        const double index = static_cast<double>(*m_pIndex);
+        double raw = 0.0;
+        if constexpr (Shifted)
+        {
+            raw = (m_Offset + (index + m_Shift)) * m_Timebase + m_Delay;
+        }
+        else
+        {
+            raw = index * m_Timebase + m_Delay;
+        }
         const double d = raw - m_C0;
         const double s = d < 0.0 ? -1.0 : 1.0;
         return s * d * d * m_K;
@@ -114,13 +120,73 @@ private:
 // up holding exactly them. The loop is also built for AVX-512 and AVX2,
 // taken where the processor has them; the operations and their order are
 // the same (no fused multiply-add), so are the masses, to the last bit.
-KORU_TOF_LOOP_CLONES void IndicesToTofMasses(const uint32_t* indices, size_t count, double shift,
+KORU_LOOP_CLONES void IndicesToTofMasses(const uint32_t* indices, size_t count, double shift,
                                              double offset, double timebase, double delay, double c0,
                                              double k, std::vector<double>& masses)
 {
-    const CTofMassSource first(indices, shift, offset, timebase, delay, c0, k);
+    if (shift == 0.0 && offset == 0.0)
+    {
+        const CTofMassSource<false> first(indices, shift, offset, timebase, delay, c0, k);
+        masses.assign(first, first + static_cast<std::ptrdiff_t>(count));
+        return;
+    }
+    const CTofMassSource<true> first(indices, shift, offset, timebase, delay, c0, k);
     masses.assign(first, first + static_cast<std::ptrdiff_t>(count));
 }
+
+// The last fused conversion of the thread with everything it was made from,
+// for a series of spectra with one calibration and one point count: their
+// masses are taken from it instead of being computed again. The constants
+// of every conversion are kept; the indices and masses only once two
+// conversions in a row had the same constants, so that a series of
+// differing calibrations pays no more than the comparison of constants.
+// Equality is that of the bits, so the masses are those the conversion
+// would give.
+class CLastTofMasses
+{
+public:
+    static constexpr size_t kMostPoints = size_t{1} << 14;
+
+    // True with the kept masses in masses when the conversion is the kept
+    // one.
+    bool Take(const uint32_t* indices, size_t count, const std::array<double, 6>& constants,
+              std::vector<double>& masses) const
+    {
+        if (!m_HasValues || count != m_Indices.size() || !SameBits(constants, m_Constants) ||
+            (count != 0 && std::memcmp(indices, m_Indices.data(), count * sizeof(uint32_t)) != 0))
+        {
+            return false;
+        }
+        masses.assign(m_Masses.begin(), m_Masses.end());
+        return true;
+    }
+
+    void Keep(const uint32_t* indices, size_t count, const std::array<double, 6>& constants,
+              const std::vector<double>& masses)
+    {
+        const bool again = m_HasConstants && SameBits(constants, m_Constants);
+        m_Constants = constants;
+        m_HasConstants = true;
+        m_HasValues = again && count <= kMostPoints;
+        if (m_HasValues)
+        {
+            m_Indices.assign(indices, indices + count);
+            m_Masses.assign(masses.begin(), masses.end());
+        }
+    }
+
+private:
+    static bool SameBits(const std::array<double, 6>& a, const std::array<double, 6>& b)
+    {
+        return std::memcmp(a.data(), b.data(), sizeof(double) * a.size()) == 0;
+    }
+
+    std::array<double, 6> m_Constants{};
+    bool m_HasConstants = false;
+    bool m_HasValues = false;
+    std::vector<uint32_t> m_Indices;
+    std::vector<double> m_Masses;
+};
 
 } // namespace
 
@@ -329,7 +395,13 @@ uint32_t CTOFCalibImp::ShiftedIndicesToMasses(const uint32_t* indices, size_t co
     }
     // The same operations in the same order as DIndexToRaw and RawToMass,
     // so every mass is the same to the last bit.
-    IndicesToTofMasses(indices, count, shift, m_nIndexOffset, m_cc.m_timebase, m_cc.delay, m_cc.c0, k, out);
+    thread_local CLastTofMasses last;
+    const std::array<double, 6> constants{shift, static_cast<double>(m_nIndexOffset), m_cc.m_timebase, m_cc.delay, m_cc.c0, k};
+    if (!last.Take(indices, count, constants, out))
+    {
+        IndicesToTofMasses(indices, count, shift, m_nIndexOffset, m_cc.m_timebase, m_cc.delay, m_cc.c0, k, out);
+        last.Keep(indices, count, constants, out);
+    }
     HPCRawMassesToMassesInPlace(out);
     return 1;
 }

@@ -5,8 +5,10 @@
 #include "formats/qel/SpectrumBlocks.h"
 #include "formats/qel/objects/ObjectChecks.h"
 #include "formats/qel/objects/TransformatorCalls.h"
+#include "foundation/LoopClones.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <limits>
 #include <numeric>
 #include <type_traits>
@@ -69,9 +71,20 @@ template <typename Out, typename In> Out ConvertOne(In value)
     }
 }
 
+// Stored floats as doubles, the most common conversion of intensities: the
+// loop is built for the wider vector units too.
+KORU_LOOP_CLONES void FloatsToDoubles(const float* first, size_t count, std::vector<double>& out)
+{
+    out.assign(first, first + count);
+}
+
 template <typename Out, typename In> void ConvertSpan(std::span<const In> values, std::vector<Out>& out)
 {
-    if constexpr (std::is_floating_point_v<Out>)
+    if constexpr (std::is_same_v<Out, double> && std::is_same_v<In, float>)
+    {
+        FloatsToDoubles(values.data(), values.size(), out);
+    }
+    else if constexpr (std::is_floating_point_v<Out>)
     {
         // Each value is made from its stored one in place: the vector is not
         // zero-filled first only to be overwritten.

@@ -52,6 +52,12 @@ constexpr uint32_t kAcquisitionRunningCode = 1796;
 constexpr uint32_t kIdentifierCode = 32;
 constexpr uint32_t kInvalidIndexCode = 32;
 
+// A walk over spectra whose condition and blocks take at most kSmallRow
+// bytes reads kWalkReach bytes at a time; larger ones are read block by
+// block, as a random access is.
+constexpr uint64_t kSmallRow = uint64_t{16} << 10;
+constexpr uint64_t kWalkReach = uint64_t{64} << 10;
+
 [[noreturn]] void ThrowMissingCondition()
 {
     throw COMRAContentException(kIndexContentCode, __FILE__, __LINE__, "missing spectrum condition");
@@ -242,6 +248,10 @@ void CAnalysisReadImpl::ReadIndexFile()
 
 void CAnalysisReadImpl::ReadIndexRecords()
 {
+    // Bytes kept from earlier reads serve only blocks that were listed
+    // before they were read: a block listed from now on may have been
+    // incomplete then.
+    m_Lookahead.Forget();
     uint64_t rowLimit = SpectrumRowLimit(m_File.GetLength());
     IndexEntry record;
     while (m_IndexFile.ReadFramed(record) == CAcquisitionReadableFile::FramedComplete)
@@ -567,6 +577,27 @@ void CAnalysisReadImpl::HasSpectrumExtension(bool& out, const uint32_t& index)
         });
 }
 
+uint64_t CAnalysisReadImpl::ReadAheadFor(uint32_t index)
+{
+    // A walk reads the scan of each row after its condition, then the next
+    // row: a read of conditions alone takes no bytes ahead.
+    const bool walking = index > 0 && m_LastConditionRow == index - 1 && m_LastScanRow == index - 1;
+    m_LastConditionRow = index;
+    const auto& spectra = m_Tables.m_Spectra;
+    if (!walking || index + 1 >= spectra.size())
+    {
+        return 0;
+    }
+    const uint64_t from = spectra[index].m_Condition;
+    const uint64_t to = spectra[index + 1].m_Condition;
+    return to > from && to - from <= kSmallRow ? kWalkReach : 0;
+}
+
+uint64_t CAnalysisReadImpl::NextBlockAfterScan(uint32_t index) const
+{
+    return index + 1 < m_Tables.m_Spectra.size() ? m_Tables.m_Spectra[index + 1].m_Condition : 0;
+}
+
 void CAnalysisReadImpl::ReadRowCondition(ConditionRead& read, uint32_t index)
 {
     const uint64_t offset = m_Tables.m_Spectra[index].m_Condition;
@@ -589,7 +620,9 @@ void CAnalysisReadImpl::ReadRowCondition(ConditionRead& read, uint32_t index)
     {
         condition = std::make_shared<CSpectrumConditionImpl>(m_pMetaInfo->GetDefinitionTypeList(),
                                                              m_SpectrumConditionParameter);
-        // The scan that follows the condition comes with the same read.
+        // The scan that follows the condition comes with the same read;
+        // in a walk over small spectra, so do the spectra behind it.
+        m_Lookahead.m_Reach = ReadAheadFor(index);
         ReadSpectrumCondition(m_File, offset, *condition, &m_Lookahead, m_Tables.m_Spectra[index].m_Scan);
         m_LastConditionOffset = offset;
         m_pLastCondition = condition;
@@ -632,8 +665,12 @@ CAnalysisReadImpl::ReadScan(uint32_t index, const CalibrationTransformatorPtr& t
 {
     return ReadRowSpectrum<CScanSpectrumImpl>(
         m_Tables.m_Spectra[index].m_Scan, "scan", index, transformator, parentNumber, ownNumber,
-        [this](uint64_t offset, CScanSpectrumImpl& scan)
-        { ReadScanSpectrumBlock(m_File, offset, scan, m_pScanCompressor, &m_Lookahead); });
+        [this, index](uint64_t offset, CScanSpectrumImpl& scan)
+        {
+            m_LastScanRow = index;
+            ReadScanSpectrumBlock(m_File, offset, scan, m_pScanCompressor, &m_Lookahead,
+                                  NextBlockAfterScan(index));
+        });
 }
 
 std::shared_ptr<CExtensionDataImpl> CAnalysisReadImpl::ReadExtension(uint32_t index, uint32_t& parentNumber,

@@ -135,6 +135,11 @@ private:
     // The condition of the row; missing spectrum condition (code 133) when
     // the row has none.
     void ReadRowCondition(ConditionRead& read, uint32_t index);
+    // The reach of the lookahead for the condition read of the row: more
+    // than the row while a walk goes over small rows, none otherwise.
+    uint64_t ReadAheadFor(uint32_t index);
+    // The block a scan read may keep bytes for: the next row's condition.
+    uint64_t NextBlockAfterScan(uint32_t index) const;
     std::shared_ptr<CLineSpectrumImpl> ReadLine(uint32_t index,
                                                 const CalibrationTransformatorPtr& transformator,
                                                 uint32_t& parentNumber, uint32_t& ownNumber);
@@ -180,8 +185,14 @@ private:
     // is a new object), so both share one read.
     uint64_t m_LastConditionOffset = 0;
     std::shared_ptr<CSpectrumConditionImpl> m_pLastCondition;
-    // The first bytes of the scan that follows the condition read last.
+    // The first bytes of the scan that follows the condition read last, or
+    // of the block behind the scan read last.
     CBlockLookahead m_Lookahead;
+    // The rows whose condition and scan were read last, to tell a walk
+    // over the rows.
+    static constexpr uint32_t kNoRow = 0xFFFFFFFFu;
+    uint32_t m_LastConditionRow = kNoRow;
+    uint32_t m_LastScanRow = kNoRow;
     // The spectra's calibrations: the same bytes are deserialised once.
     CCalibrationCopies m_CalibrationCopies;
     mutable std::recursive_mutex m_Mutex;

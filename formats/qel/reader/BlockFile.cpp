@@ -94,12 +94,17 @@ uint64_t ReadBlockInto(const CFileAccessLOWSTDIO& file, uint64_t offset, uint16_
     uint64_t first = std::max<uint64_t>(kFirstRead, minSize);
     if (keep)
     {
-        first = std::max(first, next - offset + kFirstRead);
+        first = std::max({first, next - offset + kFirstRead, lookahead->m_Reach});
     }
-    if (buffer.size() < lead + first)
+    // The buffer grows to what the block's bytes need, not to what a read
+    // that keeps bytes for later blocks asks for.
+    const auto hold = [&buffer, lead](uint64_t bytes)
     {
-        buffer.resize(static_cast<size_t>(lead + first));
-    }
+        if (buffer.size() < lead + bytes)
+        {
+            buffer.resize(static_cast<size_t>(lead + bytes));
+        }
+    };
     // The block's first byte; taken again after the buffer grows.
     const auto at = [&buffer, lead] { return buffer.data() + lead; };
     // filled: the block's bytes in the buffer; arrived: what the file gave
@@ -107,33 +112,41 @@ uint64_t ReadBlockInto(const CFileAccessLOWSTDIO& file, uint64_t offset, uint16_
     uint64_t filled = 0;
     uint64_t arrived = 0;
     bool fileEnded = false;
-    const auto forget = [lookahead]
-    {
-        lookahead->m_Block = 0;
-        lookahead->m_Size = 0;
-        lookahead->m_Offset = 0;
-    };
+    bool served = false;
     if (lookahead != nullptr && lookahead->m_Block == offset && offset != 0 &&
         lookahead->m_Size >= BlockHead::kSize)
     {
         // Kept bytes are the file's up to where the earlier read stopped,
-        // not necessarily its end: the rest of the block is read below.
-        filled = std::min(first, lookahead->m_Size);
-        arrived = filled;
-        std::copy_n(lookahead->m_Bytes.data() + lookahead->m_Offset, filled, at());
-        if (keep && filled > next - offset)
+        // not necessarily its end. Only the block's own bytes are copied, as
+        // many as its head (checked below) names. Kept bytes that hold only
+        // the start of the block serve it when its rest comes from the file
+        // anyway; a read that keeps bytes for a next block reads afresh
+        // instead, so that the next block's bytes come with that read.
+        const uint8_t* kept = lookahead->m_Bytes.data() + lookahead->m_Offset;
+        const uint64_t available = lookahead->m_Size;
+        CBlockReader peek(kept, BlockHead::kSize, offset);
+        const uint64_t wanted = std::max<uint64_t>(peek.Head().m_Size, BlockHead::kSize);
+        served = wanted <= available || !keep;
+        if (served)
         {
-            // The bytes of the next block are kept where they are.
-            lookahead->m_Offset += next - offset;
-            lookahead->m_Block = next;
-            lookahead->m_Size = filled - (next - offset);
-        }
-        else
-        {
-            forget();
+            filled = std::min(available, wanted);
+            arrived = filled;
+            hold(filled);
+            std::copy_n(kept, filled, at());
+            if (keep && available > next - offset)
+            {
+                // The bytes of the next block are kept where they are.
+                lookahead->m_Offset += next - offset;
+                lookahead->m_Block = next;
+                lookahead->m_Size = available - (next - offset);
+            }
+            else
+            {
+                lookahead->Forget();
+            }
         }
     }
-    else if (keep)
+    if (!served && keep)
     {
         // One read into the lookahead's own bytes; the buffer gets the
         // bytes before the next block (this block's), the lookahead keeps
@@ -148,6 +161,7 @@ uint64_t ReadBlockInto(const CFileAccessLOWSTDIO& file, uint64_t offset, uint16_
         fileEnded = arrived < first;
         const uint64_t from = next - offset;
         filled = std::min(arrived, std::max<uint64_t>(from, BlockHead::kSize));
+        hold(filled);
         std::copy_n(kept.data(), filled, at());
         if (arrived > from)
         {
@@ -157,17 +171,18 @@ uint64_t ReadBlockInto(const CFileAccessLOWSTDIO& file, uint64_t offset, uint16_
         }
         else
         {
-            forget();
+            lookahead->Forget();
         }
     }
-    else
+    else if (!served)
     {
+        hold(first);
         filled = ReadSome(file, offset, at(), first);
         arrived = filled;
         fileEnded = filled < first;
         if (lookahead != nullptr)
         {
-            forget();
+            lookahead->Forget();
         }
     }
     if (filled < BlockHead::kSize)

@@ -37,7 +37,11 @@ BlockHead ReadBlockHeadAt(const CFileAccessLOWSTDIO& file, uint64_t offset, uint
 // follows it: a spectrum's condition and the start (or the whole) of its
 // scan, which the writer puts right after it, come with one positioned
 // read. The bytes serve only the block they were kept for, one that the
-// index already listed (so complete and never changed), and only once.
+// index already listed (so complete and never changed), and only once;
+// that read may name the block behind it in turn, and the bytes that reach
+// into it stay kept for it. With a reach, a read that keeps bytes takes at
+// least that many, so that a walk over small spectra, each read naming the
+// next block, is served by one positioned read for several spectra.
 struct CBlockLookahead
 {
     // Offset of the block whose first bytes are kept; 0 for none.
@@ -45,7 +49,17 @@ struct CBlockLookahead
     // The kept bytes: m_Size of them from m_Offset on in m_Bytes.
     uint64_t m_Size = 0;
     uint64_t m_Offset = 0;
+    // The least number of bytes a read that keeps bytes asks for.
+    uint64_t m_Reach = 0;
     std::vector<uint8_t> m_Bytes;
+
+    // Drops the kept bytes (the reach stays).
+    void Forget()
+    {
+        m_Block = 0;
+        m_Size = 0;
+        m_Offset = 0;
+    }
 };
 
 // The bytes of the whole block at offset, after the checks of
@@ -54,9 +68,11 @@ struct CBlockLookahead
 // neither allocated nor cleared again.
 //
 // With a lookahead, bytes kept there for this block are taken instead of
-// reading them again; and when next names a block a short way behind this
-// one, the first read reaches into it and keeps its first bytes for it
-// (whatever the lookahead held before is dropped either way).
+// reading them again (those of the block alone are copied); and when next
+// names a block a short way behind this one, the first read reaches into
+// it and keeps its first bytes for it, or the kept bytes that reach into
+// it stay kept for it (whatever the lookahead held before is dropped
+// either way).
 //
 // With a lead, the block's bytes go to the buffer from that index on (the
 // bytes before it are left alone), so that a layout can have its values

@@ -81,7 +81,8 @@ void Expand(ScanSpectrumBlock& record, ICompressor& compressor)
 } // namespace
 
 void ReadScanSpectrumBlock(const CFileAccessLOWSTDIO& file, uint64_t offset, CScanSpectrumImpl& scan,
-                           const std::shared_ptr<ICompressor>& compressor, CBlockLookahead* lookahead)
+                           const std::shared_ptr<ICompressor>& compressor, CBlockLookahead* lookahead,
+                           uint64_t next)
 {
     std::lock_guard<std::recursive_mutex> lock(scan.GetMutex());
     ScanSpectrumBlock& record = scan.GetRecord();
@@ -90,7 +91,7 @@ void ReadScanSpectrumBlock(const CFileAccessLOWSTDIO& file, uint64_t offset, CSc
     record.ClearValues();
     const std::shared_ptr<std::vector<uint8_t>> buffer = TakeSharedScratch();
     const uint64_t size = ReadBlockInto(file, offset, ScanSpectrumBlock::kType, ScanSpectrumBlock::kHeadSize,
-                                        *buffer, lookahead, 0, kScanLead);
+                                        *buffer, lookahead, next, kScanLead);
     // The layout reads the stored bytes as they are: a count that does not
     // fit the block fails before anything is allocated. The record keeps
     // the buffer when it views its values there.

@@ -28,10 +28,11 @@ namespace KORU::OMRA::QEL
 // cannot expand (or without a compressor), throws COMRAContentException
 // "reading scan: unknown data type for intensities" (code 5). The stored
 // count must fit the block ("reading incomplete", code 100, otherwise).
-// Bytes that a lookahead kept for the block are taken from it.
+// Bytes that a lookahead kept for the block are taken from it, and those
+// that reach into the block at next stay kept for it (see ReadBlockInto).
 void ReadScanSpectrumBlock(const CFileAccessLOWSTDIO& file, uint64_t offset, CScanSpectrumImpl& scan,
                            const std::shared_ptr<ICompressor>& compressor,
-                           CBlockLookahead* lookahead = nullptr);
+                           CBlockLookahead* lookahead = nullptr, uint64_t next = 0);
 
 // Fills the line object from the line block at offset and records which list
 // layout it holds; an unknown layout code gives an object without lines.

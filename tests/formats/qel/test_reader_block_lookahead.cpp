@@ -1,6 +1,8 @@
 // One positioned read for a spectrum's condition and the scan behind it:
 // the bytes kept for the scan serve its read, the rest of a larger scan
 // comes from the file, and a damaged scan fails as it does without them.
+// A walk whose reads name the block behind each one is served by one read
+// for several rows.
 #include "ReaderFixtures.h"
 
 #include "dataaccess/DataAccessException.h"
@@ -146,6 +148,138 @@ TEST_F(BlockLookaheadTest, ScanFromKeptBytesKeepsItsValuesThroughLaterReads)
             ASSERT_EQ(got, expected) << "after the scan of " << count;
         }
     }
+}
+
+// A file of 64 bytes that are no block and rows of a condition and its
+// scan, read as a walk does: each condition read keeps bytes for its scan
+// with the reach given, each scan read names the next row's condition.
+class BlockWalkTest : public ::testing::Test
+{
+protected:
+    void Write(const std::vector<Bytes>& scans)
+    {
+        Bytes bytes(kCondition, 0);
+        m_Rows.clear();
+        for (size_t row = 0; row < scans.size(); ++row)
+        {
+            const uint64_t condition = bytes.size();
+            const Bytes conditionBytes = SpectrumConditionBytes(1, static_cast<uint32_t>(row + 1), 0, 1, {});
+            bytes.insert(bytes.end(), conditionBytes.begin(), conditionBytes.end());
+            m_Rows.push_back({condition, bytes.size()});
+            bytes.insert(bytes.end(), scans[row].begin(), scans[row].end());
+        }
+        m_File.Close();
+        ASSERT_TRUE(m_File.Open(m_Dir.Write("analysis.qel", std::string(bytes.begin(), bytes.end())),
+                                CFileAccessLOWSTDIO::ModeReadShared));
+    }
+    uint32_t ReadCondition(size_t row)
+    {
+        CSpectrumConditionImpl condition(nullptr, 10);
+        ReadSpectrumCondition(m_File, m_Rows[row].first, condition, &m_Lookahead, m_Rows[row].second);
+        return condition.GetNumberField();
+    }
+    std::vector<float> ReadScan(size_t row)
+    {
+        CScanSpectrumImpl scan;
+        const uint64_t next = row + 1 < m_Rows.size() ? m_Rows[row + 1].first : 0;
+        ReadScanSpectrumBlock(m_File, m_Rows[row].second, scan, nullptr, &m_Lookahead, next);
+        std::vector<float> values;
+        scan.GetIntensities(values);
+        return values;
+    }
+
+    CScratchDir m_Dir{"qelwalk"};
+    CFileAccessLOWSTDIO m_File;
+    CBlockLookahead m_Lookahead;
+    // The offsets of each row's condition and scan.
+    std::vector<std::pair<uint64_t, uint64_t>> m_Rows;
+};
+
+std::vector<float> RowValues(size_t row, size_t count)
+{
+    std::vector<float> values = Ramp(count);
+    for (float& value : values)
+    {
+        value += 1000.0f * static_cast<float>(row);
+    }
+    return values;
+}
+
+TEST_F(BlockWalkTest, OneReadServesTheRowsItReached)
+{
+    constexpr size_t kRows = 6;
+    std::vector<Bytes> scans;
+    for (size_t row = 0; row < kRows; ++row)
+    {
+        scans.push_back(PlainScanBytes(static_cast<uint32_t>(row + 1), 3, RowValues(row, 100)));
+    }
+    Write(scans);
+    m_Lookahead.m_Reach = 64 << 10;
+    ASSERT_EQ(ReadCondition(0), 1u);
+    // With the file closed only the kept bytes can give the rows.
+    m_File.Close();
+    for (size_t row = 0; row < kRows; ++row)
+    {
+        if (row > 0)
+        {
+            ASSERT_EQ(ReadCondition(row), row + 1) << "row " << row;
+        }
+        ASSERT_EQ(ReadScan(row), RowValues(row, 100)) << "row " << row;
+    }
+    EXPECT_EQ(m_Lookahead.m_Block, 0u) << "the last scan names no block behind it";
+}
+
+// Without a reach, and with rows that overrun the bytes read, every block
+// still comes whole: a condition whose start alone was kept is read again
+// with the bytes behind it, a scan takes its rest from the file.
+TEST_F(BlockWalkTest, RowsBeyondTheKeptBytesComeFromTheFile)
+{
+    struct Case
+    {
+        const char* label;
+        uint64_t reach;
+        size_t count;
+    };
+    for (const Case& c : {Case{"no reach", 0, 1000}, Case{"reach of about a row", 4400, 1000},
+                          Case{"scans larger than the reach", 8192, 5000}})
+    {
+        std::vector<Bytes> scans;
+        for (size_t row = 0; row < 5; ++row)
+        {
+            scans.push_back(PlainScanBytes(static_cast<uint32_t>(row + 1), 3, RowValues(row, c.count)));
+        }
+        Write(scans);
+        m_Lookahead = CBlockLookahead();
+        m_Lookahead.m_Reach = c.reach;
+        for (size_t row = 0; row < scans.size(); ++row)
+        {
+            ASSERT_EQ(ReadCondition(row), row + 1) << c.label << ", row " << row;
+            ASSERT_EQ(ReadScan(row), RowValues(row, c.count)) << c.label << ", row " << row;
+        }
+    }
+}
+
+// A damaged scan inside the bytes of a walk fails as a read from the file
+// does, and the rows behind it read as before.
+TEST_F(BlockWalkTest, DamagedScanInTheKeptBytesFailsAsAReadFromTheFile)
+{
+    Bytes damaged = PlainScanBytes(2, 3, RowValues(1, 4));
+    damaged[24] = 200;
+    Write({PlainScanBytes(1, 3, RowValues(0, 4)), damaged, PlainScanBytes(3, 3, RowValues(2, 4))});
+    const uint32_t plain = ContentCodeOf(
+        [&]
+        {
+            CScanSpectrumImpl scan;
+            ReadScanSpectrumBlock(m_File, m_Rows[1].second, scan, nullptr);
+        });
+    ASSERT_NE(plain, 0u);
+    m_Lookahead.m_Reach = 64 << 10;
+    ReadCondition(0);
+    EXPECT_EQ(ReadScan(0), RowValues(0, 4));
+    ReadCondition(1);
+    EXPECT_EQ(ContentCodeOf([&] { ReadScan(1); }), plain);
+    EXPECT_EQ(ReadCondition(2), 3u);
+    EXPECT_EQ(ReadScan(2), RowValues(2, 4));
 }
 
 struct DamagedScanCase

@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstring>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -239,4 +240,53 @@ TEST(SafeArray, ArrayOverVectorTakesItsMemory)
     ASSERT_EQ(SafeArrayGetUBound(empty, 1, &upper), S_OK);
     EXPECT_EQ(upper, -1);
     EXPECT_EQ(SafeArrayDestroy(empty), S_OK);
+}
+
+// The memory of a destroyed array over values comes back, empty, for the
+// next values of the thread; a few arrays' worth is kept, none very large,
+// and another thread keeps its own.
+TEST(SafeArrayOverValues, DestroyedArraysLendTheirMemoryToTheNextValues)
+{
+    // Whatever earlier tests of the thread left is taken first.
+    while (TakeArrayValues().capacity() != 0)
+    {
+    }
+    std::vector<double> values(1000, 2.5);
+    const double* memory = values.data();
+    SAFEARRAY* psa = SafeArrayCreateVectorOver(std::move(values));
+    ASSERT_NE(psa, nullptr);
+    ASSERT_EQ(SafeArrayDestroy(psa), S_OK);
+    std::vector<double> again = TakeArrayValues();
+    EXPECT_TRUE(again.empty());
+    EXPECT_EQ(again.data(), memory);
+    EXPECT_GE(again.capacity(), 1000u);
+    EXPECT_EQ(TakeArrayValues().capacity(), 0u) << "the memory is lent once";
+
+    // Of many destroyed arrays only a few are kept.
+    std::vector<SAFEARRAY*> arrays;
+    for (int i = 0; i < 20; ++i)
+    {
+        arrays.push_back(SafeArrayCreateVectorOver(std::vector<double>(100, 1.0)));
+    }
+    for (SAFEARRAY* array : arrays)
+    {
+        ASSERT_EQ(SafeArrayDestroy(array), S_OK);
+    }
+    size_t kept = 0;
+    while (TakeArrayValues().capacity() != 0)
+    {
+        ++kept;
+    }
+    EXPECT_GT(kept, 0u);
+    EXPECT_LT(kept, 20u);
+
+    // A very large array's memory is freed, and the memory of one thread's
+    // arrays is not lent to another.
+    ASSERT_EQ(SafeArrayDestroy(SafeArrayCreateVectorOver(std::vector<double>(size_t{4} << 20, 1.0))), S_OK);
+    EXPECT_EQ(TakeArrayValues().capacity(), 0u);
+    ASSERT_EQ(SafeArrayDestroy(SafeArrayCreateVectorOver(std::vector<double>(10, 1.0))), S_OK);
+    size_t otherThread = 1;
+    std::thread([&] { otherThread = TakeArrayValues().capacity(); }).join();
+    EXPECT_EQ(otherThread, 0u);
+    EXPECT_GE(TakeArrayValues().capacity(), 10u);
 }

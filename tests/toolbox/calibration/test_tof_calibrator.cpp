@@ -8,6 +8,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <functional>
 #include <limits>
 
 using namespace KORU::QOR;
@@ -467,6 +468,75 @@ INSTANTIATE_TEST_SUITE_P(
                       FusedCase{"zeroC1", 0.0, false, 0, 0.0, true, false},
                       FusedCase{"uncalibrated", 0.0, false, 0, 0.0, false, true}),
     [](const auto& caseInfo) { return std::string(caseInfo.param.name); });
+
+// A series of conversions with one calibration and one point count takes
+// the masses of the one before; each conversion that differs from it in
+// any of its inputs (an index, the count, the shift, the index offset, a
+// constant, the HPC correction applied after) still gives exactly the
+// masses of the steps.
+TEST(TOFCalibrator, RepeatedConversionsGiveTheMassesOfTheSteps)
+{
+    struct Step
+    {
+        const char* name;
+        std::function<void(CTOFCalibImp&, std::vector<uint32_t>&, double&)> change;
+    };
+    const std::vector<Step> steps{
+        {"same again", [](CTOFCalibImp&, std::vector<uint32_t>&, double&) {}},
+        {"one index", [](CTOFCalibImp&, std::vector<uint32_t>& indices, double&) { indices[3] = 8; }},
+        {"one more index", [](CTOFCalibImp&, std::vector<uint32_t>& indices, double&) { indices.push_back(9); }},
+        {"shift", [](CTOFCalibImp&, std::vector<uint32_t>&, double& shift) { shift = 0.5; }},
+        {"index offset", [](CTOFCalibImp& imp, std::vector<uint32_t>&, double&) { imp.SetIndexOffset(2); }},
+        {"timebase", [](CTOFCalibImp& imp, std::vector<uint32_t>&, double&)
+         {
+             CTOFCalibrationConstants cc = TOFConstants();
+             cc.m_timebase = 0.25;
+             imp.SetCalibConstants(cc);
+         }},
+        {"delay", [](CTOFCalibImp& imp, std::vector<uint32_t>&, double&)
+         {
+             CTOFCalibrationConstants cc = TOFConstants();
+             cc.delay = 999.0;
+             imp.SetCalibConstants(cc);
+         }},
+        {"c0", [](CTOFCalibImp& imp, std::vector<uint32_t>&, double&)
+         {
+             CTOFCalibrationConstants cc = TOFConstants();
+             cc.c0 = 0.2;
+             imp.SetCalibConstants(cc);
+         }},
+        {"c1", [](CTOFCalibImp& imp, std::vector<uint32_t>&, double&)
+         {
+             CTOFCalibrationConstants cc = TOFConstants();
+             cc.c1 = 1.2e6;
+             imp.SetCalibConstants(cc);
+         }},
+        {"hpc", [](CTOFCalibImp& imp, std::vector<uint32_t>&, double&)
+         { imp.SetHPCData(CHPCData({0.01, 1e-5}, 0.0, 0.0, 100.0, 3000.0, true)); }},
+    };
+    for (const Step& step : steps)
+    {
+        CTOFCalibImp imp = CalibratedTOF();
+        std::vector<uint32_t> indices{0, 1, 2, 7, 1000, 2001};
+        double shift = 0.0;
+        std::vector<double> masses;
+        // Twice, so that the second conversion is the one kept.
+        imp.ShiftedIndicesToMasses(indices.data(), indices.size(), shift, masses);
+        imp.ShiftedIndicesToMasses(indices.data(), indices.size(), shift, masses);
+        step.change(imp, indices, shift);
+        std::vector<double> expected;
+        uint32_t finalStatus = 0;
+        ASSERT_EQ(StepByStep(imp, indices, shift, expected, finalStatus), 1u) << step.name;
+        for (int round = 0; round < 2; ++round)
+        {
+            std::vector<double> got{42.0};
+            EXPECT_EQ(imp.ShiftedIndicesToMasses(indices.data(), indices.size(), shift, got), 1u) << step.name;
+            ASSERT_EQ(got.size(), expected.size()) << step.name;
+            EXPECT_EQ(std::memcmp(got.data(), expected.data(), expected.size() * sizeof(double)), 0)
+                << step.name << ", round " << round;
+        }
+    }
+}
 
 // The facade's form equals its DIndexToMass of the shifted indices, also
 // while it refuses.
