@@ -303,35 +303,76 @@ std::error_code CDirectory::List(std::vector<DirectoryEntry>& entries)
     return {};
 }
 
-std::optional<std::string> FindFileCaseInsensitive(const std::string& folder, const std::string& name)
+namespace
 {
+
+// The path of the exact name when it exists; whether the entries need a
+// look at all.
+std::optional<std::string> FindExactly(const std::string& folder, const std::string& name, bool& searchEntries)
+{
+    searchEntries = false;
     if (name.empty() || name == "." || name == "..")
     {
         return std::nullopt;
     }
-    const std::string exact = JoinName(folder, name);
+    std::string exact = JoinName(folder, name);
     if (!CheckPathExists(exact))
     {
         return exact;
     }
-    if (name.find('/') != std::string::npos)
+    searchEntries = name.find('/') == std::string::npos;
+    return std::nullopt;
+}
+
+std::optional<std::string> FindInEntries(const std::string& folder, const std::string& name,
+                                         const std::vector<DirectoryEntry>& entries)
+{
+    // Compared in place: a folder of many entries is looked through without
+    // an upper-cased copy of each name.
+    const std::string wanted = UpperAscii(name);
+    const auto matches = [&](const std::string& candidate)
     {
-        return std::nullopt;
+        return candidate.size() == wanted.size() &&
+               std::equal(candidate.begin(), candidate.end(), wanted.begin(),
+                          [](char c, char upper)
+                          { return static_cast<char>(std::toupper(static_cast<unsigned char>(c))) == upper; });
+    };
+    for (const auto& entry : entries)
+    {
+        if (matches(entry.name))
+        {
+            return JoinName(folder, entry.name);
+        }
+    }
+    return std::nullopt;
+}
+
+} // namespace
+
+std::optional<std::string> FindFileCaseInsensitive(const std::string& folder, const std::string& name)
+{
+    bool searchEntries = false;
+    if (auto exact = FindExactly(folder, name, searchEntries); exact || !searchEntries)
+    {
+        return exact;
     }
     std::vector<DirectoryEntry> entries;
     if (ListDirectory(folder, entries))
     {
         return std::nullopt;
     }
-    const std::string wanted = UpperAscii(name);
-    for (const auto& entry : entries)
+    return FindInEntries(folder, name, entries);
+}
+
+std::optional<std::string> FindFileCaseInsensitive(const std::string& folder, const std::string& name,
+                                                   const std::vector<DirectoryEntry>& entries)
+{
+    bool searchEntries = false;
+    if (auto exact = FindExactly(folder, name, searchEntries); exact || !searchEntries)
     {
-        if (UpperAscii(entry.name) == wanted)
-        {
-            return JoinName(folder, entry.name);
-        }
+        return exact;
     }
-    return std::nullopt;
+    return FindInEntries(folder, name, entries);
 }
 
 std::error_code GetDiskSpace(const std::string& path, DiskSpace& space)
