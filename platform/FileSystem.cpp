@@ -53,6 +53,28 @@ std::string UpperAscii(const std::string& text)
     return result;
 }
 
+unsigned UpperByte(char c)
+{
+    return static_cast<unsigned char>(std::toupper(static_cast<unsigned char>(c)));
+}
+
+// The order of the upper-cased texts (byte by byte, a text before its
+// continuations), without making them.
+int CompareUpper(const std::string& a, const std::string& b)
+{
+    const size_t common = std::min(a.size(), b.size());
+    for (size_t i = 0; i < common; ++i)
+    {
+        const unsigned ua = UpperByte(a[i]);
+        const unsigned ub = UpperByte(b[i]);
+        if (ua != ub)
+        {
+            return ua < ub ? -1 : 1;
+        }
+    }
+    return a.size() == b.size() ? 0 : (a.size() < b.size() ? -1 : 1);
+}
+
 std::string JoinName(const std::string& folder, const std::string& name)
 {
     if (folder.empty())
@@ -258,28 +280,26 @@ std::error_code CDirectory::List(std::vector<DirectoryEntry>& entries)
             entries.push_back(DirectoryEntry{name, isDirectory});
         }
     }
-    // Ordered by upper-cased name, then by name. The upper-cased key is made
-    // once per entry and the sort moves indices, not entries; its first
-    // eight bytes, packed big-endian (shorter keys padded with zeros, which
-    // keeps the byte order of the texts), decide most comparisons without a
-    // look at the texts: a folder of a hundred thousand spectra is listed in
-    // one pass over its names.
+    // Ordered by upper-cased name, then by name. The sort moves indices, not
+    // entries; the first eight bytes of each upper-cased name, packed
+    // big-endian (shorter names padded with zeros, which keeps the byte
+    // order of the texts), decide most comparisons without a look at the
+    // texts, and the rest are compared upper-cased in place: a folder of a
+    // hundred thousand spectra is listed in one pass over its names, with no
+    // upper-cased copy of them.
     struct SortKey
     {
         uint64_t prefix;
         size_t index;
     };
-    std::vector<std::string> keys;
-    keys.reserve(entries.size());
     std::vector<SortKey> order(entries.size());
     for (size_t i = 0; i < entries.size(); ++i)
     {
-        keys.push_back(UpperAscii(entries[i].name));
+        const std::string& name = entries[i].name;
         uint64_t prefix = 0;
         for (size_t b = 0; b < 8; ++b)
         {
-            const unsigned char c = b < keys[i].size() ? static_cast<unsigned char>(keys[i][b]) : 0;
-            prefix = (prefix << 8) | c;
+            prefix = (prefix << 8) | (b < name.size() ? UpperByte(name[b]) : 0u);
         }
         order[i] = SortKey{prefix, i};
     }
@@ -290,8 +310,10 @@ std::error_code CDirectory::List(std::vector<DirectoryEntry>& entries)
                   {
                       return a.prefix < b.prefix;
                   }
-                  const int byKey = keys[a.index].compare(keys[b.index]);
-                  return byKey != 0 ? byKey < 0 : entries[a.index].name < entries[b.index].name;
+                  const std::string& first = entries[a.index].name;
+                  const std::string& second = entries[b.index].name;
+                  const int byUpper = CompareUpper(first, second);
+                  return byUpper != 0 ? byUpper < 0 : first < second;
               });
     std::vector<DirectoryEntry> sorted;
     sorted.reserve(entries.size());

@@ -6,14 +6,17 @@
 #include <atomic>
 #include <cctype>
 #include <condition_variable>
+#include <cstdint>
 #include <cstdio>
 #include <dirent.h>
 #include <fcntl.h>
 #include <limits.h>
+#include <linux/magic.h>
 #include <memory>
 #include <mutex>
 #include <string_view>
 #include <sys/stat.h>
+#include <sys/statfs.h>
 #include <thread>
 #include <unistd.h>
 
@@ -96,9 +99,16 @@ EntryClass Classify(int folder, const struct dirent64& entry)
     }
 }
 
+// The position that ext4 gives the last entry of a folder read to its end
+// without failure; no entry within a folder has it (the name hashes that
+// make the positions skip it).
+constexpr int64_t kExt4EndPosition = INT64_MAX;
+
 // Reads the entries of the open folder to its end, handing each to visit;
-// false when reading fails or visit returns false.
-template <typename Visit> bool ReadEntries(int folder, std::vector<char>& buffer, Visit&& visit)
+// false when reading fails or visit returns false. On ext4 the position of
+// the last entry read can already tell the end, which saves the read that
+// would return nothing: a folder of a few files is read in one call.
+template <typename Visit> bool ReadEntries(int folder, bool endMarked, std::vector<char>& buffer, Visit&& visit)
 {
     for (;;)
     {
@@ -111,14 +121,20 @@ template <typename Visit> bool ReadEntries(int folder, std::vector<char>& buffer
         {
             return true;
         }
+        int64_t position = 0;
         for (ssize_t offset = 0; offset < got;)
         {
             const auto* entry = reinterpret_cast<const struct dirent64*>(buffer.data() + offset);
             offset += entry->d_reclen;
+            position = entry->d_off;
             if (!visit(*entry))
             {
                 return false;
             }
+        }
+        if (endMarked && position == kExt4EndPosition)
+        {
+            return true;
         }
     }
 }
@@ -282,8 +298,9 @@ private:
 class CWorker
 {
 public:
-    CWorker(const std::string& root, const std::string& upperName, int rootFolder, CQueue& queue)
-        : m_Root(root), m_UpperName(upperName), m_RootFolder(rootFolder), m_Queue(queue), m_Buffer(kBufferSize)
+    CWorker(const std::string& root, const std::string& upperName, int rootFolder, bool endMarked, CQueue& queue)
+        : m_Root(root), m_UpperName(upperName), m_RootFolder(rootFolder), m_EndMarked(endMarked), m_Queue(queue),
+          m_Buffer(kBufferSize)
     {
     }
 
@@ -331,7 +348,7 @@ private:
         }
         bool holds = false;
         std::vector<std::string> below;
-        const bool read = ReadEntries(folder.Get(), m_Buffer,
+        const bool read = ReadEntries(folder.Get(), m_EndMarked, m_Buffer,
                                       [&](const struct dirent64& entry)
                                       {
                                           switch (Classify(folder.Get(), entry))
@@ -370,6 +387,7 @@ private:
     const std::string& m_Root;
     const std::string& m_UpperName;
     const int m_RootFolder;
+    const bool m_EndMarked;
     CQueue& m_Queue;
     std::vector<char> m_Buffer;
     std::vector<std::string> m_Found;
@@ -469,13 +487,18 @@ bool Walk(const std::string& root, const std::string& upperName, std::vector<std
         return false;
     }
 
+    // Without a mount point below the root, every folder of the tree lies
+    // on the root's file system.
+    struct statfs system = {};
+    const bool endMarked = fstatfs(rootFolder.Get(), &system) == 0 && system.f_type == EXT4_SUPER_MAGIC;
+
     CQueue queue;
     queue.Add(names);
     const unsigned threads = std::clamp(std::thread::hardware_concurrency(), 1u, kMaximumThreads);
     std::vector<std::unique_ptr<CWorker>> workers;
     for (unsigned i = 0; i < threads; ++i)
     {
-        workers.push_back(std::make_unique<CWorker>(root, upperName, rootFolder.Get(), queue));
+        workers.push_back(std::make_unique<CWorker>(root, upperName, rootFolder.Get(), endMarked, queue));
     }
     {
         CThreads running(queue);

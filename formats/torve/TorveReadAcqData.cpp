@@ -172,7 +172,13 @@ CTorveReadAcquisitionData::CTorveReadAcquisitionData(const std::string& path)
                 raw = std::move(found);
                 processed = true;
             }
-            auto folders = std::make_shared<std::vector<std::string>>(raw.begin(), raw.end());
+            // The paths are moved out of the set, not copied.
+            auto folders = std::make_shared<std::vector<std::string>>();
+            folders->reserve(raw.size());
+            while (!raw.empty())
+            {
+                folders->push_back(std::move(raw.extract(raw.begin()).value()));
+            }
             m_pFolders = folders;
             // Each spectrum is made when first asked for, from its folder:
             // listing costs a folder name per spectrum.
