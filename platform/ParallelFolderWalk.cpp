@@ -92,7 +92,7 @@ EntryClass Classify(int folder, const struct dirent64& entry)
         // to a folder could lead back to a folder met before.
         struct stat st = {};
         return fstatat(folder, name, &st, 0) == 0 && S_ISDIR(st.st_mode) ? EntryClass::Undecided
-                                                                          : EntryClass::NotFolder;
+                                                                         : EntryClass::NotFolder;
     }
     default:
         return EntryClass::NotFolder;
@@ -108,7 +108,8 @@ constexpr int64_t kExt4EndPosition = INT64_MAX;
 // false when reading fails or visit returns false. On ext4 the position of
 // the last entry read can already tell the end, which saves the read that
 // would return nothing: a folder of a few files is read in one call.
-template <typename Visit> bool ReadEntries(int folder, bool endMarked, std::vector<char>& buffer, Visit&& visit)
+template <typename Visit>
+bool ReadEntries(int folder, bool endMarked, std::vector<char>& buffer, Visit&& visit)
 {
     for (;;)
     {
@@ -151,7 +152,8 @@ std::string Unescaped(std::string_view field)
                         field.begin() + static_cast<std::ptrdiff_t>(i) + 4,
                         [](char c) { return c >= '0' && c <= '7'; }))
         {
-            text.push_back(static_cast<char>((field[i + 1] - '0') * 64 + (field[i + 2] - '0') * 8 + (field[i + 3] - '0')));
+            text.push_back(static_cast<char>((field[i + 1] - '0') * 64 + (field[i + 2] - '0') * 8 +
+                                             (field[i + 3] - '0')));
             i += 3;
         }
         else
@@ -214,9 +216,10 @@ bool NoMountBelow(int folder)
             line.remove_prefix(blank + 1);
         }
         const std::string point = Unescaped(line.substr(0, line.find(' ')));
-        const bool below = path == "/" ? point.size() > 1 && point[0] == '/'
-                                       : point.size() > path.size() && point.compare(0, path.size(), path) == 0 &&
-                                             point[path.size()] == '/';
+        const bool below = path == "/"
+                               ? point.size() > 1 && point[0] == '/'
+                               : point.size() > path.size() && point.compare(0, path.size(), path) == 0 &&
+                                     point[path.size()] == '/';
         if (below)
         {
             return false;
@@ -298,9 +301,10 @@ private:
 class CWorker
 {
 public:
-    CWorker(const std::string& root, const std::string& upperName, int rootFolder, bool endMarked, CQueue& queue)
-        : m_Root(root), m_UpperName(upperName), m_RootFolder(rootFolder), m_EndMarked(endMarked), m_Queue(queue),
-          m_Buffer(kBufferSize)
+    CWorker(const std::string& root, const std::string& upperName, int rootFolder, bool endMarked,
+            CQueue& queue)
+        : m_Root(root), m_UpperName(upperName), m_RootFolder(rootFolder), m_EndMarked(endMarked),
+          m_Queue(queue), m_Buffer(kBufferSize)
     {
     }
 
@@ -410,7 +414,10 @@ public:
         Join();
     }
 
-    void Start(CWorker& worker) { m_Threads.emplace_back([&worker] { worker.Run(); }); }
+    void Start(CWorker& worker)
+    {
+        m_Threads.emplace_back([&worker] { worker.Run(); });
+    }
 
     void Join()
     {

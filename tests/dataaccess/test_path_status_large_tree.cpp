@@ -14,8 +14,8 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <functional>
 #include <fstream>
+#include <functional>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -158,7 +158,7 @@ TEST_F(LargeTree, UndecidedTreesAreLeftToTheSerialWalk)
         const char* target;
     };
     const Case cases[] = {
-        {"9x", "11/pdata"},  // a link to a folder in the root
+        {"9x", "11/pdata"},    // a link to a folder in the root
         {"2/pdata/2/x", "11"}, // a link to a folder deeper down
     };
     for (const Case& c : cases)
