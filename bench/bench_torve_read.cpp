@@ -407,7 +407,7 @@ void BM_FolderSearch(benchmark::State& state)
     for (auto _ : state)
     {
         const auto start = std::chrono::steady_clock::now();
-        KORU::OMRA::StdFileHelper::NumericFolderSet found;
+        std::vector<std::string> found;
         KORU::OMRA::StdFileHelper::CollectFoldersContaining(found, folder, "fid");
         seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         if (found.size() != count)

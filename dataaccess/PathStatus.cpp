@@ -437,9 +437,20 @@ void CollectFoldersContaining(FolderSet& folders, const std::string& folder, con
 
 void CollectFoldersContaining(NumericFolderSet& folders, const std::string& folder, const std::string& name)
 {
+    std::vector<std::string> found;
+    CollectFoldersContaining(found, folder, name);
+    for (std::string& path : found)
+    {
+        folders.insert(folders.end(), std::move(path));
+    }
+}
+
+void CollectFoldersContaining(std::vector<std::string>& folders, const std::string& folder, const std::string& name)
+{
     // The folders are gathered in walk order, then sorted once by their
-    // leading numbers taken once per folder, and entered in that order, so
-    // that a tree of many folders costs no number parsing per comparison.
+    // leading numbers taken once per folder, and moved into place in that
+    // order, so that a tree of many folders costs no number parsing per
+    // comparison.
     std::vector<std::string> found;
     Collect(found, folder, name);
     std::vector<std::pair<uint64_t, size_t>> keys;
@@ -451,9 +462,11 @@ void CollectFoldersContaining(NumericFolderSet& folders, const std::string& fold
     std::sort(keys.begin(), keys.end(),
               [&](const auto& a, const auto& b)
               { return a.first != b.first ? a.first < b.first : found[a.second] < found[b.second]; });
+    folders.clear();
+    folders.reserve(found.size());
     for (const auto& key : keys)
     {
-        folders.insert(folders.end(), std::move(found[key.second]));
+        folders.push_back(std::move(found[key.second]));
     }
 }
 

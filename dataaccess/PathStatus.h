@@ -112,6 +112,9 @@ using NumericFolderSet = std::set<std::string, NumericLeafOrder>;
 // directly holds a file of the name.
 void CollectFoldersContaining(FolderSet& folders, const std::string& folder, const std::string& name);
 void CollectFoldersContaining(NumericFolderSet& folders, const std::string& folder, const std::string& name);
+// The same folders in the order of a NumericFolderSet, without the set:
+// folders is emptied first.
+void CollectFoldersContaining(std::vector<std::string>& folders, const std::string& folder, const std::string& name);
 
 // The full paths of the files directly in the folder whose extension (as
 // GetExtension gives it) equals extension, ignoring case. paths is emptied

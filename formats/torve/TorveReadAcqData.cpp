@@ -162,22 +162,14 @@ CTorveReadAcquisitionData::CTorveReadAcquisitionData(const std::string& path)
             {
                 root = ParentFolder(root);
             }
-            FileHelper::NumericFolderSet raw;
-            FileHelper::CollectFoldersContaining(raw, root, kFidName);
-            bool processed = false;
-            if (raw.empty())
-            {
-                FileHelper::NumericFolderSet found;
-                FileHelper::CollectFoldersContaining(found, root, kRealName);
-                raw = std::move(found);
-                processed = true;
-            }
-            // The paths are moved out of the set, not copied.
+            // In the numeric order of the folders' names.
             auto folders = std::make_shared<std::vector<std::string>>();
-            folders->reserve(raw.size());
-            while (!raw.empty())
+            FileHelper::CollectFoldersContaining(*folders, root, kFidName);
+            bool processed = false;
+            if (folders->empty())
             {
-                folders->push_back(std::move(raw.extract(raw.begin()).value()));
+                FileHelper::CollectFoldersContaining(*folders, root, kRealName);
+                processed = true;
             }
             m_pFolders = folders;
             // Each spectrum is made when first asked for, from its folder:

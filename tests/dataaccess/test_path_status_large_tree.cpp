@@ -136,6 +136,9 @@ TEST_F(LargeTree, ThreadsFindWhatTheSerialWalkFinds)
     const NumericFolderSet expected(m_Expected.begin(), m_Expected.end());
     EXPECT_EQ(std::vector<std::string>(numeric.begin(), numeric.end()),
               std::vector<std::string>(expected.begin(), expected.end()));
+    std::vector<std::string> inOrder{"stale"};
+    CollectFoldersContaining(inOrder, m_Dir, "fid");
+    EXPECT_EQ(inOrder, std::vector<std::string>(expected.begin(), expected.end()));
 }
 
 TEST_F(LargeTree, FolderReachedTwiceCountsUnderThePathWalkedFirst)
