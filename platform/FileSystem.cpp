@@ -53,20 +53,38 @@ std::string UpperAscii(const std::string& text)
     return result;
 }
 
-unsigned UpperByte(char c)
+// std::toupper of a byte. For the sort of a folder of many entries, it is
+// taken once for every byte value instead of once per byte compared.
+class CUpperBytes
 {
-    return static_cast<unsigned char>(std::toupper(static_cast<unsigned char>(c)));
-}
+public:
+    explicit CUpperBytes(bool tabulate) : m_Tabulated(tabulate)
+    {
+        for (unsigned c = 0; tabulate && c < 256; ++c)
+        {
+            m_Upper[c] = static_cast<unsigned char>(std::toupper(static_cast<int>(c)));
+        }
+    }
+    unsigned operator()(char c) const
+    {
+        const auto byte = static_cast<unsigned char>(c);
+        return m_Tabulated ? m_Upper[byte] : static_cast<unsigned char>(std::toupper(byte));
+    }
+
+private:
+    bool m_Tabulated;
+    unsigned char m_Upper[256] = {};
+};
 
 // The order of the upper-cased texts (byte by byte, a text before its
 // continuations), without making them.
-int CompareUpper(const std::string& a, const std::string& b)
+int CompareUpper(const std::string& a, const std::string& b, const CUpperBytes& upper)
 {
     const size_t common = std::min(a.size(), b.size());
     for (size_t i = 0; i < common; ++i)
     {
-        const unsigned ua = UpperByte(a[i]);
-        const unsigned ub = UpperByte(b[i]);
+        const unsigned ua = upper(a[i]);
+        const unsigned ub = upper(b[i]);
         if (ua != ub)
         {
             return ua < ub ? -1 : 1;
@@ -292,6 +310,7 @@ std::error_code CDirectory::List(std::vector<DirectoryEntry>& entries)
         uint64_t prefix;
         size_t index;
     };
+    const CUpperBytes upper(entries.size() > 64);
     std::vector<SortKey> order(entries.size());
     for (size_t i = 0; i < entries.size(); ++i)
     {
@@ -299,7 +318,7 @@ std::error_code CDirectory::List(std::vector<DirectoryEntry>& entries)
         uint64_t prefix = 0;
         for (size_t b = 0; b < 8; ++b)
         {
-            prefix = (prefix << 8) | (b < name.size() ? UpperByte(name[b]) : 0u);
+            prefix = (prefix << 8) | (b < name.size() ? upper(name[b]) : 0u);
         }
         order[i] = SortKey{prefix, i};
     }
@@ -312,7 +331,7 @@ std::error_code CDirectory::List(std::vector<DirectoryEntry>& entries)
                   }
                   const std::string& first = entries[a.index].name;
                   const std::string& second = entries[b.index].name;
-                  const int byUpper = CompareUpper(first, second);
+                  const int byUpper = CompareUpper(first, second, upper);
                   return byUpper != 0 ? byUpper < 0 : first < second;
               });
     std::vector<DirectoryEntry> sorted;
