@@ -399,6 +399,8 @@ private:
 
 // The threads of a walk; abandons the walk and joins them when it goes out
 // of scope, so that none is left running or waiting, whatever happened.
+// Starting a thread takes a while, so the first one starts the others
+// before it walks, and the calling thread meanwhile goes on listing the root.
 class CThreads
 {
 public:
@@ -414,26 +416,52 @@ public:
         Join();
     }
 
-    void Start(CWorker& worker)
+    // Runs each of the workers on a thread of its own.
+    void Start(const std::vector<CWorker*>& workers)
     {
-        m_Threads.emplace_back([&worker] { worker.Run(); });
+        if (workers.empty())
+        {
+            return;
+        }
+        m_First = std::thread(
+            [this, workers]
+            {
+                try
+                {
+                    for (size_t i = 1; i < workers.size(); ++i)
+                    {
+                        m_Others.emplace_back([worker = workers[i]] { worker->Run(); });
+                    }
+                }
+                catch (...)
+                {
+                    // Out of threads: the serial walk that follows does
+                    // without them.
+                    m_Queue.Abandon();
+                }
+                workers[0]->Run();
+            });
     }
 
     void Join()
     {
-        for (std::thread& thread : m_Threads)
+        // The first thread has started all others once it ends.
+        if (m_First.joinable())
         {
-            if (thread.joinable())
-            {
-                thread.join();
-            }
+            m_First.join();
         }
+        for (std::thread& thread : m_Others)
+        {
+            thread.join();
+        }
+        m_Others.clear();
         m_Joined = true;
     }
 
 private:
     CQueue& m_Queue;
-    std::vector<std::thread> m_Threads;
+    std::thread m_First;
+    std::vector<std::thread> m_Others;
     bool m_Joined = false;
 };
 
@@ -511,10 +539,12 @@ bool Walk(const std::string& root, const std::string& upperName, std::vector<std
         CThreads running(queue);
         // The calling thread lists the rest of the root, then walks as the
         // last of the workers.
+        std::vector<CWorker*> others;
         for (size_t i = 1; i < workers.size(); ++i)
         {
-            running.Start(*workers[i]);
+            others.push_back(workers[i].get());
         }
+        running.Start(others);
         while (decided && !listed && !queue.Abandoned())
         {
             readBlock();
