@@ -1,8 +1,10 @@
 // A search of a folder tree on several threads for the folders that
 // directly hold a file of a given name, for trees of many folders (an
 // analysis of a hundred thousand spectrum folders). Each folder costs an
-// open relative to its parent, its entries read into one buffer and a
-// close: no path is resolved again and no folder's status is queried.
+// open relative to its parent, its entries read into one buffer (in one
+// call on ext4, which marks the end of a folder; elsewhere one more read
+// finds the end) and a close: no path is resolved again and no folder's
+// status is queried.
 //
 // The walk follows real folders only. Whenever a walk that takes every
 // folder's identity could decide otherwise than this walk, or must fail,
