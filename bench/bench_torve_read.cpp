@@ -16,7 +16,16 @@
 //   ("resident_bytes_per_spectrum") per spectrum while it is open, and
 //   the time over that of BM_BareListing/n ("ratio_to_bare_listing");
 // - BM_BareListing/n: the same tree walked with nothing but opendir and
-//   readdir of every folder (the file system's own cost of any walk).
+//   readdir of every folder (the file system's own cost of any walk);
+// - BM_BareParallelListing/n: the same walk on as many threads as the
+//   reader's walk takes, each folder opened relative to its parent's
+//   descriptor, read with getdents64 into one buffer and closed, the
+//   sub-folders of the root handed out 64 at a time through an atomic
+//   counter (the least that a parallel walk must do);
+// - BM_FolderSearch/n: the reader's search of the tree for its spectrum
+//   folders alone, in the reader's order (time per spectrum, and over that
+//   of BM_BareParallelListing/n: "ratio_to_bare_parallel_listing", which
+//   BM_OpenAndList/n reports too).
 //
 // Both report MB/s of stored data (bytes_per_second); the reader path also
 // reports its rate relative to the bare loop ("ratio_to_bare", from the
@@ -26,6 +35,7 @@
 #include "bench/BenchRates.h"
 #include "bench/BenchScratch.h"
 #include "dataaccess/CreatorRegistry.h"
+#include "dataaccess/PathStatus.h"
 #include "formats/torve/TorveLibrary.h"
 #include "toolbox/calibration/Calibrator.h"
 #include "toolbox/calibration/TOFCalibrationConstants.h"
@@ -34,13 +44,18 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <dirent.h>
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <map>
 #include <string>
 #include <string_view>
+#include <thread>
+#include <unistd.h>
 #include <vector>
 
 namespace
@@ -251,6 +266,161 @@ void BM_BareListing(benchmark::State& state)
 }
 BENCHMARK(BM_BareListing)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+// The bare parallel walk below one open folder: the folders at or below
+// it that hold a "fid".
+uint32_t CountFidFoldersAt(int parent, const char* name, std::vector<char>& buffer)
+{
+    const int folder = ::openat(parent, name, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (folder < 0)
+    {
+        return 0;
+    }
+    uint32_t count = 0;
+    std::vector<std::string> below;
+    for (;;)
+    {
+        const ssize_t got = ::getdents64(folder, buffer.data(), buffer.size());
+        if (got <= 0)
+        {
+            break;
+        }
+        for (ssize_t offset = 0; offset < got;)
+        {
+            const auto* entry = reinterpret_cast<const struct dirent64*>(buffer.data() + offset);
+            offset += entry->d_reclen;
+            const std::string_view entryName = entry->d_name;
+            if (entry->d_type == DT_DIR && entryName != "." && entryName != "..")
+            {
+                below.emplace_back(entryName);
+            }
+            else if (entryName == "fid")
+            {
+                count = 1;
+            }
+        }
+    }
+    for (const std::string& sub : below)
+    {
+        count += CountFidFoldersAt(folder, sub.c_str(), buffer);
+    }
+    ::close(folder);
+    return count;
+}
+
+std::map<uint32_t, double> g_BareParallelSeconds;
+
+uint32_t CountFidFoldersInParallel(const std::string& root)
+{
+    const int rootFolder = ::open(root.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (rootFolder < 0)
+    {
+        return 0;
+    }
+    std::vector<char> buffer(32768);
+    std::vector<std::string> names;
+    for (;;)
+    {
+        const ssize_t got = ::getdents64(rootFolder, buffer.data(), buffer.size());
+        if (got <= 0)
+        {
+            break;
+        }
+        for (ssize_t offset = 0; offset < got;)
+        {
+            const auto* entry = reinterpret_cast<const struct dirent64*>(buffer.data() + offset);
+            offset += entry->d_reclen;
+            const std::string_view name = entry->d_name;
+            if (entry->d_type == DT_DIR && name != "." && name != "..")
+            {
+                names.emplace_back(name);
+            }
+        }
+    }
+    std::atomic<size_t> next{0};
+    std::atomic<uint32_t> total{0};
+    const auto walk = [&]
+    {
+        std::vector<char> own(32768);
+        uint32_t count = 0;
+        for (size_t begin = next.fetch_add(64); begin < names.size(); begin = next.fetch_add(64))
+        {
+            for (size_t i = begin; i < std::min(begin + 64, names.size()); ++i)
+            {
+                count += CountFidFoldersAt(rootFolder, names[i].c_str(), own);
+            }
+        }
+        total += count;
+    };
+    std::vector<std::thread> threads;
+    for (unsigned i = 1; i < std::clamp(std::thread::hardware_concurrency(), 1u, 16u); ++i)
+    {
+        threads.emplace_back(walk);
+    }
+    walk();
+    for (std::thread& thread : threads)
+    {
+        thread.join();
+    }
+    ::close(rootFolder);
+    return total;
+}
+
+void BM_BareParallelListing(benchmark::State& state)
+{
+    const auto count = static_cast<uint32_t>(state.range(0));
+    const std::string& folder = LargeTree(count);
+    double seconds = 0.0;
+    for (auto _ : state)
+    {
+        const auto start = std::chrono::steady_clock::now();
+        const uint32_t found = CountFidFoldersInParallel(folder);
+        seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        if (found != count)
+        {
+            state.SkipWithError("the bare parallel walk did not find every spectrum folder");
+            return;
+        }
+    }
+    const double perSpectrum = seconds / static_cast<double>(state.iterations()) / count;
+    state.counters["us_per_spectrum"] = perSpectrum * 1e6;
+    g_BareParallelSeconds[count] = perSpectrum;
+}
+BENCHMARK(BM_BareParallelListing)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The figure over that of the bare parallel walk of the same tree, from
+// its run just before.
+void ReportRatioToBareParallel(benchmark::State& state, uint32_t count, double seconds)
+{
+    const auto bare = g_BareParallelSeconds.find(count);
+    if (bare != g_BareParallelSeconds.end() && bare->second > 0.0)
+    {
+        state.counters["ratio_to_bare_parallel_listing"] =
+            seconds / static_cast<double>(state.iterations()) / count / bare->second;
+    }
+}
+
+void BM_FolderSearch(benchmark::State& state)
+{
+    const auto count = static_cast<uint32_t>(state.range(0));
+    const std::string& folder = LargeTree(count);
+    double seconds = 0.0;
+    for (auto _ : state)
+    {
+        const auto start = std::chrono::steady_clock::now();
+        std::vector<std::string> found;
+        KORU::OMRA::StdFileHelper::CollectFoldersContaining(found, folder, "fid");
+        seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        if (found.size() != count)
+        {
+            state.SkipWithError("the search did not find every spectrum folder");
+            return;
+        }
+    }
+    state.counters["us_per_spectrum"] = seconds / static_cast<double>(state.iterations()) / count * 1e6;
+    ReportRatioToBareParallel(state, count, seconds);
+}
+BENCHMARK(BM_FolderSearch)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->UseRealTime();
+
 void BM_OpenAndList(benchmark::State& state)
 {
     const auto count = static_cast<uint32_t>(state.range(0));
@@ -279,6 +449,7 @@ void BM_OpenAndList(benchmark::State& state)
         state.counters["ratio_to_bare_listing"] =
             seconds / static_cast<double>(state.iterations()) / count / bare->second;
     }
+    ReportRatioToBareParallel(state, count, seconds);
 }
 BENCHMARK(BM_OpenAndList)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->UseRealTime();
 

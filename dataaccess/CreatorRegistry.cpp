@@ -30,31 +30,43 @@ std::string Upper(std::string text)
     return text;
 }
 
-// The names of the files directly in the folder, in listing order. A folder
-// that has gone missing meanwhile has none; any other failure to list it is
-// logged and raised as a file exception.
-std::vector<std::string> ListFileNames(const std::string& folder)
+// The folder's entries, listed once for every look-up of the kind: a
+// folder of many spectrum folders is read once, not once per marker. A
+// folder that has gone missing meanwhile has none; any other failure to list
+// it leaves none for the look-ups by name and is logged and raised as a file
+// exception when the file names are asked for.
+class CFolderListing
 {
-    std::vector<KORU::PLATFORM::DirectoryEntry> entries;
-    const std::error_code error = KORU::PLATFORM::ListDirectory(folder, entries);
-    if (error && !KORU::PLATFORM::IsMissingError(error))
+public:
+    explicit CFolderListing(const std::string& folder) : m_Folder(folder)
     {
-        const COMRAFileException e(kListingFailed, __FILE__, __LINE__, StdFileHelper::Combine(folder, "*.*"),
-                                   "");
-        COMRALogHandler::LogException(e, COMRALogHandler::LevelError);
-        e.Raise();
-    }
-    std::vector<std::string> names;
-    names.reserve(entries.size());
-    for (auto& entry : entries)
-    {
-        if (!entry.isDirectory)
+        m_Error = KORU::PLATFORM::ListDirectory(folder, m_Entries);
+        if (m_Error)
         {
-            names.push_back(std::move(entry.name));
+            m_Entries.clear();
         }
     }
-    return names;
-}
+
+    const std::vector<KORU::PLATFORM::DirectoryEntry>& Entries() const { return m_Entries; }
+
+    // The entries, in listing order; raises the failure to list the folder.
+    const std::vector<KORU::PLATFORM::DirectoryEntry>& Checked() const
+    {
+        if (m_Error && !KORU::PLATFORM::IsMissingError(m_Error))
+        {
+            const COMRAFileException e(kListingFailed, __FILE__, __LINE__, StdFileHelper::Combine(m_Folder, "*.*"),
+                                       "");
+            COMRALogHandler::LogException(e, COMRALogHandler::LevelError);
+            e.Raise();
+        }
+        return m_Entries;
+    }
+
+private:
+    const std::string& m_Folder;
+    std::vector<KORU::PLATFORM::DirectoryEntry> m_Entries;
+    std::error_code m_Error;
+};
 
 int32_t KindOfFolder(const std::string& folder)
 {
@@ -67,22 +79,27 @@ int32_t KindOfFolder(const std::string& folder)
         {"1R", AnalysisTypeTorve},
         {"STORAGE.RHD_IDX", AnalysisTypeStorageIndex},
     }};
+    const CFolderListing listing(folder);
     for (const auto& [name, kind] : kMarkers)
     {
-        if (StdFileHelper::IsFileInFolder(name, folder))
+        if (StdFileHelper::IsFileInFolder(name, folder, listing.Entries()))
         {
             return kind;
         }
     }
-    for (const auto& name : ListFileNames(folder))
+    for (const auto& entry : listing.Checked())
     {
-        const int32_t kind = KindFromFileName(name);
+        if (entry.isDirectory)
+        {
+            continue;
+        }
+        const int32_t kind = KindFromFileName(entry.name);
         if (kind != AnalysisTypeUnknown)
         {
             return kind;
         }
     }
-    if (StdFileHelper::ContainsFileBelow(folder, "FID"))
+    if (StdFileHelper::ContainsFileBelow(folder, "FID", listing.Entries()))
     {
         return AnalysisTypeTorve;
     }

@@ -4,6 +4,7 @@
 #include "dataaccess/LogHandler.h"
 #include "dataaccess/StringHelpers.h"
 #include "platform/FileSystem.h"
+#include "platform/ParallelFolderWalk.h"
 
 #include <algorithm>
 #include <cctype>
@@ -119,14 +120,13 @@ bool OpenAndList(PF::CDirectory& directory, const PF::CDirectory* parent, const 
 }
 
 bool ContainsBelow(const PF::CDirectory* parent, const std::string& name, const std::string& folder,
-                   const std::string& upperName, CVisited& visited)
+                   const std::string& upperName, CVisited& visited);
+
+// Whether the listed folder, open as directory, or a folder below it holds
+// the file.
+bool ContainsIn(const PF::CDirectory& directory, const std::vector<PF::DirectoryEntry>& entries,
+                const std::string& folder, const std::string& upperName, CVisited& visited)
 {
-    PF::CDirectory directory;
-    std::vector<PF::DirectoryEntry> entries;
-    if (!OpenAndList(directory, parent, name, folder, "", visited, entries))
-    {
-        return false;
-    }
     for (const auto& entry : entries)
     {
         if (entry.isDirectory)
@@ -142,6 +142,18 @@ bool ContainsBelow(const PF::CDirectory* parent, const std::string& name, const 
         }
     }
     return false;
+}
+
+bool ContainsBelow(const PF::CDirectory* parent, const std::string& name, const std::string& folder,
+                   const std::string& upperName, CVisited& visited)
+{
+    PF::CDirectory directory;
+    std::vector<PF::DirectoryEntry> entries;
+    if (!OpenAndList(directory, parent, name, folder, "", visited, entries))
+    {
+        return false;
+    }
+    return ContainsIn(directory, entries, folder, upperName, visited);
 }
 
 template <typename Set>
@@ -178,8 +190,21 @@ template <typename Set> void Collect(Set& folders, const std::string& folder, co
     {
         start.pop_back();
     }
+    const std::string upperName = Upper(name);
+    // A tree of many folders is walked on several threads; the serial walk
+    // below decides every tree that walk leaves undecided, and raises where
+    // a listing fails.
+    std::vector<std::string> found;
+    if (PF::CollectFoldersHoldingInParallel(start, upperName, found))
+    {
+        for (std::string& path : found)
+        {
+            folders.insert(folders.end(), std::move(path));
+        }
+        return;
+    }
     CVisited visited;
-    CollectBelow(folders, nullptr, start, start, Upper(name), visited);
+    CollectBelow(folders, nullptr, start, start, upperName, visited);
 }
 
 // The number that the text starts with; a run of digits too long for 64
@@ -281,6 +306,18 @@ bool IsFileInFolder(const std::string& name, const std::string& folder)
     return found.has_value() && IsFile(*found);
 }
 
+bool IsFileInFolder(const std::string& name, const std::string& folder,
+                    const std::vector<PF::DirectoryEntry>& entries)
+{
+    const std::string exact = Combine(folder, name);
+    if (GetPathStatus(exact) != PathIsMissing)
+    {
+        return IsFile(exact);
+    }
+    const auto found = PF::FindFileCaseInsensitive(NormalizePath(folder), name, entries);
+    return found.has_value() && IsFile(*found);
+}
+
 std::string Combine(const std::string& first, const std::string& second)
 {
     if (first.empty())
@@ -365,6 +402,23 @@ bool ContainsFileBelow(const std::string& folder, const std::string& name)
     return ContainsBelow(nullptr, folder, folder, Upper(name), visited);
 }
 
+bool ContainsFileBelow(const std::string& folder, const std::string& name,
+                       const std::vector<PF::DirectoryEntry>& entries)
+{
+    CVisited visited;
+    PF::CDirectory directory;
+    if (const std::error_code error = PF::CDirectory::Open(folder, directory))
+    {
+        if (PF::IsMissingError(error))
+        {
+            return false;
+        }
+        RaiseListingFailure(folder, "");
+    }
+    visited.Enter(directory);
+    return ContainsIn(directory, entries, folder, Upper(name), visited);
+}
+
 bool NumericLeafOrder::operator()(const std::string& a, const std::string& b) const
 {
     const uint64_t na = LeadingNumber(LastComponent(a));
@@ -383,9 +437,20 @@ void CollectFoldersContaining(FolderSet& folders, const std::string& folder, con
 
 void CollectFoldersContaining(NumericFolderSet& folders, const std::string& folder, const std::string& name)
 {
+    std::vector<std::string> found;
+    CollectFoldersContaining(found, folder, name);
+    for (std::string& path : found)
+    {
+        folders.insert(folders.end(), std::move(path));
+    }
+}
+
+void CollectFoldersContaining(std::vector<std::string>& folders, const std::string& folder, const std::string& name)
+{
     // The folders are gathered in walk order, then sorted once by their
-    // leading numbers taken once per folder, and entered in that order, so
-    // that a tree of many folders costs no number parsing per comparison.
+    // leading numbers taken once per folder, and moved into place in that
+    // order, so that a tree of many folders costs no number parsing per
+    // comparison.
     std::vector<std::string> found;
     Collect(found, folder, name);
     std::vector<std::pair<uint64_t, size_t>> keys;
@@ -397,9 +462,11 @@ void CollectFoldersContaining(NumericFolderSet& folders, const std::string& fold
     std::sort(keys.begin(), keys.end(),
               [&](const auto& a, const auto& b)
               { return a.first != b.first ? a.first < b.first : found[a.second] < found[b.second]; });
+    folders.clear();
+    folders.reserve(found.size());
     for (const auto& key : keys)
     {
-        folders.insert(folders.end(), std::move(found[key.second]));
+        folders.push_back(std::move(found[key.second]));
     }
 }
 

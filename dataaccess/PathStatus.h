@@ -9,6 +9,8 @@
 // upper-cased).
 #pragma once
 
+#include "platform/FileSystem.h"
+
 #include <cstdint>
 #include <set>
 #include <string>
@@ -56,6 +58,11 @@ bool IsFile(const std::string& path);
 // a file whose name differs only in case is taken instead (analyses come
 // from media whose file systems ignore case).
 bool IsFileInFolder(const std::string& name, const std::string& folder);
+// The same with the folder's entries listed already (as PF::ListDirectory
+// gives them; none for a folder that cannot be listed), so that look-ups of
+// several names in a folder of many entries list it once.
+bool IsFileInFolder(const std::string& name, const std::string& folder,
+                    const std::vector<KORU::PLATFORM::DirectoryEntry>& entries);
 
 // An empty first gives second and an empty second gives first; otherwise
 // first without its trailing separators, '/', and second without its
@@ -84,6 +91,11 @@ std::string GetExtension(const std::string& name);
 
 // A file of that name lies in the folder or in a folder below it.
 bool ContainsFileBelow(const std::string& folder, const std::string& name);
+// The same with the folder's own entries listed already (as
+// PF::ListDirectory gives them); the folders below are listed as they are
+// reached.
+bool ContainsFileBelow(const std::string& folder, const std::string& name,
+                       const std::vector<KORU::PLATFORM::DirectoryEntry>& entries);
 
 // Orders paths by the number that their last component starts with (0 when
 // it starts with no digit), then by plain text: a folder "2" precedes a
@@ -100,6 +112,9 @@ using NumericFolderSet = std::set<std::string, NumericLeafOrder>;
 // directly holds a file of the name.
 void CollectFoldersContaining(FolderSet& folders, const std::string& folder, const std::string& name);
 void CollectFoldersContaining(NumericFolderSet& folders, const std::string& folder, const std::string& name);
+// The same folders in the order of a NumericFolderSet, without the set:
+// folders is emptied first.
+void CollectFoldersContaining(std::vector<std::string>& folders, const std::string& folder, const std::string& name);
 
 // The full paths of the files directly in the folder whose extension (as
 // GetExtension gives it) equals extension, ignoring case. paths is emptied

@@ -53,6 +53,46 @@ std::string UpperAscii(const std::string& text)
     return result;
 }
 
+// std::toupper of a byte. For the sort of a folder of many entries, it is
+// taken once for every byte value instead of once per byte compared.
+class CUpperBytes
+{
+public:
+    explicit CUpperBytes(bool tabulate) : m_Tabulated(tabulate)
+    {
+        for (unsigned c = 0; tabulate && c < 256; ++c)
+        {
+            m_Upper[c] = static_cast<unsigned char>(std::toupper(static_cast<int>(c)));
+        }
+    }
+    unsigned operator()(char c) const
+    {
+        const auto byte = static_cast<unsigned char>(c);
+        return m_Tabulated ? m_Upper[byte] : static_cast<unsigned char>(std::toupper(byte));
+    }
+
+private:
+    bool m_Tabulated;
+    unsigned char m_Upper[256] = {};
+};
+
+// The order of the upper-cased texts (byte by byte, a text before its
+// continuations), without making them.
+int CompareUpper(const std::string& a, const std::string& b, const CUpperBytes& upper)
+{
+    const size_t common = std::min(a.size(), b.size());
+    for (size_t i = 0; i < common; ++i)
+    {
+        const unsigned ua = upper(a[i]);
+        const unsigned ub = upper(b[i]);
+        if (ua != ub)
+        {
+            return ua < ub ? -1 : 1;
+        }
+    }
+    return a.size() == b.size() ? 0 : (a.size() < b.size() ? -1 : 1);
+}
+
 std::string JoinName(const std::string& folder, const std::string& name)
 {
     if (folder.empty())
@@ -258,28 +298,27 @@ std::error_code CDirectory::List(std::vector<DirectoryEntry>& entries)
             entries.push_back(DirectoryEntry{name, isDirectory});
         }
     }
-    // Ordered by upper-cased name, then by name. The upper-cased key is made
-    // once per entry and the sort moves indices, not entries; its first
-    // eight bytes, packed big-endian (shorter keys padded with zeros, which
-    // keeps the byte order of the texts), decide most comparisons without a
-    // look at the texts: a folder of a hundred thousand spectra is listed in
-    // one pass over its names.
+    // Ordered by upper-cased name, then by name. The sort moves indices, not
+    // entries; the first eight bytes of each upper-cased name, packed
+    // big-endian (shorter names padded with zeros, which keeps the byte
+    // order of the texts), decide most comparisons without a look at the
+    // texts, and the rest are compared upper-cased in place: a folder of a
+    // hundred thousand spectra is listed in one pass over its names, with no
+    // upper-cased copy of them.
     struct SortKey
     {
         uint64_t prefix;
         size_t index;
     };
-    std::vector<std::string> keys;
-    keys.reserve(entries.size());
+    const CUpperBytes upper(entries.size() > 64);
     std::vector<SortKey> order(entries.size());
     for (size_t i = 0; i < entries.size(); ++i)
     {
-        keys.push_back(UpperAscii(entries[i].name));
+        const std::string& name = entries[i].name;
         uint64_t prefix = 0;
         for (size_t b = 0; b < 8; ++b)
         {
-            const unsigned char c = b < keys[i].size() ? static_cast<unsigned char>(keys[i][b]) : 0;
-            prefix = (prefix << 8) | c;
+            prefix = (prefix << 8) | (b < name.size() ? upper(name[b]) : 0u);
         }
         order[i] = SortKey{prefix, i};
     }
@@ -290,8 +329,10 @@ std::error_code CDirectory::List(std::vector<DirectoryEntry>& entries)
                   {
                       return a.prefix < b.prefix;
                   }
-                  const int byKey = keys[a.index].compare(keys[b.index]);
-                  return byKey != 0 ? byKey < 0 : entries[a.index].name < entries[b.index].name;
+                  const std::string& first = entries[a.index].name;
+                  const std::string& second = entries[b.index].name;
+                  const int byUpper = CompareUpper(first, second, upper);
+                  return byUpper != 0 ? byUpper < 0 : first < second;
               });
     std::vector<DirectoryEntry> sorted;
     sorted.reserve(entries.size());
@@ -303,35 +344,76 @@ std::error_code CDirectory::List(std::vector<DirectoryEntry>& entries)
     return {};
 }
 
-std::optional<std::string> FindFileCaseInsensitive(const std::string& folder, const std::string& name)
+namespace
 {
+
+// The path of the exact name when it exists; whether the entries need a
+// look at all.
+std::optional<std::string> FindExactly(const std::string& folder, const std::string& name, bool& searchEntries)
+{
+    searchEntries = false;
     if (name.empty() || name == "." || name == "..")
     {
         return std::nullopt;
     }
-    const std::string exact = JoinName(folder, name);
+    std::string exact = JoinName(folder, name);
     if (!CheckPathExists(exact))
     {
         return exact;
     }
-    if (name.find('/') != std::string::npos)
+    searchEntries = name.find('/') == std::string::npos;
+    return std::nullopt;
+}
+
+std::optional<std::string> FindInEntries(const std::string& folder, const std::string& name,
+                                         const std::vector<DirectoryEntry>& entries)
+{
+    // Compared in place: a folder of many entries is looked through without
+    // an upper-cased copy of each name.
+    const std::string wanted = UpperAscii(name);
+    const auto matches = [&](const std::string& candidate)
     {
-        return std::nullopt;
+        return candidate.size() == wanted.size() &&
+               std::equal(candidate.begin(), candidate.end(), wanted.begin(),
+                          [](char c, char upper)
+                          { return static_cast<char>(std::toupper(static_cast<unsigned char>(c))) == upper; });
+    };
+    for (const auto& entry : entries)
+    {
+        if (matches(entry.name))
+        {
+            return JoinName(folder, entry.name);
+        }
+    }
+    return std::nullopt;
+}
+
+} // namespace
+
+std::optional<std::string> FindFileCaseInsensitive(const std::string& folder, const std::string& name)
+{
+    bool searchEntries = false;
+    if (auto exact = FindExactly(folder, name, searchEntries); exact || !searchEntries)
+    {
+        return exact;
     }
     std::vector<DirectoryEntry> entries;
     if (ListDirectory(folder, entries))
     {
         return std::nullopt;
     }
-    const std::string wanted = UpperAscii(name);
-    for (const auto& entry : entries)
+    return FindInEntries(folder, name, entries);
+}
+
+std::optional<std::string> FindFileCaseInsensitive(const std::string& folder, const std::string& name,
+                                                   const std::vector<DirectoryEntry>& entries)
+{
+    bool searchEntries = false;
+    if (auto exact = FindExactly(folder, name, searchEntries); exact || !searchEntries)
     {
-        if (UpperAscii(entry.name) == wanted)
-        {
-            return JoinName(folder, entry.name);
-        }
+        return exact;
     }
-    return std::nullopt;
+    return FindInEntries(folder, name, entries);
 }
 
 std::error_code GetDiskSpace(const std::string& path, DiskSpace& space)

@@ -87,6 +87,11 @@ std::error_code ListDirectory(const std::string& folder, std::vector<DirectoryEn
 // case; no value when there is none or the folder cannot be listed. A name
 // holding a '/' is only tried as it is.
 std::optional<std::string> FindFileCaseInsensitive(const std::string& folder, const std::string& name);
+// The same with the folder's entries listed already (as ListDirectory gives
+// them; none for a folder that cannot be listed), for several look-ups in
+// one folder of many entries.
+std::optional<std::string> FindFileCaseInsensitive(const std::string& folder, const std::string& name,
+                                                   const std::vector<DirectoryEntry>& entries);
 
 struct DiskSpace
 {

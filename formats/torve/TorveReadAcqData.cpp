@@ -162,17 +162,15 @@ CTorveReadAcquisitionData::CTorveReadAcquisitionData(const std::string& path)
             {
                 root = ParentFolder(root);
             }
-            FileHelper::NumericFolderSet raw;
-            FileHelper::CollectFoldersContaining(raw, root, kFidName);
+            // In the numeric order of the folders' names.
+            auto folders = std::make_shared<std::vector<std::string>>();
+            FileHelper::CollectFoldersContaining(*folders, root, kFidName);
             bool processed = false;
-            if (raw.empty())
+            if (folders->empty())
             {
-                FileHelper::NumericFolderSet found;
-                FileHelper::CollectFoldersContaining(found, root, kRealName);
-                raw = std::move(found);
+                FileHelper::CollectFoldersContaining(*folders, root, kRealName);
                 processed = true;
             }
-            auto folders = std::make_shared<std::vector<std::string>>(raw.begin(), raw.end());
             m_pFolders = folders;
             // Each spectrum is made when first asked for, from its folder:
             // listing costs a folder name per spectrum.
