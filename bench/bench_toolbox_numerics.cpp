@@ -345,6 +345,21 @@ void BM_BoostTQuantileNoPromotionMillion(benchmark::State& state)
     RunGrid(state, Grid(0.0005, 0.9995), [&](double v) { return boost::math::quantile(d, v); });
 }
 
+// Near the centre at a large n, where the quantile's steps evaluate the
+// central probability for every step.
+void BM_TQuantileCentreLargeDfMillion(benchmark::State& state)
+{
+    CSpecialFunctions sf;
+    uint32_t status = 1;
+    RunGrid(state, Grid(0.25, 0.75), [&](double v) { return sf.TQuantile(&status, v, 2000.0, 1, 0); });
+}
+
+void BM_BoostTQuantileCentreLargeDfNoPromotionMillion(benchmark::State& state)
+{
+    const boost::math::students_t_distribution<double, NoPromotion> d(2000.0);
+    RunGrid(state, Grid(0.25, 0.75), [&](double v) { return boost::math::quantile(d, v); });
+}
+
 void BM_TCdfNoPromotionBoostMillion(benchmark::State& state)
 {
     const boost::math::students_t_distribution<double, NoPromotion> d(7.5);
@@ -357,6 +372,8 @@ BENCHMARK(BM_BetaCdfMillion)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BoostBetaCdfNoPromotionMillion)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_TQuantileMillion)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BoostTQuantileNoPromotionMillion)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TQuantileCentreLargeDfMillion)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BoostTQuantileCentreLargeDfNoPromotionMillion)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_TCdfNoPromotionBoostMillion)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BoostNormalCdfMillion)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_TCdfMillion)->Unit(benchmark::kMillisecond);
