@@ -14,7 +14,6 @@
 #include "toolbox/numerics/SpecialFunctions.h"
 
 #include <boost/math/special_functions/erf.hpp>
-#include <boost/math/special_functions/gamma.hpp>
 
 #include <array>
 #include <cfloat>
@@ -119,17 +118,6 @@ bool InTCentre(double t, double n)
 {
     const double t2 = t * t;
     return t2 <= 1.0 && 9.0 * t2 <= n;
-}
-
-// The t density at 0, Gamma((n + 1) / 2) / (sqrt(n pi) Gamma(n / 2)), from
-// Boost's ratio of two gammas, which keeps full relative precision at
-// every n where a difference of log-gammas or Stirling errors would not.
-// The ratio is formed in long double (on double alone it is 8 ulps off
-// near n = 7.5); it is needed once per n.
-double TCentreDensityOf(double n)
-{
-    using Promoted = boost::math::policies::normalise<MathPolicy, boost::math::policies::promote_double<true>>::type;
-    return 1.0 / (std::sqrt(n * std::numbers::pi) * boost::math::tgamma_delta_ratio(n / 2.0, 0.5, Promoted()));
 }
 
 } // namespace
@@ -422,6 +410,38 @@ double CSpecialFunctions::TLogDensity(double x, double n, double nPart) const
         u = x * x / 2.0 - BinomialDeviance(&ignored, n / 2.0, (n + x * x) / 2.0);
     }
     return ExpOverSqrt(1, m_dTwoPi * (1.0 + x2n), nPart - u);
+}
+
+// The t density at 0, Gamma((n + 1) / 2) / (sqrt(n pi) Gamma(n / 2)). The
+// ratio r(z) = Gamma(z + 1/2) / Gamma(z) at z = n / 2 is taken at z + m >= 20,
+// where the Stirling errors and the deviance give it to full relative
+// precision, as exp(their sum) sqrt(z + m), and brought back by
+// r(z) = r(z + m) prod (z + k) / (z + k + 1/2), formed in long double; below
+// 20 a difference of log-gammas would lose some ulps.
+double CSpecialFunctions::TCentreDensityOf(double n) const
+{
+    const double z = n / 2.0;
+    long double num = 1.0L;
+    long double den = 1.0L;
+    double shifted = z;
+    if (z < 20.0)
+    {
+        const int m = static_cast<int>(std::ceil(20.0 - z));
+        for (int k = 0; k < m; ++k)
+        {
+            const long double zk = static_cast<long double>(z) + k;
+            num *= zk;
+            den *= zk + 0.5L;
+        }
+        shifted = z + m;
+    }
+    uint32_t ignored = 1;
+    const double nShifted = 2.0 * shifted;
+    const double part = StirlingError(&ignored, (nShifted + 1.0) / 2.0) -
+                        BinomialDeviance(&ignored, nShifted / 2.0, (nShifted + 1.0) / 2.0) -
+                        StirlingError(&ignored, nShifted / 2.0);
+    const long double scale = std::sqrt(static_cast<long double>(shifted) / (2.0L * std::numbers::pi_v<long double> * z));
+    return static_cast<double>(static_cast<long double>(std::exp(part)) * scale * num / den);
 }
 
 // The t density at 0 for the cdf near its centre.
