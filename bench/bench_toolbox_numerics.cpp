@@ -364,6 +364,38 @@ void BM_BoostTQuantileNoPromotionMillion(benchmark::State& state)
     RunGrid(state, Grid(0.0005, 0.9995), [&](double v) { return boost::math::quantile(d, v); });
 }
 
+// Near the centre at a large n, where the quantile's steps evaluate the
+// central probability for every step.
+void BM_TQuantileCentreLargeDfMillion(benchmark::State& state)
+{
+    CSpecialFunctions sf;
+    uint32_t status = 1;
+    RunGrid(state, Grid(0.25, 0.75), [&](double v) { return sf.TQuantile(&status, v, 2000.0, 1, 0); });
+}
+
+void BM_BoostTQuantileCentreLargeDfNoPromotionMillion(benchmark::State& state)
+{
+    const boost::math::students_t_distribution<double, NoPromotion> d(2000.0);
+    RunGrid(state, Grid(0.25, 0.75), [&](double v) { return boost::math::quantile(d, v); });
+}
+
+// Near the centre with a new n at every call, as tests on many samples
+// ask, so that what depends on n alone is formed every time.
+void BM_TCdfCentreNewDfMillion(benchmark::State& state)
+{
+    CSpecialFunctions sf;
+    uint32_t status = 1;
+    RunGrid(state, Grid(-0.5, 0.5), [&](double v) { return sf.TCdf(&status, v, 3.0 + std::fabs(v) * 71.0, 1, 0); });
+}
+
+void BM_BoostTCdfCentreNewDfNoPromotionMillion(benchmark::State& state)
+{
+    RunGrid(state, Grid(-0.5, 0.5), [&](double v) {
+        const boost::math::students_t_distribution<double, NoPromotion> d(3.0 + std::fabs(v) * 71.0);
+        return boost::math::cdf(d, v);
+    });
+}
+
 void BM_TCdfNoPromotionBoostMillion(benchmark::State& state)
 {
     const boost::math::students_t_distribution<double, NoPromotion> d(7.5);
@@ -376,6 +408,10 @@ BENCHMARK(BM_BetaCdfMillion)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BoostBetaCdfNoPromotionMillion)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_TQuantileMillion)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BoostTQuantileNoPromotionMillion)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TQuantileCentreLargeDfMillion)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BoostTQuantileCentreLargeDfNoPromotionMillion)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TCdfCentreNewDfMillion)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BoostTCdfCentreNewDfNoPromotionMillion)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_TCdfNoPromotionBoostMillion)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BoostNormalCdfMillion)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_TCdfMillion)->Unit(benchmark::kMillisecond);

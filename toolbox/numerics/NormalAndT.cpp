@@ -15,8 +15,10 @@
 
 #include <boost/math/special_functions/erf.hpp>
 
+#include <array>
 #include <cfloat>
 #include <cmath>
+#include <numbers>
 
 namespace KORU::QOR
 {
@@ -96,6 +98,26 @@ bool TQuantileStep(double& q, double ratio, double n)
     const double change = std::fabs(next - q);
     q = next;
     return change <= 1e-5 * q;
+}
+
+// 2 / (2k + 3), the k-th ratio of (3/2)_k to (3/2)_(k+1), correctly rounded
+// at compile time; the centre series of the t cdf needs 21 terms at most.
+constexpr int kCentreTerms = 32;
+constexpr std::array<double, kCentreTerms> kTwoOverOdd = [] {
+    std::array<double, kCentreTerms> table{};
+    for (size_t k = 0; k < table.size(); ++k)
+    {
+        table[k] = 2.0 / static_cast<double>(2 * k + 3);
+    }
+    return table;
+}();
+
+// True where P(0 < T < t) comes from the centre series: t^2 <= min(1, n / 9)
+// keeps x = t^2 / (n + t^2) <= 1/10 and the series short.
+bool InTCentre(double t, double n)
+{
+    const double t2 = t * t;
+    return t2 <= 1.0 && 9.0 * t2 <= n;
 }
 
 } // namespace
@@ -390,6 +412,76 @@ double CSpecialFunctions::TLogDensity(double x, double n, double nPart) const
     return ExpOverSqrt(1, m_dTwoPi * (1.0 + x2n), nPart - u);
 }
 
+// The t density at 0, Gamma((n + 1) / 2) / (sqrt(n pi) Gamma(n / 2)). The
+// ratio r(z) = Gamma(z + 1/2) / Gamma(z) at z = n / 2 is taken at z + m >= 20,
+// where the Stirling errors and the deviance give it to full relative
+// precision, as exp(their sum) sqrt(z + m), and brought back by
+// r(z) = r(z + m) prod (z + k) / (z + k + 1/2), formed in long double; below
+// 20 a difference of log-gammas would lose some ulps.
+double CSpecialFunctions::TCentreDensityOf(double n) const
+{
+    const double z = n / 2.0;
+    long double num = 1.0L;
+    long double den = 1.0L;
+    double shifted = z;
+    if (z < 20.0)
+    {
+        const int m = static_cast<int>(std::ceil(20.0 - z));
+        for (int k = 0; k < m; ++k)
+        {
+            const long double zk = static_cast<long double>(z) + k;
+            num *= zk;
+            den *= zk + 0.5L;
+        }
+        shifted = z + m;
+    }
+    uint32_t ignored = 1;
+    const double nShifted = 2.0 * shifted;
+    const double part = StirlingError(&ignored, (nShifted + 1.0) / 2.0) -
+                        BinomialDeviance(&ignored, nShifted / 2.0, (nShifted + 1.0) / 2.0) -
+                        StirlingError(&ignored, nShifted / 2.0);
+    const long double scale = std::sqrt(static_cast<long double>(shifted) / (2.0L * std::numbers::pi_v<long double> * z));
+    return static_cast<double>(static_cast<long double>(std::exp(part)) * scale * num / den);
+}
+
+// The t density at 0 for the cdf near its centre.
+double CSpecialFunctions::TCentreDensity(double n)
+{
+    if (!(m_tCentreDensity.n == n))
+    {
+        m_tCentreDensity.value = TCentreDensityOf(n);
+        m_tCentreDensity.n = n;
+    }
+    return m_tCentreDensity.value;
+}
+
+// P(0 < T < t) = I_x(1/2, n/2) / 2 with x = t^2 / (n + t^2) is
+// t f(t) 2F1((n + 1) / 2, 1; 3/2; x): the prefactor
+// sqrt(x) (1 - x)^(n/2) / B(1/2, n/2) is t times the density
+// f(t) = f0 (1 + t^2 / n)^(-(n + 1) / 2). The series' terms are positive
+// and each is the last one times ((n + 1) / 2 + k) x / (k + 3/2), at most
+// 1/3 where the centre applies, so it ends when a term no longer moves
+// the sum.
+double CSpecialFunctions::TCentre(double t, double n, double f0, double& density)
+{
+    const double t2 = t * t;
+    const double h = (n + 1.0) / 2.0;
+    density = f0 * std::exp(-h * std::log1p(t2 / n));
+    const double x = t2 / (n + t2);
+    double term = 1.0;
+    double sum = 1.0;
+    for (size_t k = 0; k < kTwoOverOdd.size(); ++k)
+    {
+        term *= (h + static_cast<double>(k)) * x * kTwoOverOdd[k];
+        sum += term;
+        if (term <= 1e-17 * sum)
+        {
+            break;
+        }
+    }
+    return t * density * sum;
+}
+
 double CSpecialFunctions::TCdf(uint32_t* status, double x, double n, int lowerTail, int logP)
 {
     if (AnyNaN(status, {x, n}) || !(n > 0.0))
@@ -403,6 +495,21 @@ double CSpecialFunctions::TCdf(uint32_t* status, double x, double n, int lowerTa
     if (!IsFinite(n))
     {
         return NormalCdf(status, x, 0.0, 1.0, lowerTail, logP);
+    }
+    if (InTCentre(x, n))
+    {
+        // Near the centre the cdf is 1/2 plus or minus P(0 < T < |x|), which
+        // the series gives to full relative precision at every n; from the
+        // tail 1 - I_y(n/2, 1/2) / 2 the small difference would be lost,
+        // all of it once n / (n + x^2) rounds to 1.
+        double density = 0.0;
+        const double centre = TCentre(std::fabs(x), n, TCentreDensity(n), density);
+        const double signedCentre = (x > 0.0) == (lowerTail != 0) ? centre : -centre;
+        if (logP)
+        {
+            return Log1p(status, 2.0 * signedCentre) - m_dLn2;
+        }
+        return 0.5 + signedCentre;
     }
     if (n > 400000.0)
     {
@@ -534,6 +641,7 @@ double CSpecialFunctions::TQuantile(uint32_t* status, double p, double n, int lo
         uint32_t constant = 1;
         ofN.densityPart = StirlingError(&constant, (n + 1.0) / 2.0) -
                           BinomialDeviance(&constant, n / 2.0, (n + 1.0) / 2.0) - StirlingError(&constant, n / 2.0);
+        ofN.centreDensity = TCentreDensityOf(n);
         ofN.n = n;
     }
     const double a = ofN.a;
@@ -567,14 +675,24 @@ double CSpecialFunctions::TQuantile(uint32_t* status, double p, double n, int lo
     {
         // Near the centre the one-sided tail is close to 1/2 and the
         // difference of two such tails loses the small t: the steps solve
-        // P(0 < T < q) = |p - 1/2| instead, with P(0 < T < q) from the lower
-        // tail of the Beta(1/2, n/2) at q^2 / (n + q^2), which keeps its
-        // relative precision as q tends to 0.
+        // P(0 < T < q) = |p - 1/2| instead, with P(0 < T < q) from the centre
+        // series or, for small n beyond its reach, from the lower tail of the
+        // Beta(1/2, n/2) at q^2 / (n + q^2); both keep their relative
+        // precision as q tends to 0.
         for (int step = 0; step < 60; ++step)
         {
             uint32_t inner = 1;
-            const double centre = 0.5 * BetaCdfRaw(&inner, q * q / (n + q * q), 0.5, n / 2.0, 1);
-            const double f = std::exp(TLogDensity(q, n, nPart));
+            double f = 0.0;
+            double centre = 0.0;
+            if (InTCentre(q, n))
+            {
+                centre = TCentre(q, n, ofN.centreDensity, f);
+            }
+            else
+            {
+                centre = 0.5 * BetaCdfRaw(&inner, q * q / (n + q * q), 0.5, n / 2.0, 1);
+                f = std::exp(TLogDensity(q, n, nPart));
+            }
             const double ratio = (half - centre) / f;
             if (TQuantileStep(q, ratio, n))
             {

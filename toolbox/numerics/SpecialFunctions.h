@@ -157,6 +157,12 @@ private:
     double LogBetaUncached(uint32_t* status, double a, double b) const;
     // log of the t density at x from the part that depends on n alone.
     double TLogDensity(double x, double n, double nPart) const;
+    // P(0 < T < t) for 0 <= t with t^2 <= min(1, n / 9), and the density at
+    // t, both from the density f0 at 0.
+    static double TCentre(double t, double n, double f0, double& density);
+    // The t density at 0, and the same kept for the next call of the same n.
+    double TCentreDensityOf(double n) const;
+    double TCentreDensity(double n);
     // log(1 - exp(p)) for p <= 0 without cancellation.
     double Log1MinusExp(uint32_t* status, double p) const;
 
@@ -192,8 +198,17 @@ private:
         double d = 0.0;
         double twoOverN = 0.0;
         double densityPart = 0.0;
+        double centreDensity = 0.0;
     };
     CTQuantileOfN m_tQuantileOfN;
+    // The t density at 0 for the t cdf near its centre.
+    struct CTCentreDensityOfN
+    {
+        // NaN matches no n.
+        double n = std::numeric_limits<double>::quiet_NaN();
+        double value = 0.0;
+    };
+    CTCentreDensityOfN m_tCentreDensity;
     mutable uint32_t m_nLogBetaNext = 0;
     // table[min(m, n)][max(m, n)][k]: Wilcoxon counts, -1 not yet computed.
     std::vector<std::vector<std::vector<double>>> m_vWilcoxon;
