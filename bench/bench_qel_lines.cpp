@@ -66,8 +66,8 @@ const std::string& Analysis()
         KORU::OMRA::CalibrationTransformatorPtr tof;
         calibrations.CreateCompatibilityTransformator(tof, 0.0, kC1);
         const auto factory = Factory();
-        auto writer = MakeFactoryObject<WRITE::IAnalysis>(factory, factory->CreateWriteAnalysis(path, nullptr),
-                                                          &IQELObjectFactory::ReleaseWriteAnalysis);
+        auto writer = MakeFactoryObject<WRITE::IAnalysis>(
+            factory, factory->CreateWriteAnalysis(path, nullptr), &IQELObjectFactory::ReleaseWriteAnalysis);
         auto metaInfo = MakeFactoryObject<WRITE::IAnalysisMetaInfo>(
             factory, factory->CreateAnalysisMetaInfo(), &IQELObjectFactory::ReleaseAnalysisMetaInfo);
         metaInfo->SetAnalysisName("line read throughput");
