@@ -91,8 +91,9 @@ const std::string& Analysis()
                 factory, factory->CreateSpectrumCondition(), &IQELObjectFactory::ReleaseSpectrumCondition);
             condition->SetTimeStamp(static_cast<int64_t>(k) * 1000);
             condition->SetCalibrationTransformator(tof);
-            auto line = MakeFactoryObject<WRITE::ILineSpectrum>(factory, factory->CreateLineSpectrum(),
-                                                                &IQELObjectFactory::ReleaseLineSpectrum);
+            auto line = MakeFactoryObject<WRITE::ILineSpectrum>(
+                factory, factory->CreateLineSpectrum(LineTypeDoubleFloat),
+                &IQELObjectFactory::ReleaseLineSpectrum);
             line->SetPositions(positions);
             line->SetIntensities(intensities);
             line->SetValuesA(widths);
