@@ -75,6 +75,16 @@ public:
         Bytes(values.data(), count * sizeof(T));
         return values;
     }
+    // The same values into out, which takes exactly count elements and
+    // keeps its capacity: a list read again into the same vector allocates
+    // only when it grows. out is untouched when the check fails.
+    template <typename T> void ValuesInto(uint64_t count, std::vector<T>& out)
+    {
+        static_assert(std::is_arithmetic_v<T>, "values are numbers");
+        CheckCount(count, sizeof(T));
+        out.resize(static_cast<size_t>(count));
+        Bytes(out.data(), count * sizeof(T));
+    }
     // The next count elements of elementSize bytes where they stand, checked
     // as Values checks them; the position moves past them. The pointer is
     // valid as long as the bytes the reader reads.

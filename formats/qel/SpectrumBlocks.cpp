@@ -4,10 +4,13 @@
 #include "formats/qel/BlockWalk.h"
 #include "formats/qel/LayoutChecks.h"
 
+#include <array>
 #include <cstdint>
 #include <cstring>
+#include <memory>
 #include <span>
 #include <type_traits>
+#include <vector>
 
 namespace KORU::OMRA::QEL
 {
@@ -324,19 +327,50 @@ template <class T, class U> void ReadLines(CBlockReader& in, ExtendedLineBlock<T
     {
         return;
     }
+    // Each list is decoded from the block's bytes straight into its vector.
     if (block.m_ListOffsets[0] != 0)
     {
         in.Seek(start + block.m_ListOffsets[0]);
-        block.m_Positions = in.template Values<T>(block.m_LineCount);
+        in.ValuesInto(block.m_LineCount, block.m_Positions);
     }
     for (size_t k = 1; k < block.m_ListOffsets.size(); ++k)
     {
         if (block.m_ListOffsets[k] != 0)
         {
             in.Seek(start + block.m_ListOffsets[k]);
-            *others[k - 1] = in.template Values<U>(block.m_LineCount);
+            in.ValuesInto(block.m_LineCount, *others[k - 1]);
         }
     }
+}
+
+// The list block that a read fills: the one already held when nothing else
+// holds it (reset to a new block's values, its lists keeping their
+// capacity), else a new one, so that a copy handed out earlier never sees
+// the new lines.
+template <class T, class U>
+ExtendedLineBlock<T, U>& TakeLineBlock(std::shared_ptr<ExtendedLineBlock<T, U>>& slot)
+{
+    if (!slot || slot.use_count() != 1)
+    {
+        slot = std::make_shared<ExtendedLineBlock<T, U>>();
+        return *slot;
+    }
+    ExtendedLineBlock<T, U>& block = *slot;
+    std::vector<T> positions = std::move(block.m_Positions);
+    std::array<std::vector<U>, 5> others = {std::move(block.m_Intensities), std::move(block.m_ValuesA),
+                                            std::move(block.m_ValuesB), std::move(block.m_ValuesC),
+                                            std::move(block.m_ValuesD)};
+    block.Reset();
+    std::vector<U>* lists[5] = {&block.m_Intensities, &block.m_ValuesA, &block.m_ValuesB, &block.m_ValuesC,
+                                &block.m_ValuesD};
+    positions.clear();
+    block.m_Positions = std::move(positions);
+    for (size_t k = 0; k < others.size(); ++k)
+    {
+        others[k].clear();
+        *lists[k] = std::move(others[k]);
+    }
+    return block;
 }
 
 } // namespace
@@ -466,23 +500,31 @@ void ReadLineSpectrumBlock(CBlockReader& in, LineSpectrumBlock& record)
                        record.m_LowIntensity = block.F32();
                        record.m_HighIntensity = block.F32();
                        record.m_SumIntensity = block.F32();
-                       record.m_pFloatFloat.reset();
-                       record.m_pDoubleDouble.reset();
-                       record.m_pDoubleFloat.reset();
+                       // Only the list block of the layout stays.
+                       const uint32_t layout = record.m_LayoutCode;
+                       if (layout != LineLayoutFloatFloat)
+                       {
+                           record.m_pFloatFloat.reset();
+                       }
+                       if (layout != LineLayoutDoubleDouble)
+                       {
+                           record.m_pDoubleDouble.reset();
+                       }
+                       if (layout != LineLayoutDoubleFloat)
+                       {
+                           record.m_pDoubleFloat.reset();
+                       }
                        block.Seek(LineSpectrumBlock::kHeadSize);
-                       switch (record.m_LayoutCode)
+                       switch (layout)
                        {
                        case LineLayoutFloatFloat:
-                           record.m_pFloatFloat = std::make_shared<LineBlockFF>();
-                           ReadLines(block, *record.m_pFloatFloat);
+                           ReadLines(block, TakeLineBlock(record.m_pFloatFloat));
                            break;
                        case LineLayoutDoubleDouble:
-                           record.m_pDoubleDouble = std::make_shared<LineBlockDD>();
-                           ReadLines(block, *record.m_pDoubleDouble);
+                           ReadLines(block, TakeLineBlock(record.m_pDoubleDouble));
                            break;
                        case LineLayoutDoubleFloat:
-                           record.m_pDoubleFloat = std::make_shared<LineBlockDF>();
-                           ReadLines(block, *record.m_pDoubleFloat);
+                           ReadLines(block, TakeLineBlock(record.m_pDoubleFloat));
                            break;
                        default:
                            break;

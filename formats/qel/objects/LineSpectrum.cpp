@@ -6,6 +6,8 @@
 
 #include <algorithm>
 #include <bit>
+#include <span>
+#include <utility>
 
 namespace KORU::OMRA::QEL
 {
@@ -62,6 +64,17 @@ template <class F> bool VisitBlock(uint32_t lineType, LineSpectrumBlock& record,
     default:
         ThrowInvalidLineType();
     }
+}
+
+// Double positions go to the transformator as they are, float ones as a
+// span to be widened.
+const std::vector<double>& PositionView(const std::vector<double>& positions)
+{
+    return positions;
+}
+std::span<const float> PositionView(const std::vector<float>& positions)
+{
+    return positions;
 }
 
 template <typename Out, typename In> void ConvertList(const std::vector<In>& in, std::vector<Out>& out)
@@ -304,10 +317,8 @@ void CLineSpectrumImpl::GetPositions(std::vector<double>& out)
     GetList(ListPositions, out);
 }
 
-void CLineSpectrumImpl::GetMasses(std::vector<double>& out)
+template <class Convert> void CLineSpectrumImpl::ConvertPositions(std::vector<double>& out, Convert&& convert)
 {
-    std::vector<double> positions;
-    GetPositions(positions);
     if (!m_Transformator)
     {
         // Without a calibration there are no masses; an empty list would
@@ -315,35 +326,52 @@ void CLineSpectrumImpl::GetMasses(std::vector<double>& out)
         out.clear();
         throw COMRACalibrationException(66, __FILE__, __LINE__, "no calibrator", 5);
     }
-    ConvertRawToMasses(m_Transformator, positions, out);
+    // The positions go to the transformator from the list block itself.
+    const bool present = VisitBlock(m_LineType, m_Record, true,
+                                    [&](auto& block) { convert(std::as_const(block.m_Positions), out); });
+    if (!present)
+    {
+        convert(std::vector<double>(), out);
+    }
+}
+
+void CLineSpectrumImpl::GetMasses(std::vector<double>& out)
+{
+    ConvertPositions(out, [this](const auto& positions, std::vector<double>& masses)
+                     { ConvertRawToMasses(m_Transformator, PositionView(positions), masses); });
 }
 
 void CLineSpectrumImpl::GetAlternateAxisValues(std::vector<double>& out)
 {
-    std::vector<double> positions;
-    GetPositions(positions);
-    if (!m_Transformator)
-    {
-        out.clear();
-        throw COMRACalibrationException(66, __FILE__, __LINE__, "no calibrator", 5);
-    }
-    ConvertRawToAlternate(m_Transformator, positions, out);
+    ConvertPositions(out, [this](const auto& positions, std::vector<double>& values)
+                     { ConvertRawToAlternate(m_Transformator, PositionView(positions), values); });
 }
 
 void CLineSpectrumImpl::GetValuesAOnMassAxis(std::vector<double>& out)
 {
-    std::vector<double> values;
-    GetValuesA(values);
-    std::vector<double> masses;
+    // The masses stay in a buffer of the calling thread from call to call.
+    thread_local std::vector<double> masses;
     GetMasses(masses);
-    if (values.size() != masses.size() || !m_Transformator)
+    if (!m_Transformator)
     {
         return;
     }
-    out.reserve(out.size() + values.size());
-    for (size_t i = 0; i < values.size(); ++i)
+    const auto restate = [&](const auto& values)
     {
-        out.push_back(ConvertValueAtMass(m_Transformator, masses[i], values[i]));
+        if (values.size() != masses.size())
+        {
+            return;
+        }
+        out.reserve(out.size() + values.size());
+        for (size_t i = 0; i < values.size(); ++i)
+        {
+            out.push_back(ConvertValueAtMass(m_Transformator, masses[i], static_cast<double>(values[i])));
+        }
+    };
+    if (!VisitBlock(m_LineType, m_Record, true,
+                    [&](auto& block) { restate(std::as_const(block.m_ValuesA)); }))
+    {
+        restate(std::vector<double>());
     }
 }
 

@@ -271,6 +271,10 @@ private:
     // the caller left it).
     template <typename V> bool GetList(ListIndex list, std::vector<V>& out);
     void GetListAsFloats(ListIndex list, std::vector<float>& out);
+    // Calls convert(positions, out) with the positions of the list block
+    // (an empty list without one); without a transformator out is cleared
+    // and "no calibrator" thrown.
+    template <class Convert> void ConvertPositions(std::vector<double>& out, Convert&& convert);
 
     LineSpectrumBlock m_Record;
     uint32_t m_LineType;

@@ -263,3 +263,120 @@ TEST(LineSpectrum, BlockWithoutLinesReadsAsAnObjectWithoutLines)
     back.GetIntensities(out);
     EXPECT_TRUE(out.empty());
 }
+
+namespace
+{
+
+// The bytes of a line block of the line type with the lists given; lists
+// left empty are written without their offset.
+std::vector<uint8_t> LineBlockBytes(uint32_t lineType, const std::vector<double>& positions,
+                                    const std::vector<double>& intensities,
+                                    const std::vector<double>& valuesA, const std::vector<double>& valuesC)
+{
+    CLineSpectrumImpl writer(lineType);
+    writer.SetPositions(positions);
+    writer.SetIntensities(intensities);
+    writer.SetValuesA(valuesA);
+    writer.SetValuesC(valuesC);
+    return TEST::Written(writer.GetRecord());
+}
+
+void ReadInto(CLineSpectrumImpl& spectrum, const std::vector<uint8_t>& bytes)
+{
+    CBlockReader in(bytes);
+    spectrum.ReadBlock(in);
+}
+
+const void* ListBlockAddress(const LineSpectrumBlock& record)
+{
+    if (record.m_pFloatFloat)
+    {
+        return record.m_pFloatFloat.get();
+    }
+    if (record.m_pDoubleDouble)
+    {
+        return record.m_pDoubleDouble.get();
+    }
+    return record.m_pDoubleFloat.get();
+}
+
+// The six lists as the getters give them, in list-block order.
+std::vector<std::vector<double>> ListsOf(CLineSpectrumImpl& spectrum)
+{
+    std::vector<std::vector<double>> lists(6, std::vector<double>{-99.0});
+    spectrum.GetPositions(lists[0]);
+    spectrum.GetIntensities(lists[1]);
+    spectrum.GetValuesA(lists[2]);
+    spectrum.GetValuesB(lists[3]);
+    spectrum.GetValuesC(lists[4]);
+    spectrum.GetValuesD(lists[5]);
+    return lists;
+}
+
+constexpr uint32_t kLineTypes[] = {LineTypeFloatFloat, LineTypeDoubleDouble, LineTypeDoubleFloat};
+
+} // namespace
+
+TEST(LineSpectrum, ReadingAgainReplacesEveryListAndSparesAListBlockHeldElsewhere)
+{
+    const std::vector<double> longPositions{100.5, 200.25, 300.0, 400.75, 500.5, 600.125};
+    const std::vector<double> longIntensities{1.0, 2.0, 3.0, 4.0, 5.0, 6.0};
+    const std::vector<double> longValuesA{0.5, 0.25, 0.125, 1.5, 2.5, 3.5};
+    const std::vector<double> shortPositions{10.0, 20.0};
+    const std::vector<double> shortValuesC{7.0, 8.0};
+    const std::vector<std::vector<double>> longLists{longPositions, longIntensities, longValuesA, {}, {}, {}};
+    const std::vector<std::vector<double>> shortLists{shortPositions, {}, {}, {}, shortValuesC, {}};
+    for (const uint32_t lineType : kLineTypes)
+    {
+        SCOPED_TRACE(lineType);
+        const std::vector<uint8_t> longBlock =
+            LineBlockBytes(lineType, longPositions, longIntensities, longValuesA, {});
+        const std::vector<uint8_t> shortBlock =
+            LineBlockBytes(lineType, shortPositions, {}, {}, shortValuesC);
+
+        CLineSpectrumImpl spectrum(TEST::MakeTestTransformator(1.0, 2.0));
+        ReadInto(spectrum, longBlock);
+        ASSERT_EQ(ListsOf(spectrum), longLists);
+        const void* first = ListBlockAddress(spectrum.GetRecord());
+
+        // Shorter after longer, nothing else holding the list block: the
+        // same block, with nothing of the longer lists left in it.
+        ReadInto(spectrum, shortBlock);
+        EXPECT_EQ(ListBlockAddress(spectrum.GetRecord()), first);
+        EXPECT_EQ(spectrum.GetRecord().m_LineCount, 2u);
+        EXPECT_EQ(ListsOf(spectrum), shortLists);
+        std::vector<double> masses;
+        spectrum.GetMasses(masses);
+        EXPECT_EQ(masses, (std::vector<double>{21.0, 41.0}));
+
+        // A copy of the record handed out holds the list block: the next
+        // read fills a new one and the copy keeps the lines it had.
+        CLineSpectrumImpl holder{CalibrationTransformatorPtr()};
+        holder.GetRecord() = spectrum.GetRecord();
+        holder.UpdateLineType();
+        ReadInto(spectrum, longBlock);
+        EXPECT_NE(ListBlockAddress(spectrum.GetRecord()), ListBlockAddress(holder.GetRecord()));
+        EXPECT_EQ(ListsOf(spectrum), longLists);
+        EXPECT_EQ(ListsOf(holder), shortLists);
+        EXPECT_EQ(holder.GetRecord().m_LineCount, 2u);
+    }
+}
+
+TEST(LineSpectrum, EveryLayoutGivesTheSameMassesAndValuesAOnTheMassAxis)
+{
+    for (const uint32_t lineType : kLineTypes)
+    {
+        SCOPED_TRACE(lineType);
+        CLineSpectrumImpl spectrum(TEST::MakeTestTransformator(1.0, 2.0));
+        ReadInto(spectrum, LineBlockBytes(lineType, {10.0, 20.0, 30.0}, {}, {1.0, 2.0, 3.0}, {}));
+        std::vector<double> masses{5.0};
+        spectrum.GetMasses(masses);
+        EXPECT_EQ(masses, (std::vector<double>{21.0, 41.0, 61.0}));
+        std::vector<double> alternate;
+        spectrum.GetAlternateAxisValues(alternate);
+        EXPECT_EQ(alternate, (std::vector<double>{20.0, 40.0, 60.0}));
+        std::vector<double> onMass{-1.0};
+        spectrum.GetValuesAOnMassAxis(onMass);
+        EXPECT_EQ(onMass, (std::vector<double>{-1.0, 21.0, 82.0, 183.0}));
+    }
+}
