@@ -1,0 +1,204 @@
+// Bytes that the reader kept ahead of the spectra listed so far never serve
+// a spectrum whose index records were read later: an analysis read while
+// the library's own writer appends spectra gives each appended spectrum as
+// written, also when the read ahead had covered the bytes where the writer
+// put it before it did.
+#include "QelTestSupport.h"
+#include "ReaderTestEnvironment.h"
+
+#include "formats/qel/factory/QELObjectFactory.h"
+#include "formats/qel/objects/ScanSpectrum.h"
+#include "formats/qel/objects/SpectrumCondition.h"
+#include "formats/qel/reader/AnalysisRead.h"
+#include "formats/qel/writer/AnalysisWriter.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <memory>
+#include <vector>
+
+using namespace KORU::OMRA::QEL;
+using namespace KORU::OMRA::QEL::TEST;
+
+namespace
+{
+
+const auto* const kEnvironment = ::testing::AddGlobalTestEnvironment(new CReaderEnvironment);
+
+// Spectra small enough that a walk over them reads several at a time.
+constexpr size_t kPoints = 24;
+constexpr uint32_t kListedFirst = 4;
+constexpr uint32_t kAppended = 3;
+
+// Each spectrum's own intensities and calibration offset, so that bytes of
+// another spectrum never pass for it.
+std::vector<float> IntensitiesOf(uint32_t spectrum)
+{
+    std::vector<float> values(kPoints);
+    for (size_t point = 0; point < kPoints; ++point)
+    {
+        values[point] = 100.0f * static_cast<float>(spectrum + 1) + 0.25f * static_cast<float>(point);
+    }
+    return values;
+}
+
+double CalibrationOffsetOf(uint32_t spectrum)
+{
+    return 1000.0 * (spectrum + 1);
+}
+
+// How the reader is left before the writer appends: bytes kept for a block
+// of the last listed spectrum, reaching to where the file ended.
+struct LeftCase
+{
+    const char* label;
+    // The spectra read (each as a walk reads it) before the appending.
+    std::vector<uint32_t> read;
+};
+
+class LookaheadRefreshTest : public ScratchFolderTest, public ::testing::WithParamInterface<LeftCase>
+{
+protected:
+    void SetUp() override
+    {
+        ScratchFolderTest::SetUp();
+        const uint32_t timeStampBase = 10;
+        m_Writer = MakeFactoryObject<WRITE::IAnalysis>(m_Factory,
+                                                       m_Factory->CreateWriteAnalysis(m_Dir, &timeStampBase),
+                                                       &IQELObjectFactory::ReleaseWriteAnalysis);
+        auto metaInfo = MakeFactoryObject<WRITE::IAnalysisMetaInfo>(
+            m_Factory, m_Factory->CreateAnalysisMetaInfo(), &IQELObjectFactory::ReleaseAnalysisMetaInfo);
+        metaInfo->SetAnalysisName("acquiring");
+        m_Writer->WriteAnalysisMetaInfo(metaInfo);
+        m_Writer->AddSegment(m_Segment, MakeFactoryObject<WRITE::ISegmentCondition>(
+                                            m_Factory, m_Factory->CreateSegmentCondition(),
+                                            &IQELObjectFactory::ReleaseSegmentCondition));
+    }
+
+    void AddSpectra(uint32_t count)
+    {
+        for (uint32_t k = 0; k < count; ++k, ++m_Written)
+        {
+            auto condition =
+                MakeFactoryObject<WRITE::ISpectrumCondition>(m_Factory, m_Factory->CreateSpectrumCondition(),
+                                                             &IQELObjectFactory::ReleaseSpectrumCondition);
+            condition->SetTimeStamp(100 * (m_Written + 1));
+            condition->SetCalibrationTransformator(
+                MakeTestTransformator(CalibrationOffsetOf(m_Written), 1.0));
+            auto scan = MakeFactoryObject<WRITE::IScanSpectrum>(m_Factory, m_Factory->CreateScanSpectrum(),
+                                                                &IQELObjectFactory::ReleaseScanSpectrum);
+            scan->SetIntensityData(IntensitiesOf(m_Written));
+            uint32_t spectrum = 0;
+            uint32_t scanNumber = 0;
+            m_Writer->AddSpectrum(spectrum, scanNumber, m_Segment, condition, scan);
+        }
+    }
+
+    std::shared_ptr<READ::IAnalysis> OpenReader()
+    {
+        return MakeFactoryObject<READ::IAnalysis>(m_Factory, m_Factory->CreateReadAnalysis(m_Dir),
+                                                  &IQELObjectFactory::ReleaseReadAnalysis);
+    }
+
+    // Reads the spectrum as a walk does (its condition, then its scan) and
+    // checks it against what the writer was given.
+    static void ExpectWritten(READ::IAnalysis& reader, uint32_t spectrum)
+    {
+        SCOPED_TRACE(testing::Message() << "spectrum " << spectrum);
+        READ::SpectrumConditionPtr condition;
+        READ::ScanSpectrumPtr scan;
+        uint32_t spectrumNumber = 99, scanNumber = 99, segmentNumber = 99;
+        reader.GetSpectrum(condition, spectrumNumber, scan, scanNumber, segmentNumber, spectrum);
+        ASSERT_TRUE(condition && scan);
+        EXPECT_EQ(spectrumNumber, spectrum);
+        EXPECT_EQ(scanNumber, spectrum);
+        int64_t time = 0;
+        EXPECT_EQ(condition->GetTimeStampMicroseconds(time), int64_t{1000} * (spectrum + 1));
+        std::vector<float> intensities;
+        scan->GetIntensities(intensities);
+        EXPECT_EQ(intensities, IntensitiesOf(spectrum));
+        std::vector<double> masses;
+        scan->GetMasses(masses);
+        std::vector<double> expected(kPoints);
+        for (size_t point = 0; point < kPoints; ++point)
+        {
+            expected[point] = CalibrationOffsetOf(spectrum) + static_cast<double>(point);
+        }
+        EXPECT_EQ(masses, expected);
+    }
+
+    std::shared_ptr<IQELObjectFactory> m_Factory = std::make_shared<QELObjectFactory>();
+    std::shared_ptr<WRITE::IAnalysis> m_Writer;
+    uint32_t m_Segment = 0;
+    uint32_t m_Written = 0;
+};
+
+// The writer appends spectra right behind the last listed one, inside the
+// bytes the reader read ahead: each comes back as written after Refresh,
+// and the spectra read before still do.
+TEST_P(LookaheadRefreshTest, SpectraAppendedBehindTheReadAheadComeFromTheFile)
+{
+    const LeftCase& c = GetParam();
+    AddSpectra(kListedFirst);
+    auto reader = OpenReader();
+    ASSERT_TRUE(reader->IsBeingWritten());
+    for (const uint32_t spectrum : c.read)
+    {
+        ExpectWritten(*reader, spectrum);
+    }
+    AddSpectra(kAppended);
+    reader->Refresh();
+    uint32_t count = 0;
+    reader->GetSpectrumCount(count);
+    ASSERT_EQ(count, kListedFirst + kAppended);
+    for (uint32_t spectrum = kListedFirst - 1; spectrum < count; ++spectrum)
+    {
+        ExpectWritten(*reader, spectrum);
+    }
+    ExpectWritten(*reader, 0);
+}
+
+// The file holds bytes past the last listed spectrum that are no spectra
+// yet (zeros, as of space the file was given ahead of the data), and the
+// read ahead takes them in; the writer then puts the appended spectra
+// there. The appended spectra must come from the file as it is after the
+// refresh, never from the bytes read before.
+TEST_P(LookaheadRefreshTest, SpectraWrittenOverBytesReadAheadComeFromTheFile)
+{
+    const LeftCase& c = GetParam();
+    AddSpectra(kListedFirst);
+    const std::string analysis = Path("analysis.qel");
+    const uint64_t listedEnd = std::filesystem::file_size(analysis);
+    constexpr uint64_t kSpare = 8192;
+    AppendFile("analysis.qel", std::vector<uint8_t>(kSpare, 0));
+    auto reader = OpenReader();
+    ASSERT_TRUE(reader->IsBeingWritten());
+    for (const uint32_t spectrum : c.read)
+    {
+        ExpectWritten(*reader, spectrum);
+    }
+    AddSpectra(kAppended);
+    // The writer filled the spare bytes rather than writing behind them.
+    ASSERT_EQ(std::filesystem::file_size(analysis), listedEnd + kSpare);
+    ASSERT_NE(FileBytes("analysis.qel")[listedEnd], 0u);
+    reader->Refresh();
+    uint32_t count = 0;
+    reader->GetSpectrumCount(count);
+    ASSERT_EQ(count, kListedFirst + kAppended);
+    for (uint32_t spectrum = kListedFirst - 1; spectrum < count; ++spectrum)
+    {
+        ExpectWritten(*reader, spectrum);
+    }
+    ExpectWritten(*reader, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(ReaderLeft, LookaheadRefreshTest,
+                         ::testing::Values(LeftCase{"WalkStoppedBeforeTheLastListedSpectrum", {0, 1, 2}},
+                                           LeftCase{"LastListedSpectrumReadAlone", {kListedFirst - 1}},
+                                           LeftCase{"WalkOverEveryListedSpectrum", {0, 1, 2, 3}}),
+                         [](const ::testing::TestParamInfo<LeftCase>& caseInfo)
+                         { return std::string(caseInfo.param.label); });
+
+} // namespace
