@@ -17,6 +17,9 @@
 #include <algorithm>
 #include <filesystem>
 #include <memory>
+#include <ostream>
+#include <string>
+#include <tuple>
 #include <vector>
 
 using namespace KORU::OMRA::QEL;
@@ -56,9 +59,17 @@ struct LeftCase
     const char* label;
     // The spectra read (each as a walk reads it) before the appending.
     std::vector<uint32_t> read;
+    // Then the condition alone of this spectrum, if any (its read keeps the
+    // bytes of the scan behind it and of what follows).
+    int conditionOnly = -1;
 };
 
-class LookaheadRefreshTest : public ScratchFolderTest, public ::testing::WithParamInterface<LeftCase>
+void PrintTo(const LeftCase& c, std::ostream* out)
+{
+    *out << c.label;
+}
+
+class LookaheadRefreshFixture : public ScratchFolderTest
 {
 protected:
     void SetUp() override
@@ -104,6 +115,24 @@ protected:
 
     // Reads the spectrum as a walk does (its condition, then its scan) and
     // checks it against what the writer was given.
+    // Reads what the case reads before the writer appends.
+    static void ReadBeforeAppending(READ::IAnalysis& reader, const LeftCase& c)
+    {
+        for (const uint32_t spectrum : c.read)
+        {
+            ExpectWritten(reader, spectrum);
+        }
+        if (c.conditionOnly >= 0)
+        {
+            READ::SpectrumConditionPtr condition;
+            uint32_t spectrumNumber = 99, segmentNumber = 99;
+            reader.GetSpectrum(condition, spectrumNumber, segmentNumber,
+                               static_cast<uint32_t>(c.conditionOnly));
+            ASSERT_TRUE(condition);
+            EXPECT_EQ(spectrumNumber, static_cast<uint32_t>(c.conditionOnly));
+        }
+    }
+
     static void ExpectWritten(READ::IAnalysis& reader, uint32_t spectrum)
     {
         SCOPED_TRACE(testing::Message() << "spectrum " << spectrum);
@@ -129,76 +158,119 @@ protected:
         EXPECT_EQ(masses, expected);
     }
 
+    // Refreshes, then reads the last spectrum listed before, the appended
+    // ones behind it, and the first one again.
+    static void ExpectEverySpectrumAfterRefresh(READ::IAnalysis& reader)
+    {
+        reader.Refresh();
+        uint32_t count = 0;
+        reader.GetSpectrumCount(count);
+        ASSERT_EQ(count, kListedFirst + kAppended);
+        for (uint32_t spectrum = kListedFirst - 1; spectrum < count; ++spectrum)
+        {
+            ExpectWritten(reader, spectrum);
+        }
+        ExpectWritten(reader, 0);
+    }
+
     std::shared_ptr<IQELObjectFactory> m_Factory = std::make_shared<QELObjectFactory>();
     std::shared_ptr<WRITE::IAnalysis> m_Writer;
     uint32_t m_Segment = 0;
     uint32_t m_Written = 0;
 };
 
+class AppendedSpectraTest : public LookaheadRefreshFixture, public ::testing::WithParamInterface<LeftCase>
+{
+};
+
+const LeftCase kLeftCases[] = {
+    {"WalkStoppedBeforeTheLastListedSpectrum", {0, 1, 2}},
+    {"ConditionOfTheLastListedSpectrumReadAlone", {}, kListedFirst - 1},
+    {"WalkOverEveryListedSpectrum", {0, 1, 2, 3}},
+};
+
+// What the file holds past the last listed spectrum when the reader reads
+// ahead.
+enum class Spare
+{
+    // Space the file was given ahead of the data.
+    Zeros,
+    // Bytes that look like spectra: copies of the last listed one, as left
+    // by an earlier use of the space.
+    StaleSpectra,
+};
+
+void PrintTo(Spare spare, std::ostream* out)
+{
+    *out << (spare == Spare::Zeros ? "zeros" : "stale spectra");
+}
+
+class SpareBytesTest : public LookaheadRefreshFixture,
+                       public ::testing::WithParamInterface<std::tuple<LeftCase, Spare>>
+{
+};
+
 // The writer appends spectra right behind the last listed one, inside the
 // bytes the reader read ahead: each comes back as written after Refresh,
 // and the spectra read before still do.
-TEST_P(LookaheadRefreshTest, SpectraAppendedBehindTheReadAheadComeFromTheFile)
+TEST_P(AppendedSpectraTest, SpectraAppendedBehindTheReadAheadComeFromTheFile)
 {
     const LeftCase& c = GetParam();
     AddSpectra(kListedFirst);
     auto reader = OpenReader();
     ASSERT_TRUE(reader->IsBeingWritten());
-    for (const uint32_t spectrum : c.read)
-    {
-        ExpectWritten(*reader, spectrum);
-    }
+    ReadBeforeAppending(*reader, c);
     AddSpectra(kAppended);
-    reader->Refresh();
-    uint32_t count = 0;
-    reader->GetSpectrumCount(count);
-    ASSERT_EQ(count, kListedFirst + kAppended);
-    for (uint32_t spectrum = kListedFirst - 1; spectrum < count; ++spectrum)
-    {
-        ExpectWritten(*reader, spectrum);
-    }
-    ExpectWritten(*reader, 0);
+    ExpectEverySpectrumAfterRefresh(*reader);
 }
 
 // The file holds bytes past the last listed spectrum that are no spectra
-// yet (zeros, as of space the file was given ahead of the data), and the
-// read ahead takes them in; the writer then puts the appended spectra
-// there. The appended spectra must come from the file as it is after the
-// refresh, never from the bytes read before.
-TEST_P(LookaheadRefreshTest, SpectraWrittenOverBytesReadAheadComeFromTheFile)
+// yet, and the read ahead takes them in; the writer then puts the appended
+// spectra there. The appended spectra must come from the file as it is
+// after the refresh, never from the bytes read before.
+TEST_P(SpareBytesTest, SpectraWrittenOverBytesReadAheadComeFromTheFile)
 {
-    const LeftCase& c = GetParam();
-    AddSpectra(kListedFirst);
+    const auto& [c, spare] = GetParam();
+    AddSpectra(kListedFirst - 1);
     const std::string analysis = Path("analysis.qel");
+    const uint64_t lastRow = std::filesystem::file_size(analysis);
+    AddSpectra(1);
     const uint64_t listedEnd = std::filesystem::file_size(analysis);
     constexpr uint64_t kSpare = 8192;
-    AppendFile("analysis.qel", std::vector<uint8_t>(kSpare, 0));
+    std::vector<uint8_t> filler(kSpare, 0);
+    if (spare == Spare::StaleSpectra)
+    {
+        const std::vector<uint8_t> bytes = FileBytes("analysis.qel");
+        const uint64_t row = listedEnd - lastRow;
+        for (uint64_t at = 0; at < kSpare; ++at)
+        {
+            filler[at] = bytes[lastRow + at % row];
+        }
+    }
+    AppendFile("analysis.qel", filler);
     auto reader = OpenReader();
     ASSERT_TRUE(reader->IsBeingWritten());
-    for (const uint32_t spectrum : c.read)
-    {
-        ExpectWritten(*reader, spectrum);
-    }
+    ReadBeforeAppending(*reader, c);
     AddSpectra(kAppended);
     // The writer filled the spare bytes rather than writing behind them.
     ASSERT_EQ(std::filesystem::file_size(analysis), listedEnd + kSpare);
-    ASSERT_NE(FileBytes("analysis.qel")[listedEnd], 0u);
-    reader->Refresh();
-    uint32_t count = 0;
-    reader->GetSpectrumCount(count);
-    ASSERT_EQ(count, kListedFirst + kAppended);
-    for (uint32_t spectrum = kListedFirst - 1; spectrum < count; ++spectrum)
-    {
-        ExpectWritten(*reader, spectrum);
-    }
-    ExpectWritten(*reader, 0);
+    const std::vector<uint8_t> after = FileBytes("analysis.qel");
+    ASSERT_FALSE(std::equal(filler.begin(), filler.end(), after.begin() + static_cast<long>(listedEnd)));
+    ExpectEverySpectrumAfterRefresh(*reader);
 }
 
-INSTANTIATE_TEST_SUITE_P(ReaderLeft, LookaheadRefreshTest,
-                         ::testing::Values(LeftCase{"WalkStoppedBeforeTheLastListedSpectrum", {0, 1, 2}},
-                                           LeftCase{"LastListedSpectrumReadAlone", {kListedFirst - 1}},
-                                           LeftCase{"WalkOverEveryListedSpectrum", {0, 1, 2, 3}}),
+INSTANTIATE_TEST_SUITE_P(ReaderLeft, AppendedSpectraTest, ::testing::ValuesIn(kLeftCases),
                          [](const ::testing::TestParamInfo<LeftCase>& caseInfo)
                          { return std::string(caseInfo.param.label); });
+
+INSTANTIATE_TEST_SUITE_P(ReaderLeft, SpareBytesTest,
+                         ::testing::Combine(::testing::ValuesIn(kLeftCases),
+                                            ::testing::Values(Spare::Zeros, Spare::StaleSpectra)),
+                         [](const ::testing::TestParamInfo<std::tuple<LeftCase, Spare>>& caseInfo)
+                         {
+                             return std::string(std::get<0>(caseInfo.param).label) +
+                                    (std::get<1>(caseInfo.param) == Spare::Zeros ? "_OverZeros"
+                                                                                 : "_OverStaleSpectra");
+                         });
 
 } // namespace
