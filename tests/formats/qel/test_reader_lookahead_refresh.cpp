@@ -52,8 +52,10 @@ double CalibrationOffsetOf(uint32_t spectrum)
     return 1000.0 * (spectrum + 1);
 }
 
-// How the reader is left before the writer appends: bytes kept for a block
-// of the last listed spectrum, reaching to where the file ended.
+// How the reader is left before the writer appends: a walk stopped short of
+// the last listed spectrum, or the read of that spectrum's condition alone,
+// keeps bytes read ahead up to where the file ended; a walk over every
+// listed spectrum keeps none, and goes on into the appended ones.
 struct LeftCase
 {
     const char* label;
@@ -210,9 +212,9 @@ class SpareBytesTest : public LookaheadRefreshFixture,
 {
 };
 
-// The writer appends spectra right behind the last listed one, inside the
-// bytes the reader read ahead: each comes back as written after Refresh,
-// and the spectra read before still do.
+// The writer appends spectra right behind the last listed one, where the
+// bytes the reader read ahead end: each comes back as written after
+// Refresh, and the spectra read before still do.
 TEST_P(AppendedSpectraTest, SpectraAppendedBehindTheReadAheadComeFromTheFile)
 {
     const LeftCase& c = GetParam();
