@@ -12,6 +12,7 @@
 //
 // The analysis lives in a temporary folder that is removed at exit.
 #include "bench/BenchScratch.h"
+#include "bench/QelIndexOffsets.h"
 #include "dataaccess/CalibrationFactoryRegistry.h"
 #include "dataaccess/FileAccessLOWSTDIO.h"
 #include "formats/qel/BlockView.h"
@@ -107,28 +108,6 @@ const std::string& Analysis()
     return folder;
 }
 
-// The offsets of the line blocks from the file's in-file index.
-std::vector<uint64_t> LineOffsets(CFileAccessLOWSTDIO& file)
-{
-    std::vector<uint8_t> headerBytes(FileHeader::kSize);
-    uint64_t done = 0;
-    file.ReadAt(0, headerBytes.data(), headerBytes.size(), done);
-    CBlockReader headerIn(headerBytes);
-    FileHeader header;
-    header.Decode(headerIn);
-    std::vector<uint8_t> indexBytes(file.GetLength() - header.m_IndexOffset);
-    file.ReadAt(header.m_IndexOffset, indexBytes.data(), indexBytes.size(), done);
-    CBlockReader indexIn(indexBytes);
-    FileIndexBlock index;
-    index.Read(indexIn);
-    std::vector<uint64_t> offsets;
-    for (const FileIndexEntry& entry : index.m_Lists[FileIndexBlock::LineSpectra])
-    {
-        offsets.push_back(entry.m_Offset);
-    }
-    return offsets;
-}
-
 uint32_t U32At(const uint8_t* at)
 {
     uint32_t value = 0;
@@ -151,7 +130,7 @@ void BM_BareLineLoop(benchmark::State& state)
         state.SkipWithError("cannot open analysis.qel");
         return;
     }
-    const std::vector<uint64_t> offsets = LineOffsets(file);
+    const std::vector<uint64_t> offsets = KORU::BENCH::QelBlockOffsets(file, FileIndexBlock::LineSpectra);
     std::vector<uint8_t> block;
     std::vector<double> positions;
     std::vector<double> masses;

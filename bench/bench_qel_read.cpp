@@ -35,6 +35,7 @@
 #include "bench/BenchMemory.h"
 #include "bench/BenchRates.h"
 #include "bench/BenchScratch.h"
+#include "bench/QelIndexOffsets.h"
 #include "dataaccess/CalibrationFactoryRegistry.h"
 #include "dataaccess/FileAccessLOWSTDIO.h"
 #include "formats/qel/BlockView.h"
@@ -165,29 +166,6 @@ const std::string& Analysis(uint32_t spectra, uint32_t points)
     return folders.emplace(key, folder).first->second;
 }
 
-// The offsets of the scan blocks from the file's in-file index.
-std::vector<uint64_t> ScanOffsets(KORU::OMRA::CONTAINER::CFileAccessLOWSTDIO& file)
-{
-    using namespace KORU::OMRA::QEL;
-    std::vector<uint8_t> headerBytes(FileHeader::kSize);
-    uint64_t done = 0;
-    file.ReadAt(0, headerBytes.data(), headerBytes.size(), done);
-    CBlockReader headerIn(headerBytes);
-    FileHeader header;
-    header.Decode(headerIn);
-    std::vector<uint8_t> indexBytes(file.GetLength() - header.m_IndexOffset);
-    file.ReadAt(header.m_IndexOffset, indexBytes.data(), indexBytes.size(), done);
-    CBlockReader indexIn(indexBytes);
-    FileIndexBlock index;
-    index.Read(indexIn);
-    std::vector<uint64_t> offsets;
-    for (const FileIndexEntry& entry : index.m_Lists[FileIndexBlock::ScanSpectra])
-    {
-        offsets.push_back(entry.m_Offset);
-    }
-    return offsets;
-}
-
 void BM_BareReferenceLoop(benchmark::State& state)
 {
     const auto spectra = static_cast<uint32_t>(state.range(0));
@@ -199,7 +177,8 @@ void BM_BareReferenceLoop(benchmark::State& state)
         state.SkipWithError("cannot open analysis.qel");
         return;
     }
-    const std::vector<uint64_t> offsets = ScanOffsets(file);
+    const std::vector<uint64_t> offsets =
+        KORU::BENCH::QelBlockOffsets(file, KORU::OMRA::QEL::FileIndexBlock::ScanSpectra);
     std::vector<uint8_t> head(44);
     std::vector<float> stored;
     std::vector<double> intensities;
@@ -256,7 +235,7 @@ void BM_BareOpen(benchmark::State& state)
             state.SkipWithError("cannot open analysis.qel");
             return;
         }
-        found += ScanOffsets(file).size();
+        found += KORU::BENCH::QelBlockOffsets(file, KORU::OMRA::QEL::FileIndexBlock::ScanSpectra).size();
         benchmark::DoNotOptimize(found);
     }
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
