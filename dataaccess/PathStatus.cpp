@@ -7,6 +7,7 @@
 #include "platform/ParallelFolderWalk.h"
 
 #include <algorithm>
+#include <optional>
 #include <cctype>
 #include <string_view>
 #include <utility>
@@ -39,13 +40,10 @@ std::string Upper(std::string text)
     return text;
 }
 
+// The walks name their folders as the threaded walk of platform/ does.
 std::string JoinChild(const std::string& folder, const std::string& name)
 {
-    if (!folder.empty() && IsSeparator(folder.back()))
-    {
-        return folder + name;
-    }
-    return folder + "/" + name;
+    return PF::JoinChildPath(folder, name);
 }
 
 // A listing failure of a walk other than a missing folder: a file
@@ -295,27 +293,35 @@ bool IsFile(const std::string& path)
     return status == PathIsFreeFile || status == PathIsBeingWritten || status == PathIsNotExclusive;
 }
 
-bool IsFileInFolder(const std::string& name, const std::string& folder)
+namespace
+{
+
+// The exact name first; otherwise the entry that find gives for the
+// normalised folder, compared without regard to case.
+template <typename Find> bool IsFileInFolderBy(const std::string& name, const std::string& folder, Find&& find)
 {
     const std::string exact = Combine(folder, name);
     if (GetPathStatus(exact) != PathIsMissing)
     {
         return IsFile(exact);
     }
-    const auto found = PF::FindFileCaseInsensitive(NormalizePath(folder), name);
+    const std::optional<std::string> found = find(NormalizePath(folder));
     return found.has_value() && IsFile(*found);
+}
+
+} // namespace
+
+bool IsFileInFolder(const std::string& name, const std::string& folder)
+{
+    return IsFileInFolderBy(name, folder,
+                            [&](const std::string& normalized) { return PF::FindFileCaseInsensitive(normalized, name); });
 }
 
 bool IsFileInFolder(const std::string& name, const std::string& folder,
                     const std::vector<PF::DirectoryEntry>& entries)
 {
-    const std::string exact = Combine(folder, name);
-    if (GetPathStatus(exact) != PathIsMissing)
-    {
-        return IsFile(exact);
-    }
-    const auto found = PF::FindFileCaseInsensitive(NormalizePath(folder), name, entries);
-    return found.has_value() && IsFile(*found);
+    return IsFileInFolderBy(name, folder, [&](const std::string& normalized)
+                            { return PF::FindFileCaseInsensitive(normalized, name, entries); });
 }
 
 std::string Combine(const std::string& first, const std::string& second)

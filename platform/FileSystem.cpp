@@ -284,7 +284,7 @@ std::error_code CDirectory::List(std::vector<DirectoryEntry>& entries)
             const auto* entry = reinterpret_cast<const struct dirent64*>(buffer + offset);
             offset += entry->d_reclen;
             const char* name = entry->d_name;
-            if (name[0] == '.' && (name[1] == '\0' || (name[1] == '.' && name[2] == '\0')))
+            if (IsDotEntry(name))
             {
                 continue;
             }
@@ -371,16 +371,9 @@ std::optional<std::string> FindInEntries(const std::string& folder, const std::s
     // Compared in place: a folder of many entries is looked through without
     // an upper-cased copy of each name.
     const std::string wanted = UpperAscii(name);
-    const auto matches = [&](const std::string& candidate)
-    {
-        return candidate.size() == wanted.size() &&
-               std::equal(candidate.begin(), candidate.end(), wanted.begin(),
-                          [](char c, char upper)
-                          { return static_cast<char>(std::toupper(static_cast<unsigned char>(c))) == upper; });
-    };
     for (const auto& entry : entries)
     {
-        if (matches(entry.name))
+        if (EqualsUpperCased(entry.name, wanted))
         {
             return JoinName(folder, entry.name);
         }
@@ -414,6 +407,33 @@ std::optional<std::string> FindFileCaseInsensitive(const std::string& folder, co
         return exact;
     }
     return FindInEntries(folder, name, entries);
+}
+
+std::string JoinChildPath(const std::string& folder, std::string_view name)
+{
+    std::string path;
+    const bool separated = !folder.empty() && (folder.back() == '/' || folder.back() == '\\');
+    path.reserve(folder.size() + 1 + name.size());
+    path.append(folder);
+    if (!separated)
+    {
+        path.push_back('/');
+    }
+    path.append(name);
+    return path;
+}
+
+bool EqualsUpperCased(std::string_view name, std::string_view upperName)
+{
+    return name.size() == upperName.size() &&
+           std::equal(name.begin(), name.end(), upperName.begin(),
+                      [](char c, char upper)
+                      { return static_cast<char>(std::toupper(static_cast<unsigned char>(c))) == upper; });
+}
+
+bool IsDotEntry(const char* name)
+{
+    return name[0] == '.' && (name[1] == '\0' || (name[1] == '.' && name[2] == '\0'));
 }
 
 std::error_code GetDiskSpace(const std::string& path, DiskSpace& space)

@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <system_error>
 #include <vector>
 
@@ -79,6 +80,16 @@ struct DirectoryEntry
 // the instruments list them, so that every walk over a folder is
 // reproducible.
 std::error_code ListDirectory(const std::string& folder, std::vector<DirectoryEntry>& entries);
+
+// The path of an entry of a folder: folder + '/' + name, or folder + name
+// when folder already ends in '/' or '\'. Every walk names the folders it
+// finds this way, so that the serial and the threaded walk agree.
+std::string JoinChildPath(const std::string& folder, std::string_view name);
+// Whether name, upper-cased byte by byte with std::toupper, equals
+// upperName.
+bool EqualsUpperCased(std::string_view name, std::string_view upperName);
+// Whether a listed name is "." or "..".
+bool IsDotEntry(const char* name);
 
 // Analyses are copied from media whose file systems ignore case, so a file
 // looked for by name may carry its name in another case. Returns the path of

@@ -37,34 +37,6 @@ constexpr unsigned kMaximumThreads = 16;
 constexpr int kMaximumDepth = 64;
 constexpr size_t kBufferSize = 32768;
 
-std::string JoinChild(const std::string& folder, std::string_view name)
-{
-    std::string path;
-    const bool separated = !folder.empty() && (folder.back() == '/' || folder.back() == '\\');
-    path.reserve(folder.size() + 1 + name.size());
-    path.append(folder);
-    if (!separated)
-    {
-        path.push_back('/');
-    }
-    path.append(name);
-    return path;
-}
-
-bool NameEquals(const char* name, const std::string& upperName)
-{
-    size_t i = 0;
-    for (; name[i] != '\0'; ++i)
-    {
-        if (i == upperName.size() ||
-            static_cast<char>(std::toupper(static_cast<unsigned char>(name[i]))) != upperName[i])
-        {
-            return false;
-        }
-    }
-    return i == upperName.size();
-}
-
 enum class EntryClass
 {
     Skipped,
@@ -76,7 +48,7 @@ enum class EntryClass
 EntryClass Classify(int folder, const struct dirent64& entry)
 {
     const char* name = entry.d_name;
-    if (name[0] == '.' && (name[1] == '\0' || (name[1] == '.' && name[2] == '\0')))
+    if (IsDotEntry(name))
     {
         return EntryClass::Skipped;
     }
@@ -319,7 +291,8 @@ public:
             {
                 for (const std::string& name : batch)
                 {
-                    if (m_Queue.Abandoned() || !Walk(m_RootFolder, name.c_str(), JoinChild(m_Root, name), 1))
+                    if (m_Queue.Abandoned() ||
+                        !Walk(m_RootFolder, name.c_str(), JoinChildPath(m_Root, name), 1))
                     {
                         m_Queue.Abandon();
                         return;
@@ -363,7 +336,7 @@ private:
                                               below.emplace_back(entry.d_name);
                                               return true;
                                           case EntryClass::NotFolder:
-                                              holds = holds || NameEquals(entry.d_name, m_UpperName);
+                                              holds = holds || EqualsUpperCased(entry.d_name, m_UpperName);
                                               return true;
                                           case EntryClass::Undecided:
                                               return false;
@@ -380,7 +353,7 @@ private:
         }
         for (const std::string& sub : below)
         {
-            if (m_Queue.Abandoned() || !Walk(folder.Get(), sub.c_str(), JoinChild(path, sub), depth + 1))
+            if (m_Queue.Abandoned() || !Walk(folder.Get(), sub.c_str(), JoinChildPath(path, sub), depth + 1))
             {
                 return false;
             }
@@ -505,7 +478,7 @@ bool Walk(const std::string& root, const std::string& upperName, std::vector<std
                 ++folderCount;
                 break;
             case EntryClass::NotFolder:
-                rootHolds = rootHolds || NameEquals(entry->d_name, upperName);
+                rootHolds = rootHolds || EqualsUpperCased(entry->d_name, upperName);
                 break;
             case EntryClass::Undecided:
                 decided = false;
