@@ -3,7 +3,8 @@
 # AddressSanitizer and UndefinedBehaviorSanitizer (Debug, warnings as errors),
 # checks that scripts/deps.txt covers every Debian package the build used,
 # and runs every test and, once each, every benchmark. Then builds the
-# threaded stress tests of the three formats with ThreadSanitizer in a tree
+# threaded stress tests of the three formats and of the background reads
+# with ThreadSanitizer in a tree
 # of their own (only those programs and the libraries they need) and runs
 # them.
 # Exits non-zero when anything fails.
@@ -28,13 +29,15 @@ ctest --test-dir "$build" --output-on-failure -j "$jobs" --timeout 600
 
 # The threaded stress tests under ThreadSanitizer. ThreadSanitizer cannot be
 # combined with AddressSanitizer, so they have a tree of their own; only
-# the three programs and what they link are built. Each runs with a scratch
+# those programs and what they link are built. Each runs with a scratch
 # root and registry store of its own, as ctest gives the other tests.
 tsan="${KORU_TSAN_BUILD_DIR:-$root/build/tsan}"
 tsan_tests=(
   formats/qel/t_formats_qel_test_concurrent_reads
   formats/kez/t_formats_kez_test_kez_concurrent_reads
   formats/torve/t_formats_torve_test_concurrent_reads
+  platform/t_platform_test_read_ahead
+  formats/kez/container/t_formats_kez_container_test_container_read_ahead
 )
 cmake -S "$root" -B "$tsan" -G Ninja -DCMAKE_BUILD_TYPE=Debug \
   -DKORU_SANITIZE_THREAD=ON -DKORU_WERROR=ON -DKORU_BUILD_TESTS=ON -DKORU_BUILD_BENCH=OFF

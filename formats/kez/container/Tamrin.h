@@ -21,6 +21,7 @@
 #include "formats/kez/container/TamrinLayout.h"
 #include "foundation/Md5.h"
 #include "platform/LowLevelFile.h"
+#include "platform/ReadAhead.h"
 
 #include <atomic>
 #include <cstdint>
@@ -166,16 +167,17 @@ public:
         virtual void TransferStatus(CSession& other);
 
         // Reads the block at position (moved behind its reserve): header,
-        // the stored bytes, inflated when compressed, and the digest.
+        // the stored bytes, inflated when compressed, and the digest, which
+        // is checked and, when storedDigest is given, handed out.
         // roomHint, when the directory tells it, is the block's room: the
         // block is then read with one positioned read.
         void ReadDataBlockDirect(uint64_t& position, uint32_t& type, uint32_t& id, uint32_t& flags, CKeys& keys,
-                                 CBinary& content, CBinary& storedDigest, bool* checksumOk = nullptr,
+                                 CBinary& content, CBinary* storedDigest = nullptr, bool* checksumOk = nullptr,
                                  uint32_t* room = nullptr, uint32_t roomHint = 0);
         // The same, with the content split into a head of headLength bytes
         // and the rest.
         void ReadDataBlockDirect(uint64_t& position, uint32_t& type, uint32_t& id, uint32_t& flags, CKeys& keys,
-                                 CBinary& head, uint32_t headLength, CBinary& tail, CBinary& storedDigest,
+                                 CBinary& head, uint32_t headLength, CBinary& tail, CBinary* storedDigest = nullptr,
                                  bool* checksumOk = nullptr, uint32_t* room = nullptr, uint32_t roomHint = 0);
         bool FindID(uint32_t id, uint64_t* position = nullptr, DataBlockHeader* header = nullptr);
         void ComputeDigest(CBinary& out, bool rewrite);
@@ -208,7 +210,7 @@ public:
         // owner's block buffer (the stored bytes behind the header) and
         // checks the digest; position moves behind the reserve. With the
         // block's room (roomHint) one positioned read takes all of it.
-        DataBlockHeader ReadRawBlock(uint64_t& position, CBinary& storedDigest, bool& checksumOk, EReadForm form,
+        DataBlockHeader ReadRawBlock(uint64_t& position, CBinary* storedDigest, bool& checksumOk, EReadForm form,
                                      uint32_t roomHint = 0);
         // The content of the block just read: the stored bytes, inflated
         // straight into content when compressed.
@@ -272,7 +274,9 @@ public:
     // ---- lookups and reads ----
     uint32_t FindSingleIDOf(const CSearchOptions& options, bool mustExist);
     void FindAllIDsOf(const CSearchOptions& options, std::vector<uint32_t>& ids);
-    CSession& FindSessionFor(uint32_t id, uint64_t* position = nullptr, DataBlockHeader* header = nullptr);
+    // The session whose directory lists the identifier, with the block's
+    // position and room; kNotFound when none does.
+    CSession& FindSessionFor(uint32_t id, uint64_t* position = nullptr, uint32_t* room = nullptr);
     void ReadDataBlock(uint32_t id, uint32_t& type, uint32_t& flags, CKeys& keys, CBinary& content,
                        bool* checksumOk = nullptr);
     void ReadDataBlockSplit(uint32_t id, uint32_t& type, uint32_t& flags, CKeys& keys, CBinary& head,
@@ -331,7 +335,18 @@ private:
     // The file's bytes from start on, at least want of them when the file
     // holds them (available tells how many the window holds from start).
     const uint8_t* WindowBytes(uint64_t start, uint64_t want, uint64_t& available);
-    void ForgetWindow() noexcept { m_WindowSize = 0; }
+    void ForgetWindow() noexcept
+    {
+        m_ReadAhead.Cancel();
+        m_WindowSize = 0;
+    }
+    // Serves a miss at start, inside the window or at its end, from the
+    // read ahead of the window's end: the window's bytes from start on are
+    // put in front of the bytes read ahead. False when no such read is
+    // outstanding or it failed; the caller then reads for itself.
+    bool TakeReadAhead(uint64_t start);
+    // Starts reading the kReadWindow bytes behind the window.
+    void StartReadAhead();
     // Gives back a window that one large block (a directory, mostly) grew
     // beyond kReadWindow, so that an opened container keeps no copy of it.
     void ReleaseLargeWindow() noexcept;
@@ -380,10 +395,20 @@ private:
     // m_Mutex): blocks that lie one behind the other are served from one
     // read, and reading allocates only what the content needs. Writes,
     // closing, opening and reloading forget it.
+    //
+    // Reading on from a window's end (the block that straddles it) counts as
+    // reading front to back: the window behind it is then read ahead on a
+    // background thread into m_Ahead, behind room for the straddling
+    // block's bytes, while the blocks of the current window are checked and
+    // inflated. Anything that forgets the window cancels the read ahead.
     static constexpr uint64_t kReadWindow = 64 * 1024;
+    static constexpr uint64_t kReadAhead = 512 * 1024;
     std::vector<uint8_t> m_Window;
+    // Where the window's first byte stands in m_Window.
+    uint64_t m_WindowBase = 0;
     uint64_t m_WindowStart = 0;
     uint64_t m_WindowSize = 0;
+    std::vector<uint8_t> m_Ahead;
     // The header of the block read last, in the window.
     const uint8_t* m_pLastBlock = nullptr;
     uint64_t m_ChainEnd = 0xFFFFFFFF;
@@ -398,6 +423,9 @@ private:
     uint64_t m_Device = 0;
     uint64_t m_Inode = 0;
     bool m_bIdentityKnown = false;
+    // Last, so that it is cancelled before the file and the buffer it reads
+    // into are destroyed.
+    KORU::PLATFORM::CReadAhead m_ReadAhead;
 };
 
 // Seconds of the housekeeping clock, truncated to 32 bits.

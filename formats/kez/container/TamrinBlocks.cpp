@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <functional>
 
 namespace Tamrin
@@ -42,10 +43,13 @@ CString FormatDigest(const CBinary& digest)
 
 } // namespace
 
-CTamrin::DataBlockHeader CTamrin::CSession::ReadRawBlock(uint64_t& position, CBinary& storedDigest,
+CTamrin::DataBlockHeader CTamrin::CSession::ReadRawBlock(uint64_t& position, CBinary* storedDigest,
                                                          bool& checksumOk, EReadForm form, uint32_t roomHint)
 {
-    storedDigest.Clear();
+    if (storedDigest != nullptr)
+    {
+        storedDigest->Clear();
+    }
     const uint64_t start = position;
     // With the room the directory tells (stored bytes and reserve), one
     // window holds header, stored bytes and digest; otherwise, or when the
@@ -89,18 +93,26 @@ CTamrin::DataBlockHeader CTamrin::CSession::ReadRawBlock(uint64_t& position, CBi
         }
     }
     m_Owner.m_pLastBlock = bytes;
-    storedDigest.Write(bytes + signedBytes, kDigestSize);
+    const uint8_t* const digestBytes = bytes + signedBytes;
+    if (storedDigest != nullptr)
+    {
+        storedDigest->Write(digestBytes, kDigestSize);
+    }
     CMd5Digest md5;
     md5.Update(bytes, static_cast<size_t>(signedBytes));
-    checksumOk = md5.Matches(storedDigest);
+    uint8_t computedBytes[kDigestSize];
+    md5.GetDigest(computedBytes);
+    checksumOk = std::memcmp(computedBytes, digestBytes, kDigestSize) == 0;
     if (!checksumOk)
     {
         const CBinary computed = md5.GetDigest();
+        CBinary stored;
+        stored.Write(digestBytes, kDigestSize);
         if (form == EReadForm::Split)
         {
             ProxyReportError("CTamrin::CSession::ReadDataBlockDirect(2): Checksum mismatch for block starting at " +
                              FormatNumber(start) + " having type " + BlockTypeName(header.m_Type));
-            ProxyReportError("Read Checksum:    " + FormatDigestWords(storedDigest));
+            ProxyReportError("Read Checksum:    " + FormatDigestWords(stored));
             ProxyReportError("Calc'ed Checksum: " + FormatDigestWords(computed));
         }
         else
@@ -108,7 +120,7 @@ CTamrin::DataBlockHeader CTamrin::CSession::ReadRawBlock(uint64_t& position, CBi
             ProxyReportError("CTamrin::CSession::ReadDataBlockDirect(): Checksum mismatch for block starting at " +
                              FormatNumber(start) + " having type " + BlockTypeName(header.m_Type) + " in Tamrin " +
                              m_Owner.m_Path);
-            ProxyReportError("Read Checksum:    " + FormatDigest(storedDigest));
+            ProxyReportError("Read Checksum:    " + FormatDigest(stored));
             ProxyReportError("Calc'ed Checksum: " + FormatDigest(computed));
         }
     }
@@ -162,7 +174,7 @@ void GiveOut(const DataBlockHeader& header, bool ok, uint32_t& type, uint32_t& i
 } // namespace
 
 void CTamrin::CSession::ReadDataBlockDirect(uint64_t& position, uint32_t& type, uint32_t& id, uint32_t& flags,
-                                            CKeys& keys, CBinary& content, CBinary& storedDigest, bool* checksumOk,
+                                            CKeys& keys, CBinary& content, CBinary* storedDigest, bool* checksumOk,
                                             uint32_t* room, uint32_t roomHint)
 {
     bool ok = false;
@@ -173,7 +185,7 @@ void CTamrin::CSession::ReadDataBlockDirect(uint64_t& position, uint32_t& type, 
 
 void CTamrin::CSession::ReadDataBlockDirect(uint64_t& position, uint32_t& type, uint32_t& id, uint32_t& flags,
                                             CKeys& keys, CBinary& head, uint32_t headLength, CBinary& tail,
-                                            CBinary& storedDigest, bool* checksumOk, uint32_t* room,
+                                            CBinary* storedDigest, bool* checksumOk, uint32_t* room,
                                             uint32_t roomHint)
 {
     bool ok = false;
@@ -318,10 +330,9 @@ bool CTamrin::CSession::RebuildDirectory(uint64_t& end)
     for (;;)
     {
         const uint64_t blockStart = p;
-        CBinary digest;
         bool ok = false;
         // The scan needs only headers and digests: nothing is inflated.
-        const DataBlockHeader header = ReadRawBlock(p, digest, ok, EReadForm::Scan);
+        const DataBlockHeader header = ReadRawBlock(p, nullptr, ok, EReadForm::Scan);
         if (!ok)
         {
             return false;
@@ -429,12 +440,12 @@ void CTamrin::FindAllIDsOf(const CSearchOptions& options, std::vector<uint32_t>&
     }
 }
 
-CTamrin::CSession& CTamrin::FindSessionFor(uint32_t id, uint64_t* position, DataBlockHeader* header)
+CTamrin::CSession& CTamrin::FindSessionFor(uint32_t id, uint64_t* position, uint32_t* room)
 {
     std::lock_guard<std::recursive_mutex> lock(m_Mutex);
     for (const auto& session : m_Sessions)
     {
-        if (session->FindID(id, position, header))
+        if (session->m_Directory.GetBlockInfo(id, position, room))
         {
             return *session;
         }
@@ -463,12 +474,10 @@ void CTamrin::ReadDataBlock(uint32_t id, uint32_t& type, uint32_t& flags, CKeys&
 {
     std::lock_guard<std::recursive_mutex> lock(m_Mutex);
     uint64_t position = 0;
-    CSession& session = FindSessionFor(id, &position);
     uint32_t room = 0;
-    session.m_Directory.GetBlockInfo(id, nullptr, &room);
+    CSession& session = FindSessionFor(id, &position, &room);
     uint32_t found = 0;
-    CBinary digest;
-    session.ReadDataBlockDirect(position, type, found, flags, keys, content, digest, checksumOk, nullptr, room);
+    session.ReadDataBlockDirect(position, type, found, flags, keys, content, nullptr, checksumOk, nullptr, room);
     CheckReadIdentifier(m_Path, id, found);
 }
 
@@ -477,12 +486,10 @@ void CTamrin::ReadDataBlockSplit(uint32_t id, uint32_t& type, uint32_t& flags, C
 {
     std::lock_guard<std::recursive_mutex> lock(m_Mutex);
     uint64_t position = 0;
-    CSession& session = FindSessionFor(id, &position);
     uint32_t room = 0;
-    session.m_Directory.GetBlockInfo(id, nullptr, &room);
+    CSession& session = FindSessionFor(id, &position, &room);
     uint32_t found = 0;
-    CBinary digest;
-    session.ReadDataBlockDirect(position, type, found, flags, keys, head, headLength, tail, digest, checksumOk,
+    session.ReadDataBlockDirect(position, type, found, flags, keys, head, headLength, tail, nullptr, checksumOk,
                                 nullptr, room);
     CheckReadIdentifier(m_Path, id, found);
 }

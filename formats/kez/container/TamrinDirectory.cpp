@@ -98,8 +98,14 @@ void CTamrin::CDirectory::IndexAll()
     {
         order[i] = static_cast<uint32_t>(i);
     }
-    std::stable_sort(order.begin(), order.end(),
-                     [this](uint32_t a, uint32_t b) { return m_Entries[a].m_Id < m_Entries[b].m_Id; });
+    // Blocks are mostly listed in the order they were written, which is
+    // the order of their identifiers and often of their keys: a sequence
+    // found sorted already is left as it is.
+    const auto byId = [this](uint32_t a, uint32_t b) { return m_Entries[a].m_Id < m_Entries[b].m_Id; };
+    if (!std::is_sorted(order.begin(), order.end(), byId))
+    {
+        std::stable_sort(order.begin(), order.end(), byId);
+    }
     m_ById.reserve(order.size());
     for (size_t i = 0; i < order.size(); ++i)
     {
@@ -108,7 +114,11 @@ void CTamrin::CDirectory::IndexAll()
             m_ById.emplace_back(m_Entries[order[i]].m_Id, order[i]);
         }
     }
-    std::stable_sort(order.begin(), order.end(), [this](uint32_t a, uint32_t b) { return KeyAt(a) < KeyAt(b); });
+    const auto byKey = [this](uint32_t a, uint32_t b) { return KeyAt(a) < KeyAt(b); };
+    if (!std::is_sorted(order.begin(), order.end(), byKey))
+    {
+        std::stable_sort(order.begin(), order.end(), byKey);
+    }
     m_ByKey.reserve(order.size());
     for (size_t i = 0; i < order.size(); ++i)
     {
@@ -191,6 +201,12 @@ int64_t CTamrin::CDirectory::FindKey(const KeyOf& key) const
 
 int64_t CTamrin::CDirectory::FindId(uint32_t id) const
 {
+    // A lookup by identifier asks every session in turn; most of them are
+    // told no by their identifier range without a search.
+    if (m_ById.empty() || id < m_ById.front().first || id > m_ById.back().first)
+    {
+        return -1;
+    }
     const auto place = std::lower_bound(m_ById.begin(), m_ById.end(), id,
                                         [](const std::pair<uint32_t, uint32_t>& p, uint32_t wanted) { return p.first < wanted; });
     if (place == m_ById.end() || place->first != id)
@@ -236,10 +252,9 @@ bool CTamrin::CDirectory::ReadFrom(CSession& session, uint64_t& position)
     uint32_t id = 0;
     uint32_t flags = 0;
     CKeys keys;
-    CBinary digest;
     try
     {
-        session.ReadDataBlockDirect(position, type, id, flags, keys, content, digest);
+        session.ReadDataBlockDirect(position, type, id, flags, keys, content);
     }
     catch (const CFileError&)
     {

@@ -223,10 +223,10 @@ void CTamrin::CloseFile()
     {
         ProxyReportError(CString("CTamrin::CloseFile: ") + e.what());
     }
+    ForgetWindow();
     m_File.Close();
     m_bOpen = false;
     m_KnownLength = 0;
-    ForgetWindow();
     --s_OpenFileCount;
     try
     {
@@ -266,25 +266,89 @@ uint64_t CTamrin::ReadSomeAt(uint64_t position, void* buffer, uint64_t count)
 
 const uint8_t* CTamrin::WindowBytes(uint64_t start, uint64_t want, uint64_t& available)
 {
-    if (m_bOpen && m_WindowSize != 0 && start >= m_WindowStart && start - m_WindowStart <= m_WindowSize &&
-        m_WindowSize - (start - m_WindowStart) >= want)
+    const bool inWindow = m_bOpen && m_WindowSize != 0 && start >= m_WindowStart && start - m_WindowStart <= m_WindowSize;
+    if (inWindow && m_WindowSize - (start - m_WindowStart) >= want)
     {
         const uint64_t offset = start - m_WindowStart;
         available = m_WindowSize - offset;
         Touch();
-        return m_Window.data() + offset;
+        return m_Window.data() + m_WindowBase + offset;
     }
+    if (inWindow && TakeReadAhead(start) && m_WindowSize >= want)
+    {
+        available = m_WindowSize;
+        Touch();
+        return m_Window.data() + m_WindowBase;
+    }
+    // A read ahead still outstanding is left alone: it reads into m_Ahead,
+    // not the window, and is taken when the window comes to its offset
+    // again, or cancelled by the next one started.
     const uint64_t size = std::max<uint64_t>(want, kReadWindow);
+    // The window's bytes from start on are kept and only the rest is read.
+    const uint64_t kept = inWindow ? m_WindowSize - (start - m_WindowStart) : 0;
     if (m_Window.size() < size)
     {
         m_Window.resize(size);
     }
+    if (kept != 0)
+    {
+        std::memmove(m_Window.data(), m_Window.data() + m_WindowBase + (start - m_WindowStart), kept);
+    }
     m_WindowSize = 0;
-    const uint64_t got = ReadSomeAt(start, m_Window.data(), size);
+    m_WindowBase = 0;
+    const uint64_t previousStart = m_WindowStart;
+    const uint64_t got = kept + ReadSomeAt(start + kept, m_Window.data() + kept, size - kept);
     m_WindowStart = start;
     m_WindowSize = got;
     available = got;
+    // A miss behind the window's start (a block that straddles its end) is
+    // reading front to back; the same start asked again for more bytes (one
+    // large block) is not, nor is the end of the file.
+    if (inWindow && start > previousStart && got == size)
+    {
+        StartReadAhead();
+    }
     return m_Window.data();
+}
+
+bool CTamrin::TakeReadAhead(uint64_t start)
+{
+    const uint64_t end = m_WindowStart + m_WindowSize;
+    const uint64_t kept = end - start;
+    if (!m_ReadAhead.IsPending() || m_ReadAhead.Offset() != end || kept > kReadWindow)
+    {
+        return false;
+    }
+    std::error_code error;
+    uint64_t got = 0;
+    // A failed read ahead is read again by the caller, which reports what
+    // fails then.
+    if (!m_ReadAhead.Collect(error, got) || error)
+    {
+        return false;
+    }
+    const uint64_t base = kReadWindow - kept;
+    std::memcpy(m_Ahead.data() + base, m_Window.data() + m_WindowBase + (start - m_WindowStart), kept);
+    m_Window.swap(m_Ahead);
+    m_WindowBase = base;
+    m_WindowStart = start;
+    m_WindowSize = kept + got;
+    m_Position = end + got;
+    if (got == m_ReadAhead.Count())
+    {
+        StartReadAhead();
+    }
+    return true;
+}
+
+void CTamrin::StartReadAhead()
+{
+    m_ReadAhead.Cancel();
+    if (m_Ahead.size() < kReadWindow + kReadAhead)
+    {
+        m_Ahead.resize(kReadWindow + kReadAhead);
+    }
+    m_ReadAhead.Start(m_File, m_WindowStart + m_WindowSize, m_Ahead.data() + kReadWindow, kReadAhead);
 }
 
 uint64_t CTamrin::LengthCovering(uint64_t end)
@@ -345,10 +409,10 @@ void CTamrin::AddSession(std::unique_ptr<CSession> session)
 
 void CTamrin::ReleaseLargeWindow() noexcept
 {
-    if (m_Window.size() > kReadWindow)
+    if (m_Window.size() > kReadWindow + kReadAhead)
     {
+        ForgetWindow();
         std::vector<uint8_t>().swap(m_Window);
-        m_WindowSize = 0;
     }
 }
 

@@ -162,7 +162,7 @@ TEST_F(ContainerLookupTest, BlockReadsGiveContentRoomAndDigestFlag)
     CBinary content, digest;
     bool ok = false;
     tamrin->GetSession(1).m_Owner.FindSessionFor(marked.id).ReadDataBlockDirect(position, type, id, flags, keys,
-                                                                                content, digest, &ok, &room);
+                                                                                content, &digest, &ok, &room);
     EXPECT_EQ(position, marked.position + 48 + 6 + 16 + 100u);
     EXPECT_EQ(room, 106u);
     EXPECT_EQ(flags, 1u << 27);
