@@ -37,6 +37,7 @@
 #include "dataaccess/CreatorRegistry.h"
 #include "dataaccess/PathStatus.h"
 #include "formats/torve/TorveLibrary.h"
+#include "platform/ParallelFolderWalk.h"
 #include "toolbox/calibration/Calibrator.h"
 #include "toolbox/calibration/TOFCalibrationConstants.h"
 #include "toolbox/calibration/WUN2QORConversion.h"
@@ -352,7 +353,7 @@ uint32_t CountFidFoldersInParallel(const std::string& root)
         total += count;
     };
     std::vector<std::thread> threads;
-    for (unsigned i = 1; i < std::clamp(std::thread::hardware_concurrency(), 1u, 16u); ++i)
+    for (unsigned i = 1; i < std::clamp(std::thread::hardware_concurrency(), 1u, KORU::PLATFORM::kMaximumFolderWalkThreads); ++i)
     {
         threads.emplace_back(walk);
     }

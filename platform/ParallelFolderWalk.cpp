@@ -31,7 +31,6 @@ namespace
 constexpr size_t kMinimumFolders = 256;
 // Sub-folders of the root handed to a thread at a time.
 constexpr size_t kBatch = 64;
-constexpr unsigned kMaximumThreads = 16;
 // Deeper trees are left to the serial walk, so that the threads' chains of
 // open folders stay far below the limit of open descriptors.
 constexpr int kMaximumDepth = 64;
@@ -502,7 +501,7 @@ bool Walk(const std::string& root, const std::string& upperName, std::vector<std
 
     CQueue queue;
     queue.Add(names);
-    const unsigned threads = std::clamp(std::thread::hardware_concurrency(), 1u, kMaximumThreads);
+    const unsigned threads = std::clamp(std::thread::hardware_concurrency(), 1u, kMaximumFolderWalkThreads);
     std::vector<std::unique_ptr<CWorker>> workers;
     for (unsigned i = 0; i < threads; ++i)
     {

@@ -20,6 +20,12 @@
 namespace KORU::PLATFORM
 {
 
+// The most threads a walk takes (fewer on a machine of fewer cores). Every
+// folder costs an open and a close, and both take the process's one lock
+// of its descriptor table: beyond about eight threads they wait for each
+// other there more than they walk.
+inline constexpr unsigned kMaximumFolderWalkThreads = 8;
+
 // Appends to folders, in no particular order, every folder at or below
 // root that directly holds an entry other than a folder (a symbolic link
 // counts by what it names) whose name, upper-cased byte by byte with

@@ -156,6 +156,10 @@ CKezReadAnalysis::CKezReadAnalysis(const std::string& folder) : m_AnalysisPath(f
         m_Analysis = ReadAnalysisEntry();
         FillVarTab();
         EnsureSpectraRead();
+        // Listing the spectra read the container front to back; an analysis
+        // held open between reads keeps one window of it, not the buffers of
+        // that read.
+        m_pTamrin->ReleaseReadBuffers();
     }
     catch (const CDrlSuppException& e)
     {

@@ -290,6 +290,11 @@ public:
     // Forgets the summaries gathered for the options, for a caller that
     // keeps its own copy; a later GetSummaries gathers them again.
     void ReleaseSummaries(const CSearchOptions& options);
+    // Gives back the read buffers beyond one window of kReadWindow bytes: a
+    // large block's window and the buffers of a front-to-back read, so that
+    // a container its users hold between reads keeps no more. The next read
+    // reads its window again.
+    void ReleaseReadBuffers() noexcept;
     void Reload();
     void Refresh();
     bool WasChangedWithoutUs();
@@ -347,9 +352,6 @@ private:
     bool TakeReadAhead(uint64_t start);
     // Starts reading the kReadWindow bytes behind the window.
     void StartReadAhead();
-    // Gives back a window that one large block (a directory, mostly) grew
-    // beyond kReadWindow, so that an opened container keeps no copy of it.
-    void ReleaseLargeWindow() noexcept;
     bool WriteData(uint64_t& position, const void* bytes, uint32_t count);
     void SeekTo(uint64_t position) { m_Position = position; }
     uint64_t FileLength();

@@ -407,11 +407,17 @@ void CTamrin::AddSession(std::unique_ptr<CSession> session)
     m_Sessions.push_back(std::move(session));
 }
 
-void CTamrin::ReleaseLargeWindow() noexcept
+void CTamrin::ReleaseReadBuffers() noexcept
 {
-    if (m_Window.size() > kReadWindow + kReadAhead)
+    std::lock_guard<std::recursive_mutex> lock(m_Mutex);
+    if (m_Ahead.empty() && m_Window.size() <= kReadWindow)
     {
-        ForgetWindow();
+        return;
+    }
+    ForgetWindow();
+    std::vector<uint8_t>().swap(m_Ahead);
+    if (m_Window.size() > kReadWindow)
+    {
         std::vector<uint8_t>().swap(m_Window);
     }
 }
@@ -424,7 +430,7 @@ bool CTamrin::ReadSessions()
     struct CWindowRelease
     {
         CTamrin& owner;
-        ~CWindowRelease() { owner.ReleaseLargeWindow(); }
+        ~CWindowRelease() { owner.ReleaseReadBuffers(); }
     } release{*this};
     SeekTo(kFileHeaderSize);
     uint64_t p = kFileHeaderSize;

@@ -99,6 +99,16 @@ TEST_F(ContainerReadAheadTest, EveryOrderOfReadingGivesEveryBlockExactly)
         EXPECT_EQ(WrongReads(*tamrin, *order), 0);
     }
     EXPECT_TRUE(tamrin->IsChecksumValid());
+
+    // The read buffers given back in the middle of a read front to back
+    // (as an analysis does after its open): the read goes on exactly.
+    const auto half = static_cast<std::ptrdiff_t>(m_Blocks.size() / 2);
+    EXPECT_EQ(WrongReads(*tamrin, std::vector<FixtureBlock>(m_Blocks.begin(), m_Blocks.begin() + half)), 0);
+    tamrin->ReleaseReadBuffers();
+    EXPECT_EQ(WrongReads(*tamrin, std::vector<FixtureBlock>(m_Blocks.begin() + half, m_Blocks.end())), 0);
+    tamrin->ReleaseReadBuffers();
+    tamrin->ReleaseReadBuffers();
+    EXPECT_EQ(WrongReads(*tamrin, m_Blocks), 0);
 }
 
 TEST_F(ContainerReadAheadTest, TwoThreadsReadingFrontToBackBothGetEveryBlock)
