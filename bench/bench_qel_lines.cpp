@@ -11,6 +11,7 @@
 // relative to the bare loop run just before it ("ratio_to_bare").
 //
 // The analysis lives in a temporary folder that is removed at exit.
+#include "bench/BenchRates.h"
 #include "bench/BenchScratch.h"
 #include "bench/QelIndexOffsets.h"
 #include "dataaccess/CalibrationFactoryRegistry.h"
@@ -117,8 +118,8 @@ uint32_t U32At(const uint8_t* at)
 
 void ReportLines(benchmark::State& state, std::chrono::steady_clock::time_point start, double& rate)
 {
-    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    rate = double(kSpectra) * kLines * static_cast<double>(state.iterations()) / seconds;
+    double lines = 0.0;
+    rate = KORU::BENCH::RunRate(state, start, double(kSpectra) * kLines, lines);
     state.counters["lines_per_second"] = rate;
 }
 
@@ -200,10 +201,7 @@ void BM_ReaderLines(benchmark::State& state)
     }
     double rate = 0.0;
     ReportLines(state, start, rate);
-    if (g_BareLinesPerSecond > 0.0)
-    {
-        state.counters["ratio_to_bare"] = rate / g_BareLinesPerSecond;
-    }
+    KORU::BENCH::ReportRatioToBare(state, rate, g_BareLinesPerSecond);
 }
 BENCHMARK(BM_ReaderLines)->Unit(benchmark::kMillisecond)->UseRealTime();
 

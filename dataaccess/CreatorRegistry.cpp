@@ -40,11 +40,8 @@ class CFolderListing
 public:
     explicit CFolderListing(const std::string& folder) : m_Folder(folder)
     {
+        // A failed listing leaves no entries.
         m_Error = KORU::PLATFORM::ListDirectory(folder, m_Entries);
-        if (m_Error)
-        {
-            m_Entries.clear();
-        }
     }
 
     const std::vector<KORU::PLATFORM::DirectoryEntry>& Entries() const { return m_Entries; }

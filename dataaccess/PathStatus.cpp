@@ -134,7 +134,7 @@ bool ContainsIn(const PF::CDirectory& directory, const std::vector<PF::Directory
                 return true;
             }
         }
-        else if (Upper(entry.name) == upperName)
+        else if (PF::EqualsUpperCased(entry.name, upperName))
         {
             return true;
         }
@@ -166,7 +166,7 @@ void CollectBelow(Set& folders, const PF::CDirectory* parent, const std::string&
     }
     for (const auto& entry : entries)
     {
-        if (!entry.isDirectory && Upper(entry.name) == upperName)
+        if (!entry.isDirectory && PF::EqualsUpperCased(entry.name, upperName))
         {
             folders.insert(folders.end(), folder);
             break;

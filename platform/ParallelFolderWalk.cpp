@@ -230,22 +230,23 @@ public:
     void Abandon()
     {
         {
+            // Set under the lock, so that a thread about to wait in Take
+            // cannot miss it.
             const std::lock_guard<std::mutex> lock(m_Mutex);
-            m_Abandoned = true;
+            m_Abandoned.store(true, std::memory_order_relaxed);
         }
-        m_Abandon.store(true, std::memory_order_relaxed);
         m_Changed.notify_all();
     }
 
-    bool Abandoned() const { return m_Abandon.load(std::memory_order_relaxed); }
+    bool Abandoned() const { return m_Abandoned.load(std::memory_order_relaxed); }
 
     // The next batch; false when nothing is left or the walk was abandoned.
     bool Take(std::vector<std::string>& batch)
     {
         batch.clear();
         std::unique_lock<std::mutex> lock(m_Mutex);
-        m_Changed.wait(lock, [&] { return m_Abandoned || m_Listed || m_Next < m_Names.size(); });
-        if (m_Abandoned)
+        m_Changed.wait(lock, [&] { return Abandoned() || m_Listed || m_Next < m_Names.size(); });
+        if (Abandoned())
         {
             return false;
         }
@@ -263,8 +264,7 @@ private:
     std::vector<std::string> m_Names;
     size_t m_Next = 0;
     bool m_Listed = false;
-    bool m_Abandoned = false;
-    std::atomic<bool> m_Abandon{false};
+    std::atomic<bool> m_Abandoned{false};
 };
 
 // One thread's share of the walk: whole subtrees below sub-folders of the
@@ -437,8 +437,8 @@ private:
     bool m_Joined = false;
 };
 
-// The walk; false when it is undecided. Throws only when out of memory or
-// out of threads.
+// The walk; false, with folders unchanged, when it is undecided. Throws
+// only when out of memory or out of threads (folders unchanged then too).
 bool Walk(const std::string& root, const std::string& upperName, std::vector<std::string>& folders)
 {
     const CFileHandle rootFolder(open(root.empty() ? "." : root.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
@@ -451,7 +451,6 @@ bool Walk(const std::string& root, const std::string& upperName, std::vector<std
     // list as a good part of the walk.
     std::vector<char> buffer(kBufferSize);
     std::vector<std::string> names;
-    size_t folderCount = 0;
     bool rootHolds = false;
     bool decided = true;
     bool listed = false;
@@ -474,7 +473,6 @@ bool Walk(const std::string& root, const std::string& upperName, std::vector<std
                 break;
             case EntryClass::Folder:
                 names.emplace_back(entry->d_name);
-                ++folderCount;
                 break;
             case EntryClass::NotFolder:
                 rootHolds = rootHolds || EqualsUpperCased(entry->d_name, upperName);
@@ -485,11 +483,11 @@ bool Walk(const std::string& root, const std::string& upperName, std::vector<std
             }
         }
     };
-    while (decided && !listed && folderCount < kMinimumFolders)
+    while (decided && !listed && names.size() < kMinimumFolders)
     {
         readBlock();
     }
-    if (!decided || folderCount < kMinimumFolders || !NoMountBelow(rootFolder.Get()))
+    if (!decided || names.size() < kMinimumFolders || !NoMountBelow(rootFolder.Get()))
     {
         return false;
     }
@@ -534,6 +532,14 @@ bool Walk(const std::string& root, const std::string& upperName, std::vector<std
     {
         return false;
     }
+    // Room for all of them first, so that what follows cannot fail half
+    // way and leave some folders appended.
+    size_t total = rootHolds ? 1 : 0;
+    for (const auto& worker : workers)
+    {
+        total += worker->Found().size();
+    }
+    folders.reserve(folders.size() + total);
     if (rootHolds)
     {
         folders.push_back(root);
@@ -555,17 +561,7 @@ bool CollectFoldersHoldingInParallel(const std::string& root, const std::string&
 {
     try
     {
-        std::vector<std::string> found;
-        if (!Walk(root, upperName, found))
-        {
-            return false;
-        }
-        folders.reserve(folders.size() + found.size());
-        for (std::string& folder : found)
-        {
-            folders.push_back(std::move(folder));
-        }
-        return true;
+        return Walk(root, upperName, folders);
     }
     catch (...)
     {

@@ -69,10 +69,8 @@ public:
     // anything is allocated and read as one block.
     template <typename T> std::vector<T> Values(uint64_t count)
     {
-        static_assert(std::is_arithmetic_v<T>, "values are numbers");
-        CheckCount(count, sizeof(T));
-        std::vector<T> values(static_cast<size_t>(count));
-        Bytes(values.data(), count * sizeof(T));
+        std::vector<T> values;
+        ValuesInto(count, values);
         return values;
     }
     // The same values into out, which takes exactly count elements and

@@ -355,22 +355,8 @@ ExtendedLineBlock<T, U>& TakeLineBlock(std::shared_ptr<ExtendedLineBlock<T, U>>&
         slot = std::make_shared<ExtendedLineBlock<T, U>>();
         return *slot;
     }
-    ExtendedLineBlock<T, U>& block = *slot;
-    std::vector<T> positions = std::move(block.m_Positions);
-    std::array<std::vector<U>, 5> others = {std::move(block.m_Intensities), std::move(block.m_ValuesA),
-                                            std::move(block.m_ValuesB), std::move(block.m_ValuesC),
-                                            std::move(block.m_ValuesD)};
-    block.Reset();
-    std::vector<U>* lists[5] = {&block.m_Intensities, &block.m_ValuesA, &block.m_ValuesB, &block.m_ValuesC,
-                                &block.m_ValuesD};
-    positions.clear();
-    block.m_Positions = std::move(positions);
-    for (size_t k = 0; k < others.size(); ++k)
-    {
-        others[k].clear();
-        *lists[k] = std::move(others[k]);
-    }
-    return block;
+    slot->Clear();
+    return *slot;
 }
 
 } // namespace

@@ -179,7 +179,6 @@ public:
         void ReadDataBlockDirect(uint64_t& position, uint32_t& type, uint32_t& id, uint32_t& flags, CKeys& keys,
                                  CBinary& head, uint32_t headLength, CBinary& tail, CBinary* storedDigest = nullptr,
                                  bool* checksumOk = nullptr, uint32_t* room = nullptr, uint32_t roomHint = 0);
-        bool FindID(uint32_t id, uint64_t* position = nullptr, DataBlockHeader* header = nullptr);
         void ComputeDigest(CBinary& out, bool rewrite);
         bool RebuildDirectory(uint64_t& end);
         // The in-place replacement of a block; always answers false, so that
@@ -350,7 +349,7 @@ private:
     // put in front of the bytes read ahead. False when no such read is
     // outstanding or it failed; the caller then reads for itself.
     bool TakeReadAhead(uint64_t start);
-    // Starts reading the kReadWindow bytes behind the window.
+    // Starts reading the kReadAhead bytes behind the window.
     void StartReadAhead();
     bool WriteData(uint64_t& position, const void* bytes, uint32_t count);
     void SeekTo(uint64_t position) { m_Position = position; }

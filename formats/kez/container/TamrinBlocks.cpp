@@ -105,7 +105,8 @@ CTamrin::DataBlockHeader CTamrin::CSession::ReadRawBlock(uint64_t& position, CBi
     checksumOk = std::memcmp(computedBytes, digestBytes, kDigestSize) == 0;
     if (!checksumOk)
     {
-        const CBinary computed = md5.GetDigest();
+        CBinary computed;
+        computed.Write(computedBytes, kDigestSize);
         CBinary stored;
         stored.Write(digestBytes, kDigestSize);
         if (form == EReadForm::Split)
@@ -207,39 +208,6 @@ void CTamrin::CSession::ReadDataBlockDirect(uint64_t& position, uint32_t& type, 
         tail.Write(content.Data() + headLength, content.GetCount() - headLength);
     }
     GiveOut(header, ok, type, id, flags, keys, checksumOk, room);
-}
-
-bool CTamrin::CSession::FindID(uint32_t id, uint64_t* position, DataBlockHeader* header)
-{
-    uint64_t at = 0;
-    if (!m_Directory.GetBlockInfo(id, &at))
-    {
-        return false;
-    }
-    if (position != nullptr)
-    {
-        *position = at;
-    }
-    if (header == nullptr)
-    {
-        return true;
-    }
-    uint8_t raw[kBlockHeaderSize];
-    if (!m_Owner.ReadData(at, raw, kBlockHeaderSize))
-    {
-        throw CDSSException(Codes::kBlockHeader, "read error", m_Owner.m_Path, KORU_DRL_HERE);
-    }
-    *header = DataBlockHeader::Decode(raw);
-    if (!header->HasValidMagic())
-    {
-        throw CDSSException(Codes::kBlockHeader, "magic mismatch", m_Owner.m_Path, KORU_DRL_HERE);
-    }
-    if (header->m_Id != id)
-    {
-        ProxyReportError("CTamrin::CSession::FindID: Read header's id mismatches what the directory says!");
-        throw CDSSException(Codes::kBlockHeader, "uniqueID mismatch", m_Owner.m_Path, KORU_DRL_HERE);
-    }
-    return true;
 }
 
 namespace

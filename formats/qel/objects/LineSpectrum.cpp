@@ -66,17 +66,6 @@ template <class F> bool VisitBlock(uint32_t lineType, LineSpectrumBlock& record,
     }
 }
 
-// Double positions go to the transformator as they are, float ones as a
-// span to be widened.
-const std::vector<double>& PositionView(const std::vector<double>& positions)
-{
-    return positions;
-}
-std::span<const float> PositionView(const std::vector<float>& positions)
-{
-    return positions;
-}
-
 template <typename Out, typename In> void ConvertList(const std::vector<In>& in, std::vector<Out>& out)
 {
     out.resize(in.size());
@@ -338,13 +327,13 @@ template <class Convert> void CLineSpectrumImpl::ConvertPositions(std::vector<do
 void CLineSpectrumImpl::GetMasses(std::vector<double>& out)
 {
     ConvertPositions(out, [this](const auto& positions, std::vector<double>& masses)
-                     { ConvertRawToMasses(m_Transformator, PositionView(positions), masses); });
+                     { ConvertRawToMasses(m_Transformator, positions, masses); });
 }
 
 void CLineSpectrumImpl::GetAlternateAxisValues(std::vector<double>& out)
 {
     ConvertPositions(out, [this](const auto& positions, std::vector<double>& values)
-                     { ConvertRawToAlternate(m_Transformator, PositionView(positions), values); });
+                     { ConvertRawToAlternate(m_Transformator, positions, values); });
 }
 
 void CLineSpectrumImpl::GetValuesAOnMassAxis(std::vector<double>& out)
@@ -352,10 +341,6 @@ void CLineSpectrumImpl::GetValuesAOnMassAxis(std::vector<double>& out)
     // The masses stay in a buffer of the calling thread from call to call.
     thread_local std::vector<double> masses;
     GetMasses(masses);
-    if (!m_Transformator)
-    {
-        return;
-    }
     const auto restate = [&](const auto& values)
     {
         if (values.size() != masses.size())

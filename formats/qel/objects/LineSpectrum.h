@@ -56,6 +56,22 @@ template <typename T, typename U> struct ExtendedLineBlock
 
     // Count 0, offsets 0, reserved 0, block value -1.0, no lines.
     void Reset() { *this = ExtendedLineBlock(); }
+    // The same, with the lists emptied in place: they keep their capacity
+    // for lines read into them again.
+    void Clear()
+    {
+        m_LineCount = 0;
+        m_ListOffsets = {};
+        m_Reserved = {};
+        m_BlockValue = U(-1.0);
+        m_Positions.clear();
+        m_Intensities.clear();
+        m_ValuesA.clear();
+        m_ValuesB.clear();
+        m_ValuesC.clear();
+        m_ValuesD.clear();
+        m_CountValid = 0;
+    }
 
     // Filled when the block is written.
     uint32_t m_LineCount = 0;
