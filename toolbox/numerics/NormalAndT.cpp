@@ -357,6 +357,13 @@ double CSpecialFunctions::NormalQuantile(uint32_t* status, double p, double mu, 
     return mu + sigma * val;
 }
 
+// The part of the t density's logarithm that depends on n alone.
+double CSpecialFunctions::TDensityPart(uint32_t* status, double n) const
+{
+    return StirlingError(status, (n + 1.0) / 2.0) - BinomialDeviance(status, n / 2.0, (n + 1.0) / 2.0) -
+           StirlingError(status, n / 2.0);
+}
+
 double CSpecialFunctions::TDensity(uint32_t* status, double x, double n, int giveLog)
 {
     if (AnyNaN(status, {x, n}) || !(n > 0.0))
@@ -371,9 +378,7 @@ double CSpecialFunctions::TDensity(uint32_t* status, double x, double n, int giv
     {
         return NormalDensity(status, x, 0.0, 1.0, giveLog);
     }
-    const double t =
-        StirlingError(status, (n + 1.0) / 2.0) - BinomialDeviance(status, n / 2.0, (n + 1.0) / 2.0) -
-        StirlingError(status, n / 2.0);
+    const double t = TDensityPart(status, n);
     if (giveLog)
     {
         if (!(x * x > 0.2 * n))
@@ -437,9 +442,7 @@ double CSpecialFunctions::TCentreDensityOf(double n) const
     }
     uint32_t ignored = 1;
     const double nShifted = 2.0 * shifted;
-    const double part = StirlingError(&ignored, (nShifted + 1.0) / 2.0) -
-                        BinomialDeviance(&ignored, nShifted / 2.0, (nShifted + 1.0) / 2.0) -
-                        StirlingError(&ignored, nShifted / 2.0);
+    const double part = TDensityPart(&ignored, nShifted);
     const long double scale = std::sqrt(static_cast<long double>(shifted) / (2.0L * std::numbers::pi_v<long double> * z));
     return static_cast<double>(static_cast<long double>(std::exp(part)) * scale * num / den);
 }
@@ -639,9 +642,7 @@ double CSpecialFunctions::TQuantile(uint32_t* status, double p, double n, int lo
         // The part of the log density that depends on n alone, for all the
         // correction steps below.
         uint32_t constant = 1;
-        ofN.densityPart = StirlingError(&constant, (n + 1.0) / 2.0) -
-                          BinomialDeviance(&constant, n / 2.0, (n + 1.0) / 2.0) - StirlingError(&constant, n / 2.0);
-        ofN.centreDensity = TCentreDensityOf(n);
+        ofN.densityPart = TDensityPart(&constant, n);
         ofN.n = n;
     }
     const double a = ofN.a;
@@ -686,7 +687,7 @@ double CSpecialFunctions::TQuantile(uint32_t* status, double p, double n, int lo
             double centre = 0.0;
             if (InTCentre(q, n))
             {
-                centre = TCentre(q, n, ofN.centreDensity, f);
+                centre = TCentre(q, n, TCentreDensity(n), f);
             }
             else
             {

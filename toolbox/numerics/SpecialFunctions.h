@@ -161,6 +161,8 @@ private:
     // t, both from the density f0 at 0.
     static double TCentre(double t, double n, double f0, double& density);
     // The t density at 0, and the same kept for the next call of the same n.
+    // The part of the t density's logarithm that depends on n alone.
+    double TDensityPart(uint32_t* status, double n) const;
     double TCentreDensityOf(double n) const;
     double TCentreDensity(double n);
     // log(1 - exp(p)) for p <= 0 without cancellation.
@@ -198,7 +200,6 @@ private:
         double d = 0.0;
         double twoOverN = 0.0;
         double densityPart = 0.0;
-        double centreDensity = 0.0;
     };
     CTQuantileOfN m_tQuantileOfN;
     // The t density at 0 for the t cdf near its centre.

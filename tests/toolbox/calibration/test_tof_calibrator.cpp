@@ -476,10 +476,21 @@ INSTANTIATE_TEST_SUITE_P(
 // masses of the steps.
 TEST(TOFCalibrator, RepeatedConversionsGiveTheMassesOfTheSteps)
 {
+    using Change = std::function<void(CTOFCalibImp&, std::vector<uint32_t>&, double&)>;
     struct Step
     {
         const char* name;
-        std::function<void(CTOFCalibImp&, std::vector<uint32_t>&, double&)> change;
+        Change change;
+    };
+    // The calibration's constants with one of them edited.
+    const auto Constants = [](void (*edit)(CTOFCalibrationConstants&)) -> Change
+    {
+        return [edit](CTOFCalibImp& imp, std::vector<uint32_t>&, double&)
+        {
+            CTOFCalibrationConstants cc = TOFConstants();
+            edit(cc);
+            imp.SetCalibConstants(cc);
+        };
     };
     const std::vector<Step> steps{
         {"same again", [](CTOFCalibImp&, std::vector<uint32_t>&, double&) {}},
@@ -487,30 +498,10 @@ TEST(TOFCalibrator, RepeatedConversionsGiveTheMassesOfTheSteps)
         {"one more index", [](CTOFCalibImp&, std::vector<uint32_t>& indices, double&) { indices.push_back(9); }},
         {"shift", [](CTOFCalibImp&, std::vector<uint32_t>&, double& shift) { shift = 0.5; }},
         {"index offset", [](CTOFCalibImp& imp, std::vector<uint32_t>&, double&) { imp.SetIndexOffset(2); }},
-        {"timebase", [](CTOFCalibImp& imp, std::vector<uint32_t>&, double&)
-         {
-             CTOFCalibrationConstants cc = TOFConstants();
-             cc.m_timebase = 0.25;
-             imp.SetCalibConstants(cc);
-         }},
-        {"delay", [](CTOFCalibImp& imp, std::vector<uint32_t>&, double&)
-         {
-             CTOFCalibrationConstants cc = TOFConstants();
-             cc.delay = 999.0;
-             imp.SetCalibConstants(cc);
-         }},
-        {"c0", [](CTOFCalibImp& imp, std::vector<uint32_t>&, double&)
-         {
-             CTOFCalibrationConstants cc = TOFConstants();
-             cc.c0 = 0.2;
-             imp.SetCalibConstants(cc);
-         }},
-        {"c1", [](CTOFCalibImp& imp, std::vector<uint32_t>&, double&)
-         {
-             CTOFCalibrationConstants cc = TOFConstants();
-             cc.c1 = 1.2e6;
-             imp.SetCalibConstants(cc);
-         }},
+        {"timebase", Constants([](CTOFCalibrationConstants& cc) { cc.m_timebase = 0.25; })},
+        {"delay", Constants([](CTOFCalibrationConstants& cc) { cc.delay = 999.0; })},
+        {"c0", Constants([](CTOFCalibrationConstants& cc) { cc.c0 = 0.2; })},
+        {"c1", Constants([](CTOFCalibrationConstants& cc) { cc.c1 = 1.2e6; })},
         {"hpc", [](CTOFCalibImp& imp, std::vector<uint32_t>&, double&)
          { imp.SetHPCData(CHPCData({0.01, 1e-5}, 0.0, 0.0, 100.0, 3000.0, true)); }},
     };
