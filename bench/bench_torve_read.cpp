@@ -18,7 +18,8 @@
 // - BM_BareListing/n: the same tree walked with nothing but opendir and
 //   readdir of every folder (the file system's own cost of any walk);
 // - BM_BareParallelListing/n: the same walk on as many threads as the
-//   reader's walk takes, each folder opened relative to its parent's
+//   reader's walk takes, each started thread on a descriptor table of its
+//   own as the reader's are, each folder opened relative to its parent's
 //   descriptor, read with getdents64 into one buffer and closed, the
 //   sub-folders of the root handed out 64 at a time through an atomic
 //   counter (the least that a parallel walk must do);
@@ -339,8 +340,12 @@ uint32_t CountFidFoldersInParallel(const std::string& root)
     }
     std::atomic<size_t> next{0};
     std::atomic<uint32_t> total{0};
-    const auto walk = [&]
+    const auto walk = [&](bool started)
     {
+        if (started)
+        {
+            KORU::PLATFORM::TakePrivateDescriptorTable(rootFolder);
+        }
         std::vector<char> own(32768);
         uint32_t count = 0;
         for (size_t begin = next.fetch_add(64); begin < names.size(); begin = next.fetch_add(64))
@@ -353,11 +358,11 @@ uint32_t CountFidFoldersInParallel(const std::string& root)
         total += count;
     };
     std::vector<std::thread> threads;
-    for (unsigned i = 1; i < std::clamp(std::thread::hardware_concurrency(), 1u, KORU::PLATFORM::kMaximumFolderWalkThreads); ++i)
+    for (unsigned i = 1; i < KORU::PLATFORM::FolderWalkThreadCount(); ++i)
     {
-        threads.emplace_back(walk);
+        threads.emplace_back(walk, true);
     }
-    walk();
+    walk(false);
     for (std::thread& thread : threads)
     {
         thread.join();

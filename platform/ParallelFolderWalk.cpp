@@ -11,6 +11,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <limits.h>
+#include <linux/close_range.h>
 #include <linux/magic.h>
 #include <memory>
 #include <mutex>
@@ -35,6 +36,25 @@ constexpr size_t kBatch = 64;
 // open folders stay far below the limit of open descriptors.
 constexpr int kMaximumDepth = 64;
 constexpr size_t kBufferSize = 32768;
+
+// Set once a walk's thread could not take a descriptor table of its own.
+std::atomic<bool> g_SharedTables{false};
+
+// A thread of the walk takes a table of its own before it walks. Thread
+// sanitizer models one table per process and would take two threads'
+// descriptors of the same number for one; under it the threads share.
+void WalkOnOwnTable(int rootFolder)
+{
+#if defined(__SANITIZE_THREAD__)
+    (void)rootFolder;
+    g_SharedTables.store(true, std::memory_order_relaxed);
+#else
+    if (!TakePrivateDescriptorTable(rootFolder))
+    {
+        g_SharedTables.store(true, std::memory_order_relaxed);
+    }
+#endif
+}
 
 enum class EntryClass
 {
@@ -307,6 +327,7 @@ public:
     }
 
     std::vector<std::string>& Found() { return m_Found; }
+    int RootFolder() const { return m_RootFolder; }
 
 private:
     bool Walk(int parent, const char* name, const std::string& path, int depth)
@@ -402,7 +423,12 @@ public:
                 {
                     for (size_t i = 1; i < workers.size(); ++i)
                     {
-                        m_Others.emplace_back([worker = workers[i]] { worker->Run(); });
+                        m_Others.emplace_back(
+                            [worker = workers[i]]
+                            {
+                                WalkOnOwnTable(worker->RootFolder());
+                                worker->Run();
+                            });
                     }
                 }
                 catch (...)
@@ -411,6 +437,7 @@ public:
                     // without them.
                     m_Queue.Abandon();
                 }
+                WalkOnOwnTable(workers[0]->RootFolder());
                 workers[0]->Run();
             });
     }
@@ -499,7 +526,7 @@ bool Walk(const std::string& root, const std::string& upperName, std::vector<std
 
     CQueue queue;
     queue.Add(names);
-    const unsigned threads = std::clamp(std::thread::hardware_concurrency(), 1u, kMaximumFolderWalkThreads);
+    const unsigned threads = FolderWalkThreadCount();
     std::vector<std::unique_ptr<CWorker>> workers;
     for (unsigned i = 0; i < threads; ++i)
     {
@@ -555,6 +582,34 @@ bool Walk(const std::string& root, const std::string& upperName, std::vector<std
 }
 
 } // namespace
+
+unsigned FolderWalkThreadCount()
+{
+    const unsigned limit = g_SharedTables.load(std::memory_order_relaxed) ? kMaximumSharedTableWalkThreads
+                                                                          : kMaximumFolderWalkThreads;
+    return std::clamp(std::thread::hardware_concurrency(), 1u, limit);
+}
+
+bool TakePrivateDescriptorTable(int keep) noexcept
+{
+    if (keep < 0)
+    {
+        return false;
+    }
+    // The table is copied only up to keep (the kernel leaves out what the
+    // same call closes), then the copies below it other than the standard
+    // streams are closed.
+    const auto kept = static_cast<unsigned>(keep);
+    if (close_range(kept + 1, ~0u, CLOSE_RANGE_UNSHARE) != 0)
+    {
+        return false;
+    }
+    if (kept > 3)
+    {
+        close_range(3, kept - 1, 0);
+    }
+    return true;
+}
 
 bool CollectFoldersHoldingInParallel(const std::string& root, const std::string& upperName,
                                      std::vector<std::string>& folders)

@@ -21,10 +21,29 @@ namespace KORU::PLATFORM
 {
 
 // The most threads a walk takes (fewer on a machine of fewer cores). Every
-// folder costs an open and a close, and both take the process's one lock
-// of its descriptor table: beyond about eight threads they wait for each
-// other there more than they walk.
-inline constexpr unsigned kMaximumFolderWalkThreads = 8;
+// folder costs an open and a close, and in a descriptor table that threads
+// share both take the table's one lock: beyond about eight threads they
+// wait for each other there more than they walk. So each thread that a
+// walk starts first takes a descriptor table of its own
+// (TakePrivateDescriptorTable); only where the kernel refuses that does a
+// walk, from then on, take at most kMaximumSharedTableWalkThreads.
+inline constexpr unsigned kMaximumFolderWalkThreads = 16;
+inline constexpr unsigned kMaximumSharedTableWalkThreads = 8;
+
+// The number of threads, the calling one among them, that a walk takes
+// now: the number of cores up to the limit above.
+unsigned FolderWalkThreadCount();
+
+// Gives the calling thread a descriptor table of its own, in which only
+// the standard streams (0 to 2) and keep stay open: copies that name the
+// same open files as the process's. What the thread opens and closes from
+// then on takes no lock that other threads take, and no other open file
+// is kept open by the thread (a file that another thread closes meanwhile
+// is closed, and the locks on it are released). Only for a thread that
+// its owner starts and ends itself, never for a caller's thread. False,
+// with the thread still sharing the process's table, where the kernel
+// refuses. Never throws.
+bool TakePrivateDescriptorTable(int keep) noexcept;
 
 // Appends to folders, in no particular order, every folder at or below
 // root that directly holds an entry other than a folder (a symbolic link
