@@ -31,7 +31,8 @@ std::string Upper(std::string text)
 }
 
 // The folder's entries, listed once for every look-up of the kind: a
-// folder of many spectrum folders is read once, not once per marker. A
+// folder of many spectrum folders is read once, not once per marker, and
+// not sorted (each look-up takes what it finds first in listing order). A
 // folder that has gone missing meanwhile has none; any other failure to list
 // it leaves none for the look-ups by name and is logged and raised as a file
 // exception when the file names are asked for.
@@ -41,18 +42,18 @@ public:
     explicit CFolderListing(const std::string& folder) : m_Folder(folder)
     {
         // A failed listing leaves no entries.
-        m_Error = KORU::PLATFORM::ListDirectory(folder, m_Entries);
+        m_Error = KORU::PLATFORM::ListDirectoryUnordered(folder, m_Entries);
     }
 
     const std::vector<KORU::PLATFORM::DirectoryEntry>& Entries() const { return m_Entries; }
 
-    // The entries, in listing order; raises the failure to list the folder.
+    // The entries; raises the failure to list the folder.
     const std::vector<KORU::PLATFORM::DirectoryEntry>& Checked() const
     {
         if (m_Error && !KORU::PLATFORM::IsMissingError(m_Error))
         {
-            const COMRAFileException e(kListingFailed, __FILE__, __LINE__, StdFileHelper::Combine(m_Folder, "*.*"),
-                                       "");
+            const COMRAFileException e(kListingFailed, __FILE__, __LINE__,
+                                       StdFileHelper::Combine(m_Folder, "*.*"), "");
             COMRALogHandler::LogException(e, COMRALogHandler::LevelError);
             e.Raise();
         }
@@ -84,17 +85,26 @@ int32_t KindOfFolder(const std::string& folder)
             return kind;
         }
     }
+    // The kind of the file first in listing order that has one.
+    const KORU::PLATFORM::DirectoryEntry* first = nullptr;
+    int32_t firstKind = AnalysisTypeUnknown;
     for (const auto& entry : listing.Checked())
     {
-        if (entry.isDirectory)
+        if (entry.isDirectory ||
+            (first != nullptr && !KORU::PLATFORM::ListingOrderLess(entry.name, first->name)))
         {
             continue;
         }
         const int32_t kind = KindFromFileName(entry.name);
         if (kind != AnalysisTypeUnknown)
         {
-            return kind;
+            first = &entry;
+            firstKind = kind;
         }
+    }
+    if (first != nullptr)
+    {
+        return firstKind;
     }
     if (StdFileHelper::ContainsFileBelow(folder, "FID", listing.Entries()))
     {

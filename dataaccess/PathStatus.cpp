@@ -7,8 +7,8 @@
 #include "platform/ParallelFolderWalk.h"
 
 #include <algorithm>
-#include <optional>
 #include <cctype>
+#include <optional>
 #include <string_view>
 #include <utility>
 #include <vector>
@@ -97,7 +97,8 @@ bool OpenAndList(PF::CDirectory& directory, const PF::CDirectory* parent, const 
                  const std::string& folder, const std::string& operation, CVisited& visited,
                  std::vector<PF::DirectoryEntry>& entries)
 {
-    std::error_code error = parent != nullptr ? parent->OpenChild(name, directory) : PF::CDirectory::Open(folder, directory);
+    std::error_code error =
+        parent != nullptr ? parent->OpenChild(name, directory) : PF::CDirectory::Open(folder, directory);
     if (!error)
     {
         if (!visited.Enter(directory))
@@ -122,19 +123,22 @@ bool ContainsBelow(const PF::CDirectory* parent, const std::string& name, const 
 
 // Whether the listed folder, open as directory, or a folder below it holds
 // the file.
+bool ContainsAt(const PF::CDirectory& directory, const PF::DirectoryEntry& entry, const std::string& folder,
+                const std::string& upperName, CVisited& visited)
+{
+    if (entry.isDirectory)
+    {
+        return ContainsBelow(&directory, entry.name, JoinChild(folder, entry.name), upperName, visited);
+    }
+    return PF::EqualsUpperCased(entry.name, upperName);
+}
+
 bool ContainsIn(const PF::CDirectory& directory, const std::vector<PF::DirectoryEntry>& entries,
                 const std::string& folder, const std::string& upperName, CVisited& visited)
 {
     for (const auto& entry : entries)
     {
-        if (entry.isDirectory)
-        {
-            if (ContainsBelow(&directory, entry.name, JoinChild(folder, entry.name), upperName, visited))
-            {
-                return true;
-            }
-        }
-        else if (PF::EqualsUpperCased(entry.name, upperName))
+        if (ContainsAt(directory, entry, folder, upperName, visited))
         {
             return true;
         }
@@ -155,8 +159,8 @@ bool ContainsBelow(const PF::CDirectory* parent, const std::string& name, const 
 }
 
 template <typename Set>
-void CollectBelow(Set& folders, const PF::CDirectory* parent, const std::string& name, const std::string& folder,
-                  const std::string& upperName, CVisited& visited)
+void CollectBelow(Set& folders, const PF::CDirectory* parent, const std::string& name,
+                  const std::string& folder, const std::string& upperName, CVisited& visited)
 {
     PF::CDirectory directory;
     std::vector<PF::DirectoryEntry> entries;
@@ -298,7 +302,8 @@ namespace
 
 // The exact name first; otherwise the entry that find gives for the
 // normalised folder, compared without regard to case.
-template <typename Find> bool IsFileInFolderBy(const std::string& name, const std::string& folder, Find&& find)
+template <typename Find>
+bool IsFileInFolderBy(const std::string& name, const std::string& folder, Find&& find)
 {
     const std::string exact = Combine(folder, name);
     if (GetPathStatus(exact) != PathIsMissing)
@@ -314,13 +319,15 @@ template <typename Find> bool IsFileInFolderBy(const std::string& name, const st
 bool IsFileInFolder(const std::string& name, const std::string& folder)
 {
     return IsFileInFolderBy(name, folder,
-                            [&](const std::string& normalized) { return PF::FindFileCaseInsensitive(normalized, name); });
+                            [&](const std::string& normalized)
+                            { return PF::FindFileCaseInsensitive(normalized, name); });
 }
 
 bool IsFileInFolder(const std::string& name, const std::string& folder,
                     const std::vector<PF::DirectoryEntry>& entries)
 {
-    return IsFileInFolderBy(name, folder, [&](const std::string& normalized)
+    return IsFileInFolderBy(name, folder,
+                            [&](const std::string& normalized)
                             { return PF::FindFileCaseInsensitive(normalized, name, entries); });
 }
 
@@ -422,7 +429,18 @@ bool ContainsFileBelow(const std::string& folder, const std::string& name,
         RaiseListingFailure(folder, "");
     }
     visited.Enter(directory);
-    return ContainsIn(directory, entries, folder, Upper(name), visited);
+    // Taken in listing order, and ordered only as far as the look goes: the
+    // first sub-folder of a folder of many spectra holds the file.
+    const std::string upperName = Upper(name);
+    PF::CListingOrder order(entries);
+    while (const PF::DirectoryEntry* entry = order.Next())
+    {
+        if (ContainsAt(directory, *entry, folder, upperName, visited))
+        {
+            return true;
+        }
+    }
+    return false;
 }
 
 bool NumericLeafOrder::operator()(const std::string& a, const std::string& b) const
@@ -451,7 +469,8 @@ void CollectFoldersContaining(NumericFolderSet& folders, const std::string& fold
     }
 }
 
-void CollectFoldersContaining(std::vector<std::string>& folders, const std::string& folder, const std::string& name)
+void CollectFoldersContaining(std::vector<std::string>& folders, const std::string& folder,
+                              const std::string& name)
 {
     // The folders are gathered in walk order, then sorted once by their
     // leading numbers taken once per folder, and moved into place in that

@@ -59,8 +59,9 @@ bool IsFile(const std::string& path);
 // from media whose file systems ignore case).
 bool IsFileInFolder(const std::string& name, const std::string& folder);
 // The same with the folder's entries listed already (as PF::ListDirectory
-// gives them; none for a folder that cannot be listed), so that look-ups of
-// several names in a folder of many entries list it once.
+// or PF::ListDirectoryUnordered gives them; none for a folder that cannot
+// be listed), so that look-ups of several names in a folder of many
+// entries list it once.
 bool IsFileInFolder(const std::string& name, const std::string& folder,
                     const std::vector<KORU::PLATFORM::DirectoryEntry>& entries);
 
@@ -92,8 +93,9 @@ std::string GetExtension(const std::string& name);
 // A file of that name lies in the folder or in a folder below it.
 bool ContainsFileBelow(const std::string& folder, const std::string& name);
 // The same with the folder's own entries listed already (as
-// PF::ListDirectory gives them); the folders below are listed as they are
-// reached.
+// PF::ListDirectory or PF::ListDirectoryUnordered gives them: they are
+// looked at in listing order either way); the folders below are listed as
+// they are reached.
 bool ContainsFileBelow(const std::string& folder, const std::string& name,
                        const std::vector<KORU::PLATFORM::DirectoryEntry>& entries);
 

@@ -78,7 +78,7 @@ private:
 
 // The order of the upper-cased texts (byte by byte, a text before its
 // continuations), without making them.
-int CompareUpper(const std::string& a, const std::string& b, const CUpperBytes& upper)
+int CompareUpper(std::string_view a, std::string_view b, const CUpperBytes& upper)
 {
     const size_t common = std::min(a.size(), b.size());
     for (size_t i = 0; i < common; ++i)
@@ -91,6 +91,20 @@ int CompareUpper(const std::string& a, const std::string& b, const CUpperBytes& 
         }
     }
     return a.size() == b.size() ? 0 : (a.size() < b.size() ? -1 : 1);
+}
+
+// The first eight bytes of the upper-cased name, packed big-endian, a
+// shorter name padded with zeros (which keeps the byte order of the texts):
+// for a folder of many entries they decide most comparisons of the listing
+// order without a look at the texts.
+uint64_t UpperPrefix(std::string_view name, const CUpperBytes& upper)
+{
+    uint64_t prefix = 0;
+    for (size_t b = 0; b < 8; ++b)
+    {
+        prefix = (prefix << 8) | (b < name.size() ? upper(name[b]) : 0u);
+    }
+    return prefix;
 }
 
 std::string JoinName(const std::string& folder, const std::string& name)
@@ -161,7 +175,8 @@ namespace
 std::error_code StatPath(const std::string& path, int flags, FileInfo& info)
 {
     struct statx stx = {};
-    if (statx(AT_FDCWD, path.c_str(), AT_STATX_SYNC_AS_STAT | flags, STATX_BASIC_STATS | STATX_BTIME, &stx) != 0)
+    if (statx(AT_FDCWD, path.c_str(), AT_STATX_SYNC_AS_STAT | flags, STATX_BASIC_STATS | STATX_BTIME, &stx) !=
+        0)
     {
         return LastError();
     }
@@ -259,7 +274,7 @@ std::error_code CDirectory::GetIdentity(uint64_t& device, uint64_t& inode) const
     return {};
 }
 
-std::error_code CDirectory::List(std::vector<DirectoryEntry>& entries)
+std::error_code CDirectory::ListUnordered(std::vector<DirectoryEntry>& entries)
 {
     entries.clear();
     // The entries come in blocks straight from the kernel; the type that
@@ -277,7 +292,7 @@ std::error_code CDirectory::List(std::vector<DirectoryEntry>& entries)
         }
         if (got == 0)
         {
-            break;
+            return {};
         }
         for (ssize_t offset = 0; offset < got;)
         {
@@ -298,13 +313,18 @@ std::error_code CDirectory::List(std::vector<DirectoryEntry>& entries)
             entries.push_back(DirectoryEntry{name, isDirectory});
         }
     }
+}
+
+std::error_code CDirectory::List(std::vector<DirectoryEntry>& entries)
+{
+    if (const std::error_code error = ListUnordered(entries))
+    {
+        return error;
+    }
     // Ordered by upper-cased name, then by name. The sort moves indices, not
-    // entries; the first eight bytes of each upper-cased name, packed
-    // big-endian (shorter names padded with zeros, which keeps the byte
-    // order of the texts), decide most comparisons without a look at the
-    // texts, and the rest are compared upper-cased in place: a folder of a
-    // hundred thousand spectra is listed in one pass over its names, with no
-    // upper-cased copy of them.
+    // entries; the prefixes decide most comparisons, and the rest are
+    // compared upper-cased in place: a folder of a hundred thousand spectra
+    // is listed in one pass over its names, with no upper-cased copy of them.
     struct SortKey
     {
         uint64_t prefix;
@@ -314,13 +334,7 @@ std::error_code CDirectory::List(std::vector<DirectoryEntry>& entries)
     std::vector<SortKey> order(entries.size());
     for (size_t i = 0; i < entries.size(); ++i)
     {
-        const std::string& name = entries[i].name;
-        uint64_t prefix = 0;
-        for (size_t b = 0; b < 8; ++b)
-        {
-            prefix = (prefix << 8) | (b < name.size() ? upper(name[b]) : 0u);
-        }
-        order[i] = SortKey{prefix, i};
+        order[i] = SortKey{UpperPrefix(entries[i].name, upper), i};
     }
     std::sort(order.begin(), order.end(),
               [&](const SortKey& a, const SortKey& b)
@@ -344,12 +358,62 @@ std::error_code CDirectory::List(std::vector<DirectoryEntry>& entries)
     return {};
 }
 
+std::error_code ListDirectoryUnordered(const std::string& folder, std::vector<DirectoryEntry>& entries)
+{
+    entries.clear();
+    CDirectory directory;
+    if (const std::error_code error = CDirectory::Open(folder, directory))
+    {
+        return error;
+    }
+    return directory.ListUnordered(entries);
+}
+
+bool ListingOrderLess(std::string_view a, std::string_view b)
+{
+    const int byUpper = CompareUpper(a, b, CUpperBytes(false));
+    return byUpper != 0 ? byUpper < 0 : a < b;
+}
+
+CListingOrder::CListingOrder(const std::vector<DirectoryEntry>& entries) : m_Entries(entries)
+{
+    const CUpperBytes upper(entries.size() > 64);
+    m_Heap.resize(entries.size());
+    for (size_t i = 0; i < entries.size(); ++i)
+    {
+        m_Heap[i] = Key{UpperPrefix(entries[i].name, upper), i};
+    }
+    std::make_heap(m_Heap.begin(), m_Heap.end(), [this](const Key& a, const Key& b) { return Later(a, b); });
+}
+
+bool CListingOrder::Later(const Key& a, const Key& b) const
+{
+    if (a.prefix != b.prefix)
+    {
+        return a.prefix > b.prefix;
+    }
+    return ListingOrderLess(m_Entries[b.index].name, m_Entries[a.index].name);
+}
+
+const DirectoryEntry* CListingOrder::Next()
+{
+    if (m_Heap.empty())
+    {
+        return nullptr;
+    }
+    std::pop_heap(m_Heap.begin(), m_Heap.end(), [this](const Key& a, const Key& b) { return Later(a, b); });
+    const size_t index = m_Heap.back().index;
+    m_Heap.pop_back();
+    return &m_Entries[index];
+}
+
 namespace
 {
 
 // The path of the exact name when it exists; whether the entries need a
 // look at all.
-std::optional<std::string> FindExactly(const std::string& folder, const std::string& name, bool& searchEntries)
+std::optional<std::string> FindExactly(const std::string& folder, const std::string& name,
+                                       bool& searchEntries)
 {
     searchEntries = false;
     if (name.empty() || name == "." || name == "..")
@@ -370,15 +434,22 @@ std::optional<std::string> FindInEntries(const std::string& folder, const std::s
 {
     // Compared in place: a folder of many entries is looked through without
     // an upper-cased copy of each name.
+    // Of names equal but for case, the one first in listing order is the
+    // least as it stands; so the entries may come in any order.
     const std::string wanted = UpperAscii(name);
+    const DirectoryEntry* first = nullptr;
     for (const auto& entry : entries)
     {
-        if (EqualsUpperCased(entry.name, wanted))
+        if (EqualsUpperCased(entry.name, wanted) && (first == nullptr || entry.name < first->name))
         {
-            return JoinName(folder, entry.name);
+            first = &entry;
         }
     }
-    return std::nullopt;
+    if (first == nullptr)
+    {
+        return std::nullopt;
+    }
+    return JoinName(folder, first->name);
 }
 
 } // namespace

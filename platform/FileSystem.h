@@ -80,6 +80,38 @@ struct DirectoryEntry
 // the instruments list them, so that every walk over a folder is
 // reproducible.
 std::error_code ListDirectory(const std::string& folder, std::vector<DirectoryEntry>& entries);
+// The same entries in the order in which the file system keeps them, for a
+// look through a folder of many entries that needs no order, or that takes
+// only some of them in listing order (CListingOrder).
+std::error_code ListDirectoryUnordered(const std::string& folder, std::vector<DirectoryEntry>& entries);
+
+// Whether name a comes before name b in the order of ListDirectory.
+bool ListingOrderLess(std::string_view a, std::string_view b);
+
+// Entries listed in any order, handed out one at a time in the order of
+// ListDirectory. Only as much is ordered as is taken: the first entry
+// costs a pass over all of them, each further one a few comparisons, so a
+// look that ends early in a folder of many entries sorts none of them.
+// The entries must outlive it.
+class CListingOrder
+{
+public:
+    explicit CListingOrder(const std::vector<DirectoryEntry>& entries);
+
+    // The next entry in listing order; null when all have been taken.
+    const DirectoryEntry* Next();
+
+private:
+    struct Key
+    {
+        uint64_t prefix;
+        size_t index;
+    };
+    bool Later(const Key& a, const Key& b) const;
+
+    const std::vector<DirectoryEntry>& m_Entries;
+    std::vector<Key> m_Heap;
+};
 
 // The path of an entry of a folder: folder + '/' + name, or folder + name
 // when folder already ends in '/' or '\'. Every walk names the folders it
@@ -98,9 +130,9 @@ bool IsDotEntry(const char* name);
 // case; no value when there is none or the folder cannot be listed. A name
 // holding a '/' is only tried as it is.
 std::optional<std::string> FindFileCaseInsensitive(const std::string& folder, const std::string& name);
-// The same with the folder's entries listed already (as ListDirectory gives
-// them; none for a folder that cannot be listed), for several look-ups in
-// one folder of many entries.
+// The same with the folder's entries listed already (as ListDirectory or
+// ListDirectoryUnordered gives them; none for a folder that cannot be
+// listed), for several look-ups in one folder of many entries.
 std::optional<std::string> FindFileCaseInsensitive(const std::string& folder, const std::string& name,
                                                    const std::vector<DirectoryEntry>& entries);
 
@@ -156,6 +188,8 @@ public:
     // The entries, as ListDirectory gives them. A folder is listed once:
     // the listing reads the open folder to its end.
     std::error_code List(std::vector<DirectoryEntry>& entries);
+    // The same, as ListDirectoryUnordered gives them.
+    std::error_code ListUnordered(std::vector<DirectoryEntry>& entries);
 
     bool IsOpen() const noexcept { return m_Fd.IsOpen(); }
 

@@ -57,6 +57,30 @@ class FolderKindTest : public ::testing::TestWithParam<FolderCase>
 {
 };
 
+// One file of a known kind first in listing order among many of another
+// kind: the file system's own order seldom starts with it.
+std::vector<std::string> OneRawFirstAmongManyCdf()
+{
+    std::vector<std::string> files{"A.raw"};
+    for (int k = 0; k < 200; ++k)
+    {
+        files.push_back(std::to_string(k) + ".CDF");
+        files.back().insert(0, 1, 'b');
+    }
+    return files;
+}
+
+// Many spectrum folders, each with its fid, and nothing at the top.
+std::vector<std::string> ManySpectrumFolders()
+{
+    std::vector<std::string> files;
+    for (int k = 1; k <= 300; ++k)
+    {
+        files.push_back(std::to_string(k) + "/fid");
+    }
+    return files;
+}
+
 TEST_P(FolderKindTest, DetectsKindFromContent)
 {
     const FolderCase& c = GetParam();
@@ -82,6 +106,8 @@ INSTANTIATE_TEST_SUITE_P(
                       FolderCase{"StorageIndex", {"Storage.rhd_idx"}, {}, 4096},
                       FolderCase{"SerFileAnyCase", {"notes.txt", "data.SeR"}, {}, 258},
                       FolderCase{"FirstNamedFileInListingOrder", {"b.cdf", "a.raw"}, {}, 262},
+                      FolderCase{"FirstNamedFileInListingOrderAmongMany", OneRawFirstAmongManyCdf(), {}, 262},
+                      FolderCase{"ManySpectrumFolders", ManySpectrumFolders(), {}, 1},
                       FolderCase{"FidThreeLevelsDown", {"a/b/c/fid"}, {}, 1},
                       FolderCase{"MarkerNameAsFolderDoesNotCount", {}, {"analysis.qel", "run.ser"}, -1},
                       FolderCase{"NothingKnown", {"notes.txt", "acqus"}, {}, -1},

@@ -149,6 +149,35 @@ TEST_F(FileSystemTest, ListingOrderHoldsForLongSharedPrefixesAndManyNames)
         listed.push_back(e.name);
     }
     EXPECT_EQ(listed, expected);
+    for (size_t i = 1; i < expected.size(); ++i)
+    {
+        EXPECT_TRUE(ListingOrderLess(expected[i - 1], expected[i])) << expected[i - 1] << " " << expected[i];
+        EXPECT_FALSE(ListingOrderLess(expected[i], expected[i - 1])) << expected[i - 1] << " " << expected[i];
+    }
+
+    // The same entries unordered, taken in listing order one at a time: a
+    // few first, then the rest.
+    std::vector<DirectoryEntry> unordered;
+    ASSERT_FALSE(ListDirectoryUnordered(m_Dir, unordered));
+    ASSERT_EQ(unordered.size(), expected.size());
+    CListingOrder order(unordered);
+    std::vector<std::string> taken;
+    for (int k = 0; k < 3; ++k)
+    {
+        taken.push_back(order.Next()->name);
+    }
+    EXPECT_EQ(taken, std::vector<std::string>(expected.begin(), expected.begin() + 3));
+    while (const DirectoryEntry* entry = order.Next())
+    {
+        taken.push_back(entry->name);
+    }
+    EXPECT_EQ(taken, expected);
+    EXPECT_EQ(order.Next(), nullptr);
+
+    std::vector<DirectoryEntry> none;
+    EXPECT_EQ(CListingOrder(none).Next(), nullptr);
+    EXPECT_TRUE(IsMissingError(ListDirectoryUnordered(Path("none"), unordered)));
+    EXPECT_TRUE(unordered.empty());
 }
 
 TEST_F(FileSystemTest, DirectoryOpensChildrenByNameWithTheirIdentity)
@@ -203,8 +232,17 @@ TEST_F(FileSystemTest, CaseInsensitiveLookupPrefersTheExactName)
 
     Write("Calibrator.ami");
     EXPECT_EQ(FindFileCaseInsensitive(m_Dir, "Calibrator.ami"), Path("Calibrator.ami"));
-    // Two case variants and no exact one: the first in listing order.
+    // Two case variants and no exact one: the first in listing order, also
+    // when the entries are handed over in another order.
     EXPECT_EQ(FindFileCaseInsensitive(m_Dir, "calibrator.ami"), Path("CALIBRATOR.AMI"));
+    Write("CaLiBrAtOr.AmI");
+    std::vector<DirectoryEntry> entries;
+    ASSERT_FALSE(ListDirectory(m_Dir, entries));
+    for (int turn = 0; turn < 3; ++turn)
+    {
+        EXPECT_EQ(FindFileCaseInsensitive(m_Dir, "calibrator.ami", entries), Path("CALIBRATOR.AMI")) << turn;
+        std::rotate(entries.begin(), entries.begin() + 1, entries.end());
+    }
 
     EXPECT_EQ(FindFileCaseInsensitive(m_Dir, "other.ami"), std::nullopt);
     EXPECT_EQ(FindFileCaseInsensitive(Path("none"), "Calibrator.ami"), std::nullopt);
