@@ -225,17 +225,6 @@ std::error_code MakeDirectory(const std::string& path)
     return {};
 }
 
-std::error_code ListDirectory(const std::string& folder, std::vector<DirectoryEntry>& entries)
-{
-    entries.clear();
-    CDirectory directory;
-    if (const std::error_code error = CDirectory::Open(folder, directory))
-    {
-        return error;
-    }
-    return directory.List(entries);
-}
-
 namespace
 {
 
@@ -358,7 +347,12 @@ std::error_code CDirectory::List(std::vector<DirectoryEntry>& entries)
     return {};
 }
 
-std::error_code ListDirectoryUnordered(const std::string& folder, std::vector<DirectoryEntry>& entries)
+namespace
+{
+
+// Opens the folder and lists it with the given listing of CDirectory.
+std::error_code OpenAndList(const std::string& folder, std::vector<DirectoryEntry>& entries,
+                            std::error_code (CDirectory::*list)(std::vector<DirectoryEntry>&))
 {
     entries.clear();
     CDirectory directory;
@@ -366,7 +360,19 @@ std::error_code ListDirectoryUnordered(const std::string& folder, std::vector<Di
     {
         return error;
     }
-    return directory.ListUnordered(entries);
+    return (directory.*list)(entries);
+}
+
+} // namespace
+
+std::error_code ListDirectory(const std::string& folder, std::vector<DirectoryEntry>& entries)
+{
+    return OpenAndList(folder, entries, &CDirectory::List);
+}
+
+std::error_code ListDirectoryUnordered(const std::string& folder, std::vector<DirectoryEntry>& entries)
+{
+    return OpenAndList(folder, entries, &CDirectory::ListUnordered);
 }
 
 bool ListingOrderLess(std::string_view a, std::string_view b)
