@@ -53,27 +53,29 @@ std::string UpperAscii(const std::string& text)
     return result;
 }
 
-// std::toupper of a byte. For the sort of a folder of many entries, it is
+// std::toupper of every byte value: for an order of many entries it is
 // taken once for every byte value instead of once per byte compared.
+void TabulateUpper(unsigned char (&table)[256])
+{
+    for (unsigned c = 0; c < 256; ++c)
+    {
+        table[c] = static_cast<unsigned char>(std::toupper(static_cast<int>(c)));
+    }
+}
+
+// std::toupper of a byte, from a table when one is given.
 class CUpperBytes
 {
 public:
-    explicit CUpperBytes(bool tabulate) : m_Tabulated(tabulate)
-    {
-        for (unsigned c = 0; tabulate && c < 256; ++c)
-        {
-            m_Upper[c] = static_cast<unsigned char>(std::toupper(static_cast<int>(c)));
-        }
-    }
+    explicit CUpperBytes(const unsigned char* table = nullptr) : m_Table(table) {}
     unsigned operator()(char c) const
     {
         const auto byte = static_cast<unsigned char>(c);
-        return m_Tabulated ? m_Upper[byte] : static_cast<unsigned char>(std::toupper(byte));
+        return m_Table != nullptr ? m_Table[byte] : static_cast<unsigned char>(std::toupper(byte));
     }
 
 private:
-    bool m_Tabulated;
-    unsigned char m_Upper[256] = {};
+    const unsigned char* m_Table;
 };
 
 // The order of the upper-cased texts (byte by byte, a text before its
@@ -105,6 +107,27 @@ uint64_t UpperPrefix(std::string_view name, const CUpperBytes& upper)
         prefix = (prefix << 8) | (b < name.size() ? upper(name[b]) : 0u);
     }
     return prefix;
+}
+
+// Whether name a comes before name b in listing order: by upper-cased
+// name, then by name.
+bool NameLess(std::string_view a, std::string_view b, const CUpperBytes& upper)
+{
+    const int byUpper = CompareUpper(a, b, upper);
+    return byUpper != 0 ? byUpper < 0 : a < b;
+}
+
+// The same for two entries keyed by their prefix and index: the prefixes
+// decide most comparisons without a look at the entries.
+template <typename Key>
+bool KeyedLess(const Key& a, const Key& b, const std::vector<DirectoryEntry>& entries,
+               const CUpperBytes& upper)
+{
+    if (a.prefix != b.prefix)
+    {
+        return a.prefix < b.prefix;
+    }
+    return NameLess(entries[a.index].name, entries[b.index].name, upper);
 }
 
 std::string JoinName(const std::string& folder, const std::string& name)
@@ -319,24 +342,20 @@ std::error_code CDirectory::List(std::vector<DirectoryEntry>& entries)
         uint64_t prefix;
         size_t index;
     };
-    const CUpperBytes upper(entries.size() > 64);
+    unsigned char table[256];
+    const bool tabulate = entries.size() > 64;
+    if (tabulate)
+    {
+        TabulateUpper(table);
+    }
+    const CUpperBytes upper(tabulate ? table : nullptr);
     std::vector<SortKey> order(entries.size());
     for (size_t i = 0; i < entries.size(); ++i)
     {
         order[i] = SortKey{UpperPrefix(entries[i].name, upper), i};
     }
     std::sort(order.begin(), order.end(),
-              [&](const SortKey& a, const SortKey& b)
-              {
-                  if (a.prefix != b.prefix)
-                  {
-                      return a.prefix < b.prefix;
-                  }
-                  const std::string& first = entries[a.index].name;
-                  const std::string& second = entries[b.index].name;
-                  const int byUpper = CompareUpper(first, second, upper);
-                  return byUpper != 0 ? byUpper < 0 : first < second;
-              });
+              [&](const SortKey& a, const SortKey& b) { return KeyedLess(a, b, entries, upper); });
     std::vector<DirectoryEntry> sorted;
     sorted.reserve(entries.size());
     for (const SortKey& key : order)
@@ -377,13 +396,13 @@ std::error_code ListDirectoryUnordered(const std::string& folder, std::vector<Di
 
 bool ListingOrderLess(std::string_view a, std::string_view b)
 {
-    const int byUpper = CompareUpper(a, b, CUpperBytes(false));
-    return byUpper != 0 ? byUpper < 0 : a < b;
+    return NameLess(a, b, CUpperBytes());
 }
 
 CListingOrder::CListingOrder(const std::vector<DirectoryEntry>& entries) : m_Entries(entries)
 {
-    const CUpperBytes upper(entries.size() > 64);
+    TabulateUpper(m_Upper);
+    const CUpperBytes upper(m_Upper);
     m_Heap.resize(entries.size());
     for (size_t i = 0; i < entries.size(); ++i)
     {
@@ -394,11 +413,7 @@ CListingOrder::CListingOrder(const std::vector<DirectoryEntry>& entries) : m_Ent
 
 bool CListingOrder::Later(const Key& a, const Key& b) const
 {
-    if (a.prefix != b.prefix)
-    {
-        return a.prefix > b.prefix;
-    }
-    return ListingOrderLess(m_Entries[b.index].name, m_Entries[a.index].name);
+    return KeyedLess(b, a, m_Entries, CUpperBytes(m_Upper));
 }
 
 const DirectoryEntry* CListingOrder::Next()
@@ -468,7 +483,7 @@ std::optional<std::string> FindFileCaseInsensitive(const std::string& folder, co
         return exact;
     }
     std::vector<DirectoryEntry> entries;
-    if (ListDirectory(folder, entries))
+    if (ListDirectoryUnordered(folder, entries))
     {
         return std::nullopt;
     }

@@ -111,6 +111,8 @@ private:
 
     const std::vector<DirectoryEntry>& m_Entries;
     std::vector<Key> m_Heap;
+    // std::toupper of every byte value.
+    unsigned char m_Upper[256];
 };
 
 // The path of an entry of a folder: folder + '/' + name, or folder + name

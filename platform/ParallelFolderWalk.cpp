@@ -37,23 +37,27 @@ constexpr size_t kBatch = 64;
 constexpr int kMaximumDepth = 64;
 constexpr size_t kBufferSize = 32768;
 
-// Set once a walk's thread could not take a descriptor table of its own.
-std::atomic<bool> g_SharedTables{false};
+// Thread sanitizer models one descriptor table per process and would take
+// two threads' descriptors of the same number for one: under it the
+// threads share the process's table.
+#if defined(__SANITIZE_THREAD__)
+constexpr bool kOwnTables = false;
+#else
+constexpr bool kOwnTables = true;
+#endif
 
-// A thread of the walk takes a table of its own before it walks. Thread
-// sanitizer models one table per process and would take two threads'
-// descriptors of the same number for one; under it the threads share.
+// Set once a walk's thread could not take a descriptor table of its own
+// (the kernel refused, or was out of memory once): later walks take fewer
+// threads.
+std::atomic<bool> g_SharedTables{!kOwnTables};
+
+// A thread of the walk takes a table of its own before it walks.
 void WalkOnOwnTable(int rootFolder)
 {
-#if defined(__SANITIZE_THREAD__)
-    (void)rootFolder;
-    g_SharedTables.store(true, std::memory_order_relaxed);
-#else
-    if (!TakePrivateDescriptorTable(rootFolder))
+    if (kOwnTables && !TakePrivateDescriptorTable(rootFolder))
     {
         g_SharedTables.store(true, std::memory_order_relaxed);
     }
-#endif
 }
 
 enum class EntryClass
@@ -437,6 +441,8 @@ public:
                     // without them.
                     m_Queue.Abandon();
                 }
+                // Only once the others are started: threads started from a
+                // thread share its table.
                 WalkOnOwnTable(workers[0]->RootFolder());
                 workers[0]->Run();
             });
@@ -596,9 +602,9 @@ bool TakePrivateDescriptorTable(int keep) noexcept
     {
         return false;
     }
-    // The table is copied only up to keep (the kernel leaves out what the
-    // same call closes), then the copies below it other than the standard
-    // streams are closed.
+    // One call copies the table and closes everything above keep in the
+    // copy; the second closes the copies below keep other than 0 to 2. It
+    // cannot fail: its range is valid and the table is the thread's own.
     const auto kept = static_cast<unsigned>(keep);
     if (close_range(kept + 1, ~0u, CLOSE_RANGE_UNSHARE) != 0)
     {

@@ -25,8 +25,8 @@ namespace KORU::PLATFORM
 // share both take the table's one lock: beyond about eight threads they
 // wait for each other there more than they walk. So each thread that a
 // walk starts first takes a descriptor table of its own
-// (TakePrivateDescriptorTable); only where the kernel refuses that does a
-// walk, from then on, take at most kMaximumSharedTableWalkThreads.
+// (TakePrivateDescriptorTable). Once the kernel has refused that, and under
+// thread sanitizer, walks take at most kMaximumSharedTableWalkThreads.
 inline constexpr unsigned kMaximumFolderWalkThreads = 16;
 inline constexpr unsigned kMaximumSharedTableWalkThreads = 8;
 
@@ -35,8 +35,8 @@ inline constexpr unsigned kMaximumSharedTableWalkThreads = 8;
 unsigned FolderWalkThreadCount();
 
 // Gives the calling thread a descriptor table of its own, in which only
-// the standard streams (0 to 2) and keep stay open: copies that name the
-// same open files as the process's. What the thread opens and closes from
+// descriptors 0 to 2 (the standard streams) and keep stay open: copies
+// that name the same open files as the process's. What the thread opens and closes from
 // then on takes no lock that other threads take, and no other open file
 // is kept open by the thread (a file that another thread closes meanwhile
 // is closed, and the locks on it are released). Only for a thread that
