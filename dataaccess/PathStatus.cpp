@@ -122,23 +122,18 @@ bool ContainsBelow(const PF::CDirectory* parent, const std::string& name, const 
                    const std::string& upperName, CVisited& visited);
 
 // Whether the listed folder, open as directory, or a folder below it holds
-// the file.
-bool ContainsAt(const PF::CDirectory& directory, const PF::DirectoryEntry& entry, const std::string& folder,
-                const std::string& upperName, CVisited& visited)
-{
-    if (entry.isDirectory)
-    {
-        return ContainsBelow(&directory, entry.name, JoinChild(folder, entry.name), upperName, visited);
-    }
-    return PF::EqualsUpperCased(entry.name, upperName);
-}
-
+// the file. The entries may come in any order; they are looked at in
+// listing order, which is ordered only as far as the look goes: the first
+// sub-folder of a folder of many spectra holds the file.
 bool ContainsIn(const PF::CDirectory& directory, const std::vector<PF::DirectoryEntry>& entries,
                 const std::string& folder, const std::string& upperName, CVisited& visited)
 {
-    for (const auto& entry : entries)
+    PF::CListingOrder order(entries);
+    while (const PF::DirectoryEntry* entry = order.Next())
     {
-        if (ContainsAt(directory, entry, folder, upperName, visited))
+        if (entry->isDirectory
+                ? ContainsBelow(&directory, entry->name, JoinChild(folder, entry->name), upperName, visited)
+                : PF::EqualsUpperCased(entry->name, upperName))
         {
             return true;
         }
@@ -429,18 +424,7 @@ bool ContainsFileBelow(const std::string& folder, const std::string& name,
         RaiseListingFailure(folder, "");
     }
     visited.Enter(directory);
-    // Taken in listing order, and ordered only as far as the look goes: the
-    // first sub-folder of a folder of many spectra holds the file.
-    const std::string upperName = Upper(name);
-    PF::CListingOrder order(entries);
-    while (const PF::DirectoryEntry* entry = order.Next())
-    {
-        if (ContainsAt(directory, *entry, folder, upperName, visited))
-        {
-            return true;
-        }
-    }
-    return false;
+    return ContainsIn(directory, entries, folder, Upper(name), visited);
 }
 
 bool NumericLeafOrder::operator()(const std::string& a, const std::string& b) const

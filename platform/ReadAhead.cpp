@@ -88,9 +88,9 @@ public:
             read.m_State.store(CReadAhead::EState::Idle, std::memory_order_relaxed);
             return true;
         }
-        m_Finished.wait(lock, [&read] {
-            return read.m_State.load(std::memory_order_acquire) != CReadAhead::EState::Running;
-        });
+        m_Finished.wait(
+            lock,
+            [&read] { return read.m_State.load(std::memory_order_acquire) != CReadAhead::EState::Running; });
         return read.m_State.load(std::memory_order_relaxed) == CReadAhead::EState::Idle;
     }
 
@@ -110,7 +110,8 @@ private:
             read->m_State.store(CReadAhead::EState::Running, std::memory_order_relaxed);
             lock.unlock();
             uint64_t done = 0;
-            const std::error_code error = read->m_pFile->ReadAt(read->m_Offset, read->m_pBuffer, read->m_Count, done);
+            const std::error_code error =
+                read->m_pFile->ReadAt(read->m_Offset, read->m_pBuffer, read->m_Count, done);
             lock.lock();
             read->m_Error = error;
             read->m_Done = done;
@@ -160,16 +161,11 @@ bool CReadAhead::Collect(std::error_code& error, uint64_t& done) noexcept
 
 void CReadAhead::Cancel() noexcept
 {
-    const EState state = m_State.load(std::memory_order_acquire);
-    if (state == EState::Idle)
-    {
-        return;
-    }
-    if (state != EState::Done)
-    {
-        CReadAheadWorker::Instance().TakeBackOrWait(*this);
-    }
-    m_State.store(EState::Idle, std::memory_order_relaxed);
+    // A collect whose outcome nobody asks for: a read not begun is taken
+    // back, one in progress waited for.
+    std::error_code error;
+    uint64_t done = 0;
+    Collect(error, done);
 }
 
 } // namespace KORU::PLATFORM

@@ -4,9 +4,8 @@
 # checks that scripts/deps.txt covers every Debian package the build used,
 # and runs every test and, once each, every benchmark. Then builds the
 # threaded stress tests of the three formats and of the background reads
-# with ThreadSanitizer in a tree
-# of their own (only those programs and the libraries they need) and runs
-# them.
+# with ThreadSanitizer in a tree of their own (only those programs and the
+# libraries they need) and runs them.
 # Exits non-zero when anything fails.
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"

@@ -160,9 +160,9 @@ private:
     // P(0 < T < t) for 0 <= t with t^2 <= min(1, n / 9), and the density at
     // t, both from the density f0 at 0.
     static double TCentre(double t, double n, double f0, double& density);
-    // The t density at 0, and the same kept for the next call of the same n.
     // The part of the t density's logarithm that depends on n alone.
     double TDensityPart(uint32_t* status, double n) const;
+    // The t density at 0, and the same kept for the next call of the same n.
     double TCentreDensityOf(double n) const;
     double TCentreDensity(double n);
     // log(1 - exp(p)) for p <= 0 without cancellation.
