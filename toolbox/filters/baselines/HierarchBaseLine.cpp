@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <limits>
 #include <memory>
 
@@ -46,6 +47,64 @@ void PassOn(std::vector<SReductionLevel>& levels, size_t level, size_t top, bool
         CHierarchBaseLineImp::PushToLevel(state.positions[0], value, level + 1, top, last, levels);
         state.secondStage.assign(1, q2);
     }
+}
+
+// One edge-preserving pass of the batch reduction over w (at least two
+// values) into s: each end the mean of its two outer values, each inner
+// value a blend of the value made just before it and the next input value,
+// weighted by the inverse fourth power of their distances from the centre.
+void SmoothBatchPass(const std::vector<double>& w, std::vector<double>& s)
+{
+    const size_t m = w.size();
+    s.resize(m);
+    s[0] = (w[0] + w[1]) / 2.0;
+    s[m - 1] = (w[m - 2] + w[m - 1]) / 2.0;
+    for (size_t k = 1; k + 1 < m; ++k)
+    {
+        const double l = (w[k - 1] - w[k]) * (w[k - 1] - w[k]);
+        const double r = (w[k + 1] - w[k]) * (w[k + 1] - w[k]);
+        const double dl = l * l;
+        const double dr = r * r;
+        double wl = 0.0;
+        double wr = 1.0;
+        if (dl > 1e-18 && dr > 1e-18)
+        {
+            wl = 1.0 / dl;
+            wr = 1.0 / dr;
+        }
+        else if (dl <= 1e-18)
+        {
+            wl = 1.0;
+            wr = 0.0;
+        }
+        const double sum = wl + wr;
+        s[k] = (wl * s[k - 1] - sum * w[k] + wr * w[k + 1]) / sum + w[k];
+        // A signed comparison: below zero every value is halved.
+        if (s[k] > 10.0 * s[k - 1])
+        {
+            s[k] /= 2.0;
+        }
+    }
+}
+
+// Keeps the first value of a smoothed level (at least three), every second
+// one inside as a 1/4, 1/2, 1/4 taper and the last: (m + 1) / 2 values
+// whatever the parity of m, with the first and the last position.
+void DecimateBatchLevel(const std::vector<double>& s, const std::vector<double>& positions,
+                        std::vector<double>& kept, std::vector<double>& keptPositions)
+{
+    const size_t m = s.size();
+    kept.clear();
+    keptPositions.clear();
+    kept.push_back((s[0] + s[1]) / 2.0);
+    keptPositions.push_back(positions[0]);
+    for (size_t k = 2; k + 2 < m; k += 2)
+    {
+        kept.push_back(s[k - 1] / 4.0 + s[k] / 2.0 + s[k + 1] / 4.0);
+        keptPositions.push_back(positions[k]);
+    }
+    kept.push_back((s[m - 2] + s[m - 1]) / 2.0);
+    keptPositions.push_back(positions[m - 1]);
 }
 
 } // namespace
@@ -230,6 +289,56 @@ void CHierarchBaseLineImp::ReduceToSupportPoints(std::vector<double>& y, std::ve
         x = {x[0], x[q - 1]};
         y = {(2.0 * y[0] + y[1]) / 3.0, (2.0 * y[q - 1] + y[q - 2]) / 3.0};
     }
+}
+
+void CHierarchBaseLineImp::ReduceToSupportPointsBatch(std::vector<double>& y, std::vector<double>& x, int32_t target,
+                                                      uint32_t* status)
+{
+    WriteStatus(status, 1);
+    if (x.size() != y.size())
+    {
+        WriteStatus(status, kSupportPointsBadInput);
+        return;
+    }
+    const auto limit = static_cast<int64_t>(target);
+    const auto n = static_cast<int64_t>(y.size());
+    // An even count above the target merges its two middle points once,
+    // before the first level; the levels then keep (m + 1) / 2 of their m
+    // values each, so that the count of every level is known beforehand.
+    const bool merge = n >= 2 && n % 2 == 0 && n > limit;
+    // A level needs three values to shrink: two stay two and one cannot be
+    // smoothed, so a target below 2 is reached only by the merge of two
+    // values into one, and a negative target never.
+    for (int64_t m = merge ? n - 1 : n; m > limit; m = (m + 1) / 2)
+    {
+        if (m < 3)
+        {
+            WriteStatus(status, kSupportPointsBadInput);
+            return;
+        }
+    }
+    std::vector<double> values = y;
+    std::vector<double> positions = x;
+    if (merge)
+    {
+        // The merged value stands at the first of the two middle positions.
+        const auto h = static_cast<size_t>(n / 2);
+        values[h - 1] = (y[h - 1] + y[h]) / 2.0;
+        values.erase(values.begin() + static_cast<std::ptrdiff_t>(h));
+        positions.erase(positions.begin() + static_cast<std::ptrdiff_t>(h));
+    }
+    std::vector<double> firstPass;
+    std::vector<double> secondPass;
+    std::vector<double> keptPositions;
+    while (static_cast<int64_t>(values.size()) > limit)
+    {
+        SmoothBatchPass(values, firstPass);
+        SmoothBatchPass(firstPass, secondPass);
+        DecimateBatchLevel(secondPass, positions, values, keptPositions);
+        positions.swap(keptPositions);
+    }
+    y = std::move(values);
+    x = std::move(positions);
 }
 
 std::vector<double> CHierarchBaseLineImp::NoiseSamples(const std::vector<double>& y)

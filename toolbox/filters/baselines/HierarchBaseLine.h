@@ -19,6 +19,11 @@
 namespace KORU::QOR
 {
 
+// The batch reduction: x and y of different lengths, or a target that
+// halving cannot reach (below 2 for more than two values, or negative);
+// y and x are then unchanged.
+inline constexpr uint32_t kSupportPointsBadInput = 1904;
+
 // The state of one level of the reduction pyramid.
 struct SReductionLevel
 {
@@ -50,6 +55,15 @@ public:
     // are. Status always 1.
     static void ReduceToSupportPoints(std::vector<double>& y, std::vector<double>& x, int32_t target,
                                       uint32_t* status);
+
+    // The same reduction level by level over whole vectors: every level
+    // smooths its values in two edge-preserving passes and keeps its first
+    // point, every second one inside and its last, until at most `target`
+    // values are left; an even count above the target first merges its two
+    // middle points. Fewer than target + 1 values stay as they are. Status 1,
+    // or 1904 with y and x unchanged.
+    static void ReduceToSupportPointsBatch(std::vector<double>& y, std::vector<double>& x, int32_t target,
+                                           uint32_t* status);
 
     // Feeds the point (position, value) into `level`; the top level only
     // collects. `last` marks a level's last point, which flushes it.

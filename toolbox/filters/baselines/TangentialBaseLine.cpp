@@ -88,17 +88,45 @@ std::vector<STangentSegment> CTangentialBaseLineImp::ComputeSegments(const std::
 
 void CTangentialBaseLineImp::SubtractSegments(std::vector<double>& y) const
 {
+    SubtractSegments(std::span<double>(y));
+}
+
+void CTangentialBaseLineImp::SubtractSegments(std::span<double> values) const
+{
     for (const STangentSegment& s : m_vSegments)
     {
+        if (s.startIndex < 0 || s.endIndex < s.startIndex)
+        {
+            continue;
+        }
         const int32_t length = s.endIndex - s.startIndex;
         const double step = length == 0 ? 0.0 : (s.endValue - s.startValue) / static_cast<double>(length);
-        double baseline = s.startValue;
-        for (int32_t k = s.startIndex; k < s.endIndex && At(k) < y.size(); ++k)
-        {
-            y[At(k)] -= baseline;
-            baseline += step;
-        }
+        SubtractRamp(values, At(s.startIndex), At(s.endIndex), s.startValue, step);
     }
+}
+
+void CTangentialBaseLineImp::SubtractRamp(std::span<double> y, size_t first, size_t end, double start, double step)
+{
+    double baseline = start;
+    for (size_t k = first; k < end && k < y.size(); ++k)
+    {
+        y[k] -= baseline;
+        baseline += step;
+    }
+}
+
+size_t CTangentialBaseLineImp::CopyToBuffer(std::span<const double> y, std::span<double> buffer)
+{
+    const size_t count = std::min(y.size(), buffer.size());
+    std::copy_n(y.begin(), count, buffer.begin());
+    return count;
+}
+
+size_t CTangentialBaseLineImp::CopyFromBuffer(std::span<const double> buffer, std::span<double> y)
+{
+    const size_t count = std::min(y.size(), buffer.size());
+    std::copy_n(buffer.begin(), count, y.begin());
+    return count;
 }
 
 void CTangentialBaseLineImp::Filter(const std::vector<double>* x, std::vector<double>* y, uint32_t* status)

@@ -8,7 +8,9 @@
 
 #include "toolbox/filters/FilterBaseImp.h"
 
+#include <cstddef>
 #include <cstdint>
+#include <span>
 #include <vector>
 
 namespace KORU::QOR
@@ -42,6 +44,17 @@ public:
     // Subtracts the stored segments from y: each segment's line from its
     // start up to but not including its end point.
     void SubtractSegments(std::vector<double>& y) const;
+    // The same on the values that start at values.data(); the points of a
+    // segment beyond values.size() are left alone.
+    void SubtractSegments(std::span<double> values) const;
+
+    // Subtracts start + step * (k - first) from y[k] for first <= k < end,
+    // the ramp accumulated by adding step per point; the range is cut to y.
+    static void SubtractRamp(std::span<double> y, size_t first, size_t end, double start, double step);
+    // Copies the first min(k, n) values of y (n values) into the buffer of k
+    // values, and back; the number copied.
+    static size_t CopyToBuffer(std::span<const double> y, std::span<double> buffer);
+    static size_t CopyFromBuffer(std::span<const double> buffer, std::span<double> y);
 
     // The segments of y with windows of `window` points.
     static std::vector<STangentSegment> ComputeSegments(const std::vector<double>& y, int32_t window);

@@ -104,6 +104,10 @@ public:
     // Records one peak; slice positions in, data positions recorded.
     uint32_t AddPeak(const SWalkRange& range, uint32_t peakIndex, double centroid, double height,
                      double leftEnd, double rightEnd, double leftBorder, double rightBorder, bool* added);
+    // The first smallest intensity from start to the end of the slice
+    // (start itself when it is the last point); none when start lies
+    // outside the slice or the slice outside y.
+    static std::optional<size_t> MinimumPosition(const SWalkRange& range, size_t start);
     // The number of peaks recorded; `foundTop` false when the range has no
     // top at all (the status then stays as it was).
     uint32_t WalkPeaks(const SWalkRange& range, uint32_t* status, bool* foundTop);

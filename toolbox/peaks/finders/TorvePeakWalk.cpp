@@ -78,6 +78,18 @@ std::optional<size_t> CTorveFinderImp::FindValley(const SWalkRange& range, size_
         [](double valley, double next, double limit, size_t) { return next - valley > limit; });
 }
 
+std::optional<size_t> CTorveFinderImp::MinimumPosition(const SWalkRange& range, size_t start)
+{
+    if (range.y == nullptr || start >= range.count || range.from > range.y->size() ||
+        range.count > range.y->size() - range.from)
+    {
+        return std::nullopt;
+    }
+    const double* s = range.y->data() + range.from;
+    // min_element keeps the first of equal values.
+    return static_cast<size_t>(std::min_element(s + start, s + range.count) - s);
+}
+
 void CTorveFinderImp::ParabolaVertex(double x1, double x2, double x3, double y1, double y2, double y3,
                                      double* position, double* height)
 {

@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cmath>
 #include <random>
+#include <span>
 #include <vector>
 
 using namespace KORU::QOR;
@@ -183,6 +184,93 @@ TEST(TangentialBaseLine, MissingVectorsGive701AndShortSpectraStay)
     EXPECT_EQ(y, std::vector<double>{4.0});
     filter.SetParameter(CHierarchBaseLineParameter(), &status);
     EXPECT_EQ(status, kBaseLineParameterRefused);
+}
+
+struct SRampCase
+{
+    size_t first;
+    size_t end;
+    std::vector<double> expected;
+};
+
+TEST(TangentialBaseLine, RampIsSubtractedOverTheRangeCutToTheVector)
+{
+    // The ramp 10, 12, 14, ... from the range start on.
+    const SRampCase cases[] = {
+        {2, 2, {1, 2, 3, 4, 5}},           // empty range
+        {3, 1, {1, 2, 3, 4, 5}},           // reversed range
+        {1, 2, {1, -8, 3, 4, 5}},          // one point
+        {1, 4, {1, -8, -9, -10, 5}},       // end excluded
+        {3, 99, {1, 2, 3, -6, -7}},        // cut at the end of the vector
+        {7, 9, {1, 2, 3, 4, 5}},           // wholly outside
+    };
+    for (const SRampCase& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << "[" << c.first << ", " << c.end << ")");
+        std::vector<double> y{1, 2, 3, 4, 5};
+        CTangentialBaseLineImp::SubtractRamp(y, c.first, c.end, 10.0, 2.0);
+        EXPECT_EQ(y, c.expected);
+    }
+    std::vector<double> empty;
+    CTangentialBaseLineImp::SubtractRamp(empty, 0, 3, 1.0, 1.0);
+    EXPECT_TRUE(empty.empty());
+}
+
+TEST(TangentialBaseLine, StoredSegmentsSubtractFromValuesGivenByTheirStart)
+{
+    std::vector<double> y(40);
+    for (size_t i = 0; i < y.size(); ++i)
+    {
+        const double d = static_cast<double>(i) - 20.0;
+        y[i] = 5.0 + 0.01 * d * d + ((i * 7) % 5 == 0 ? 3.0 : 0.0);
+    }
+    const std::vector<double> original = y;
+    CTangentialBaseLineImp filter;
+    ASSERT_EQ(RunTangential(filter, 0.5, true, y), 1u);
+    ASSERT_GE(filter.GetSegments().size(), 2u);
+    // The whole spectrum again through its start: the filter's result.
+    std::vector<double> again = original;
+    filter.SubtractSegments(std::span<double>(again.data(), again.size()));
+    EXPECT_EQ(again, y);
+    // Values that end inside a segment: only they change, as the filter
+    // changed them, and nothing beyond them is touched.
+    std::vector<double> part = original;
+    filter.SubtractSegments(std::span<double>(part.data(), 13));
+    for (size_t i = 0; i < part.size(); ++i)
+    {
+        EXPECT_EQ(part[i], i < 13 ? y[i] : original[i]) << i;
+    }
+    // One value: the first segment's start value is taken off it.
+    std::vector<double> one{original[0]};
+    filter.SubtractSegments(std::span<double>(one));
+    EXPECT_EQ(one[0], 0.0);
+}
+
+TEST(TangentialBaseLine, BufferCopiesTakeTheShorterLengthBothWays)
+{
+    const std::vector<double> y{1.0, 2.0, 3.0, 4.0};
+    for (const size_t k : {0u, 1u, 3u, 4u, 6u})
+    {
+        SCOPED_TRACE(testing::Message() << "k = " << k);
+        std::vector<double> buffer(k, -1.0);
+        const size_t copied = CTangentialBaseLineImp::CopyToBuffer(y, buffer);
+        EXPECT_EQ(copied, std::min<size_t>(k, y.size()));
+        for (size_t i = 0; i < k; ++i)
+        {
+            EXPECT_EQ(buffer[i], i < y.size() ? y[i] : -1.0) << i;
+        }
+        std::vector<double> back(y.size(), 0.0);
+        EXPECT_EQ(CTangentialBaseLineImp::CopyFromBuffer(buffer, back), copied);
+        for (size_t i = 0; i < back.size(); ++i)
+        {
+            EXPECT_EQ(back[i], i < copied ? y[i] : 0.0) << i;
+        }
+    }
+    std::vector<double> none;
+    std::vector<double> buffer(3, 7.0);
+    EXPECT_EQ(CTangentialBaseLineImp::CopyToBuffer(none, buffer), 0u);
+    EXPECT_EQ(buffer, (std::vector<double>{7.0, 7.0, 7.0}));
+    EXPECT_EQ(CTangentialBaseLineImp::CopyFromBuffer(buffer, none), 0u);
 }
 
 } // namespace

@@ -8,6 +8,7 @@
 
 #include <cmath>
 #include <limits>
+#include <optional>
 #include <vector>
 
 namespace KORU::TEST::FINDERS
@@ -276,6 +277,34 @@ TEST(TorvePeakWalk, ACorrectionWithoutCalibrationEndsTheSearchAtTheFirstRecorded
     const auto y = Gaussians(300, {{50.0, 3.0, 100.0}, {150.0, 3.0, 100.0}, {250.0, 3.0, 100.0}});
     EXPECT_EQ(Search(finder, y), kTorveCorrectionWithoutCalibration);
     EXPECT_EQ(finder.GetPeakList().GetNumPeaks(), 1u) << "the list holds the recorded peak only";
+}
+
+TEST(TorvePeakWalk, MinimumPositionIsTheFirstSmallestFromStartToTheSliceEnd)
+{
+    // The slice is y[2] .. y[8]; the points outside it are smaller still.
+    const std::vector<double> y{-50.0, -40.0, 5.0, 3.0, 4.0, 1.0, 6.0, 1.0, 2.0, -60.0};
+    const CTorveFinderImp::SWalkRange range{&y, nullptr, 2, 7, 3.0};
+    struct Case
+    {
+        size_t start;
+        std::optional<size_t> expected;
+    };
+    const Case cases[] = {
+        {0, 3},            // ties: the first smallest wins
+        {4, 5},            // from the second of the tied minima
+        {5, 5},
+        {6, 6},            // start is the last point
+        {7, std::nullopt}, // past the slice
+    };
+    for (const Case& c : cases)
+    {
+        EXPECT_EQ(CTorveFinderImp::MinimumPosition(range, c.start), c.expected) << "start " << c.start;
+    }
+    const std::vector<double> one{9.0};
+    EXPECT_EQ(CTorveFinderImp::MinimumPosition({&one, nullptr, 0, 1, 3.0}, 0), std::optional<size_t>(0));
+    // A slice that reaches beyond y is none, not a read past its end.
+    EXPECT_EQ(CTorveFinderImp::MinimumPosition({&one, nullptr, 0, 2, 3.0}, 0), std::nullopt);
+    EXPECT_EQ(CTorveFinderImp::MinimumPosition({&one, nullptr, 3, 1, 3.0}, 0), std::nullopt);
 }
 
 } // namespace
