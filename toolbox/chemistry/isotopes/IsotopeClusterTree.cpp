@@ -17,9 +17,10 @@ namespace KORU::QOR::ISOCLUSTERTREE
 namespace
 {
 
-// Keyed by element key, the threshold the element was computed with (the
-// tree's threshold / 10) and the resolution. Never destroyed: a tree that
-// outlives static destruction can still empty it.
+// Keyed by the element's isotope data, atom count, the threshold the element
+// is computed with (the tree's threshold / 10) and the resolution
+// (ElementDataKey). Never destroyed: a tree that outlives static destruction
+// can still empty it.
 CSharedCache<CClusterElement>& Cache()
 {
     static auto* cache = new CSharedCache<CClusterElement>;
@@ -33,20 +34,6 @@ CComputedStore<CClusterElement>& ComputedElements()
 {
     static auto* store = new CComputedStore<CClusterElement>;
     return *store;
-}
-
-CComputedStore<CClusterElement>::Key ComputedKey(const CClusterElement& element, double threshold,
-                                                 double resolution)
-{
-    std::vector<double> numbers{static_cast<double>(element.GetAtomCount()), threshold, resolution};
-    numbers.reserve(3 + 3 * element.GetIsotopes().size());
-    for (const auto& isotope : element.GetIsotopes())
-    {
-        numbers.push_back(static_cast<double>(isotope->m_nNominalMass));
-        numbers.push_back(isotope->m_dMass);
-        numbers.push_back(isotope->m_dAbundance);
-    }
-    return {element.GetSymbol(), std::move(numbers)};
 }
 
 } // namespace
@@ -103,6 +90,7 @@ void CIsotopeClusterTree::SplitComposition(const AtomComposition_t& composition)
         }
     }
     m_vElementKeys.clear();
+    m_vDataKeys.clear();
     m_vElements.clear();
     m_vPending.clear();
     initClusterElements(split);
@@ -126,19 +114,23 @@ void CIsotopeClusterTree::initClusterElements(const AtomComposition_t& compositi
         }
         const uint64_t n = TruncateToUInt64(static_cast<double>(count));
         const CAtoms& atom = *entry.first;
-        const std::string key = atom.GetSymbol() + std::to_string(n);
-        // A key already in this tree (the equal halves of a split element)
-        // uses the same element.
-        const auto at = static_cast<size_t>(std::find(m_vElementKeys.begin(), m_vElementKeys.end(), key) -
-                                            m_vElementKeys.begin());
-        m_vElementKeys.push_back(key);
-        if (at + 1 < m_vElementKeys.size())
+        // The cache and the store are keyed by the isotope data too, so an
+        // atom of another table that shares the symbol meets only its own
+        // elements.
+        ElementDataKey dataKey = MakeElementDataKey(atom, n, elementThreshold, m_dResolution);
+        // An element already in this tree (the equal halves of a split
+        // element) is used again.
+        const auto at = static_cast<size_t>(std::find(m_vDataKeys.begin(), m_vDataKeys.end(), dataKey) -
+                                            m_vDataKeys.begin());
+        m_vElementKeys.push_back(atom.GetSymbol() + std::to_string(n));
+        m_vDataKeys.push_back(std::move(dataKey));
+        if (at + 1 < m_vDataKeys.size())
         {
             m_vElements.push_back(m_vElements[at]);
             m_vPending.push_back(m_vPending[at]);
             continue;
         }
-        if (auto cached = Cache().Find({key, elementThreshold, m_dResolution}))
+        if (auto cached = Cache().Find(m_vDataKeys.back()))
         {
             m_vElements.push_back(std::move(cached));
             m_vPending.push_back(nullptr);
@@ -178,16 +170,15 @@ void CIsotopeClusterTree::RefreshClusterElements()
         {
             continue;
         }
-        const CSharedCache<CClusterElement>::Key key{m_vElementKeys[i], elementThreshold, m_dResolution};
+        const ElementDataKey& key = m_vDataKeys[i];
         std::shared_ptr<const CClusterElement> computed = Cache().Find(key);
         if (!computed)
         {
-            const auto storeKey = ComputedKey(*pending, elementThreshold, m_dResolution);
-            computed = ComputedElements().Find(storeKey);
+            computed = ComputedElements().Find(key);
             if (!computed)
             {
                 pending->Compute(elementThreshold, m_dResolution);
-                ComputedElements().Keep(storeKey, pending);
+                ComputedElements().Keep(key, pending);
                 computed = pending;
             }
             computed = Cache().Publish(key, computed);
