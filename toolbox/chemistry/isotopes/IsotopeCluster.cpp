@@ -100,7 +100,7 @@ uint64_t CIsotopeCluster::BuildElementalIsotopomers(const AtomComposition_t& com
         // One key for the cache and the store: the settings and every
         // isotope's nominal mass, mass and abundance, so that an atom of
         // another table that shares the symbol has entries of its own.
-        const ElementDataKey storeKey = MakeElementDataKey(atom, n, m_dResolution, m_dThreshold);
+        ElementDataKey storeKey = MakeElementDataKey(atom, n, m_dResolution, m_dThreshold);
         if (auto cached = cache.Find(storeKey))
         {
             m_vIsotopomers.push_back(std::move(cached));
@@ -133,7 +133,7 @@ uint64_t CIsotopeCluster::BuildElementalIsotopomers(const AtomComposition_t& com
             ComputedIsotopomers().Keep(storeKey, isotopomer);
             computed = std::move(isotopomer);
         }
-        m_vIsotopomers.push_back(cache.Publish(storeKey, std::move(computed)));
+        m_vIsotopomers.push_back(cache.Publish(std::move(storeKey), std::move(computed)));
     }
     return 0;
 }

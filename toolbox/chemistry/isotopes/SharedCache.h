@@ -45,8 +45,9 @@ public:
     }
 
     // Publishes a computed entry; when another thread was first, its entry
-    // is the one kept and returned.
-    std::shared_ptr<const Value> Publish(const Key& key, std::shared_ptr<const Value> value)
+    // is the one kept and returned. The key is taken by value, so that a
+    // caller done with it hands it over without a copy.
+    std::shared_ptr<const Value> Publish(Key key, std::shared_ptr<const Value> value)
     {
         if (!IsOrderedKey(key) || !value)
         {
@@ -62,7 +63,7 @@ public:
         {
             m_Entries.clear();
         }
-        return m_Entries.emplace(key, std::move(value)).first->second;
+        return m_Entries.emplace(std::move(key), std::move(value)).first->second;
     }
 
     void Clear()
