@@ -10,6 +10,7 @@
 #include <limits>
 #include <sstream>
 #include <stdexcept>
+#include <utility>
 
 namespace KORU::QOR::ISOCLUSTERTREE
 {
@@ -100,6 +101,10 @@ void CIsotopeClusterTree::initClusterElements(const AtomComposition_t& compositi
 {
     m_nMaxCombinationCount = 0;
     const double elementThreshold = m_dThreshold / 10.0;
+    m_vElementKeys.reserve(composition.size());
+    m_vDataKeys.reserve(composition.size());
+    m_vElements.reserve(composition.size());
+    m_vPending.reserve(composition.size());
     for (const AtomCompositionEntry& entry : composition)
     {
         if (!entry.first)
@@ -170,7 +175,7 @@ void CIsotopeClusterTree::RefreshClusterElements()
         {
             continue;
         }
-        const ElementDataKey& key = m_vDataKeys[i];
+        ElementDataKey& key = m_vDataKeys[i];
         std::shared_ptr<const CClusterElement> computed = Cache().Find(key);
         if (!computed)
         {
@@ -181,7 +186,8 @@ void CIsotopeClusterTree::RefreshClusterElements()
                 ComputedElements().Keep(key, pending);
                 computed = pending;
             }
-            computed = Cache().Publish(key, computed);
+            // The key is not needed once its element is resolved.
+            computed = Cache().Publish(std::move(key), computed);
         }
         for (size_t j = i; j < m_vPending.size(); ++j)
         {

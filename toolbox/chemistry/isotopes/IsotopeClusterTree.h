@@ -164,7 +164,8 @@ private:
 
     std::vector<std::string> m_vElementKeys;
     // Parallel to the keys: what the shared cache and the store know each
-    // element by (its isotope data and the settings).
+    // element by (its isotope data and the settings); a pending element's
+    // key is handed to the shared cache when the element is resolved.
     std::vector<ElementDataKey> m_vDataKeys;
     // Parallel to the keys: the tree's own cluster elements (the two equal
     // halves of a split element share one), and those not computed yet.
