@@ -54,16 +54,17 @@ public:
             return value;
         }
         const std::lock_guard<std::mutex> lock(m_Mutex);
-        const auto it = m_Entries.find(key);
-        if (it != m_Entries.end())
+        auto it = m_Entries.lower_bound(key);
+        if (it != m_Entries.end() && !(key < it->first))
         {
             return it->second;
         }
         if (m_Entries.size() >= kMaxEntries)
         {
             m_Entries.clear();
+            it = m_Entries.end();
         }
-        return m_Entries.emplace(std::move(key), std::move(value)).first->second;
+        return m_Entries.emplace_hint(it, std::move(key), std::move(value))->second;
     }
 
     void Clear()
