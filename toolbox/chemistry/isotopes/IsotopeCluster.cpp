@@ -95,12 +95,11 @@ uint64_t CIsotopeCluster::BuildElementalIsotopomers(const AtomComposition_t& com
         }
         const uint64_t n = TruncateToUInt32(entry.second);
         const CAtoms& atom = *entry.first;
-        const std::string key = atom.GetSymbol() + std::to_string(n);
-        m_vElementKeys.push_back(key);
         // One key for the cache and the store: the settings and every
         // isotope's nominal mass, mass and abundance, so that an atom of
         // another table that shares the symbol has entries of its own.
         ElementDataKey storeKey = MakeElementDataKey(atom, n, m_dResolution, m_dThreshold);
+        m_vElementKeys.push_back(storeKey.first + std::to_string(n));
         if (auto cached = cache.Find(storeKey))
         {
             m_vIsotopomers.push_back(std::move(cached));

@@ -127,7 +127,7 @@ void CIsotopeClusterTree::initClusterElements(const AtomComposition_t& compositi
         // element) is used again.
         const auto at = static_cast<size_t>(std::find(m_vDataKeys.begin(), m_vDataKeys.end(), dataKey) -
                                             m_vDataKeys.begin());
-        m_vElementKeys.push_back(atom.GetSymbol() + std::to_string(n));
+        m_vElementKeys.push_back(dataKey.first + std::to_string(n));
         m_vDataKeys.push_back(std::move(dataKey));
         if (at + 1 < m_vDataKeys.size())
         {
