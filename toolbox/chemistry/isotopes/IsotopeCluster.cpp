@@ -132,7 +132,10 @@ uint64_t CIsotopeCluster::BuildElementalIsotopomers(const AtomComposition_t& com
             ComputedIsotopomers().Keep(storeKey, isotopomer);
             computed = std::move(isotopomer);
         }
-        m_vIsotopomers.push_back(cache.Publish(std::move(storeKey), std::move(computed)));
+        // A cluster that empties the cache when it ends publishes nothing:
+        // the store already holds the list for every later calculation.
+        m_vIsotopomers.push_back(m_bKeepCache ? cache.Publish(std::move(storeKey), std::move(computed))
+                                              : std::move(computed));
     }
     return 0;
 }

@@ -186,8 +186,13 @@ void CIsotopeClusterTree::RefreshClusterElements()
                 ComputedElements().Keep(key, pending);
                 computed = pending;
             }
-            // The key is not needed once its element is resolved.
-            computed = Cache().Publish(std::move(key), computed);
+            // A tree that empties the cache when it ends publishes nothing:
+            // the store already holds the element for every later tree. The
+            // key is not needed once its element is resolved.
+            if (m_bKeepCache)
+            {
+                computed = Cache().Publish(std::move(key), computed);
+            }
         }
         for (size_t j = i; j < m_vPending.size(); ++j)
         {

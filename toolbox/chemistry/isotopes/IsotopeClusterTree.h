@@ -11,13 +11,14 @@
 // keyed by everything that decides them: element symbol, atom count, every
 // isotope's nominal mass, mass and abundance, element threshold and
 // resolution; it holds at most 512 entries and starts over beyond them
-// (SharedCache.h). A cached element is computed once and never changed
-// again; each tree holds its own references to its elements, so emptying the
-// cache (ClearCache, or a tree destroyed without the keep-cache flag) never
-// takes an element from a tree that uses it. The
-// cache is guarded by a mutex, so trees of different formulas can be built
-// and computed on different threads; one tree is used by one thread at a
-// time. Computed elements are also kept in a store keyed by their isotope
+// (SharedCache.h). Every tree looks there first; only a tree with the
+// keep-cache flag publishes its elements there (one without it would empty
+// the cache at its end anyway). A cached element is computed once and never
+// changed again; each tree holds its own references to its elements, so
+// emptying the cache (ClearCache, or a tree destroyed without the keep-cache
+// flag) never takes an element from a tree that uses it. The cache is
+// guarded by a mutex, so trees of different formulas can be built and
+// computed on different threads; one tree is used by one thread at a time. Computed elements are also kept in a store keyed by their isotope
 // data (ComputedStore.h) that emptying the cache leaves alone, so repeated
 // calculations compute each element once.
 #pragma once

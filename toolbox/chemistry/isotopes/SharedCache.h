@@ -4,8 +4,10 @@
 // settings and every isotope's nominal mass, mass and abundance), so two
 // periodic tables whose atoms share a symbol but not their isotopes never
 // meet each other's entries, on one thread or on several, whether or not a
-// calculation keeps the cache. Entries are computed once and never changed
-// again; the cache is guarded by a mutex.
+// calculation keeps the cache. Only calculations that keep the cache publish
+// into it; the others read it and leave their lists to the computed store.
+// Entries are computed once and never changed again; the cache is guarded by
+// a mutex.
 //
 // Bound: at most kMaxEntries (512) entries. Publishing a new key into a full
 // cache empties it first and starts over, as the computed store does. Every

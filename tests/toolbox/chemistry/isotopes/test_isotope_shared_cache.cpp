@@ -90,6 +90,12 @@ TEST(IsotopeSharedCache, EachTableGetsItsOwnPatternInEitherOrder)
                 EXPECT_EQ(a.intensities, freshFirst.intensities);
                 EXPECT_EQ(b.masses, freshSecond.masses);
                 EXPECT_EQ(b.intensities, freshSecond.intensities);
+                // Calculations that empty the cache at their end leave
+                // nothing in it; those that keep it leave each table's
+                // carbon and the hydrogen and oxygen the tables share.
+                EXPECT_EQ(CIsotopeCluster::GetIsotopomerCacheSize() +
+                              ISOCLUSTERTREE::CIsotopeClusterTree::GetCacheSize(),
+                          keepCache ? 4U : 0U);
             }
         }
     }
