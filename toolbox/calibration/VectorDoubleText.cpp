@@ -1,5 +1,7 @@
 #include "toolbox/calibration/VectorDoubleText.h"
 
+#include "platform/NumberText.h"
+
 #include <cctype>
 #include <cerrno>
 #include <cstdint>
@@ -86,7 +88,7 @@ bool ParseVectorDouble(const char* buffer, const char*& end, std::vector<double>
     std::vector<double> parsed;
     for (long i = 0; i < count; ++i)
     {
-        const double v = std::strtod(p, &after);
+        const double v = KORU::PLATFORM::StrtodC(p, &after);
         if (after == p)
         {
             return false;

@@ -1,5 +1,6 @@
 #include "toolbox/chemistry/ElementComposition.h"
 
+#include "platform/NumberText.h"
 #include "toolbox/chemistry/ChemToolsException.h"
 #include "toolbox/chemistry/SumFormula.h"
 #include "toolbox/core/NumericCast.h"
@@ -31,9 +32,9 @@ double TruncatedChecked(double value)
 // printf formatting into a string of the size the text needs.
 std::string Format(const char* format, double value)
 {
-    const int size = std::snprintf(nullptr, 0, format, value);
+    const int size = KORU::PLATFORM::SnprintfC(nullptr, 0, format, value);
     std::string text(static_cast<std::size_t>(std::max(size, 0)) + 1, '\0');
-    std::snprintf(text.data(), text.size(), format, value);
+    KORU::PLATFORM::SnprintfC(text.data(), text.size(), format, value);
     text.resize(static_cast<std::size_t>(std::max(size, 0)));
     return text;
 }

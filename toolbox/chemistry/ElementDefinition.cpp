@@ -1,5 +1,6 @@
 #include "toolbox/chemistry/ElementDefinition.h"
 
+#include "platform/NumberText.h"
 #include "toolbox/chemistry/TextWords.h"
 
 #include <cerrno>
@@ -25,7 +26,7 @@ bool ReadLeadingNumber(const std::string& part, double& value, std::string& rest
     }
     const char* begin = part.c_str();
     char* end = nullptr;
-    const double parsed = std::strtod(begin, &end);
+    const double parsed = KORU::PLATFORM::StrtodC(begin, &end);
     if (end == begin)
     {
         return false;
@@ -107,7 +108,7 @@ CIsotopeDefinition::CIsotopeDefinition(std::string text) : m_Text(std::move(text
         }
         IsotopeShare share;
         share.massNumber = static_cast<int32_t>(massNumber);
-        share.abundance = std::strtod(piece.c_str() + comma + 1, nullptr);
+        share.abundance = KORU::PLATFORM::AtofC(piece.c_str() + comma + 1);
         sum += share.abundance;
         shares.push_back(share);
     }

@@ -1,5 +1,6 @@
 // The text toolkit of CParsingTools: normalising a formula into symbol and
 // count words, reading those pairs, and multiplying out bracket groups.
+#include "platform/NumberText.h"
 #include "toolbox/chemistry/ParsingTools.h"
 #include "toolbox/chemistry/TextWords.h"
 
@@ -146,7 +147,7 @@ bool CParsingTools::ParseFormula(const std::string& formula, std::vector<std::st
         }
         const char* begin = words[w + 1].c_str();
         char* end = nullptr;
-        const double count = std::strtod(begin, &end);
+        const double count = KORU::PLATFORM::StrtodC(begin, &end);
         // A count that is not a number, not finite or negative ends the
         // reading; the pairs read so far stay.
         if (end == begin || !std::isfinite(count) || count < 0.0)
@@ -408,7 +409,7 @@ bool CParsingTools::ExpandGroupAt(std::string& part, std::size_t depth) const
         {
             ++digits;
         }
-        const double m = digits > 0 ? std::strtod(multiplier.substr(0, digits).c_str(), nullptr) : 1.0;
+        const double m = digits > 0 ? KORU::PLATFORM::AtofC(multiplier.substr(0, digits).c_str()) : 1.0;
         std::vector<std::string> symbols;
         std::vector<double> counts;
         if (!ParseFormula(inner, symbols, counts))

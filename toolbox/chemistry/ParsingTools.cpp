@@ -1,6 +1,8 @@
 // Character classes, the symbol check and the count text of CParsingTools.
 #include "toolbox/chemistry/ParsingTools.h"
 
+#include "platform/NumberText.h"
+
 #include <array>
 #include <charconv>
 #include <cmath>
@@ -93,7 +95,7 @@ std::string CParsingTools::FormatCount(double count)
     // The stream's default notation (6 significant digits, no trailing
     // zeros) wherever it needs no exponent ...
     std::array<char, 512> buffer{};
-    const int n = std::snprintf(buffer.data(), buffer.size(), "%g", count);
+    const int n = KORU::PLATFORM::SnprintfC(buffer.data(), buffer.size(), "%g", count);
     std::string text(buffer.data(), static_cast<std::size_t>(n));
     if (text.find('e') == std::string::npos)
     {

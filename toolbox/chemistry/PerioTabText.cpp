@@ -1,5 +1,6 @@
 // The periodic-table text format: reading user tables into a table and
 // writing tables in the same format.
+#include "platform/NumberText.h"
 #include "toolbox/chemistry/ChemToolsException.h"
 #include "toolbox/chemistry/PerioTab.h"
 #include "toolbox/chemistry/TextWords.h"
@@ -42,7 +43,7 @@ bool ReadInt32(const std::string& field, int32_t& value)
 // The longest floating-point prefix of a field, as atof reads it.
 double ReadDouble(const std::string& field)
 {
-    return std::strtod(field.c_str(), nullptr);
+    return KORU::PLATFORM::AtofC(field.c_str());
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 #include "toolbox/chemistry/SumFormulaGrammar.h"
 
+#include "platform/NumberText.h"
 #include "toolbox/chemistry/ParsingTools.h"
 
 #include <algorithm>
@@ -45,7 +46,7 @@ const std::string kChargeAlternative = "(" + kCharge + ")";
 
 double CountOf(const std::string& text)
 {
-    return std::strtod(text.c_str(), nullptr);
+    return KORU::PLATFORM::AtofC(text.c_str());
 }
 
 // Digit runs this short are exact integers when read digit by digit, the

@@ -1,5 +1,6 @@
 #include "toolbox/numerics/Householder.h"
 
+#include "platform/NumberText.h"
 #include "toolbox/numerics/LeastSquaresTrace.h"
 
 #include <cmath>
@@ -342,7 +343,8 @@ void LSS_PrintMatrixStrided(const double* values, int rows, int cols, int colStr
         for (int j = 0; j < cols; ++j)
         {
             char number[64];
-            std::snprintf(number, sizeof number, "%10.10lf ", values[At(i, rowStride) + At(j, colStride)]);
+            KORU::PLATFORM::SnprintfC(number, sizeof number, "%10.10lf ",
+                                      values[At(i, rowStride) + At(j, colStride)]);
             line += number;
         }
         line += "\n";

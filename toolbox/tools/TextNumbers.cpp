@@ -1,6 +1,7 @@
 #include "toolbox/tools/TextNumbers.h"
 
 #include "foundation/RawDataFiles.h"
+#include "platform/NumberText.h"
 
 #include <cerrno>
 #include <charconv>
@@ -30,7 +31,7 @@ bool IsDigit(char c)
 bool ScanDouble(const char* text, double& value, const char** end)
 {
     char* stop = nullptr;
-    const double converted = std::strtod(text, &stop);
+    const double converted = KORU::PLATFORM::StrtodC(text, &stop);
     if (stop == text)
     {
         return false;

@@ -26,6 +26,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <limits>
+#include <math.h>
 #include <optional>
 #include <stdexcept>
 #include <utility>
@@ -38,6 +39,15 @@ namespace
 {
 
 constexpr double kMergeTolerance = 1e-6;
+
+// log(x!) for a whole x >= 0. std::lgamma writes the sign of its result to
+// the process-wide signgam, a data race when two threads run this method at
+// once; lgamma_r hands the sign back instead and gives the same value.
+double LogFactorial(double x)
+{
+    int sign = 0;
+    return ::lgamma_r(x + 1.0, &sign);
+}
 
 // The isotopes of positive abundance of one element.
 struct CIsotopes
@@ -115,7 +125,7 @@ CBinomialRange BinomialSubconfigurations(const CIsotopes& isotopes, uint64_t ato
         mode -= 1.0;
     }
     const double logMode =
-        std::lgamma(n + 1.0) - std::lgamma(mode + 1.0) - std::lgamma(n - mode + 1.0) + mode * la1 + (n - mode) * la0;
+        LogFactorial(n) - LogFactorial(mode) - LogFactorial(n - mode) + mode * la1 + (n - mode) * la0;
     if (logMode < logFloor)
     {
         return out;
@@ -258,12 +268,12 @@ CSubconfigurations MultinomialSubconfigurations(const CIsotopes& isotopes, uint6
     const size_t k = isotopes.abundances.size();
     const auto& logAbundances = isotopes.logAbundances;
     const auto n = static_cast<double>(atoms);
-    const double logFactorialN = std::lgamma(n + 1.0);
+    const double logFactorialN = LogFactorial(n);
     const auto logProbability = [&](const std::vector<double>& c) {
         double value = logFactorialN;
         for (size_t i = 0; i < k; ++i)
         {
-            value += c[i] * logAbundances[i] - std::lgamma(c[i] + 1.0);
+            value += c[i] * logAbundances[i] - LogFactorial(c[i]);
         }
         return value;
     };

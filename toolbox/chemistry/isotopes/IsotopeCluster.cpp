@@ -19,8 +19,9 @@ namespace KORU::QOR
 namespace
 {
 
-// Keyed by element key ("C12"), resolution and threshold. Never destroyed,
-// so a cluster destroyed during static destruction can still empty it.
+// Keyed by the element's isotope data, atom count, resolution and threshold
+// (ElementDataKey). Never destroyed, so a cluster destroyed during static
+// destruction can still empty it.
 CSharedCache<CElementalIsotopomer>& IsotopomerCache()
 {
     static auto* cache = new CSharedCache<CElementalIsotopomer>;
@@ -94,34 +95,19 @@ uint64_t CIsotopeCluster::BuildElementalIsotopomers(const AtomComposition_t& com
         }
         const uint64_t n = TruncateToUInt32(entry.second);
         const CAtoms& atom = *entry.first;
-        const std::string key = atom.GetSymbol() + std::to_string(n);
-        m_vElementKeys.push_back(key);
-        const CSharedCache<CElementalIsotopomer>::Key cacheKey{key, m_dResolution, m_dThreshold};
-        if (auto cached = cache.Find(cacheKey))
+        // One key for the cache and the store: the settings and every
+        // isotope's nominal mass, mass and abundance, so that an atom of
+        // another table that shares the symbol has entries of its own.
+        ElementDataKey storeKey = MakeElementDataKey(atom, n, m_dResolution, m_dThreshold);
+        m_vElementKeys.push_back(storeKey.first + std::to_string(n));
+        if (auto cached = cache.Find(storeKey))
         {
             m_vIsotopomers.push_back(std::move(cached));
             continue;
         }
-        // The store's key holds the settings and every isotope's nominal
-        // mass, mass and abundance; the lists themselves are made only when
-        // the store has no entry for them.
         const uint64_t first = atom.GetLightestIndex();
         const uint64_t end = atom.GetLastPositiveIndex() < atom.GetIsotopeCount() ? atom.GetLastPositiveIndex() + 1
                                                                                   : atom.GetIsotopeCount();
-        std::vector<double> numbers{static_cast<double>(n), m_dResolution, m_dThreshold};
-        numbers.reserve(3 + 3 * static_cast<size_t>(end > first ? end - first : 0));
-        for (uint64_t i = first; i < end; ++i)
-        {
-            const double a = atom.GetIsotopeAbundance(i);
-            if (a == 0.0)
-            {
-                continue;
-            }
-            numbers.insert(numbers.end(),
-                           {static_cast<double>(static_cast<uint64_t>(atom.GetIsotopeNominalMass(i))),
-                            atom.GetIsotopeMass(i), a});
-        }
-        const CComputedStore<CElementalIsotopomer>::Key storeKey{atom.GetSymbol(), std::move(numbers)};
         std::shared_ptr<const CElementalIsotopomer> computed = ComputedIsotopomers().Find(storeKey);
         if (!computed)
         {
@@ -146,7 +132,10 @@ uint64_t CIsotopeCluster::BuildElementalIsotopomers(const AtomComposition_t& com
             ComputedIsotopomers().Keep(storeKey, isotopomer);
             computed = std::move(isotopomer);
         }
-        m_vIsotopomers.push_back(cache.Publish(cacheKey, std::move(computed)));
+        // A cluster that empties the cache when it ends publishes nothing:
+        // the store already holds the list for every later calculation.
+        m_vIsotopomers.push_back(m_bKeepCache ? cache.Publish(std::move(storeKey), std::move(computed))
+                                              : std::move(computed));
     }
     return 0;
 }

@@ -6,11 +6,14 @@
 // the rest are merged within the resolution and normalised to the largest.
 //
 // Isotopomer lists are shared between clusters through one process-wide
-// cache keyed by symbol, atom count, resolution and threshold, guarded by a
-// mutex and holding entries that never change. Each cluster keeps its own
-// references, so emptying the cache never takes a list from a cluster that
-// uses it. Computed lists are also kept in a store keyed by their isotope
-// data (ComputedStore.h) that emptying the cache leaves alone.
+// cache keyed by symbol, atom count, every isotope's nominal mass, mass and
+// abundance, resolution and threshold, guarded by a mutex, holding entries
+// that never change and at most 512 of them (SharedCache.h). Every cluster
+// looks there first; only a cluster with the keep-cache flag publishes its
+// lists there (one without it would empty the cache at its end anyway).
+// Each cluster keeps its own references, so emptying the cache never takes a
+// list from a cluster that uses it. Computed lists are also kept in a store
+// of the same key (ComputedStore.h) that emptying the cache leaves alone.
 #pragma once
 
 #include "toolbox/chemistry/AtomComposition.h"

@@ -10,6 +10,7 @@
 #include <limits>
 #include <sstream>
 #include <stdexcept>
+#include <utility>
 
 namespace KORU::QOR::ISOCLUSTERTREE
 {
@@ -17,9 +18,10 @@ namespace KORU::QOR::ISOCLUSTERTREE
 namespace
 {
 
-// Keyed by element key, the threshold the element was computed with (the
-// tree's threshold / 10) and the resolution. Never destroyed: a tree that
-// outlives static destruction can still empty it.
+// Keyed by the element's isotope data, atom count, the threshold the element
+// is computed with (the tree's threshold / 10) and the resolution
+// (ElementDataKey). Never destroyed: a tree that outlives static destruction
+// can still empty it.
 CSharedCache<CClusterElement>& Cache()
 {
     static auto* cache = new CSharedCache<CClusterElement>;
@@ -33,20 +35,6 @@ CComputedStore<CClusterElement>& ComputedElements()
 {
     static auto* store = new CComputedStore<CClusterElement>;
     return *store;
-}
-
-CComputedStore<CClusterElement>::Key ComputedKey(const CClusterElement& element, double threshold,
-                                                 double resolution)
-{
-    std::vector<double> numbers{static_cast<double>(element.GetAtomCount()), threshold, resolution};
-    numbers.reserve(3 + 3 * element.GetIsotopes().size());
-    for (const auto& isotope : element.GetIsotopes())
-    {
-        numbers.push_back(static_cast<double>(isotope->m_nNominalMass));
-        numbers.push_back(isotope->m_dMass);
-        numbers.push_back(isotope->m_dAbundance);
-    }
-    return {element.GetSymbol(), std::move(numbers)};
 }
 
 } // namespace
@@ -103,6 +91,7 @@ void CIsotopeClusterTree::SplitComposition(const AtomComposition_t& composition)
         }
     }
     m_vElementKeys.clear();
+    m_vDataKeys.clear();
     m_vElements.clear();
     m_vPending.clear();
     initClusterElements(split);
@@ -112,6 +101,10 @@ void CIsotopeClusterTree::initClusterElements(const AtomComposition_t& compositi
 {
     m_nMaxCombinationCount = 0;
     const double elementThreshold = m_dThreshold / 10.0;
+    m_vElementKeys.reserve(composition.size());
+    m_vDataKeys.reserve(composition.size());
+    m_vElements.reserve(composition.size());
+    m_vPending.reserve(composition.size());
     for (const AtomCompositionEntry& entry : composition)
     {
         if (!entry.first)
@@ -126,19 +119,23 @@ void CIsotopeClusterTree::initClusterElements(const AtomComposition_t& compositi
         }
         const uint64_t n = TruncateToUInt64(static_cast<double>(count));
         const CAtoms& atom = *entry.first;
-        const std::string key = atom.GetSymbol() + std::to_string(n);
-        // A key already in this tree (the equal halves of a split element)
-        // uses the same element.
-        const auto at = static_cast<size_t>(std::find(m_vElementKeys.begin(), m_vElementKeys.end(), key) -
-                                            m_vElementKeys.begin());
-        m_vElementKeys.push_back(key);
-        if (at + 1 < m_vElementKeys.size())
+        // The cache and the store are keyed by the isotope data too, so an
+        // atom of another table that shares the symbol meets only its own
+        // elements.
+        ElementDataKey dataKey = MakeElementDataKey(atom, n, elementThreshold, m_dResolution);
+        // An element already in this tree (the equal halves of a split
+        // element) is used again.
+        const auto at = static_cast<size_t>(std::find(m_vDataKeys.begin(), m_vDataKeys.end(), dataKey) -
+                                            m_vDataKeys.begin());
+        m_vElementKeys.push_back(dataKey.first + std::to_string(n));
+        m_vDataKeys.push_back(std::move(dataKey));
+        if (at + 1 < m_vDataKeys.size())
         {
             m_vElements.push_back(m_vElements[at]);
             m_vPending.push_back(m_vPending[at]);
             continue;
         }
-        if (auto cached = Cache().Find({key, elementThreshold, m_dResolution}))
+        if (auto cached = Cache().Find(m_vDataKeys.back()))
         {
             m_vElements.push_back(std::move(cached));
             m_vPending.push_back(nullptr);
@@ -178,19 +175,24 @@ void CIsotopeClusterTree::RefreshClusterElements()
         {
             continue;
         }
-        const CSharedCache<CClusterElement>::Key key{m_vElementKeys[i], elementThreshold, m_dResolution};
+        ElementDataKey& key = m_vDataKeys[i];
         std::shared_ptr<const CClusterElement> computed = Cache().Find(key);
         if (!computed)
         {
-            const auto storeKey = ComputedKey(*pending, elementThreshold, m_dResolution);
-            computed = ComputedElements().Find(storeKey);
+            computed = ComputedElements().Find(key);
             if (!computed)
             {
                 pending->Compute(elementThreshold, m_dResolution);
-                ComputedElements().Keep(storeKey, pending);
+                ComputedElements().Keep(key, pending);
                 computed = pending;
             }
-            computed = Cache().Publish(key, computed);
+            // A tree that empties the cache when it ends publishes nothing:
+            // the store already holds the element for every later tree. The
+            // key is not needed once its element is resolved.
+            if (m_bKeepCache)
+            {
+                computed = Cache().Publish(std::move(key), computed);
+            }
         }
         for (size_t j = i; j < m_vPending.size(); ++j)
         {

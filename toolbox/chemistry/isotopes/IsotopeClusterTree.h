@@ -8,20 +8,24 @@
 // a peak's most probable isotopologue can be read back.
 //
 // Cluster elements are shared between trees through one process-wide cache
-// keyed by everything that decides them: element symbol, atom count,
-// element threshold and resolution. A cached element is computed once and
-// never changed again; each tree holds its own references to its elements,
-// so emptying the cache (ClearCache, or a tree destroyed without the
-// keep-cache flag) never takes an element from a tree that uses it. The
-// cache is guarded by a mutex, so trees of different formulas can be built
-// and computed on different threads; one tree is used by one thread at a
-// time. Computed elements are also kept in a store keyed by their isotope
+// keyed by everything that decides them: element symbol, atom count, every
+// isotope's nominal mass, mass and abundance, element threshold and
+// resolution; it holds at most 512 entries and starts over beyond them
+// (SharedCache.h). Every tree looks there first; only a tree with the
+// keep-cache flag publishes its elements there (one without it would empty
+// the cache at its end anyway). A cached element is computed once and never
+// changed again; each tree holds its own references to its elements, so
+// emptying the cache (ClearCache, or a tree destroyed without the keep-cache
+// flag) never takes an element from a tree that uses it. The cache is
+// guarded by a mutex, so trees of different formulas can be built and
+// computed on different threads; one tree is used by one thread at a time. Computed elements are also kept in a store keyed by their isotope
 // data (ComputedStore.h) that emptying the cache leaves alone, so repeated
 // calculations compute each element once.
 #pragma once
 
 #include "toolbox/chemistry/AtomComposition.h"
 #include "toolbox/chemistry/isotopes/ClusterElement.h"
+#include "toolbox/chemistry/isotopes/ComputedStore.h"
 #include "toolbox/chemistry/isotopes/TreeComponent.h"
 
 #include <cstddef>
@@ -160,6 +164,10 @@ private:
     };
 
     std::vector<std::string> m_vElementKeys;
+    // Parallel to the keys: what the shared cache and the store know each
+    // element by (its isotope data and the settings); a pending element's
+    // key is handed to the shared cache when the element is resolved.
+    std::vector<ElementDataKey> m_vDataKeys;
     // Parallel to the keys: the tree's own cluster elements (the two equal
     // halves of a split element share one), and those not computed yet.
     std::vector<std::shared_ptr<const CClusterElement>> m_vElements;

@@ -1,5 +1,7 @@
 #include "toolbox/peaks/results/ChromatogramPeak.h"
 
+#include "platform/NumberText.h"
+
 #include <cstdio>
 #include <cstdlib>
 #include <iomanip>
@@ -25,7 +27,7 @@ namespace
 std::string FormatDouble(double value)
 {
     char text[64];
-    std::snprintf(text, sizeof text, "%.25g", value);
+    KORU::PLATFORM::SnprintfC(text, sizeof text, "%.25g", value);
     return text;
 }
 
@@ -192,7 +194,7 @@ void CPFResult::ReadXml(KORU::DRL::GENERIC::CXmlDocument& document, const uint32
     {
         if (document.FindChildElem(fields[i].name))
         {
-            this->*fields[i].value = std::strtod(document.GetChildData().c_str(), nullptr);
+            this->*fields[i].value = KORU::PLATFORM::AtofC(document.GetChildData().c_str());
             this->*fields[i].flag = true;
         }
     }

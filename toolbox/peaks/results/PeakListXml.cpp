@@ -1,6 +1,7 @@
 #include "toolbox/peaks/results/PeakListXml.h"
 
 #include "foundation/XmlDocument.h"
+#include "platform/NumberText.h"
 
 #include <cmath>
 #include <cstdlib>
@@ -146,7 +147,7 @@ uint32_t ReadPeakListXml(CPeakFinderResult& list, std::istream& is)
     {
         return kPeakListElementMissing;
     }
-    const auto number = [&document] { return std::atof(document.GetChildData().c_str()); };
+    const auto number = [&document] { return KORU::PLATFORM::AtofC(document.GetChildData().c_str()); };
     while (document.FindElem("pk"))
     {
         tagPeakFinderResult peak;

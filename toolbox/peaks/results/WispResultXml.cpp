@@ -1,6 +1,7 @@
 // The WISP result's peak-list forms: two variants of the "pklist" XML form
 // and a text table, plain or boxed. Each writes one entry per WISP record in
 // position order and leaves every unset value out.
+#include "platform/NumberText.h"
 #include "toolbox/peaks/results/PeakListXml.h"
 #include "toolbox/peaks/results/WispResult.h"
 
@@ -111,7 +112,7 @@ void CWispResult::WriteXmlWithHeader(std::ostream& os, const std::string& xmlVer
 {
     Declaration(os, xmlVersion, declaration);
     char mass[40];
-    std::snprintf(mass, sizeof mass, "%.17g", parentMass);
+    KORU::PLATFORM::SnprintfC(mass, sizeof mass, "%.17g", parentMass);
     os << "<pklist  version=" << Quoted(version) << "  creator=" << Quoted(creator) << "  date=" << Quoted(date)
        << "  shots=\"" << shots << "\"  spectrumid=" << Quoted(spectrumId) << "  parentmass=\"" << mass
        << "\"  parentcharge=\"" << parentCharge << "\">" << std::endl;

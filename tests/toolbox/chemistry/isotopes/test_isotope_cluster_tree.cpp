@@ -549,7 +549,8 @@ TEST(IsotopeClusterTree, PeaksEqualTheMergeOfEveryMoleculeNode)
 
 // Computed elements are kept across trees; an atom of the same symbol and
 // count with other isotope data must not be served another atom's element,
-// even after the shared cache has been emptied.
+// whether the shared cache was emptied in between or still holds the other
+// atom's element (keep-cache trees, in both orders).
 TEST(IsotopeClusterTree, KeptElementsServeOnlyTheirOwnIsotopeData)
 {
     auto even = std::make_shared<CAtoms>("C", 6);
@@ -557,15 +558,23 @@ TEST(IsotopeClusterTree, KeptElementsServeOnlyTheirOwnIsotopeData)
     even->AddIsotope(13.0033548378, 0.5, 4);
     const AtomComposition_t natural = Entries({{"C", 10}});
     const AtomComposition_t mixed{{even, 10.0}};
+    CIsotopeClusterTree::ClearCache();
     const STreePeaks before = Compute(natural, 30000.0, 0.001, 0);
-    const STreePeaks peaks = Compute(mixed, 30000.0, 0.001, 0);
-    // Binomial: C(10, k) / C(10, 5) at 120 + 1.00335 k.
-    const double binomial[] = {1, 10, 45, 120, 210, 252, 210, 120, 45, 10, 1};
-    ASSERT_EQ(peaks.intensities.size(), 11U);
-    for (size_t k = 0; k <= 10; ++k)
+    for (const bool keepCache : {false, true})
     {
-        EXPECT_NEAR(peaks.intensities[k], binomial[k] / 252.0, 1e-12) << k;
-        EXPECT_NEAR(peaks.masses[k], 120.0 + 1.0033548378 * static_cast<double>(k), 1e-9) << k;
+        SCOPED_TRACE(keepCache);
+        const STreePeaks peaks = Compute(mixed, 30000.0, 0.001, 0, keepCache);
+        // Binomial: C(10, k) / C(10, 5) at 120 + 1.00335 k.
+        const double binomial[] = {1, 10, 45, 120, 210, 252, 210, 120, 45, 10, 1};
+        ASSERT_EQ(peaks.intensities.size(), 11U);
+        for (size_t k = 0; k <= 10; ++k)
+        {
+            EXPECT_NEAR(peaks.intensities[k], binomial[k] / 252.0, 1e-12) << k;
+            EXPECT_NEAR(peaks.masses[k], 120.0 + 1.0033548378 * static_cast<double>(k), 1e-9) << k;
+        }
+        ExpectSamePeaks(Compute(natural, 30000.0, 0.001, 0, keepCache), before);
     }
-    ExpectSamePeaks(Compute(natural, 30000.0, 0.001, 0), before);
+    // The natural element is in the cache now; the other atom is served its own.
+    EXPECT_EQ(Compute(mixed, 30000.0, 0.001, 0, true).intensities.size(), 11U);
+    CIsotopeClusterTree::ClearCache();
 }
