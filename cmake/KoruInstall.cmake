@@ -24,7 +24,8 @@ install(TARGETS koru_regsvr RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 set(KORU_CMAKE_DIR "${CMAKE_INSTALL_LIBDIR}/cmake/Koru")
 install(EXPORT KoruTargets NAMESPACE Koru:: DESTINATION "${KORU_CMAKE_DIR}")
 configure_package_config_file("${PROJECT_SOURCE_DIR}/cmake/KoruConfig.cmake.in"
-  "${PROJECT_BINARY_DIR}/KoruConfig.cmake" INSTALL_DESTINATION "${KORU_CMAKE_DIR}")
+  "${PROJECT_BINARY_DIR}/KoruConfig.cmake" INSTALL_DESTINATION "${KORU_CMAKE_DIR}"
+  PATH_VARS CMAKE_INSTALL_LIBDIR CMAKE_INSTALL_BINDIR)
 write_basic_package_version_file("${PROJECT_BINARY_DIR}/KoruConfigVersion.cmake"
   VERSION ${PROJECT_VERSION} COMPATIBILITY SameMinorVersion)
 install(FILES "${PROJECT_BINARY_DIR}/KoruConfig.cmake" "${PROJECT_BINARY_DIR}/KoruConfigVersion.cmake"

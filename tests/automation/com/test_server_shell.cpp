@@ -198,7 +198,7 @@ TEST_F(ServerShell, OpeningAFolderThatNoFormatRecognisesFailsWithItsMessage)
     EXPECT_EQ(analysis->Open(path.Get()), E_FAIL);
     const CErrorDetails error = TakeError();
     ASSERT_TRUE(error.present);
-    EXPECT_EQ(error.description, "Something unexpected happened.");
+    EXPECT_EQ(error.description, "The folder " + m_Dir.File("unknown") + " holds no analysis of a known kind.");
     EXPECT_EQ(error.guid, IID_IMSAnalysis);
     EXPECT_EQ(error.source, "NUVO.MSAnalysis.1");
 
@@ -212,7 +212,9 @@ TEST_F(ServerShell, ExampleClientReportsAFolderNoFormatRecognises)
     m_Dir.Write("unknown/notes.txt", "nothing to read here");
     const std::string output = m_Dir.File("client.txt");
     EXPECT_EQ(RunProgram(KORU_NUVO_CLIENT, {m_Dir.File("unknown")}, output), 1);
-    EXPECT_NE(ReadFile(output).find("Open: Something unexpected happened."), std::string::npos)
+    EXPECT_NE(ReadFile(output).find("Open: The folder " + m_Dir.File("unknown") +
+                                    " holds no analysis of a known kind."),
+              std::string::npos)
         << ReadFile(output);
     EXPECT_EQ(RunProgram(KORU_NUVO_CLIENT, {}, output), 2);
     EXPECT_NE(ReadFile(output).find("usage: nuvo_client"), std::string::npos);
