@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <vector>
@@ -205,6 +206,30 @@ TEST_F(ServerShell, OpeningAFolderThatNoFormatRecognisesFailsWithItsMessage)
     CComBSTR missing(m_Dir.File("missing"));
     EXPECT_EQ(analysis->Open(missing.Get()), E_FAIL);
     EXPECT_EQ(TakeError().description, "The analysis " + m_Dir.File("missing") + " does not exist.");
+}
+
+TEST_F(ServerShell, AnEmptyFolderAndAnEmptyQelFileAreNamedInTheirMessages)
+{
+    m_Dir.Write("empty/sub/x", "");
+    std::filesystem::remove_all(m_Dir.File("empty/sub"));
+    m_Dir.Write("qel/analysis.qel", "");
+    const struct
+    {
+        std::string path;
+        std::string description;
+    } cases[] = {
+        {m_Dir.File("empty"), "The folder " + m_Dir.File("empty") + " holds no analysis of a known kind."},
+        {m_Dir.File("qel"), "The analysis file " + m_Dir.File("qel") + "/analysis.qel is corrupt."},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.path);
+        CComPtr<IMSAnalysis2> analysis = CreateAnalysis();
+        ASSERT_TRUE(analysis);
+        CComBSTR path(c.path);
+        EXPECT_EQ(analysis->Open(path.Get()), E_FAIL);
+        EXPECT_EQ(TakeError().description, c.description);
+    }
 }
 
 TEST_F(ServerShell, ExampleClientReportsAFolderNoFormatRecognises)
