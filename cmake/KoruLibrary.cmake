@@ -10,7 +10,7 @@ target_compile_options(koru_warnings INTERFACE
 
 include(GNUInstallDirs)
 # Where the installed headers go: the tree's include paths below it, so that
-# "toolbox/peaks/finders/PeakFinder.h" is found as in the tree.
+# "toolbox/peaks/finders/Finder.h" is found as in the tree.
 set(KORU_INSTALL_INCLUDEDIR "${CMAKE_INSTALL_INCLUDEDIR}/koru")
 
 # koru_requirements: what every user of a library of the tree needs, in the
