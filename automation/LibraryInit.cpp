@@ -4,14 +4,7 @@
 #include "automation/generic/PeloException.h"
 #include "dataaccess/CalibrationFactoryRegistry.h"
 #include "foundation/TaggedRecord.h"
-#include "toolbox/calibration/recalibration/FragmentMassRecalibration.h"
-#include "toolbox/chemistry/PerioTab.h"
-#include "toolbox/filters/baselines/BaseLineFilters.h"
-#include "toolbox/filters/smoothing/SmoothingFilterImp.h"
-#include "toolbox/functions/FunctionRegistration.h"
-#include "toolbox/peaks/finders/FinderRegistration.h"
-#include "toolbox/peaks/finders/wisp/WispFinderRegistration.h"
-#include "toolbox/sequences/SequenceRegistration.h"
+#include "toolbox/init/ToolboxInit.h"
 #include "wun/CalibrationServices.h"
 
 #include <initializer_list>
@@ -65,29 +58,10 @@ void InitialiseToolbox()
     // data-access core's step registers them as well; later calls do
     // nothing.
     Koru::WUN::RegisterCalibrationInterfaceClasses();
-    // The function handle's kinds get their implementations; kind 9 (the
-    // calibrators' HPC correction) moves from the handle's built-in stand-in
-    // to the function-object library's element.
-    KORU::QOR::RegisterFunctionObjects();
-    // The peak finders take their rows in the finder factory's table.
-    KORU::QOR::RegisterPeakFinders();
-    // The smoothing and baseline filters take their rows in the filter
-    // factory's table.
-    KORU::QOR::RegisterSmoothingFilters();
-    KORU::QOR::RegisterBaseLineFilters();
-    // The sequence filters take theirs, and the calibration factory's
-    // calibrator from a mass axis its grid step.
-    KORU::QOR::RegisterSequenceFilters();
-    // Every parameter block of the toolbox made from now on shares the
-    // process-wide built-in periodic table.
-    KORU::QOR::RegisterPerioTabSource();
-    // The Kite2 recalibration from one fragment spectrum gets the
-    // recalibration engine's statistical assignment.
-    KORU::QOR::RegisterFragmentMassRecalibration();
-    // The WISP finders (types 2 and 9) take their rows in the finder
-    // factory's table, and the reference-peak assignment of the KITE and
-    // Kite2 calibrators searches with the WISP finder.
-    KORU::QOR::RegisterWispFinders();
+    // Then the toolbox's own start-up (toolbox/init/ToolboxInit.h): function
+    // objects, finders, filters, sequences, periodic table and the fragment
+    // calibrators' slots.
+    KORU::QOR::InitialiseToolbox();
 }
 
 void InitialiseLibrary()

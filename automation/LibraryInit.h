@@ -3,11 +3,9 @@
 // constructors whose order nobody controls.
 //
 // Order:
-//   0. the toolbox: the function objects fill the function handle's kind
-//      table (toolbox/functions/FunctionRegistration.h), the smoothing
-//      filters their rows of the filter factory, and the chemistry library
-//      fills the periodic-table slot of the parameter blocks
-//      (toolbox/core/PerioTabSource.h);
+//   0. the toolbox: the calibration-interface classes, then the toolbox's
+//      own start-up KORU::QOR::InitialiseToolbox (toolbox/init/ToolboxInit.h:
+//      function objects, filter and finder rows, sequences, periodic table);
 //   1. the format libraries register their readers and writers (QEL, KEZ,
 //      TORVE; see automation/adapter/FormatLibraries.h);
 //   2. the data-access core: the calibration-serialisation factories are
@@ -24,9 +22,9 @@ namespace KORU::HALBERDACCESS
 // calls (from any thread) return at once, after the first run has finished.
 void InitialiseLibrary();
 
-// Step 0 on its own: the registrations of the function objects, the
-// calibration-interface classes (which the WISP search needs), the
-// smoothing filters and the periodic table.
+// Step 0 on its own: the calibration-interface classes (which the WISP
+// search needs) and KORU::QOR::InitialiseToolbox. A program that uses only
+// the toolbox calls KORU::QOR::InitialiseToolbox itself.
 void InitialiseToolbox();
 
 // Step 2 on its own: factories, log handler, record tags.

@@ -8,6 +8,50 @@ target_compile_options(koru_warnings INTERFACE
   $<$<COMPILE_LANGUAGE:CXX>:-Wold-style-cast>
   $<$<BOOL:${KORU_WERROR}>:-Werror>)
 
+include(GNUInstallDirs)
+# Where the installed headers go: the tree's include paths below it, so that
+# "toolbox/peaks/finders/Finder.h" is found as in the tree.
+set(KORU_INSTALL_INCLUDEDIR "${CMAKE_INSTALL_INCLUDEDIR}/koru")
+
+# koru_requirements: what every user of a library of the tree needs, in the
+# tree, through add_subdirectory and from the installed package alike: the
+# language level, and the sanitizer run time of a sanitizer build, whose
+# libraries cannot be linked without it. Every library links it publicly.
+add_library(koru_requirements INTERFACE)
+target_compile_features(koru_requirements INTERFACE cxx_std_20)
+if(KORU_SANITIZE)
+  target_link_options(koru_requirements INTERFACE -fsanitize=address,undefined,float-cast-overflow)
+endif()
+if(KORU_SANITIZE_THREAD)
+  target_link_options(koru_requirements INTERFACE -fsanitize=thread)
+endif()
+
+# koru_export(<target>)
+# Puts a library into the installed package: the target is exported as
+# Koru::<name without the koru_ prefix> (and has that alias in the tree, so
+# that a project that adds the tree as a subdirectory names it the same way),
+# its files go to the prefix's library folder.
+function(koru_export target)
+  string(REGEX REPLACE "^koru_" "" name "${target}")
+  set_target_properties(${target} PROPERTIES EXPORT_NAME ${name})
+  add_library(Koru::${name} ALIAS ${target})
+  install(TARGETS ${target} EXPORT KoruTargets
+    ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR}
+    LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR}
+    RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR}
+    INCLUDES DESTINATION ${KORU_INSTALL_INCLUDEDIR})
+endfunction()
+koru_export(koru_requirements)
+
+# koru_usage(<target> PUBLIC|INTERFACE)
+# The include folder (the tree's root, or the installed header folder) and
+# the requirements above, for a library of the tree.
+macro(koru_usage target scope)
+  target_include_directories(${target} ${scope} $<BUILD_INTERFACE:${PROJECT_SOURCE_DIR}>
+                                                $<INSTALL_INTERFACE:${KORU_INSTALL_INCLUDEDIR}>)
+  target_link_libraries(${target} ${scope} koru_requirements)
+endmacro()
+
 # In the shared build the archives are only the servers' private copies of
 # objects that stay in the build tree: thin archives name those objects
 # instead of holding a second copy of each.
@@ -62,39 +106,41 @@ function(koru_library target)
   if(NOT KORU_SHARED_LIBS)
     if(sources)
       add_library(${target} STATIC ${sources})
-      target_include_directories(${target} PUBLIC ${PROJECT_SOURCE_DIR})
-      target_link_libraries(${target} PUBLIC ${KL_DEPS} PRIVATE koru_warnings)
+      koru_usage(${target} PUBLIC)
+      target_link_libraries(${target} PUBLIC ${KL_DEPS} PRIVATE $<BUILD_INTERFACE:koru_warnings>)
     else()
       add_library(${target} INTERFACE)
-      target_include_directories(${target} INTERFACE ${PROJECT_SOURCE_DIR})
+      koru_usage(${target} INTERFACE)
       target_link_libraries(${target} INTERFACE ${KL_DEPS})
     endif()
+    koru_export(${target})
     return()
   endif()
   koru_static_variants(static_deps ${KL_DEPS})
   if(sources)
     add_library(${target}_objects OBJECT ${sources})
     target_include_directories(${target}_objects PUBLIC ${PROJECT_SOURCE_DIR})
-    target_link_libraries(${target}_objects PUBLIC ${KL_DEPS} PRIVATE koru_warnings)
+    target_link_libraries(${target}_objects PUBLIC ${KL_DEPS} koru_requirements PRIVATE koru_warnings)
     if(KL_STATIC)
       add_library(${target} STATIC $<TARGET_OBJECTS:${target}_objects>)
     else()
       add_library(${target} SHARED $<TARGET_OBJECTS:${target}_objects>)
       target_link_options(${target} PRIVATE "LINKER:--no-undefined")
     endif()
-    target_include_directories(${target} PUBLIC ${PROJECT_SOURCE_DIR})
+    koru_usage(${target} PUBLIC)
     target_link_libraries(${target} PUBLIC ${KL_DEPS})
     add_library(${target}_static STATIC EXCLUDE_FROM_ALL $<TARGET_OBJECTS:${target}_objects>)
     target_include_directories(${target}_static PUBLIC ${PROJECT_SOURCE_DIR})
     target_link_libraries(${target}_static PUBLIC ${static_deps})
   else()
     add_library(${target} INTERFACE)
-    target_include_directories(${target} INTERFACE ${PROJECT_SOURCE_DIR})
+    koru_usage(${target} INTERFACE)
     target_link_libraries(${target} INTERFACE ${KL_DEPS})
     add_library(${target}_static INTERFACE)
     target_include_directories(${target}_static INTERFACE ${PROJECT_SOURCE_DIR})
     target_link_libraries(${target}_static INTERFACE ${static_deps})
   endif()
+  koru_export(${target})
 endfunction()
 
 # koru_check_library_layers()

@@ -114,6 +114,10 @@ int32_t KindFromFileName(const std::string& name);
 // cannot be listed throws COMRAFileException code 97.
 int32_t GetAnalysisKind(const std::string& path);
 
+// The code of the COMRAFactoryException that IAcquiredData::Open raises for
+// a folder that holds no analysis of a known kind.
+inline constexpr uint32_t kNoAnalysisKindCode = 48;
+
 } // namespace KORU::OMRA
 
 namespace KORU::OMRA::READ

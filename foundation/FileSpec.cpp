@@ -189,7 +189,7 @@ void CFileSpec::SetDirectory(const std::string& text)
         }
         if (directory.empty() || directory.front() != '/')
         {
-            directory.insert(0, "/");
+            directory.insert(directory.begin(), '/');
         }
         if (directory.back() != '/')
         {

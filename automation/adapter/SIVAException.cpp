@@ -1,6 +1,7 @@
 #include "automation/adapter/SIVAException.h"
 
 #include "automation/generic/PeloException.h"
+#include "dataaccess/CreatorRegistry.h"
 
 #include <array>
 #include <exception>
@@ -12,14 +13,59 @@ namespace KORU::HALBERDACCESS
 namespace
 {
 
-constexpr std::array<const char*, 6> MessageTable = {
+constexpr std::array<const char*, 8> MessageTable = {
     "The analysis %1 does not exist.",
     "The analysis file %1\\analysis.kez is corrupt.",
     "The analysis file %1\\analysis.kez seems to be corrupt.",
     "Something unexpected happened.",
     "Error while copying vector data: %1",
     "The analysis contains unexpected ETD information.",
+    "The folder %1 holds no analysis of a known kind.",
+    "The analysis file %1 is corrupt.",
 };
+
+// The path of a file in the analysis folder, with the separator the folder's
+// path uses (a path with backslashes only is taken as written that way).
+std::string InFolder(const std::string& folder, const char* name)
+{
+    if (folder.empty())
+    {
+        return name;
+    }
+    const char last = folder.back();
+    if (last == '/' || last == '\\')
+    {
+        return folder + name;
+    }
+    const bool backslashes = folder.find('\\') != std::string::npos && folder.find('/') == std::string::npos;
+    return folder + (backslashes ? "\\" : "/") + name;
+}
+
+// A corrupt analysis: a QEL analysis names its "analysis.qel", a TORVE
+// folder tree the folder itself; a KEZ analysis, and an analysis whose kind
+// is no longer known, keep the table's own text, which names the
+// "analysis.kez".
+[[noreturn]] void ThrowCorrupt(const std::string& functionName, const std::string& path)
+{
+    int32_t kind = KORU::OMRA::AnalysisTypeUnknown;
+    try
+    {
+        kind = KORU::OMRA::GetAnalysisKind(path);
+    }
+    catch (...)
+    {
+        // The kind is not known: the table's own text.
+    }
+    if (kind == KORU::OMRA::AnalysisTypeQel)
+    {
+        throw SIVAAnalysisCorruptException(MessageFileCorrupt, functionName, InFolder(path, "analysis.qel"));
+    }
+    if (kind == KORU::OMRA::AnalysisTypeTorve)
+    {
+        throw SIVAAnalysisCorruptException(MessageFileCorrupt, functionName, path);
+    }
+    throw SIVAAnalysisCorruptException(MessageAnalysisCorrupt, functionName, path);
+}
 
 } // namespace
 
@@ -67,7 +113,7 @@ void TranslateException(const std::string& functionName, const std::string& path
         const int32_t code = e.GetCode();
         if (code >= 17 && code <= 21)
         {
-            throw SIVAAnalysisCorruptException(MessageAnalysisCorrupt, functionName, path);
+            ThrowCorrupt(functionName, path);
         }
         if (code == 23)
         {
@@ -76,6 +122,10 @@ void TranslateException(const std::string& functionName, const std::string& path
         if (code >= 257 && code <= 259)
         {
             throw SIVANoAnalysisException(MessageNoAnalysis, functionName, path);
+        }
+        if (code == PELO::CodeUnknownKind)
+        {
+            throw SIVANoAnalysisException(MessageUnknownKind, functionName, path);
         }
         throw SIVAUnexpectedException(MessageUnexpected, functionName);
     }

@@ -27,7 +27,13 @@ enum SIVAMessageCode : uint32_t
     // "Error while copying vector data: %1"
     MessageVectorCopy = 4,
     // "The analysis contains unexpected ETD information."
-    MessageUnexpectedEtd = 5
+    MessageUnexpectedEtd = 5,
+    // "The folder %1 holds no analysis of a known kind." (an empty folder,
+    // or one whose entries make no known analysis kind)
+    MessageUnknownKind = 6,
+    // "The analysis file %1 is corrupt.", with the path of the corrupt file
+    // (a corrupt QEL or TORVE analysis; a KEZ analysis keeps code 1)
+    MessageFileCorrupt = 7
 };
 
 // The table text for the code with every "%1" replaced by the argument; an

@@ -144,7 +144,10 @@ private:
         *ppEnum = nullptr;
         CComObject<Derived>* copy = nullptr;
         const HRESULT hr = MakeClone(copy);
-        if (SUCCEEDED(hr))
+        // MakeClone hands out an object whenever it succeeds; the test of
+        // the pointer also lets g++ at -O3 see that (it warns otherwise of
+        // a write to a null object, -Wstringop-overflow).
+        if (SUCCEEDED(hr) && copy != nullptr)
         {
             copy->AddRef();
             *ppEnum = copy;

@@ -1,5 +1,6 @@
 #include "automation/generic/PeloException.h"
 
+#include "dataaccess/CreatorRegistry.h"
 #include "dataaccess/DataAccessException.h"
 
 #include <memory>
@@ -61,6 +62,10 @@ void TranslateDataAccessException()
     catch (const KORU::OMRA::COMRAFileException& e)
     {
         throw PELOFileException(FileCode(e.GetCode()));
+    }
+    catch (const KORU::OMRA::COMRAFactoryException& e)
+    {
+        throw PELOBaseException(e.GetCode() == KORU::OMRA::kNoAnalysisKindCode ? CodeUnknownKind : CodeGeneral);
     }
     catch (const KORU::OMRA::COMRABaseException&)
     {

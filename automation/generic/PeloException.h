@@ -29,6 +29,8 @@ enum PeloCode : int32_t
     CodeWrongVersion = 21,
     CodeForeignCompanion = 22,
     CodeCombinedPrecursor = 23,
+    // The folder holds no analysis of a known kind.
+    CodeUnknownKind = 24,
     // Not a folder, or a missing path.
     CodeNoAnalysis = 257,
     CodeFileAccess = 259

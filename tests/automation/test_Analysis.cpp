@@ -128,7 +128,9 @@ TEST_F(AnalysisTest, OpenFailuresArriveWithTheLayersCodes)
     m_Dir.Write("ser/data.ser", "x");
     m_Dir.Write("unknown/notes.txt", "x");
     EXPECT_EQ(OpenFailure<PELO::PELOBaseException>(m_Dir.File("ser")), 2);
-    EXPECT_EQ(OpenFailure<PELO::PELOBaseException>(m_Dir.File("unknown")), 2);
+    // A folder of no known kind has a code of its own, so that the adapter
+    // can say so.
+    EXPECT_EQ(OpenFailure<PELO::PELOBaseException>(m_Dir.File("unknown")), PELO::CodeUnknownKind);
 
     g_pNextReader.reset();
     EXPECT_EQ(OpenFailure<PELO::PELOBaseException>(m_Folder), 1);

@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <stdexcept>
@@ -101,17 +102,27 @@ TEST_F(SIVAAccessTest, MissingPathOrFileIsNoAnalysis)
 
 TEST_F(SIVAAccessTest, OtherOpenFailuresAreMapped)
 {
+    // A folder of no known kind, with entries or empty, is named, and the
+    // text says what is missing.
     m_Dir.Write("unknown/notes.txt", "x");
-    const auto unknownKind = OpenFailure<SIVAUnexpectedException>(m_Dir.File("unknown"));
-    EXPECT_EQ(unknownKind.GetFunctionName(), "Constructor");
-    EXPECT_EQ(unknownKind.GetMessage(), "Something unexpected happened.");
+    std::filesystem::create_directories(m_Dir.File("empty"));
+    for (const std::string& folder : {m_Dir.File("unknown"), m_Dir.File("empty")})
+    {
+        const auto unknownKind = OpenFailure<SIVANoAnalysisException>(folder);
+        EXPECT_EQ(unknownKind.GetFunctionName(), "Constructor");
+        EXPECT_EQ(unknownKind.GetMessage(), "The folder " + folder + " holds no analysis of a known kind.");
+        EXPECT_EQ(unknownKind.GetArgument(), folder);
+    }
 
     g_Behaviour = CreatorBehaviour::NoReader;
     EXPECT_EQ(OpenFailure<SIVAUnexpectedException>(m_Folder).GetFunctionName(), "Constructor");
 
     g_Behaviour = CreatorBehaviour::CorruptContent;
     const auto corrupt = OpenFailure<SIVAAnalysisCorruptException>(m_Folder);
-    EXPECT_EQ(corrupt.GetMessage(), "The analysis file " + m_Folder + "\\analysis.kez is corrupt.");
+    // A QEL analysis names its own file, with the separator of the path as
+    // given.
+    EXPECT_EQ(corrupt.GetMessage(), "The analysis file " + m_Folder + "/analysis.qel is corrupt.");
+    EXPECT_EQ(corrupt.GetMessageCode(), MessageFileCorrupt);
     EXPECT_EQ(corrupt.GetFunctionName(), "Constructor");
 }
 
@@ -183,7 +194,8 @@ TEST_F(SIVAAccessTest, AcquiringStateAndItsFailure)
     catch (const SIVAAnalysisCorruptException& e)
     {
         EXPECT_EQ(e.GetFunctionName(), "KORU::HALBERDACCESS::SIVAAccess::IsAcquiring");
-        EXPECT_EQ(e.GetArgument(), m_Folder);
+        // A QEL analysis: the corrupt file is named.
+        EXPECT_EQ(e.GetArgument(), m_Folder + "/analysis.qel");
     }
 }
 

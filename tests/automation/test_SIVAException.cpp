@@ -46,7 +46,9 @@ INSTANTIATE_TEST_SUITE_P(
                       MessageCase{3, "ignored", "Something unexpected happened."},
                       MessageCase{4, "row 1", "Error while copying vector data: row 1"},
                       MessageCase{5, "/x", "The analysis contains unexpected ETD information."},
-                      MessageCase{6, "/x", ""}, MessageCase{0xFFFFFFFF, "/x", ""},
+                      MessageCase{6, "/x", "The folder /x holds no analysis of a known kind."},
+                      MessageCase{7, "/x/analysis.qel", "The analysis file /x/analysis.qel is corrupt."},
+                      MessageCase{8, "/x", ""}, MessageCase{0xFFFFFFFF, "/x", ""},
                       // The argument is inserted once, never expanded again.
                       MessageCase{0, "/a%1b", "The analysis /a%1b does not exist."},
                       MessageCase{4, "%1%1", "Error while copying vector data: %1%1"},

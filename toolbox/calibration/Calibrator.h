@@ -204,7 +204,9 @@ public:
     // through the record forms, the results of single records ignored; the
     // columns of a sum result (type id 4: 108 without a mass column); other
     // results are left as they are. The result classes are reached through
-    // the slot of ResultRecalibrationSource.h.
+    // the slot of ResultRecalibrationSource.h; while it is empty (the
+    // peak-results archive linked without its load-time object) the answer
+    // is 105 and the result stays as it is.
     uint32_t RecalibrateMasses(CBasePeakFinderResult& result);
 
     // The fragment calibrators' reference-peak assignment (arguments as the

@@ -195,16 +195,19 @@ uint32_t CCalibrator::RecalibrateMasses(CBasePeakFinderResult& result)
     {
         return m_nStatus;
     }
-    // The peak-results library fills the slot as it loads; a result cannot
-    // exist without it, so an empty slot leaves the result as it is, like a
-    // result of another type.
-    if (const ResultRecalibrationRoutine routine = GetResultRecalibrationRoutine())
+    // The peak-results library fills the slot as it loads. A program that
+    // links its archive by hand without the load-time object (see
+    // koru_keep_load_time) has results but an empty slot: that is refused,
+    // since the result would stay as it is.
+    const ResultRecalibrationRoutine routine = GetResultRecalibrationRoutine();
+    if (routine == nullptr)
     {
-        const uint32_t status = routine(*this, result);
-        if (status != kSuccess)
-        {
-            return status;
-        }
+        return CalibrationStatus::kNotSupported;
+    }
+    const uint32_t status = routine(*this, result);
+    if (status != kSuccess)
+    {
+        return status;
     }
     return GetCalibrationError();
 }

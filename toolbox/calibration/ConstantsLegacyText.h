@@ -64,7 +64,11 @@ inline int TagVersion(const std::string& tag, const std::string& className, int 
 {
     for (int version = 1; version <= newest; ++version)
     {
-        if (tag == "V" + std::to_string(version) + ".0C" + className)
+        // Appended piece by piece: g++ 12 at -O3 warns (falsely, -Wrestrict)
+        // about a literal added to a temporary string.
+        std::string expected = "V";
+        expected.append(std::to_string(version)).append(".0C").append(className);
+        if (tag == expected)
         {
             return version;
         }

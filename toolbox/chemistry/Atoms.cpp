@@ -232,7 +232,7 @@ void CAtoms::ReduceToIsotope(uint32_t i)
     m_vNominalMasses.resize(1);
     m_nCapacity = 1;
     m_nIsotopeCount = 1;
-    m_Symbol = "^" + std::to_string(m_vNominalMasses[0]) + m_Symbol;
+    m_Symbol = std::string(1, '^').append(std::to_string(m_vNominalMasses[0])).append(m_Symbol);
     UpdateSymbolFlags();
     UpdateStatistics();
 }

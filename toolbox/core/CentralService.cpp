@@ -1,6 +1,7 @@
 #include "toolbox/core/CentralService.h"
 
 #include "toolbox/core/PolynomialFitSource.h"
+#include "toolbox/core/QORException.h"
 #include "toolbox/core/Selection.h"
 #include "toolbox/core/SplineNumerics.h"
 #include "toolbox/core/ToolboxCodes.h"
@@ -127,6 +128,15 @@ uint32_t CCentralService::GetPercentileAndDeviation(const std::vector<double>& v
     return Imp().Percentile(values, count, fraction, percentile, &deviation);
 }
 
+namespace
+{
+
+// The code raised when no library filled the polynomial-fit slot: "Function
+// not implemented".
+constexpr uint32_t kPolynomialFitMissing = 1108;
+
+} // namespace
+
 void CCentralService::FitPolynomial(const std::vector<double>& x, const std::vector<double>& y,
                                     uint32_t order, std::vector<double>& coefficients,
                                     std::vector<double>& second)
@@ -135,12 +145,10 @@ void CCentralService::FitPolynomial(const std::vector<double>& x, const std::vec
     const PolynomialFitRoutine fit = GetPolynomialFitRoutine();
     if (fit == nullptr)
     {
-        // No numerics library in the program: the result of a fit that
-        // failed, which this member does not report either.
-        const size_t terms = static_cast<size_t>(order) + 1;
-        coefficients.assign(terms, 0.0);
-        second.assign(terms, 0.0);
-        return;
+        // No numerics library in the program (or its archive linked by hand
+        // without the load-time object): this member reports no status, and
+        // zeros would pass for a fit, so the missing fit is raised.
+        throw CQORBaseException(kPolynomialFitMissing);
     }
     fit(x, y, order, coefficients, second, status);
 }

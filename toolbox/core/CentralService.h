@@ -35,7 +35,8 @@ public:
     // order + 1 values, that of x^i at index i; `second` the second list of
     // the fit. The fit's status is not returned. The fit is the numerics
     // library's, reached through toolbox/core/PolynomialFitSource.h; in a
-    // program without that library both lists are order + 1 zeros.
+    // program without that library it throws CQORBaseException 1108
+    // ("Function not implemented") and leaves both lists as they are.
     void FitPolynomial(const std::vector<double>& x, const std::vector<double>& y, uint32_t order,
                        std::vector<double>& coefficients, std::vector<double>& second);
 

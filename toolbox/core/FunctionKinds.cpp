@@ -88,7 +88,8 @@ std::unique_ptr<IFunctionImp> CreateFunctionImpOfKind(uint32_t kind)
     {
         KORU_QOR_THROW_BASE_EXCEPTION("function kind " + std::to_string(kind) + " needs " +
                                       FamilyName(element.family) + " type " + std::to_string(element.elementType) +
-                                      ", which is not available");
+                                      ", which is not available: the function objects are registered by "
+                                      "KORU::QOR::InitialiseToolbox");
     }
     return imp;
 }

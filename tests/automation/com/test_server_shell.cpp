@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <vector>
@@ -198,7 +199,7 @@ TEST_F(ServerShell, OpeningAFolderThatNoFormatRecognisesFailsWithItsMessage)
     EXPECT_EQ(analysis->Open(path.Get()), E_FAIL);
     const CErrorDetails error = TakeError();
     ASSERT_TRUE(error.present);
-    EXPECT_EQ(error.description, "Something unexpected happened.");
+    EXPECT_EQ(error.description, "The folder " + m_Dir.File("unknown") + " holds no analysis of a known kind.");
     EXPECT_EQ(error.guid, IID_IMSAnalysis);
     EXPECT_EQ(error.source, "NUVO.MSAnalysis.1");
 
@@ -207,12 +208,38 @@ TEST_F(ServerShell, OpeningAFolderThatNoFormatRecognisesFailsWithItsMessage)
     EXPECT_EQ(TakeError().description, "The analysis " + m_Dir.File("missing") + " does not exist.");
 }
 
+TEST_F(ServerShell, AnEmptyFolderAndAnEmptyQelFileAreNamedInTheirMessages)
+{
+    m_Dir.Write("empty/sub/x", "");
+    std::filesystem::remove_all(m_Dir.File("empty/sub"));
+    m_Dir.Write("qel/analysis.qel", "");
+    const struct
+    {
+        std::string path;
+        std::string description;
+    } cases[] = {
+        {m_Dir.File("empty"), "The folder " + m_Dir.File("empty") + " holds no analysis of a known kind."},
+        {m_Dir.File("qel"), "The analysis file " + m_Dir.File("qel") + "/analysis.qel is corrupt."},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.path);
+        CComPtr<IMSAnalysis2> analysis = CreateAnalysis();
+        ASSERT_TRUE(analysis);
+        CComBSTR path(c.path);
+        EXPECT_EQ(analysis->Open(path.Get()), E_FAIL);
+        EXPECT_EQ(TakeError().description, c.description);
+    }
+}
+
 TEST_F(ServerShell, ExampleClientReportsAFolderNoFormatRecognises)
 {
     m_Dir.Write("unknown/notes.txt", "nothing to read here");
     const std::string output = m_Dir.File("client.txt");
     EXPECT_EQ(RunProgram(KORU_NUVO_CLIENT, {m_Dir.File("unknown")}, output), 1);
-    EXPECT_NE(ReadFile(output).find("Open: Something unexpected happened."), std::string::npos)
+    EXPECT_NE(ReadFile(output).find("Open: The folder " + m_Dir.File("unknown") +
+                                    " holds no analysis of a known kind."),
+              std::string::npos)
         << ReadFile(output);
     EXPECT_EQ(RunProgram(KORU_NUVO_CLIENT, {}, output), 2);
     EXPECT_NE(ReadFile(output).find("usage: nuvo_client"), std::string::npos);

@@ -1,6 +1,7 @@
 #include "toolbox/core/CentralService.h"
 #include "toolbox/core/NearlyEqual.h"
 #include "toolbox/core/NumericCast.h"
+#include "toolbox/core/QORException.h"
 #include "toolbox/core/Selection.h"
 
 #include <gtest/gtest.h>
@@ -69,15 +70,26 @@ TEST(CentralServiceFitQuadratic, RecoversAnExactParabolaAndRefuses)
 }
 
 // This program links the toolbox foundation alone: the numerics library,
-// which fills the polynomial-fit slot as it loads, is not there.
-TEST(CentralServiceFitPolynomial, WithoutTheNumericsLibraryBothListsAreZeros)
+// which fills the polynomial-fit slot as it loads, is not there. The member
+// reports no status, so the missing fit is raised rather than handed out as
+// zeros, and the lists stay as they were.
+TEST(CentralServiceFitPolynomial, WithoutTheNumericsLibraryTheFitIsRaisedAsMissing)
 {
     CCentralService service;
     std::vector<double> c{7.0};
     std::vector<double> e{7.0, 7.0, 7.0, 7.0, 7.0};
-    service.FitPolynomial({0.0, 1.0, 2.0}, {1.0, 3.0, 5.0}, 2, c, e);
-    EXPECT_EQ(c, std::vector<double>(3, 0.0));
-    EXPECT_EQ(e, std::vector<double>(3, 0.0));
+    try
+    {
+        service.FitPolynomial({0.0, 1.0, 2.0}, {1.0, 3.0, 5.0}, 2, c, e);
+        FAIL() << "no exception";
+    }
+    catch (const CQORBaseException& error)
+    {
+        EXPECT_EQ(error.GetCode(), 1108u);
+        EXPECT_STREQ(error.what(), "Function not implemented");
+    }
+    EXPECT_EQ(c, std::vector<double>{7.0});
+    EXPECT_EQ(e, std::vector<double>(5, 7.0));
 }
 
 TEST(CentralServicePercentile, MedianAndMeanAbsoluteDeviation)

@@ -103,7 +103,7 @@ std::string CElementalIsotopomer::GetLabel(size_t i) const
         {
             continue;
         }
-        text += "^" + std::to_string(m_vNominalMasses[j]) + m_strSymbol;
+        text.append(1, '^').append(std::to_string(m_vNominalMasses[j])).append(m_strSymbol);
         if (row[j] != 1)
         {
             text += std::to_string(row[j]);

@@ -441,7 +441,7 @@ std::ostream& CIsotopeCluster::WriteCombinations(std::ostream& out) const
             // The index is read as an enumeration row of the element, as the
             // listing always did (the final list is a merged, pruned view).
             c *= m_vIsotopomers[j]->GetCoefficient(static_cast<size_t>(row[j]));
-            text += "(" + m_vIsotopomers[j]->GetLabel(static_cast<size_t>(row[j])) + ")";
+            text.append(1, '(').append(m_vIsotopomers[j]->GetLabel(static_cast<size_t>(row[j]))).append(1, ')');
         }
         out << std::setw(5) << c << ": " << std::setw(5) << m_vMasses[r] << "\t"
             << (r < m_vRelativeProbabilities.size() ? m_vRelativeProbabilities[r] : 0.0) << "\t" << text

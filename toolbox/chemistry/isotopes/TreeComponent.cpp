@@ -27,7 +27,7 @@ CIsotope::CIsotope(uint64_t index, double mass, double abundance, uint64_t nomin
 
 std::string CIsotope::GetLabel() const
 {
-    return "^" + std::to_string(m_nNominalMass) + m_strSymbol;
+    return std::string(1, '^').append(std::to_string(m_nNominalMass)).append(m_strSymbol);
 }
 
 CTreeComponent::CTreeComponent(double mass, double probability, double factor)

@@ -19,7 +19,9 @@ using Record = tagWispFinderResult;
 
 std::string Quoted(const std::string& text)
 {
-    return "\"" + EscapeXmlAttribute(text) + "\"";
+    std::string quoted(1, '"');
+    quoted.append(EscapeXmlAttribute(text)).push_back('"');
+    return quoted;
 }
 
 void Declaration(std::ostream& os, const std::string& xmlVersion, bool declaration)
