@@ -90,6 +90,14 @@ void CHistogramNoise::EstimateSegmentLevels(const std::vector<double>& x, const 
             levels[k] = floor;
             continue;
         }
+        // The line along the steepest part passes through the highest value
+        // with a slope averaged over a tenth of the segment; each strong peak
+        // raises that value but hardly the slope, so the two lines meet ever
+        // further left and the level falls with the number of peaks, far
+        // below the noise. The lower quartile of the maxima holds the level:
+        // on noise alone the two lines meet above it, and peaks leave it
+        // where it is until they make three quarters of the maxima.
+        c2 = std::max(c2, values[values.size() / 4]);
         levels[k] = c2 > floor ? (logarithmic ? std::exp(c2) : c2) : floor;
     }
 }

@@ -174,6 +174,38 @@ TEST(HistogramNoiseV1, TwoLineLevelMeetsTheFlattestAndTheSteepestLine)
     EXPECT_EQ(CHistogramNoise::TwoLineLevel({1, 2, 3}, {1, 1}, level), kNoiseSegmentsFailed);
 }
 
+TEST(HistogramNoiseV1, PeaksAddedToTheSameNoiseDoNotPullTheLevelDown)
+{
+    // One segment of noise maxima; then strong peaks (a few points each) on
+    // the same noise. Their crests raise the top of the sorted curve, which
+    // alone would move the meeting point of the two lines far to the left.
+    const std::vector<double> noise = Noise(20000, 20.0, 5, 100.0);
+    const std::vector<double> x = Axis(noise.size());
+    for (const bool logarithmic : {true, false})
+    {
+        std::vector<double> positions;
+        std::vector<double> alone;
+        CHistogramNoise::EstimateSegmentLevels(x, noise, x.front() - 1.0, x.back() + 1.0, logarithmic, 1, 1.0,
+                                               positions, alone);
+        ASSERT_EQ(alone.size(), 1u);
+        for (const size_t peaks : {1u, 10u, 60u})
+        {
+            std::vector<double> y = noise;
+            for (size_t k = 0; k < peaks; ++k)
+            {
+                AddPeak(y, (static_cast<double>(k) + 0.5) * static_cast<double>(y.size()) / static_cast<double>(peaks),
+                        2000.0, 3.0);
+            }
+            std::vector<double> levels;
+            CHistogramNoise::EstimateSegmentLevels(x, y, x.front() - 1.0, x.back() + 1.0, logarithmic, 1, 1.0,
+                                                   positions, levels);
+            ASSERT_EQ(levels.size(), 1u);
+            EXPECT_GT(levels[0], 0.5 * alone[0]) << peaks << " peaks, logarithmic " << logarithmic;
+            EXPECT_LT(levels[0], 1.5 * alone[0]) << peaks << " peaks, logarithmic " << logarithmic;
+        }
+    }
+}
+
 TEST(HistogramNoiseV1, ANonFiniteSegmentLevelFallsBackToTheFloor)
 {
     // Maxima 100, 101, ... between zeros: the sorted values rise by exactly
