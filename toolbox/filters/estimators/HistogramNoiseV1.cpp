@@ -131,7 +131,11 @@ void CHistogramNoise::FindLocalMaxima(const std::vector<double>& x, const std::v
 uint32_t CHistogramNoise::SortedValueSlopes(const std::vector<double>& values, std::vector<double>& slopes)
 {
     slopes = values;
-    std::sort(slopes.begin(), slopes.end());
+    // The segment analysis hands its values sorted already.
+    if (!std::is_sorted(slopes.begin(), slopes.end()))
+    {
+        std::sort(slopes.begin(), slopes.end());
+    }
     return SlidingSumSlopes(slopes, values.size() / 10);
 }
 
