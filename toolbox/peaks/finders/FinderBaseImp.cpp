@@ -8,6 +8,28 @@ namespace KORU::QOR
 
 void CFinderBaseImp::RefinePeaks(const std::vector<double>*, const std::vector<double>*, uint32_t*) {}
 
+bool CFinderBaseImp::RefuseAfterFailedSearch(CBasePeakFinderResult& result, uint32_t* status) const
+{
+    if (m_nSearchStatus == 1)
+    {
+        return false;
+    }
+    if (CPeakFinderResult* list = AsPeakList(result))
+    {
+        *list = CPeakFinderResult();
+    }
+    else if (CSumPeakFinderResult* sum = AsSumResult(result))
+    {
+        sum->Clear();
+    }
+    else
+    {
+        return false;
+    }
+    *status = m_nSearchStatus;
+    return true;
+}
+
 CPeakFinderResult* AsPeakList(CBasePeakFinderResult& result)
 {
     return result.GetType() == kPeakListResultType ? dynamic_cast<CPeakFinderResult*>(&result) : nullptr;
