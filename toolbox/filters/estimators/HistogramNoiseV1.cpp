@@ -66,12 +66,18 @@ void CHistogramNoise::EstimateSegmentLevels(const std::vector<double>& x, const 
     std::vector<uint64_t> bounds;
     NoiseSegmentLayout(x, entries, s, c - 1, start, end, bounds, positions);
     levels.assign(s, floor);
-    std::vector<double> values;
-    std::vector<double> slopes;
-    for (uint64_t k = 0; k < s; ++k)
+    // The segments are independent of each other: spread over the caller's
+    // threads, each gets the level it gets on one.
+    RegisterNoiseEstimatorServices();
+    const auto segments = static_cast<int64_t>(s);
+#pragma omp parallel for schedule(dynamic) if (c >= 20000)
+    for (int64_t segment = 0; segment < segments; ++segment)
     {
+        const auto k = static_cast<uint64_t>(segment);
+        std::vector<double> values;
+        std::vector<double> slopes;
         const uint64_t first = k == 0 ? 0 : bounds[k - 1];
-        values.clear();
+        values.reserve(bounds[k] - first);
         for (uint64_t j = first; j < bounds[k]; ++j)
         {
             double v = y[entries[j]];

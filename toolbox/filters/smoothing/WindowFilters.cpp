@@ -73,9 +73,14 @@ void GaussConvolve(const std::vector<double>& kernel, int64_t h, int64_t reach, 
     {
         edge(i);
     }
-    double sums[kBlock];
-    for (int64_t b = first; b < end; b += kBlock)
+    // The blocks are independent of each other: spread over the caller's
+    // threads, every point gets the same value as on one.
+    const int64_t blocks = (end - first + kBlock - 1) / kBlock;
+#pragma omp parallel for schedule(static) if (blocks >= 16)
+    for (int64_t block = 0; block < blocks; ++block)
     {
+        double sums[kBlock];
+        const int64_t b = first + block * kBlock;
         const int64_t count = std::min(kBlock, end - b);
         std::fill(sums, sums + count, 0.0);
         for (int64_t k = -reach; k <= reach; ++k)

@@ -6,6 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <omp.h>
+
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <vector>
@@ -203,6 +206,28 @@ TEST(HistogramNoiseV1, PeaksAddedToTheSameNoiseDoNotPullTheLevelDown)
             EXPECT_GT(levels[0], 0.5 * alone[0]) << peaks << " peaks, logarithmic " << logarithmic;
             EXPECT_LT(levels[0], 1.5 * alone[0]) << peaks << " peaks, logarithmic " << logarithmic;
         }
+    }
+}
+
+TEST(HistogramNoiseV1, OneThreadAndAllGiveTheSameSegmentLevels)
+{
+    const std::vector<double> y = Noise(200000, 20.0, 9, 100.0);
+    const std::vector<double> x = Axis(y.size());
+    for (const bool logarithmic : {true, false})
+    {
+        std::vector<std::vector<double>> levels;
+        for (const int threads : {1, std::max(2, omp_get_num_procs())})
+        {
+            const int before = omp_get_max_threads();
+            omp_set_num_threads(threads);
+            std::vector<double> positions;
+            levels.emplace_back();
+            CHistogramNoise::EstimateSegmentLevels(x, y, x.front() - 1.0, x.back() + 1.0, logarithmic, 100, 1.0,
+                                                   positions, levels.back());
+            omp_set_num_threads(before);
+        }
+        EXPECT_EQ(levels[0].size(), 100u);
+        EXPECT_EQ(levels[0], levels[1]) << "logarithmic " << logarithmic;
     }
 }
 
