@@ -76,23 +76,17 @@ protected:
     class CSearchStatusRecorder
     {
     public:
-        CSearchStatusRecorder(CFinderBaseImp& finder, const uint32_t* status) : m_Finder(finder), m_pStatus(status)
-        {
-            m_Finder.m_bResultReplaced = false;
-        }
+        // A search left by an exception counts as failed with the status the
+        // finder handle gives it (101).
+        CSearchStatusRecorder(CFinderBaseImp& finder, const uint32_t* status);
         CSearchStatusRecorder(const CSearchStatusRecorder&) = delete;
         CSearchStatusRecorder& operator=(const CSearchStatusRecorder&) = delete;
-        ~CSearchStatusRecorder()
-        {
-            if (*m_pStatus == 1 || m_Finder.m_bResultReplaced)
-            {
-                m_Finder.m_nSearchStatus = *m_pStatus;
-            }
-        }
+        ~CSearchStatusRecorder();
 
     private:
         CFinderBaseImp& m_Finder;
         const uint32_t* m_pStatus;
+        int m_nExceptions;
     };
 
     // Called by a search where it clears or begins to rewrite the result.

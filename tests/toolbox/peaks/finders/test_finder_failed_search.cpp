@@ -17,6 +17,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <memory>
+#include <stdexcept>
 #include <vector>
 
 namespace KORU::TEST::FINDERS
@@ -159,6 +161,75 @@ TEST_F(FinderFailedSearch, OtherFindersReportTheFailedSearch)
         EXPECT_EQ(status, c.failure) << c.name;
         EXPECT_EQ(list.GetNumPeaks(), 0u) << c.name;
     }
+}
+
+// A finder whose search begins to replace its peaks and then, as asked,
+// fails with a status or leaves by an exception.
+class CFailingFinder : public CFinderBaseImp
+{
+public:
+    uint32_t failure = 1;
+    bool throws = false;
+
+    void SetParameter(const CParameter&, uint32_t* status) override { *status = 1; }
+    void SetData(const std::vector<double>*, const std::vector<double>*, uint32_t* status) override { *status = 1; }
+    void Find(const std::vector<double>*, std::vector<double>*, uint32_t* status) override
+    {
+        const CSearchStatusRecorder recorder(*this, status);
+        *status = 1;
+        MarkResultReplaced();
+        m_Peaks = Stale();
+        if (throws)
+        {
+            throw std::runtime_error("the search broke off");
+        }
+        *status = failure;
+    }
+    bool FindPeakAtMass(double, CBasePeakFinderResult&, uint32_t* status) override
+    {
+        *status = 1;
+        return false;
+    }
+    void GetResult(CBasePeakFinderResult& result, uint32_t* status) override
+    {
+        if (RefuseAfterFailedSearch(result, status))
+        {
+            return;
+        }
+        *status = HandOutPeakList(m_Peaks, result) ? 1 : 9999;
+    }
+    std::unique_ptr<CFinderBaseImp> Clone() const override { return CloneFinder(*this); }
+
+private:
+    CPeakFinderResult m_Peaks;
+};
+
+TEST_F(FinderFailedSearch, ASearchLeftByAnExceptionCountsAsFailed)
+{
+    CFailingFinder finder;
+    uint32_t status = 0;
+    finder.Find(nullptr, nullptr, &status);
+    CPeakFinderResult list;
+    finder.GetResult(list, &status);
+    EXPECT_EQ(status, 1u);
+    EXPECT_EQ(list.GetNumPeaks(), 1u);
+
+    finder.failure = 1304;
+    finder.Find(nullptr, nullptr, &status);
+    finder.GetResult(list, &status);
+    EXPECT_EQ(status, 1304u);
+    EXPECT_EQ(list.GetNumPeaks(), 0u);
+
+    finder.throws = true;
+    EXPECT_THROW(finder.Find(nullptr, nullptr, &status), std::runtime_error);
+    list = Stale();
+    finder.GetResult(list, &status);
+    EXPECT_EQ(status, kFinderException);
+    EXPECT_EQ(list.GetNumPeaks(), 0u);
+    // A copy keeps what the search left.
+    std::unique_ptr<CFinderBaseImp> copy = finder.Clone();
+    copy->GetResult(list, &status);
+    EXPECT_EQ(status, kFinderException);
 }
 
 } // namespace
