@@ -25,7 +25,9 @@
 // intensity per line) and the peaks of the median-baseline search
 // ("peaks.txt", one mass per line) there, and bench/peers/sum_finder_peers.R
 // times MALDIquant on the same profile and reports how its peaks and these
-// agree.
+// agree; bench/peers/corr_enh_peers.py times a SciPy pipeline (baseline,
+// smoothing, find_peaks) on the same profile beside the type-7 peaks
+// ("corr_enh_peaks.txt") written there too.
 #include "tests/support/FinderSpectrumFixture.h"
 #include "tests/support/FinderTolerances.h"
 
@@ -256,6 +258,17 @@ const bool kExported = []
     for (const tagPeakFinderResult& peak : result.GetPeaks())
     {
         peaks << peak.m_dMass << '\n';
+    }
+    CFinder corrEnh(kCorrEnhPeakFinderType);
+    corrEnh.SetParameter(*KORU::TEST::CorrEnhFinderEndToEndSettings(data), &status);
+    y = data.intensities;
+    corrEnh.Find(nullptr, &y, &status);
+    corrEnh.GetResult(result, &status);
+    std::ofstream corrEnhPeaks(std::filesystem::path(folder) / "corr_enh_peaks.txt");
+    corrEnhPeaks.precision(17);
+    for (const tagPeakFinderResult& peak : result.GetPeaks())
+    {
+        corrEnhPeaks << peak.m_dMass << '\n';
     }
     return true;
 }();

@@ -16,7 +16,11 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <cstdio>
+#include <linux/capability.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 using namespace KORU::OMRA;
@@ -181,30 +185,69 @@ TEST_F(LargeTree, UndecidedTreesAreLeftToTheSerialWalk)
     EXPECT_TRUE(found.empty());
 }
 
+// Runs the body in a child process without the rights to read any folder
+// regardless of its permissions (the capabilities that let a privileged user,
+// as the tests run in CI, list every folder); the child's failures are
+// printed by it and reported through its exit status.
+void WithoutOverridingRights(const std::function<void()>& body)
+{
+    std::fflush(stdout);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0) << "fork failed";
+    if (child == 0)
+    {
+        __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
+        __user_cap_data_struct data[_LINUX_CAPABILITY_U32S_3] = {};
+        bool dropped = syscall(SYS_capget, &header, data) == 0;
+        for (const int cap : {CAP_DAC_OVERRIDE, CAP_DAC_READ_SEARCH})
+        {
+            const auto bit = static_cast<uint32_t>(1u << (cap % 32));
+            data[cap / 32].effective &= ~bit;
+            data[cap / 32].permitted &= ~bit;
+            data[cap / 32].inheritable &= ~bit;
+        }
+        dropped = dropped && syscall(SYS_capset, &header, data) == 0;
+        if (!dropped)
+        {
+            ADD_FAILURE() << "the child could not drop its rights";
+        }
+        else
+        {
+            body();
+        }
+        std::fflush(stdout);
+        _exit(::testing::Test::HasFailure() ? 1 : 0);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status)) << "the child ended abnormally";
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "the child's checks failed (see its messages above)";
+}
+
 TEST_F(LargeTree, UnlistableFolderFailsAsInTheSerialWalk)
 {
-    if (geteuid() == 0)
-    {
-        GTEST_SKIP() << "a privileged user lists every folder";
-    }
-    auto handler = std::make_shared<CapturingHandler>();
-    COMRALogHandler::SetLogHandler(handler);
     ASSERT_EQ(chmod(Path("123").c_str(), 0), 0);
-    std::vector<std::string> found;
-    EXPECT_FALSE(PF::CollectFoldersHoldingInParallel(m_Dir, "FID", found));
-    try
-    {
-        Collected();
-        ADD_FAILURE() << "no exception for an unlistable folder";
-    }
-    catch (const COMRAFileException& e)
-    {
-        EXPECT_EQ(e.GetCode(), 97u);
-        EXPECT_EQ(e.GetFileName(), Path("123") + "/*.*");
-    }
-    EXPECT_EQ(handler->lines.size(), 1u);
+    WithoutOverridingRights(
+        [this]
+        {
+            auto handler = std::make_shared<CapturingHandler>();
+            COMRALogHandler::SetLogHandler(handler);
+            std::vector<std::string> found;
+            EXPECT_FALSE(PF::CollectFoldersHoldingInParallel(m_Dir, "FID", found));
+            try
+            {
+                Collected();
+                ADD_FAILURE() << "no exception for an unlistable folder";
+            }
+            catch (const COMRAFileException& e)
+            {
+                EXPECT_EQ(e.GetCode(), 97u);
+                EXPECT_EQ(e.GetFileName(), Path("123") + "/*.*");
+            }
+            EXPECT_EQ(handler->lines.size(), 1u);
+            COMRALogHandler::SetLogHandler(std::make_shared<COMRALogHandler>());
+        });
     chmod(Path("123").c_str(), 0755);
-    COMRALogHandler::SetLogHandler(std::make_shared<COMRALogHandler>());
 }
 
 } // namespace

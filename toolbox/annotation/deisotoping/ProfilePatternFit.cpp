@@ -2,6 +2,7 @@
 
 #include "toolbox/annotation/deisotoping/PatternScoring.h"
 #include "toolbox/calibration/Calibrator.h"
+#include "toolbox/core/CalibrationCodes.h"
 #include "toolbox/core/NumericCast.h"
 #include "toolbox/numerics/IndexSort.h"
 #include "toolbox/numerics/RunningMinMax.h"
@@ -17,7 +18,6 @@ namespace KORU::QOR
 namespace
 {
 
-constexpr uint32_t kNotCalibrated = 100;
 constexpr uint32_t kNoGrid = 4;
 // 2^1023: above every score the grid can give.
 constexpr double kNoPositiveScore = 8.98846567431158e307;
@@ -226,7 +226,7 @@ uint32_t CPatternScoring<TMass, TIntensity>::FitPatternToProfile(
         return 0;
     }
     calibrator.ClearCalibrationError();
-    if (calibrator.GetCalibrationError() == kNotCalibrated || profile.empty())
+    if (calibrator.GetCalibrationError() == CalibrationStatus::kNotCalibrated || profile.empty())
     {
         return kNoGrid;
     }

@@ -126,17 +126,20 @@ std::vector<int32_t> LowerHullSuccessors(const std::vector<double>& ye, bool far
         // The slopes from v along a lower hull fall to their least and rise
         // again: drop the near vertices until the next one is not better
         // (strictly better when the nearest of equal slopes is to stay).
+        // The slope to the nearest vertex is carried along: after a pop the
+        // farther vertex is the nearest one.
+        double nearer = chain.empty() ? 0.0 : Slope(ye, v, chain.back());
         while (chain.size() >= 2)
         {
             const double farther = Slope(ye, v, chain[chain.size() - 2]);
-            const double nearer = Slope(ye, v, chain.back());
             if (!(farther < nearer || (farthestOfEqual && farther == nearer)))
             {
                 break;
             }
             chain.pop_back();
+            nearer = farther;
         }
-        if (!chain.empty() && Slope(ye, v, chain.back()) < kSlopeCeiling)
+        if (!chain.empty() && nearer < kSlopeCeiling)
         {
             next[At(v)] = chain.back();
         }

@@ -66,12 +66,18 @@ void CHistogramNoise::EstimateSegmentLevels(const std::vector<double>& x, const 
     std::vector<uint64_t> bounds;
     NoiseSegmentLayout(x, entries, s, c - 1, start, end, bounds, positions);
     levels.assign(s, floor);
-    std::vector<double> values;
-    std::vector<double> slopes;
-    for (uint64_t k = 0; k < s; ++k)
+    // The segments are independent of each other: spread over the caller's
+    // threads, each gets the level it gets on one.
+    RegisterNoiseEstimatorServices();
+    const auto segments = static_cast<int64_t>(s);
+#pragma omp parallel for schedule(dynamic) if (c >= 20000)
+    for (int64_t segment = 0; segment < segments; ++segment)
     {
+        const auto k = static_cast<uint64_t>(segment);
+        std::vector<double> values;
+        std::vector<double> slopes;
         const uint64_t first = k == 0 ? 0 : bounds[k - 1];
-        values.clear();
+        values.reserve(bounds[k] - first);
         for (uint64_t j = first; j < bounds[k]; ++j)
         {
             double v = y[entries[j]];
@@ -90,6 +96,14 @@ void CHistogramNoise::EstimateSegmentLevels(const std::vector<double>& x, const 
             levels[k] = floor;
             continue;
         }
+        // The line along the steepest part passes through the highest value
+        // with a slope averaged over a tenth of the segment; each strong peak
+        // raises that value but hardly the slope, so the two lines meet ever
+        // further left and the level falls with the number of peaks, far
+        // below the noise. The lower quartile of the maxima holds the level:
+        // on noise alone the two lines meet above it, and peaks leave it
+        // where it is until they make three quarters of the maxima.
+        c2 = std::max(c2, values[values.size() / 4]);
         levels[k] = c2 > floor ? (logarithmic ? std::exp(c2) : c2) : floor;
     }
 }
@@ -123,7 +137,11 @@ void CHistogramNoise::FindLocalMaxima(const std::vector<double>& x, const std::v
 uint32_t CHistogramNoise::SortedValueSlopes(const std::vector<double>& values, std::vector<double>& slopes)
 {
     slopes = values;
-    std::sort(slopes.begin(), slopes.end());
+    // The segment analysis hands its values sorted already.
+    if (!std::is_sorted(slopes.begin(), slopes.end()))
+    {
+        std::sort(slopes.begin(), slopes.end());
+    }
     return SlidingSumSlopes(slopes, values.size() / 10);
 }
 

@@ -45,6 +45,63 @@ CGaussSmoothImp::CGaussSmoothImp()
     m_pParameter = std::make_unique<CGaussParameter>();
 }
 
+namespace
+{
+
+// y[i] = sum over k = -reach .. reach of kernel[h + k] * work[clamp(i + k)],
+// the terms added in that order for every point. The points away from the
+// ends are taken in blocks, each tap applied to the whole block at once, so
+// that the additions of neighbouring points run side by side; every point
+// still sums its own terms in the same order.
+void GaussConvolve(const std::vector<double>& kernel, int64_t h, int64_t reach, const std::vector<double>& work,
+                   std::vector<double>& y)
+{
+    constexpr int64_t kBlock = 256;
+    const auto last = static_cast<int64_t>(work.size()) - 1;
+    const auto edge = [&](int64_t i)
+    {
+        double v = 0.0;
+        for (int64_t k = -reach; k <= reach; ++k)
+        {
+            v += kernel[static_cast<size_t>(h + k)] * work[static_cast<size_t>(std::clamp<int64_t>(i + k, 0, last))];
+        }
+        y[static_cast<size_t>(i)] = v;
+    };
+    const int64_t first = std::min(reach, last + 1);
+    const int64_t end = std::max(first, last - reach + 1);
+    for (int64_t i = 0; i < first; ++i)
+    {
+        edge(i);
+    }
+    // The blocks are independent of each other: spread over the caller's
+    // threads, every point gets the same value as on one.
+    const int64_t blocks = (end - first + kBlock - 1) / kBlock;
+#pragma omp parallel for schedule(static) if (blocks >= 16)
+    for (int64_t block = 0; block < blocks; ++block)
+    {
+        double sums[kBlock];
+        const int64_t b = first + block * kBlock;
+        const int64_t count = std::min(kBlock, end - b);
+        std::fill(sums, sums + count, 0.0);
+        for (int64_t k = -reach; k <= reach; ++k)
+        {
+            const double w = kernel[static_cast<size_t>(h + k)];
+            const double* source = work.data() + (b + k);
+            for (int64_t j = 0; j < count; ++j)
+            {
+                sums[j] += w * source[j];
+            }
+        }
+        std::copy(sums, sums + count, y.begin() + b);
+    }
+    for (int64_t i = end; i <= last; ++i)
+    {
+        edge(i);
+    }
+}
+
+} // namespace
+
 void CGaussSmoothImp::Filter(const std::vector<double>*, std::vector<double>* y, uint32_t* status)
 {
     if (!Start(y, status))
@@ -87,22 +144,20 @@ void CGaussSmoothImp::Filter(const std::vector<double>*, std::vector<double>* y,
         {
             w /= sum;
         }
+        // Taps below 2^-64 of the centre weight (beyond about 9.4 sigma) are
+        // left out: against the centre term they lie below the last digit
+        // of a double, and a wide factor (10 gives 20 sigma) would otherwise
+        // spend most of the work on them.
+        int64_t reach = h;
+        while (reach > 0 && kernel[static_cast<size_t>(h + reach)] < kernel[static_cast<size_t>(h)] * 0x1p-64)
+        {
+            --reach;
+        }
         std::vector<double> work(n);
-        const auto last = static_cast<int64_t>(n) - 1;
         for (int32_t c = 0; c < cycles; ++c)
         {
             std::copy(y->begin(), y->end(), work.begin());
-            for (int64_t i = 0; i <= last; ++i)
-            {
-                const bool interior = i > h && i < last - h + 1;
-                double v = 0.0;
-                for (int64_t k = -h; k <= h; ++k)
-                {
-                    const int64_t j = interior ? i + k : std::clamp<int64_t>(i + k, 0, last);
-                    v += kernel[static_cast<size_t>(k + h)] * work[static_cast<size_t>(j)];
-                }
-                (*y)[static_cast<size_t>(i)] = v;
-            }
+            GaussConvolve(kernel, h, reach, work, *y);
         }
     }
     catch (const std::exception&)

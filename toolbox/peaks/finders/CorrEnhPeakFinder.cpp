@@ -69,6 +69,7 @@ void CCorrEnhPeakFinderImp::SetData(const std::vector<double>* x, const std::vec
 
 void CCorrEnhPeakFinderImp::Find(const std::vector<double>* x, std::vector<double>* y, uint32_t* status)
 {
+    const CSearchStatusRecorder recorder(*this, status);
     if (x != nullptr && x != &m_XData)
     {
         m_XData = *x;
@@ -80,6 +81,7 @@ void CCorrEnhPeakFinderImp::Find(const std::vector<double>* x, std::vector<doubl
     }
     const std::vector<double> y0 = *y;
     *status = 1;
+    MarkResultReplaced();
     m_Result.Resize(0);
     m_Result.SetSorted(false);
     m_SearchDone = false;
@@ -221,6 +223,10 @@ bool CCorrEnhPeakFinderImp::FindPeakAtMass(double mass, CBasePeakFinderResult& r
 
 void CCorrEnhPeakFinderImp::GetResult(CBasePeakFinderResult& result, uint32_t* status)
 {
+    if (RefuseAfterFailedSearch(result, status))
+    {
+        return;
+    }
     *status = CopyOut(m_Result, result);
 }
 

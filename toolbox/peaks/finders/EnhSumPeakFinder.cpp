@@ -106,6 +106,7 @@ void CEnhSumPeakFinderImp::SetData(const std::vector<double>* /*x*/, const std::
 
 void CEnhSumPeakFinderImp::Find(const std::vector<double>* /*x*/, std::vector<double>* y, uint32_t* status)
 {
+    const CSearchStatusRecorder recorder(*this, status);
     if (y == nullptr)
     {
         *status = kEnhSumNoIntensities;
@@ -136,6 +137,7 @@ uint32_t CEnhSumPeakFinderImp::Search(std::vector<double>& y)
     {
         m_Parameter.PeakShapeOptions().SetExtraValue1(Threshold(m_Parameter) * state.noise);
     }
+    MarkResultReplaced();
     m_Result.Clear();
     state.basePeak = -SEnhSumSearchState::kLargest;
 
@@ -508,6 +510,10 @@ bool CEnhSumPeakFinderImp::FindPeakAtMass(double mass, CBasePeakFinderResult& re
 
 void CEnhSumPeakFinderImp::GetResult(CBasePeakFinderResult& result, uint32_t* status)
 {
+    if (RefuseAfterFailedSearch(result, status))
+    {
+        return;
+    }
     const size_t rows = m_Result.ColumnValues(SumColumn::DoubleIndex).size();
     if (rows == 0)
     {

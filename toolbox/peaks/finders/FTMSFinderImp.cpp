@@ -92,12 +92,14 @@ void CFTMSFinderImp::SetData(const std::vector<double>* /*x*/, const std::vector
 
 void CFTMSFinderImp::Find(const std::vector<double>* /*x*/, std::vector<double>* y, uint32_t* status)
 {
+    const CSearchStatusRecorder recorder(*this, status);
     Search(y, status);
 }
 
 void CFTMSFinderImp::Search(const std::vector<double>* y, uint32_t* status)
 {
     *status = 1;
+    MarkResultReplaced();
     m_Result.Clear();
     std::vector<WORKFLOW::MSPeak> peaks;
     if (y != nullptr && !y->empty())
@@ -195,6 +197,10 @@ bool CFTMSFinderImp::FindPeakAtMass(double mass, CBasePeakFinderResult& result, 
 
 void CFTMSFinderImp::GetResult(CBasePeakFinderResult& result, uint32_t* status)
 {
+    if (RefuseAfterFailedSearch(result, status))
+    {
+        return;
+    }
     *status = 1;
     if (CPeakFinderResult* list = AsPeakList(result))
     {

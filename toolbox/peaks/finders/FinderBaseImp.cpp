@@ -1,12 +1,52 @@
 #include "toolbox/peaks/finders/FinderBaseImp.h"
 
+#include "toolbox/peaks/finders/Finder.h"
 #include "toolbox/peaks/results/PeakFinderResult.h"
 #include "toolbox/peaks/results/SumPeakFinderResult.h"
+
+#include <exception>
 
 namespace KORU::QOR
 {
 
 void CFinderBaseImp::RefinePeaks(const std::vector<double>*, const std::vector<double>*, uint32_t*) {}
+
+CFinderBaseImp::CSearchStatusRecorder::CSearchStatusRecorder(CFinderBaseImp& finder, const uint32_t* status)
+    : m_Finder(finder), m_pStatus(status), m_nExceptions(std::uncaught_exceptions())
+{
+    m_Finder.m_bResultReplaced = false;
+}
+
+CFinderBaseImp::CSearchStatusRecorder::~CSearchStatusRecorder()
+{
+    const uint32_t status = std::uncaught_exceptions() > m_nExceptions ? kFinderException : *m_pStatus;
+    if (status == 1 || m_Finder.m_bResultReplaced)
+    {
+        m_Finder.m_nSearchStatus = status;
+    }
+}
+
+bool CFinderBaseImp::RefuseAfterFailedSearch(CBasePeakFinderResult& result, uint32_t* status) const
+{
+    if (m_nSearchStatus == 1)
+    {
+        return false;
+    }
+    if (CPeakFinderResult* list = AsPeakList(result))
+    {
+        *list = CPeakFinderResult();
+    }
+    else if (CSumPeakFinderResult* sum = AsSumResult(result))
+    {
+        sum->Clear();
+    }
+    else
+    {
+        return false;
+    }
+    *status = m_nSearchStatus;
+    return true;
+}
 
 CPeakFinderResult* AsPeakList(CBasePeakFinderResult& result)
 {

@@ -67,6 +67,42 @@ public:
 protected:
     CFinderBaseImp() = default;
     CFinderBaseImp(const CFinderBaseImp&) = default;
+
+    // Keeps the status of a search in the finder when the search ends,
+    // whichever way it returns: a success always, a failure when the search
+    // had begun to replace the finder's result (MarkResultReplaced). A search
+    // refused before that leaves the result of the search before it, and
+    // what GetResult makes of it, as they were.
+    class CSearchStatusRecorder
+    {
+    public:
+        // A search left by an exception counts as failed with the status the
+        // finder handle gives it (101).
+        CSearchStatusRecorder(CFinderBaseImp& finder, const uint32_t* status);
+        CSearchStatusRecorder(const CSearchStatusRecorder&) = delete;
+        CSearchStatusRecorder& operator=(const CSearchStatusRecorder&) = delete;
+        ~CSearchStatusRecorder();
+
+    private:
+        CFinderBaseImp& m_Finder;
+        const uint32_t* m_pStatus;
+        int m_nExceptions;
+    };
+
+    // Called by a search where it clears or begins to rewrite the result.
+    void MarkResultReplaced() { m_bResultReplaced = true; }
+
+    // After a search that failed, what the finder holds is not its result:
+    // a peak list or sum result of the caller is emptied, the status becomes
+    // the failed search's, and true is returned. False after a search that
+    // succeeded (or before any) and for other result types, which the
+    // finder refuses with its own code.
+    bool RefuseAfterFailedSearch(CBasePeakFinderResult& result, uint32_t* status) const;
+
+    // The status of the last search (Find, or a search made for
+    // FindPeakAtMass); 1 before the first.
+    uint32_t m_nSearchStatus = 1;
+    bool m_bResultReplaced = false;
 };
 
 // The caller's result as a peak list (type id 1) or a sum result (type id

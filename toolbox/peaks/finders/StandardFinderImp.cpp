@@ -178,6 +178,7 @@ void CStandardFinderImp::SetData(const std::vector<double>* x, const std::vector
 
 void CStandardFinderImp::Find(const std::vector<double>* x, std::vector<double>* y, uint32_t* status)
 {
+    const CSearchStatusRecorder recorder(*this, status);
     *status = 1;
     if (y == nullptr)
     {
@@ -198,6 +199,7 @@ void CStandardFinderImp::Find(const std::vector<double>* x, std::vector<double>*
     {
         if (!calibrated)
         {
+            MarkResultReplaced();
             m_Result.Clear();
             *status = kStandardLengthMismatch;
             return;
@@ -211,6 +213,7 @@ void CStandardFinderImp::Find(const std::vector<double>* x, std::vector<double>*
     }
     if (count == 0)
     {
+        MarkResultReplaced();
         m_Result.Clear();
         return;
     }
@@ -381,6 +384,10 @@ bool CStandardFinderImp::CopyOut(CBasePeakFinderResult& result) const
 
 void CStandardFinderImp::GetResult(CBasePeakFinderResult& result, uint32_t* status)
 {
+    if (RefuseAfterFailedSearch(result, status))
+    {
+        return;
+    }
     *status = CopyOut(result) ? 1 : kStandardWrongResult;
 }
 

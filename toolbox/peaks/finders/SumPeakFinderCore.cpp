@@ -124,6 +124,10 @@ bool CSumPeakFinderCore::FindPeakAtMass(double mass, CBasePeakFinderResult& resu
 
 void CSumPeakFinderCore::GetResult(CBasePeakFinderResult& result, uint32_t* status)
 {
+    if (RefuseAfterFailedSearch(result, status))
+    {
+        return;
+    }
     *status = CopyRows(m_Result, 0, static_cast<int64_t>(m_Result.GetNumPeaks()) - 1, result);
 }
 
@@ -169,6 +173,7 @@ void CSumPeakFinderCore::RefinePeaks(const std::vector<double>* x, const std::ve
 void CSumPeakFinderCore::SearchIntegerData(const std::vector<uint32_t>& data, uint32_t first, uint32_t last,
                                            uint32_t* status, bool flagA, bool flagB)
 {
+    const CSearchStatusRecorder recorder(*this, status);
     if (first > last || last >= data.size())
     {
         *status = kSumFinderNoData;
@@ -186,6 +191,7 @@ void CSumPeakFinderCore::SearchIntegerData(const std::vector<uint32_t>& data, ui
 void CSumPeakFinderCore::RunSearch(const std::vector<double>* x, std::vector<double>* y, uint32_t* status,
                                    CFunction* noiseOut)
 {
+    const CSearchStatusRecorder recorder(*this, status);
     bool flagA = true;
     m_Parameter.GetFlag4(flagA);
     uint32_t areaVersion = 0;

@@ -146,6 +146,7 @@ SWidthSegments CSumPeakFinderCore::StoredWidthSegment(uint32_t first, uint32_t l
 
 uint32_t CSumPeakFinderCore::DetectPeaks(const std::vector<double>& y, const SSumSearchState& state)
 {
+    MarkResultReplaced();
     m_Result.Clear();
     m_PeakTops.clear();
     DerivePeakWidthPoints(state.transformator, state.n, 0.8);

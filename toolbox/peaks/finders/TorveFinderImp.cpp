@@ -86,6 +86,7 @@ void CTorveFinderImp::SetData(const std::vector<double>* x, const std::vector<do
 
 void CTorveFinderImp::Find(const std::vector<double>* /*x*/, std::vector<double>* y, uint32_t* status)
 {
+    const CSearchStatusRecorder recorder(*this, status);
     m_HasBaseline = false;
     if (y == nullptr)
     {
@@ -99,6 +100,7 @@ void CTorveFinderImp::Find(const std::vector<double>* /*x*/, std::vector<double>
         m_Uncorrected = *y;
     }
     *status = 1;
+    MarkResultReplaced();
     m_Result.Resize(0);
     m_Result.SetSorted(false);
     m_Searched = false;
@@ -352,6 +354,10 @@ bool CTorveFinderImp::FindPeakAtMass(double mass, CBasePeakFinderResult& result,
 
 void CTorveFinderImp::GetResult(CBasePeakFinderResult& result, uint32_t* status)
 {
+    if (RefuseAfterFailedSearch(result, status))
+    {
+        return;
+    }
     *status = HandOutPeakList(m_Result, result) ? 1 : kTorveWrongResult;
 }
 

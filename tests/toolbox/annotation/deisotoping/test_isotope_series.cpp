@@ -309,18 +309,38 @@ TEST(EstimateSpacingTolerance, ASharedBiasIsTrimmedAboutTheMeanAndCovered)
 {
     struct SCase
     {
+        size_t pairs;
         double bias;
         double sd;
     };
-    for (const SCase c : {SCase{0.0, 1e-4}, SCase{2e-4, 1e-4}, SCase{5e-4, 1e-4}, SCase{3e-4, 0.0}})
+    // The cases with sd 0 have deviations equal but for the rounding of their
+    // masses: their spread is 0, so the trim must keep every pair.
+    for (const SCase c : {SCase{40, 0.0, 1e-4}, SCase{40, 2e-4, 1e-4}, SCase{40, 5e-4, 1e-4},
+                          SCase{40, 3e-4, 0.0}, SCase{40, 2e-4, 0.0}, SCase{60, 3e-4, 0.0},
+                          SCase{30, 7e-4, 0.0}, SCase{40, 7e-4, 0.0}, SCase{60, 7e-4, 0.0}})
     {
         int result = 0;
-        const double tolerance = Estimate(Pairs(Alternating(40, c.bias, c.sd), 10.0, 10.0), result);
-        EXPECT_EQ(result, 0) << c.bias;
-        EXPECT_NEAR(tolerance, 3.0 * std::sqrt(c.sd * c.sd + c.bias * c.bias), 1e-9) << c.bias;
+        const double tolerance =
+            Estimate(Pairs(Alternating(c.pairs, c.bias, c.sd), 10.0, 10.0), result);
+        EXPECT_EQ(result, 0) << c.pairs << " pairs, bias " << c.bias;
+        EXPECT_NEAR(tolerance, 3.0 * std::sqrt(c.sd * c.sd + c.bias * c.bias), 1e-9)
+            << c.pairs << " pairs, bias " << c.bias;
         // Every deviation lies within the tolerance.
-        EXPECT_GE(tolerance, c.bias + c.sd) << c.bias;
+        EXPECT_GE(tolerance, c.bias + c.sd) << c.pairs << " pairs, bias " << c.bias;
     }
+}
+
+TEST(EstimateSpacingTolerance, ASingleDeviationOffByRoundingIsKept)
+{
+    // 29 pairs share one deviation and the 30th differs from it by one unit
+    // of the last digit of its masses: all 30 are the same deviation, and a
+    // trim at 2.5 spreads would drop the 30th.
+    std::vector<double> deviations(30, 2e-4);
+    SPairs p = Pairs(deviations, 10.0, 10.0);
+    p.masses.back() = std::nextafter(p.masses.back(), 1e9);
+    int result = 0;
+    EXPECT_NEAR(Estimate(p, result), 6e-4, 1e-9);
+    EXPECT_EQ(result, 0);
 }
 
 TEST(EstimateSpacingTolerance, PeaksNextToAStrongNeighbourAreNoMaxima)

@@ -6,6 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <omp.h>
+
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <vector>
@@ -172,6 +175,60 @@ TEST(HistogramNoiseV1, TwoLineLevelMeetsTheFlattestAndTheSteepestLine)
 
     EXPECT_EQ(CHistogramNoise::TwoLineLevel({1, 2}, {1, 1}, level), kNoiseSingleNode);
     EXPECT_EQ(CHistogramNoise::TwoLineLevel({1, 2, 3}, {1, 1}, level), kNoiseSegmentsFailed);
+}
+
+TEST(HistogramNoiseV1, PeaksAddedToTheSameNoiseDoNotPullTheLevelDown)
+{
+    // One segment of noise maxima; then strong peaks (a few points each) on
+    // the same noise. Their crests raise the top of the sorted curve, which
+    // alone would move the meeting point of the two lines far to the left.
+    const std::vector<double> noise = Noise(20000, 20.0, 5, 100.0);
+    const std::vector<double> x = Axis(noise.size());
+    for (const bool logarithmic : {true, false})
+    {
+        std::vector<double> positions;
+        std::vector<double> alone;
+        CHistogramNoise::EstimateSegmentLevels(x, noise, x.front() - 1.0, x.back() + 1.0, logarithmic, 1, 1.0,
+                                               positions, alone);
+        ASSERT_EQ(alone.size(), 1u);
+        for (const size_t peaks : {1u, 10u, 60u})
+        {
+            std::vector<double> y = noise;
+            for (size_t k = 0; k < peaks; ++k)
+            {
+                AddPeak(y, (static_cast<double>(k) + 0.5) * static_cast<double>(y.size()) / static_cast<double>(peaks),
+                        2000.0, 3.0);
+            }
+            std::vector<double> levels;
+            CHistogramNoise::EstimateSegmentLevels(x, y, x.front() - 1.0, x.back() + 1.0, logarithmic, 1, 1.0,
+                                                   positions, levels);
+            ASSERT_EQ(levels.size(), 1u);
+            EXPECT_GT(levels[0], 0.5 * alone[0]) << peaks << " peaks, logarithmic " << logarithmic;
+            EXPECT_LT(levels[0], 1.5 * alone[0]) << peaks << " peaks, logarithmic " << logarithmic;
+        }
+    }
+}
+
+TEST(HistogramNoiseV1, OneThreadAndAllGiveTheSameSegmentLevels)
+{
+    const std::vector<double> y = Noise(200000, 20.0, 9, 100.0);
+    const std::vector<double> x = Axis(y.size());
+    for (const bool logarithmic : {true, false})
+    {
+        std::vector<std::vector<double>> levels;
+        for (const int threads : {1, std::max(2, omp_get_num_procs())})
+        {
+            const int before = omp_get_max_threads();
+            omp_set_num_threads(threads);
+            std::vector<double> positions;
+            levels.emplace_back();
+            CHistogramNoise::EstimateSegmentLevels(x, y, x.front() - 1.0, x.back() + 1.0, logarithmic, 100, 1.0,
+                                                   positions, levels.back());
+            omp_set_num_threads(before);
+        }
+        EXPECT_EQ(levels[0].size(), 100u);
+        EXPECT_EQ(levels[0], levels[1]) << "logarithmic " << logarithmic;
+    }
 }
 
 TEST(HistogramNoiseV1, ANonFiniteSegmentLevelFallsBackToTheFloor)

@@ -312,7 +312,8 @@ TEST(StandardFinder, RefusedSpectraGiveTheirStatus)
     CStandardFinderParameter emptyCalibration = Uncalibrated();
     emptyCalibration.SetCalibrationTransformator(TransformatorDoublePtr());
     // The previous search found two peaks; a refusal keeps them, except
-    // a length mismatch without calibration, which leaves none.
+    // a length mismatch without calibration, which leaves none (and whose
+    // status GetResult then reports).
     const Case cases[] = {
         {"no intensities", Uncalibrated(), &s.x, false, kStandardNoIntensities, 2},
         {"no x, no calibration", Uncalibrated(), nullptr, true, kStandardNoCalibration, 2},
@@ -333,7 +334,13 @@ TEST(StandardFinder, RefusedSpectraGiveTheirStatus)
         status = kUntouched;
         finder.Find(c.x, c.y ? &y : nullptr, &status);
         EXPECT_EQ(status, c.status) << c.what;
-        EXPECT_EQ(ResultOf(finder).GetPeaks().size(), c.peaksAfter) << c.what;
+        // A refusal before the search hands out the previous peaks; the
+        // search that had begun to replace them reports its failure.
+        CPeakFinderResult after;
+        status = kUntouched;
+        finder.GetResult(after, &status);
+        EXPECT_EQ(status, c.peaksAfter == 0 ? c.status : 1u) << c.what;
+        EXPECT_EQ(after.GetPeaks().size(), c.peaksAfter) << c.what;
     }
 }
 
