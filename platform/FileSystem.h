@@ -116,8 +116,10 @@ private:
 };
 
 // The path of an entry of a folder: folder + '/' + name, or folder + name
-// when folder already ends in '/' or '\'. Every walk names the folders it
-// finds this way, so that the serial and the threaded walk agree.
+// when folder already ends in '/' or is empty (the current folder). A backslash is an ordinary byte of a
+// name here, also at the end of the folder's name. Every walk names the
+// folders it finds this way, so that the serial and the threaded walk
+// agree.
 std::string JoinChildPath(const std::string& folder, std::string_view name);
 // Whether name, upper-cased byte by byte with std::toupper, equals
 // upperName.

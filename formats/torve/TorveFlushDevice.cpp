@@ -105,18 +105,18 @@ std::string CTorveFlushDevice::FlushSpectrum()
     std::string spectrumFolder;
     do
     {
-        spectrumFolder = FileHelper::Combine(m_Folder, std::to_string(m_NextNumber++));
+        spectrumFolder = KORU::PLATFORM::JoinChildPath(m_Folder, std::to_string(m_NextNumber++));
     } while (FileHelper::GetPathStatus(spectrumFolder) != FileHelper::PathIsMissing);
     if (const std::error_code failure = KORU::PLATFORM::MakeDirectory(spectrumFolder))
     {
         throw COMRAFileException(kErrorFileAccess, __FILE__, __LINE__, spectrumFolder,
                                  std::string(kAddSpectrum) + ": cannot create the folder: " + failure.message());
     }
-    const std::string acqusPath = FileHelper::Combine(spectrumFolder, kAcqusName);
+    const std::string acqusPath = KORU::PLATFORM::JoinChildPath(spectrumFolder, kAcqusName);
     WriteTextFile(acqusPath, acqus);
     try
     {
-        WriteDataFile(FileHelper::Combine(spectrumFolder, kFidName), values);
+        WriteDataFile(KORU::PLATFORM::JoinChildPath(spectrumFolder, kFidName), values);
     }
     catch (...)
     {
