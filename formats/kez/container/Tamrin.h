@@ -355,6 +355,8 @@ private:
     void SeekTo(uint64_t position) { m_Position = position; }
     uint64_t FileLength();
     void GetFileState(CFileState& state) const;
+    void SetLoadedState(const CFileState& state);
+    CFileState ListedState() const;
     void CheckTamrinHeader();
     bool ReadSessions();
     bool CheckChecksum();
@@ -389,6 +391,11 @@ private:
     // The state of the file when its sessions were last read; invalid when
     // unknown or written since.
     CFileState m_LoadedState;
+    // A copy of m_LoadedState that the shared list reads without the
+    // container's lock (SetLoadedState writes both): a new open of the path
+    // shares the container only while the file is the one it holds.
+    mutable std::mutex m_ListedStateMutex;
+    CFileState m_ListedState;
     // The length last asked of the file system (0: ask).
     uint64_t m_KnownLength = 0;
     // A window of the file's bytes, read with one positioned read of at

@@ -78,7 +78,7 @@ CTamrin::CTamrin(const CString& path, bool mustExist) : m_Path(CFileHelper::Norm
                 m_ChainEnd = size - kChecksumSize;
             }
             CheckTamrinHeader();
-            m_LoadedState = CFileState(m_Path);
+            SetLoadedState(CFileState(m_Path));
             if (!ReadSessions())
             {
                 m_bChecksumValid = false;
@@ -380,6 +380,19 @@ void CTamrin::GetFileState(CFileState& state) const
     state = CFileState(m_Path);
 }
 
+void CTamrin::SetLoadedState(const CFileState& state)
+{
+    m_LoadedState = state;
+    const std::lock_guard<std::mutex> lock(m_ListedStateMutex);
+    m_ListedState = state;
+}
+
+CFileState CTamrin::ListedState() const
+{
+    const std::lock_guard<std::mutex> lock(m_ListedStateMutex);
+    return m_ListedState;
+}
+
 void CTamrin::CheckTamrinHeader()
 {
     uint8_t raw[kFileHeaderSize];
@@ -630,7 +643,7 @@ void CTamrin::Reload()
     m_FileDigest.Reset();
     m_KnownLength = 0;
     ForgetWindow();
-    m_LoadedState = CFileState();
+    SetLoadedState(CFileState());
     try
     {
         const CFileState state(m_Path);
@@ -639,7 +652,7 @@ void CTamrin::Reload()
         {
             m_ChainEnd = size - kChecksumSize;
         }
-        m_LoadedState = state;
+        SetLoadedState(state);
     }
     catch (const CFileError&)
     {

@@ -583,6 +583,73 @@ TEST_F(KezReaderTest, QuickInformationColumnsAndMsMsRecords)
     EXPECT_EQ(CodeOf([&] { quick->GetMsMsHeader(code, first, second, 3); }), 32u);
 }
 
+// An analysis of count spectra, each with a plain profile of three points
+// starting at value.
+CKezFixture KezOfSpectra(uint32_t count, int32_t value)
+{
+    CKezFixture fixture = StandardKez();
+    fixture.spectra.clear();
+    for (uint32_t number = 1; number <= count; ++number)
+    {
+        KezSpectrum spectrum;
+        spectrum.number = number;
+        spectrum.time64 = number * 1000u;
+        spectrum.zeroRun = false;
+        spectrum.first = 0;
+        spectrum.last = 2;
+        spectrum.words = {value, value + 1, value + 2};
+        fixture.spectra.push_back(spectrum);
+    }
+    return fixture;
+}
+
+std::vector<double> ProfileOf(READ::IMSSpectrum& spectrum)
+{
+    std::shared_ptr<READ::IMSSpectrumRawData> raw;
+    std::vector<double> intensities;
+    if (spectrum.GetRawData(raw) == 2u && raw)
+    {
+        raw->GetIntensity(intensities);
+    }
+    return intensities;
+}
+
+TEST_F(KezReaderTest, AFileReplacedWhileAnAnalysisHoldsItIsReadAnewByTheNextOpen)
+{
+    // Replaced by a rename (another file at the path) and rewritten in place
+    // (the same file, another size and modification time).
+    for (const bool renamed : {true, false})
+    {
+        SCOPED_TRACE(renamed ? "renamed over" : "rewritten in place");
+        const std::string folder = renamed ? "renamed.d" : "rewritten.d";
+        const std::string file = KezOfSpectra(300, 10).Write(m_Dir, folder);
+        const auto held = CKezReadAnalysis::Create(m_Dir.File(folder));
+        const READ::SpectrumList before = Spectra(*held);
+        ASSERT_EQ(before.size(), 300u);
+
+        const CKezFixture replacement = KezOfSpectra(3, 70);
+        if (renamed)
+        {
+            const std::string other = replacement.Write(m_Dir, "other.d");
+            std::filesystem::rename(other, file);
+        }
+        else
+        {
+            replacement.Write(m_Dir, folder);
+        }
+        const auto again = CKezReadAnalysis::Create(m_Dir.File(folder));
+        const READ::SpectrumList after = Spectra(*again);
+        ASSERT_EQ(after.size(), 3u) << "the new open reads the file that the path names now";
+        EXPECT_EQ(ProfileOf(*after[2]), (std::vector<double>{70, 71, 72}));
+        if (renamed)
+        {
+            // The analysis opened first keeps the file it opened.
+            EXPECT_EQ(Spectra(*held).size(), 300u);
+            EXPECT_EQ(ProfileOf(*before[299]), (std::vector<double>{10, 11, 12}));
+        }
+    }
+}
+
 TEST_F(KezReaderTest, ViewsShareOneDataObject)
 {
     auto analysis = Open(StandardKez());
