@@ -411,6 +411,12 @@ void CTamrin::CheckTamrinHeader()
     }
 }
 
+bool CTamrin::HasLostBlocks() const
+{
+    std::lock_guard<std::recursive_mutex> lock(m_Mutex);
+    return m_bBlocksLost;
+}
+
 void CTamrin::AddSession(std::unique_ptr<CSession> session)
 {
     if (!session->m_DigestRecord.IsEmpty())
@@ -598,6 +604,7 @@ CTamrin::COldSession::COldSession(CTamrin& owner, uint64_t start) : CSession(own
             ProxyReportError(CString("This thing is corrupted!  Have you killed the DataManager?!? ") +
                              "Session length is " + FormatNumber(m_Length) + ".");
             m_Owner.m_bReadOnly = true;
+            m_Owner.m_bBlocksLost = true;
         }
         if (wasReadOnly)
         {
@@ -640,6 +647,7 @@ void CTamrin::Reload()
     std::lock_guard<std::recursive_mutex> lock(m_Mutex);
     m_pWriteSession = nullptr;
     m_Sessions.clear();
+    m_bBlocksLost = false;
     m_FileDigest.Reset();
     m_KnownLength = 0;
     ForgetWindow();

@@ -17,6 +17,7 @@
 #include <cmath>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <limits>
 #include <thread>
@@ -913,3 +914,76 @@ TEST_F(KezReaderTest, ListedSpectraAreMadeOnRequestAndOutliveTheAnalysis)
 }
 
 } // namespace
+
+TEST_F(KezReaderTest, ASpectrumThatLostItsDataBehindAZeroedTailIsDamagedNotEmpty)
+{
+    // 300 spectra; every seventh has no profile block.
+    CKezFixture fixture = KezOfSpectra(300, 10);
+    for (KezSpectrum& spectrum : fixture.spectra)
+    {
+        if (spectrum.number % 7 == 0)
+        {
+            spectrum.words.clear();
+        }
+    }
+    CFixtureWriter writer = fixture.Container();
+    const Bytes pristine = writer.Build();
+    const auto positionOf = [&](uint32_t type, int64_t number, int64_t kind)
+    {
+        for (const FixtureBlock& block : writer.sessions[0].blocks)
+        {
+            if (block.type == type && block.keys[2].value == number && block.keys[3].value == kind)
+            {
+                return block.position;
+            }
+        }
+        ADD_FAILURE() << "no block " << type << " of spectrum " << number;
+        return 0u;
+    };
+    struct Case
+    {
+        const char* name;
+        uint32_t from;
+        size_t spectra;
+        bool lastLost;
+    };
+    // The last quarter of the blocks zeroed from inside the profile block of
+    // spectrum 226 (its record survives, its data does not), and from inside
+    // its record.
+    const Case cases[] = {
+        {"profile of 226 on", positionOf(315, 226, 2010) + 24, 226, true},
+        {"record of 226 on", positionOf(316, 226, 2000) + 24, 225, false},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        Bytes bytes = pristine;
+        std::fill(bytes.begin() + c.from, bytes.end(), uint8_t{0});
+        const std::string folder = std::string("zeroed-") + (c.lastLost ? "data.d" : "record.d");
+        Tamrin::TEST::WriteFileBytes(m_Dir, folder + "/analysis.kez", bytes);
+        const auto analysis = CKezReadAnalysis::Create(m_Dir.File(folder));
+        const READ::SpectrumList spectra = Spectra(*analysis);
+        ASSERT_EQ(spectra.size(), c.spectra);
+        // Spectra before the damage keep their data, or their lack of it.
+        std::shared_ptr<READ::IMSSpectrumRawData> raw;
+        EXPECT_EQ(spectra[6]->GetRawData(raw), 0u);
+        EXPECT_EQ(raw, nullptr);
+        EXPECT_EQ(ProfileOf(*spectra[222]), (std::vector<double>{10, 11, 12}));
+        if (c.lastLost)
+        {
+            try
+            {
+                spectra.back()->GetRawData(raw);
+                FAIL() << "the lost profile was served as " << (raw ? "data" : "no data");
+            }
+            catch (const COMRADrlException& e)
+            {
+                EXPECT_EQ(e.GetCode(), 6u);
+            }
+        }
+        else
+        {
+            EXPECT_EQ(ProfileOf(*spectra.back()), (std::vector<double>{10, 11, 12}));
+        }
+    }
+}
