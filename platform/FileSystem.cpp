@@ -248,6 +248,15 @@ std::error_code MakeDirectory(const std::string& path)
     return {};
 }
 
+std::error_code RemoveEmptyDirectory(const std::string& path)
+{
+    if (rmdir(path.c_str()) != 0)
+    {
+        return LastError();
+    }
+    return {};
+}
+
 namespace
 {
 

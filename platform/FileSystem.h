@@ -67,6 +67,8 @@ std::error_code CheckPathExists(const std::string& path);
 // Creates one folder (its parent must exist), with the permissions 0777
 // less the process' umask.
 std::error_code MakeDirectory(const std::string& path);
+// Removes the folder, which must be empty.
+std::error_code RemoveEmptyDirectory(const std::string& path);
 
 struct DirectoryEntry
 {

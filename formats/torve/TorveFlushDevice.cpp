@@ -112,15 +112,23 @@ std::string CTorveFlushDevice::FlushSpectrum()
         throw COMRAFileException(kErrorFileAccess, __FILE__, __LINE__, spectrumFolder,
                                  std::string(kAddSpectrum) + ": cannot create the folder: " + failure.message());
     }
+    // A write that fails takes back what this spectrum made: the tree holds
+    // exactly the spectra completed (each file is renamed into place only
+    // once whole, so nothing else of it is left).
     const std::string acqusPath = KORU::PLATFORM::JoinChildPath(spectrumFolder, kAcqusName);
-    WriteTextFile(acqusPath, acqus);
     try
     {
+        WriteTextFile(acqusPath, acqus);
         WriteDataFile(KORU::PLATFORM::JoinChildPath(spectrumFolder, kFidName), values);
     }
     catch (...)
     {
         KORU::PLATFORM::RemoveFileIfPresent(acqusPath);
+        if (!KORU::PLATFORM::RemoveEmptyDirectory(spectrumFolder))
+        {
+            // The next spectrum takes the number again.
+            --m_NextNumber;
+        }
         throw;
     }
     return spectrumFolder;
