@@ -51,6 +51,7 @@
 #include <chrono>
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -338,13 +339,20 @@ uint32_t CountFidFoldersInParallel(const std::string& root)
             }
         }
     }
+    struct stat rootStatus = {};
+    ::fstat(rootFolder, &rootStatus);
+    const KORU::PLATFORM::FolderIdentity identity{static_cast<uint64_t>(rootStatus.st_dev),
+                                                  static_cast<uint64_t>(rootStatus.st_ino)};
     std::atomic<size_t> next{0};
     std::atomic<uint32_t> total{0};
     const auto walk = [&](bool started)
     {
-        if (started)
+        KORU::PLATFORM::CFileHandle ownRoot;
+        int from = rootFolder;
+        if (started && KORU::PLATFORM::TakePrivateDescriptorTable(root, identity, ownRoot) ==
+                           KORU::PLATFORM::PrivateTable::Taken)
         {
-            KORU::PLATFORM::TakePrivateDescriptorTable(rootFolder);
+            from = ownRoot.Get();
         }
         std::vector<char> own(32768);
         uint32_t count = 0;
@@ -352,7 +360,7 @@ uint32_t CountFidFoldersInParallel(const std::string& root)
         {
             for (size_t i = begin; i < std::min(begin + 64, names.size()); ++i)
             {
-                count += CountFidFoldersAt(rootFolder, names[i].c_str(), own);
+                count += CountFidFoldersAt(from, names[i].c_str(), own);
             }
         }
         total += count;

@@ -248,6 +248,15 @@ std::error_code MakeDirectory(const std::string& path)
     return {};
 }
 
+std::error_code RemoveEmptyDirectory(const std::string& path)
+{
+    if (rmdir(path.c_str()) != 0)
+    {
+        return LastError();
+    }
+    return {};
+}
+
 namespace
 {
 
@@ -504,7 +513,10 @@ std::optional<std::string> FindFileCaseInsensitive(const std::string& folder, co
 std::string JoinChildPath(const std::string& folder, std::string_view name)
 {
     std::string path;
-    const bool separated = !folder.empty() && (folder.back() == '/' || folder.back() == '\\');
+    // Only '/' separates: a backslash at the end is the last byte of the
+    // folder's name. An entry of the current folder (the empty path) is
+    // named by its name alone, not as an entry of the root folder.
+    const bool separated = folder.empty() || folder.back() == '/';
     path.reserve(folder.size() + 1 + name.size());
     path.append(folder);
     if (!separated)

@@ -67,6 +67,8 @@ std::error_code CheckPathExists(const std::string& path);
 // Creates one folder (its parent must exist), with the permissions 0777
 // less the process' umask.
 std::error_code MakeDirectory(const std::string& path);
+// Removes the folder, which must be empty.
+std::error_code RemoveEmptyDirectory(const std::string& path);
 
 struct DirectoryEntry
 {
@@ -116,8 +118,10 @@ private:
 };
 
 // The path of an entry of a folder: folder + '/' + name, or folder + name
-// when folder already ends in '/' or '\'. Every walk names the folders it
-// finds this way, so that the serial and the threaded walk agree.
+// when folder already ends in '/' or is empty (the current folder). A backslash is an ordinary byte of a
+// name here, also at the end of the folder's name. Every walk names the
+// folders it finds this way, so that the serial and the threaded walk
+// agree.
 std::string JoinChildPath(const std::string& folder, std::string_view name);
 // Whether name, upper-cased byte by byte with std::toupper, equals
 // upperName.

@@ -8,6 +8,7 @@
 #include <condition_variable>
 #include <cstdint>
 #include <cstdio>
+#include <deque>
 #include <dirent.h>
 #include <fcntl.h>
 #include <limits.h>
@@ -15,6 +16,7 @@
 #include <linux/magic.h>
 #include <memory>
 #include <mutex>
+#include <pthread.h>
 #include <string_view>
 #include <sys/stat.h>
 #include <sys/statfs.h>
@@ -51,14 +53,6 @@ constexpr bool kOwnTables = true;
 // threads.
 std::atomic<bool> g_SharedTables{!kOwnTables};
 
-// A thread of the walk takes a table of its own before it walks.
-void WalkOnOwnTable(int rootFolder)
-{
-    if (kOwnTables && !TakePrivateDescriptorTable(rootFolder))
-    {
-        g_SharedTables.store(true, std::memory_order_relaxed);
-    }
-}
 
 enum class EntryClass
 {
@@ -296,16 +290,52 @@ private:
 class CWorker
 {
 public:
-    CWorker(const std::string& root, const std::string& upperName, int rootFolder, bool endMarked,
-            CQueue& queue)
-        : m_Root(root), m_UpperName(upperName), m_RootFolder(rootFolder), m_EndMarked(endMarked),
-          m_Queue(queue), m_Buffer(kBufferSize)
+    CWorker(const std::string& root, const std::string& upperName, int rootFolder,
+            const FolderIdentity& rootIdentity, bool endMarked, CQueue& queue)
+        : m_Root(root), m_UpperName(upperName), m_RootFolder(rootFolder), m_RootIdentity(rootIdentity),
+          m_EndMarked(endMarked), m_Queue(queue), m_Buffer(kBufferSize)
     {
     }
 
-    // Walks batches until none is left; abandons the walk when a subtree is
-    // undecided. Never throws.
-    void Run() noexcept
+    // Walks on a thread that the starter started. Where the starter has a
+    // table of its own, the thread takes one too and opens the root again in
+    // it (the walk's descriptor of the root lies in the caller's table);
+    // otherwise it shares the process's table and its descriptor of the
+    // root. Never throws.
+    void RunStarted(bool starterOwnsTable) noexcept
+    {
+        if (!starterOwnsTable)
+        {
+            Run(m_RootFolder);
+            return;
+        }
+        CFileHandle own;
+        switch (TakePrivateDescriptorTable(m_Root, m_RootIdentity, own))
+        {
+        case PrivateTable::Refused:
+            // Out of memory once: the thread walks on the starter's table.
+            g_SharedTables.store(true, std::memory_order_relaxed);
+            if (!own.IsOpen())
+            {
+                m_Queue.Abandon();
+                return;
+            }
+            [[fallthrough]];
+        case PrivateTable::Taken:
+            Run(own.Get());
+            return;
+        case PrivateTable::Lost:
+            // The root was moved since the walk opened it: the serial walk
+            // that follows decides.
+            m_Queue.Abandon();
+            return;
+        }
+    }
+
+    // Walks batches below the root, open as rootFolder in the calling
+    // thread's table, until none is left; abandons the walk when a subtree
+    // is undecided. Never throws.
+    void Run(int rootFolder) noexcept
     {
         try
         {
@@ -315,7 +345,7 @@ public:
                 for (const std::string& name : batch)
                 {
                     if (m_Queue.Abandoned() ||
-                        !Walk(m_RootFolder, name.c_str(), JoinChildPath(m_Root, name), 1))
+                        !Walk(rootFolder, name.c_str(), JoinChildPath(m_Root, name), 1))
                     {
                         m_Queue.Abandon();
                         return;
@@ -331,7 +361,6 @@ public:
     }
 
     std::vector<std::string>& Found() { return m_Found; }
-    int RootFolder() const { return m_RootFolder; }
 
 private:
     bool Walk(int parent, const char* name, const std::string& path, int depth)
@@ -388,20 +417,150 @@ private:
     const std::string& m_Root;
     const std::string& m_UpperName;
     const int m_RootFolder;
+    const FolderIdentity m_RootIdentity;
     const bool m_EndMarked;
     CQueue& m_Queue;
     std::vector<char> m_Buffer;
     std::vector<std::string> m_Found;
 };
 
+// The workers of a walk that the starter is to start, and the threads it
+// started for them.
+struct CStartBatch
+{
+    std::vector<CWorker*> workers;
+    CQueue* queue = nullptr;
+    std::vector<std::thread> threads;
+    bool done = false;
+};
+
+// Starts the threads of every walk, from a thread of its own that lives as
+// long as the process. A thread that takes a descriptor table of its own
+// gets a copy of the first 64 entries of the table it shared, which the
+// kernel closes again only within the call: taken from the process's table,
+// a file that another thread closes in that moment would stay open, and
+// its locks with it, until then. The starter takes an empty table of its
+// own once, at the first walk, and opens nothing in it; the walk threads
+// share that table until each takes its own, so what they copy holds
+// nothing of the process's. Starting a thread takes a while, so the starter
+// starts a walk's threads while the walk's caller goes on listing the root.
+class CStarter
+{
+public:
+    // The starter, started on first use; null when no thread could be
+    // started for it.
+    static CStarter* Get()
+    {
+        static std::once_flag registered;
+        std::call_once(registered, [] { pthread_atfork(LockCreation, UnlockCreation, Forgotten); });
+        const std::lock_guard<std::mutex> lock(CreationMutex());
+        if (Instance() == nullptr)
+        {
+            // Never destroyed: it may wait for work until the process ends.
+            auto* starter = new CStarter;
+            try
+            {
+                std::thread(&CStarter::Loop, starter).detach();
+            }
+            catch (...)
+            {
+                delete starter;
+                return nullptr;
+            }
+            Instance() = starter;
+        }
+        return Instance();
+    }
+
+    // Hands the batch to the starter; Wait tells when all its threads are
+    // started (or starting one failed, when the walk is abandoned).
+    void Post(CStartBatch& batch)
+    {
+        {
+            const std::lock_guard<std::mutex> lock(m_Mutex);
+            m_Batches.push_back(&batch);
+        }
+        m_Changed.notify_all();
+    }
+
+    void Wait(CStartBatch& batch)
+    {
+        std::unique_lock<std::mutex> lock(m_Mutex);
+        m_Changed.wait(lock, [&] { return batch.done; });
+    }
+
+private:
+    CStarter() = default;
+
+    static std::mutex& CreationMutex()
+    {
+        static std::mutex* mutex = new std::mutex;
+        return *mutex;
+    }
+    static CStarter*& Instance()
+    {
+        static CStarter* instance = nullptr;
+        return instance;
+    }
+    // A child process has no starter thread: it makes its own when it
+    // walks. The parent's, with whatever state its lock was in, is left.
+    static void LockCreation() { CreationMutex().lock(); }
+    static void UnlockCreation() { CreationMutex().unlock(); }
+    static void Forgotten()
+    {
+        Instance() = nullptr;
+        CreationMutex().unlock();
+    }
+
+    void Loop() noexcept
+    {
+        const bool ownTable = kOwnTables && close_range(0, ~0u, CLOSE_RANGE_UNSHARE) == 0;
+        if (!ownTable)
+        {
+            g_SharedTables.store(true, std::memory_order_relaxed);
+        }
+        for (;;)
+        {
+            CStartBatch* batch = nullptr;
+            {
+                std::unique_lock<std::mutex> lock(m_Mutex);
+                m_Changed.wait(lock, [&] { return !m_Batches.empty(); });
+                batch = m_Batches.front();
+                m_Batches.pop_front();
+            }
+            for (CWorker* worker : batch->workers)
+            {
+                try
+                {
+                    batch->threads.emplace_back([worker, ownTable] { worker->RunStarted(ownTable); });
+                }
+                catch (...)
+                {
+                    // Out of threads: the serial walk that follows does
+                    // without them.
+                    batch->queue->Abandon();
+                    break;
+                }
+            }
+            {
+                const std::lock_guard<std::mutex> lock(m_Mutex);
+                batch->done = true;
+            }
+            m_Changed.notify_all();
+        }
+    }
+
+    std::mutex m_Mutex;
+    std::condition_variable m_Changed;
+    std::deque<CStartBatch*> m_Batches;
+};
+
 // The threads of a walk; abandons the walk and joins them when it goes out
 // of scope, so that none is left running or waiting, whatever happened.
-// Starting a thread takes a while, so the first one starts the others
-// before it walks, and the calling thread meanwhile goes on listing the root.
 class CThreads
 {
 public:
-    explicit CThreads(CQueue& queue) : m_Queue(queue) {}
+    explicit CThreads(CQueue& queue) : m_Queue(queue) { m_Batch.queue = &queue; }
     CThreads(const CThreads&) = delete;
     CThreads& operator=(const CThreads&) = delete;
     ~CThreads()
@@ -420,53 +579,35 @@ public:
         {
             return;
         }
-        m_First = std::thread(
-            [this, workers]
-            {
-                try
-                {
-                    for (size_t i = 1; i < workers.size(); ++i)
-                    {
-                        m_Others.emplace_back(
-                            [worker = workers[i]]
-                            {
-                                WalkOnOwnTable(worker->RootFolder());
-                                worker->Run();
-                            });
-                    }
-                }
-                catch (...)
-                {
-                    // Out of threads: the serial walk that follows does
-                    // without them.
-                    m_Queue.Abandon();
-                }
-                // Only once the others are started: threads started from a
-                // thread share its table.
-                WalkOnOwnTable(workers[0]->RootFolder());
-                workers[0]->Run();
-            });
+        m_Starter = CStarter::Get();
+        if (m_Starter == nullptr)
+        {
+            m_Queue.Abandon();
+            return;
+        }
+        m_Batch.workers = workers;
+        m_Starter->Post(m_Batch);
     }
 
     void Join()
     {
-        // The first thread has started all others once it ends.
-        if (m_First.joinable())
+        if (m_Starter != nullptr)
         {
-            m_First.join();
+            m_Starter->Wait(m_Batch);
+            m_Starter = nullptr;
         }
-        for (std::thread& thread : m_Others)
+        for (std::thread& thread : m_Batch.threads)
         {
             thread.join();
         }
-        m_Others.clear();
+        m_Batch.threads.clear();
         m_Joined = true;
     }
 
 private:
     CQueue& m_Queue;
-    std::thread m_First;
-    std::vector<std::thread> m_Others;
+    CStartBatch m_Batch;
+    CStarter* m_Starter = nullptr;
     bool m_Joined = false;
 };
 
@@ -529,6 +670,13 @@ bool Walk(const std::string& root, const std::string& upperName, std::vector<std
     // on the root's file system.
     struct statfs system = {};
     const bool endMarked = fstatfs(rootFolder.Get(), &system) == 0 && system.f_type == EXT4_SUPER_MAGIC;
+    struct stat rootStatus = {};
+    if (fstat(rootFolder.Get(), &rootStatus) != 0)
+    {
+        return false;
+    }
+    const FolderIdentity rootIdentity{static_cast<uint64_t>(rootStatus.st_dev),
+                                      static_cast<uint64_t>(rootStatus.st_ino)};
 
     CQueue queue;
     queue.Add(names);
@@ -536,7 +684,8 @@ bool Walk(const std::string& root, const std::string& upperName, std::vector<std
     std::vector<std::unique_ptr<CWorker>> workers;
     for (unsigned i = 0; i < threads; ++i)
     {
-        workers.push_back(std::make_unique<CWorker>(root, upperName, rootFolder.Get(), endMarked, queue));
+        workers.push_back(
+            std::make_unique<CWorker>(root, upperName, rootFolder.Get(), rootIdentity, endMarked, queue));
     }
     {
         CThreads running(queue);
@@ -558,7 +707,7 @@ bool Walk(const std::string& root, const std::string& upperName, std::vector<std
             queue.Abandon();
         }
         queue.EndListing();
-        workers[0]->Run();
+        workers[0]->Run(rootFolder.Get());
         running.Join();
     }
     if (queue.Abandoned())
@@ -596,25 +745,23 @@ unsigned FolderWalkThreadCount()
     return std::clamp(std::thread::hardware_concurrency(), 1u, limit);
 }
 
-bool TakePrivateDescriptorTable(int keep) noexcept
+PrivateTable TakePrivateDescriptorTable(const std::string& path, const FolderIdentity& identity,
+                                        CFileHandle& own) noexcept
 {
-    if (keep < 0)
+    own.Close();
+    // Unsharing while closing every descriptor: the new table keeps none
+    // of the copies the kernel makes.
+    const bool taken = close_range(0, ~0u, CLOSE_RANGE_UNSHARE) == 0;
+    CFileHandle reopened(open(path.empty() ? "." : path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    struct stat found = {};
+    if (!reopened.IsOpen() || fstat(reopened.Get(), &found) != 0 ||
+        static_cast<uint64_t>(found.st_dev) != identity.device ||
+        static_cast<uint64_t>(found.st_ino) != identity.inode)
     {
-        return false;
+        return taken ? PrivateTable::Lost : PrivateTable::Refused;
     }
-    // One call copies the table and closes everything above keep in the
-    // copy; the second closes the copies below keep other than 0 to 2. It
-    // cannot fail: its range is valid and the table is the thread's own.
-    const auto kept = static_cast<unsigned>(keep);
-    if (close_range(kept + 1, ~0u, CLOSE_RANGE_UNSHARE) != 0)
-    {
-        return false;
-    }
-    if (kept > 3)
-    {
-        close_range(3, kept - 1, 0);
-    }
-    return true;
+    own = std::move(reopened);
+    return taken ? PrivateTable::Taken : PrivateTable::Refused;
 }
 
 bool CollectFoldersHoldingInParallel(const std::string& root, const std::string& upperName,

@@ -14,6 +14,9 @@
 // a folder (including a missing one).
 #pragma once
 
+#include "platform/FileSystem.h"
+
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -25,8 +28,12 @@ namespace KORU::PLATFORM
 // share both take the table's one lock: beyond about eight threads they
 // wait for each other there more than they walk. So each thread that a
 // walk starts first takes a descriptor table of its own
-// (TakePrivateDescriptorTable). Once the kernel has refused that, and under
-// thread sanitizer, walks take at most kMaximumSharedTableWalkThreads.
+// (TakePrivateDescriptorTable), from the table of a starter thread that
+// holds no descriptor of the process: the walk's threads never hold, even
+// for a moment, a file that another thread closes, nor its locks (the
+// starter takes its empty table once, when the first walk starts it). Once the
+// kernel has refused a table, and under thread sanitizer, walks take at most
+// kMaximumSharedTableWalkThreads.
 inline constexpr unsigned kMaximumFolderWalkThreads = 16;
 inline constexpr unsigned kMaximumSharedTableWalkThreads = 8;
 
@@ -34,16 +41,41 @@ inline constexpr unsigned kMaximumSharedTableWalkThreads = 8;
 // now: the number of cores up to the limit above.
 unsigned FolderWalkThreadCount();
 
-// Gives the calling thread a descriptor table of its own, in which only
-// descriptors 0 to 2 (the standard streams) and keep stay open: copies
-// that name the same open files as the process's. What the thread opens and closes from
-// then on takes no lock that other threads take, and no other open file
-// is kept open by the thread (a file that another thread closes meanwhile
-// is closed, and the locks on it are released). Only for a thread that
-// its owner starts and ends itself, never for a caller's thread. False,
-// with the thread still sharing the process's table, where the kernel
-// refuses. Never throws.
-bool TakePrivateDescriptorTable(int keep) noexcept;
+// A folder's identity: the device and inode of its file system.
+struct FolderIdentity
+{
+    uint64_t device = 0;
+    uint64_t inode = 0;
+};
+
+// What TakePrivateDescriptorTable did.
+enum class PrivateTable
+{
+    // The thread has a table of its own, and the folder open in it.
+    Taken,
+    // The kernel refused: the thread still shares its table, in which own
+    // holds the folder (or nothing, when the path no longer opens it).
+    Refused,
+    // The thread has a table of its own, but the path no longer opens the
+    // folder of that identity (it was moved or removed): own is empty.
+    Lost
+};
+
+// Gives the calling thread a descriptor table of its own that holds no
+// descriptor of the table it shared (not even the standard streams), then
+// opens the folder at path (the empty path is the current folder) in it as
+// own and checks that it is the folder of the identity. What the thread
+// opens and closes from then on takes no lock that other threads take.
+//
+// The kernel first copies the first 64 entries of the shared table and
+// closes the copies again within the call: a file that another thread
+// closes in that moment stays open, and the locks on it with it, until the
+// call returns. The walk's threads therefore take their tables from the
+// table of a thread that holds nothing (see CollectFoldersHoldingInParallel).
+// Only for a thread that its owner starts and ends itself and that writes
+// nothing to the standard streams. Never throws.
+PrivateTable TakePrivateDescriptorTable(const std::string& path, const FolderIdentity& identity,
+                                        CFileHandle& own) noexcept;
 
 // Appends to folders, in no particular order, every folder at or below
 // root that directly holds an entry other than a folder (a symbolic link
@@ -51,7 +83,7 @@ bool TakePrivateDescriptorTable(int keep) noexcept;
 // std::toupper, equals upperName. The root is opened at its path (the
 // empty path is the current folder) and named root; a folder below is
 // named parent + '/' + name, or parent + name when the parent's name ends
-// in '/' or '\'.
+// in '/' (a backslash is a byte of a name like any other).
 //
 // Returns false and leaves folders unchanged when the walk does not decide
 // (see above), and when the root holds too few sub-folders for threads to

@@ -134,6 +134,14 @@ void CKezReadSpectrumImpl::LoadData(bool profile)
     CBinary block;
     ReadModuleData(*m_pTamrin, record.m_AnalysisId1, record.m_AnalysisId2, record.m_Values.m_SpectrumNumber,
                    profile ? kKindProfile : kKindLine, record.m_ModuleId, block);
+    // A spectrum's data blocks are stored behind its record. Where the
+    // container lost the blocks behind some damage, the last spectrum whose
+    // record survived may have lost its data with them: a block missing
+    // there is damage, not a spectrum without such data.
+    if (block.IsEmpty() && m_Index + 1 == m_pTable->size() && m_pTamrin->HasLostBlocks())
+    {
+        throw Tamrin::CDSSException(Tamrin::Codes::kBlockData, "data block lost behind damage", KORU_DRL_HERE);
+    }
     if (profile)
     {
         if (block.IsEmpty())

@@ -1,7 +1,6 @@
 #include "formats/torve/TorveFiles.h"
 
 #include "dataaccess/DataAccessException.h"
-#include "foundation/FileHelper.h"
 #include "foundation/RawDataFiles.h"
 #include "platform/FileSystem.h"
 
@@ -30,7 +29,9 @@ std::string FileInFolder(const std::string& folder, const std::string& name)
     {
         return *found;
     }
-    return KORU::DRL::GENERIC::CFileHelper::Combine(folder, name);
+    // Joined as the walk names its folders: a backslash at the end of the
+    // folder's name is part of that name.
+    return KORU::PLATFORM::JoinChildPath(folder, name);
 }
 
 std::string ReadWholeFile(const std::string& path)

@@ -105,22 +105,30 @@ std::string CTorveFlushDevice::FlushSpectrum()
     std::string spectrumFolder;
     do
     {
-        spectrumFolder = FileHelper::Combine(m_Folder, std::to_string(m_NextNumber++));
+        spectrumFolder = KORU::PLATFORM::JoinChildPath(m_Folder, std::to_string(m_NextNumber++));
     } while (FileHelper::GetPathStatus(spectrumFolder) != FileHelper::PathIsMissing);
     if (const std::error_code failure = KORU::PLATFORM::MakeDirectory(spectrumFolder))
     {
         throw COMRAFileException(kErrorFileAccess, __FILE__, __LINE__, spectrumFolder,
                                  std::string(kAddSpectrum) + ": cannot create the folder: " + failure.message());
     }
-    const std::string acqusPath = FileHelper::Combine(spectrumFolder, kAcqusName);
-    WriteTextFile(acqusPath, acqus);
+    // A write that fails takes back what this spectrum made: the tree holds
+    // exactly the spectra completed (each file is renamed into place only
+    // once whole, so nothing else of it is left).
+    const std::string acqusPath = KORU::PLATFORM::JoinChildPath(spectrumFolder, kAcqusName);
     try
     {
-        WriteDataFile(FileHelper::Combine(spectrumFolder, kFidName), values);
+        WriteTextFile(acqusPath, acqus);
+        WriteDataFile(KORU::PLATFORM::JoinChildPath(spectrumFolder, kFidName), values);
     }
     catch (...)
     {
         KORU::PLATFORM::RemoveFileIfPresent(acqusPath);
+        if (!KORU::PLATFORM::RemoveEmptyDirectory(spectrumFolder))
+        {
+            // The next spectrum takes the number again.
+            --m_NextNumber;
+        }
         throw;
     }
     return spectrumFolder;

@@ -41,7 +41,9 @@ public:
     // (ToDataValues), there must be a calibration and it must be writable
     // (COMRACalibrationException code 66). Files are
     // renamed into place once complete, "fid" last, so that a reader never
-    // sees a partial spectrum. Returns the folder written.
+    // sees a partial spectrum; a write that fails removes what it made of
+    // the spectrum (its folder too), and the next spectrum takes the number.
+    // Returns the folder written.
     std::string FlushSpectrum();
 
 private:

@@ -5,6 +5,8 @@
 #include "formats/torve/TorveFiles.h"
 #include "formats/torve/TorveParameterDefinitions.h"
 
+#include <string_view>
+
 namespace KORU::OMRA::TORVE
 {
 
@@ -14,13 +16,23 @@ namespace FileHelper = KORU::OMRA::StdFileHelper;
 namespace
 {
 
+// The folder that holds the path's last component. Only '/' separates: a
+// backslash is a byte of a folder's name here, also at its end, and the walk
+// names the folders it finds with '/' (KORU::PLATFORM::JoinChildPath). One
+// trailing '/' is no component; a path without a '/' has no parent.
 std::string ParentFolder(const std::string& path)
 {
-    std::string copy = path;
-    std::string leaf;
-    std::string parent;
-    FileHelper::SplitPath(copy, leaf, parent);
-    return parent;
+    std::string_view text = path;
+    if (text.size() > 1 && text.back() == '/')
+    {
+        text.remove_suffix(1);
+    }
+    const size_t slash = text.rfind('/');
+    if (slash == std::string_view::npos)
+    {
+        return std::string();
+    }
+    return slash == 0 ? std::string("/") : std::string(text.substr(0, slash));
 }
 
 uint32_t EmptyText(std::string& text)

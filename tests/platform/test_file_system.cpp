@@ -254,6 +254,30 @@ TEST_F(FileSystemTest, CaseInsensitiveLookupPrefersTheExactName)
     EXPECT_EQ(FindFileCaseInsensitive(m_Dir, "PDATA/1r"), std::nullopt);
 }
 
+TEST(JoinChildPath, OnlyASlashSeparatesABackslashIsPartOfTheName)
+{
+    struct Case
+    {
+        const char* folder;
+        const char* name;
+        const char* path;
+    };
+    const Case cases[] = {
+        {"run", "1", "run/1"},
+        {"run/", "1", "run/1"},
+        {"/", "run", "/run"},
+        {"", "run", "run"},
+        {"run/a\\", "7", "run/a\\/7"},
+        {"run/\\", "7", "run/\\/7"},
+        {"run/\\\\", "\\", "run/\\\\/\\"},
+        {"run\\a", "\\7", "run\\a/\\7"},
+    };
+    for (const Case& c : cases)
+    {
+        EXPECT_EQ(JoinChildPath(c.folder, c.name), c.path) << c.folder << " + " << c.name;
+    }
+}
+
 TEST_F(FileSystemTest, DiskSpaceOfAnExistingFolder)
 {
     DiskSpace space;

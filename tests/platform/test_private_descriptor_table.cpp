@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <condition_variable>
+#include <filesystem>
 #include <fcntl.h>
 #include <functional>
 #include <mutex>
@@ -19,19 +20,30 @@ using namespace KORU::PLATFORM;
 namespace
 {
 
-// Runs first on a thread of its own that takes a private table keeping
-// keep, then second on the calling thread while that thread waits, then
-// third on the started thread; the steps run one after the other.
+FolderIdentity IdentityOf(const std::string& path)
+{
+    struct stat st = {};
+    EXPECT_EQ(stat(path.c_str(), &st), 0) << path;
+    return {static_cast<uint64_t>(st.st_dev), static_cast<uint64_t>(st.st_ino)};
+}
+
+// Runs first on a thread of its own that takes a private table with the
+// folder at path of the identity, then second on the calling thread while
+// that thread waits, then third on the started thread; the steps run one
+// after the other.
 class CTableThread
 {
 public:
-    void Run(int keep, const std::function<void(bool taken)>& first, const std::function<void()>& second,
-             const std::function<void()>& third)
+    void Run(const std::string& path, const FolderIdentity& identity,
+             const std::function<void(PrivateTable result, const CFileHandle& own)>& first,
+             const std::function<void()>& second, const std::function<void()>& third)
     {
         std::thread thread(
             [&]
             {
-                first(TakePrivateDescriptorTable(keep));
+                CFileHandle own;
+                const PrivateTable result = TakePrivateDescriptorTable(path, identity, own);
+                first(result, own);
                 Pass(1);
                 Wait(2);
                 third();
@@ -97,26 +109,28 @@ protected:
 
 } // namespace
 
-TEST_F(PrivateDescriptorTableTest, KeepsTheGivenDescriptorAndTheStandardStreamsOnly)
+TEST_F(PrivateDescriptorTableTest, HoldsTheFolderOpenedAgainAndNothingOfTheProcess)
 {
     const int other = OpenFile("other.txt");
-    const int keep = OpenFile("keep.txt");
-    const ino_t keptInode = InodeOf(keep);
-    bool taken = false;
-    bool keptOpen = false;
+    const ino_t otherInode = InodeOf(other);
+    const std::string folder = m_Dir.Str();
+    PrivateTable result = PrivateTable::Refused;
+    ino_t ownFolderInode = 0;
     bool otherOpen = true;
-    bool streamsAsBefore = false;
-    const bool streams[3] = {IsOpen(0), IsOpen(1), IsOpen(2)};
+    bool streamsOpen = true;
     ino_t ownInode = 0;
     int own = -1;
     CTableThread().Run(
-        keep,
-        [&](bool took)
+        folder, IdentityOf(folder),
+        [&](PrivateTable took, const CFileHandle& ownFolder)
         {
-            taken = took;
-            keptOpen = InodeOf(keep) == keptInode;
-            otherOpen = IsOpen(other);
-            streamsAsBefore = IsOpen(0) == streams[0] && IsOpen(1) == streams[1] && IsOpen(2) == streams[2];
+            result = took;
+            ownFolderInode = InodeOf(ownFolder.Get());
+            // The numbers of the process's descriptors name nothing, or
+            // what the thread opened itself.
+            otherOpen = InodeOf(other) == otherInode;
+            streamsOpen = (IsOpen(0) && ownFolder.Get() != 0) || (IsOpen(1) && ownFolder.Get() != 1) ||
+                          (IsOpen(2) && ownFolder.Get() != 2);
             own = open(m_Dir.Write("own.txt", "own").c_str(), O_RDONLY | O_CLOEXEC);
             ownInode = InodeOf(own);
         },
@@ -128,31 +142,31 @@ TEST_F(PrivateDescriptorTableTest, KeepsTheGivenDescriptorAndTheStandardStreamsO
             EXPECT_NE(InodeOf(own), ownInode);
         },
         [&] { close(own); });
-    if (!taken)
+    if (result == PrivateTable::Refused)
     {
         GTEST_SKIP() << "the kernel refuses a table of the thread's own";
     }
-    EXPECT_TRUE(keptOpen);
+    EXPECT_EQ(result, PrivateTable::Taken);
+    EXPECT_EQ(ownFolderInode, IdentityOf(folder).inode);
     EXPECT_FALSE(otherOpen);
-    EXPECT_TRUE(streamsAsBefore);
-    // The thread's closing of its copies leaves the process's own open.
-    EXPECT_TRUE(IsOpen(other));
-    EXPECT_EQ(InodeOf(keep), keptInode);
+    EXPECT_FALSE(streamsOpen);
+    // The thread's table going leaves the process's descriptors open.
+    EXPECT_EQ(InodeOf(other), otherInode);
+    EXPECT_TRUE(IsOpen(2));
     close(other);
-    close(keep);
 }
 
 TEST_F(PrivateDescriptorTableTest, AFileClosedElsewhereIsReleasedWhileTheThreadRuns)
 {
     // A writer's lock on its open file goes with the file's last
     // descriptor: a thread on its own table must not hold a copy of it.
-    const int keep = OpenFile("keep.txt");
     const int locked = OpenFile("locked.txt");
     ASSERT_TRUE(LockForWriting(locked));
-    bool taken = false;
+    const std::string folder = m_Dir.Str();
+    PrivateTable result = PrivateTable::Refused;
     bool relocked = false;
     CTableThread().Run(
-        keep, [&](bool took) { taken = took; },
+        folder, IdentityOf(folder), [&](PrivateTable took, const CFileHandle&) { result = took; },
         [&]
         {
             close(locked);
@@ -161,28 +175,36 @@ TEST_F(PrivateDescriptorTableTest, AFileClosedElsewhereIsReleasedWhileTheThreadR
             close(again);
         },
         [] {});
-    if (!taken)
+    if (result == PrivateTable::Refused)
     {
         GTEST_SKIP() << "the kernel refuses a table of the thread's own";
     }
     EXPECT_TRUE(relocked) << "the thread kept the closed file, and its lock, open";
-    close(keep);
 }
 
-TEST_F(PrivateDescriptorTableTest, RefusesANegativeDescriptor)
+TEST_F(PrivateDescriptorTableTest, AFolderMovedSinceIsLost)
 {
-    bool taken = true;
-    bool stillShared = false;
-    const int probe = OpenFile("probe.txt");
+    // The path now names another folder than the one the walk opened: the
+    // thread must not walk it as the root.
+    const std::string folder = m_Dir.File("root");
+    std::filesystem::create_directories(folder);
+    const FolderIdentity before = IdentityOf(folder);
+    std::filesystem::rename(folder, m_Dir.File("moved"));
+    std::filesystem::create_directories(folder);
+    PrivateTable result = PrivateTable::Taken;
+    bool ownOpen = true;
     CTableThread().Run(
-        -1,
-        [&](bool took)
+        folder, before,
+        [&](PrivateTable took, const CFileHandle& own)
         {
-            taken = took;
-            stillShared = IsOpen(probe);
+            result = took;
+            ownOpen = own.IsOpen();
         },
         [] {}, [] {});
-    EXPECT_FALSE(taken);
-    EXPECT_TRUE(stillShared);
-    close(probe);
+    if (result == PrivateTable::Refused)
+    {
+        GTEST_SKIP() << "the kernel refuses a table of the thread's own";
+    }
+    EXPECT_EQ(result, PrivateTable::Lost);
+    EXPECT_FALSE(ownOpen);
 }

@@ -166,6 +166,11 @@ CFileState::CFileState(const CString& path)
     {
         throw CFileError(error, path);
     }
+    *this = CFileState(info);
+}
+
+CFileState::CFileState(const KORU::PLATFORM::FileInfo& info)
+{
     m_bValid = true;
     m_bReadOnly = (info.permissions & 0222u) == 0;
     m_bHidden = false;
@@ -174,6 +179,12 @@ CFileState::CFileState(const CString& path)
                               info.modified.nanoseconds / 100u;
     m_ModTimeLow = static_cast<uint32_t>(fileTime & 0xFFFFFFFFu);
     m_ModTimeHigh = static_cast<uint32_t>(fileTime >> 32);
+}
+
+bool CFileState::SameSizeAndTime(const CFileState& other) const
+{
+    return m_bValid && other.m_bValid && m_Size == other.m_Size && m_ModTimeLow == other.m_ModTimeLow &&
+           m_ModTimeHigh == other.m_ModTimeHigh;
 }
 
 bool CFileState::operator==(const CFileState& other) const

@@ -9,6 +9,7 @@
 #pragma once
 
 #include "formats/kez/container/DSSException.h"
+#include "platform/FileSystem.h"
 
 #include <cstdint>
 #include <functional>
@@ -65,6 +66,9 @@ public:
     CFileState() = default;
     // Throws CFileError when the path cannot be stated.
     explicit CFileState(const CString& path);
+    explicit CFileState(const KORU::PLATFORM::FileInfo& info);
+    // Whether both are valid and tell the same size and modification time.
+    bool SameSizeAndTime(const CFileState& other) const;
 
     bool operator==(const CFileState& other) const;
     bool operator!=(const CFileState& other) const { return !(*this == other); }

@@ -316,6 +316,11 @@ public:
     bool IsFileOpen() const { return m_bOpen; }
     uint32_t GetIDCounter() const { return m_IdCounter; }
     size_t GetSessionCount() const { return m_Sessions.size(); }
+    // Whether a session lost blocks: its blocks could be read only up to
+    // damage before its end, so whatever was stored behind that is gone
+    // (the last blocks written before the damage may have been followed by
+    // others that belonged with them).
+    bool HasLostBlocks() const;
     const CSession& GetSession(size_t index) const { return *m_Sessions.at(index); }
     uint64_t GetChainEnd() const { return m_ChainEnd; }
     // Whether the file is as it was when its sessions were last read (same
@@ -355,6 +360,8 @@ private:
     void SeekTo(uint64_t position) { m_Position = position; }
     uint64_t FileLength();
     void GetFileState(CFileState& state) const;
+    void SetLoadedState(const CFileState& state);
+    CFileState ListedState() const;
     void CheckTamrinHeader();
     bool ReadSessions();
     bool CheckChecksum();
@@ -389,6 +396,11 @@ private:
     // The state of the file when its sessions were last read; invalid when
     // unknown or written since.
     CFileState m_LoadedState;
+    // A copy of m_LoadedState that the shared list reads without the
+    // container's lock (SetLoadedState writes both): a new open of the path
+    // shares the container only while the file is the one it holds.
+    mutable std::mutex m_ListedStateMutex;
+    CFileState m_ListedState;
     // The length last asked of the file system (0: ask).
     uint64_t m_KnownLength = 0;
     // A window of the file's bytes, read with one positioned read of at
@@ -416,6 +428,7 @@ private:
     std::atomic<uint32_t> m_LastAccess{0};
     std::vector<std::unique_ptr<CSession>> m_Sessions;
     bool m_bChecksumValid = false;
+    bool m_bBlocksLost = false;
     uint32_t m_IdCounter = 1;
     bool m_bHeaderDirty = false;
     std::vector<std::pair<CSearchOptions, std::unique_ptr<CSummaryContainer>>> m_Summaries;

@@ -61,6 +61,17 @@ private:
     std::vector<std::pair<std::unique_ptr<CTamrin>, const char*>> m_Containers;
 };
 
+// The file that a path names now, as the list compares it with what its
+// containers were built from: its identity (device, inode) and its state
+// (size and modification time). Unknown when the path cannot be stated.
+struct CFileNow
+{
+    bool known = false;
+    uint64_t device = 0;
+    uint64_t inode = 0;
+    CFileState state;
+};
+
 // A file whose container is being built.
 struct CBuilding
 {
@@ -102,21 +113,32 @@ public:
         return time;
     }
     static int32_t& Count(CTamrin& tamrin) { return tamrin.m_ReferenceCount; }
-    static bool SameFile(const CTamrin& tamrin, const CString& normalised, const KORU::PLATFORM::FileInfo* info)
+    // Whether the container holds the file that the path names now: the
+    // same file (device and inode; by path only where neither identity is
+    // known), and, while the container holds the file as it read it whole
+    // (built or reloaded since), of the same size and modification time. A
+    // container that has written to the file since knows it by identity
+    // alone. A path whose file is gone, or was replaced or rewritten by
+    // someone else, names another file than the one a container holds.
+    static bool SameFile(const CTamrin& tamrin, const CString& normalised, const CFileNow& now)
     {
-        if (tamrin.m_Path == normalised)
+        if (!now.known || !tamrin.m_bIdentityKnown)
         {
-            return true;
+            return !now.known && !tamrin.m_bIdentityKnown && tamrin.m_Path == normalised;
         }
-        return info != nullptr && tamrin.m_bIdentityKnown && tamrin.m_Device == info->device &&
-               tamrin.m_Inode == info->inode;
+        if (tamrin.m_Device != now.device || tamrin.m_Inode != now.inode)
+        {
+            return false;
+        }
+        const CFileState listed = tamrin.ListedState();
+        return !listed.IsValid() || !now.state.IsValid() || listed.SameSizeAndTime(now.state);
     }
-    static bool BeingBuilt(const CString& normalised, const KORU::PLATFORM::FileInfo* info)
+    static bool BeingBuilt(const CString& normalised, const CFileNow& now)
     {
         for (const CBuilding& each : Building())
         {
-            if (each.path == normalised || (info != nullptr && each.identityKnown &&
-                                            each.device == info->device && each.inode == info->inode))
+            if (each.path == normalised ||
+                (now.known && each.identityKnown && each.device == now.device && each.inode == now.inode))
             {
                 return true;
             }
@@ -138,8 +160,10 @@ public:
     }
 
     // The container of the file in the list, or null. Unreferenced
-    // containers whose file changed on disk leave the list on the way.
-    static CTamrin* Find(const CString& normalised, const KORU::PLATFORM::FileInfo* info, CRetired& retired)
+    // containers whose file changed on disk leave the list on the way; a
+    // referenced one stays for those who hold it, and is not handed out
+    // again.
+    static CTamrin* Find(const CString& normalised, const CFileNow& now, CRetired& retired)
     {
         auto& list = List();
         for (size_t i = 0; i < list.size(); ++i)
@@ -149,23 +173,43 @@ public:
                 continue;
             }
             CTamrin& each = *list[i];
-            if (!SameFile(each, normalised, info))
+            const bool byIdentity = now.known && each.m_bIdentityKnown && each.m_Device == now.device &&
+                                    each.m_Inode == now.inode;
+            if (!byIdentity && each.m_Path != normalised)
             {
                 continue;
             }
+            const bool same = SameFile(each, normalised, now);
             bool changed = false;
             if (each.m_ReferenceCount == 0)
             {
                 std::unique_lock<std::recursive_mutex> busy(each.m_Mutex, std::try_to_lock);
-                changed = busy.owns_lock() && each.WasChangedWithoutUs();
+                changed = busy.owns_lock() && (each.WasChangedWithoutUs() || !same);
             }
-            if (!changed)
+            if (changed)
+            {
+                retired.Add(std::move(list[i]), "CTamrin::GetTamrin: ");
+            }
+            else if (same)
             {
                 return &each;
             }
-            retired.Add(std::move(list[i]), "CTamrin::GetTamrin: ");
         }
         return nullptr;
+    }
+
+    static CFileNow FileNow(const CString& normalised)
+    {
+        CFileNow now;
+        KORU::PLATFORM::FileInfo info;
+        if (!KORU::PLATFORM::GetFileInfo(normalised, info))
+        {
+            now.known = true;
+            now.device = info.device;
+            now.inode = info.inode;
+            now.state = CFileState(info);
+        }
+        return now;
     }
 
     // Puts a container into the last empty slot, or appends it.
@@ -277,20 +321,19 @@ CTamrin* CTamrin::GetTamrin(const CString& path, bool mustExist)
     CRetired retired;
     const CString normalised = CFileHelper::NormalizePath(path);
     // Paths are compared exactly (Linux names differ by case); two paths of
-    // one file share it through the file's identity.
-    KORU::PLATFORM::FileInfo info;
-    const bool known = !KORU::PLATFORM::GetFileInfo(normalised, info);
-    const KORU::PLATFORM::FileInfo* identity = known ? &info : nullptr;
+    // one file share it through the file's identity, and a path shares a
+    // container only while it names the file the container holds.
+    const CFileNow now = CTamrinList::FileNow(normalised);
     std::unique_lock<std::recursive_mutex> lock(CTamrinList::Lock());
-    CTamrin* found = CTamrinList::Find(normalised, identity, retired);
-    while (found == nullptr && CTamrinList::BeingBuilt(normalised, identity))
+    CTamrin* found = CTamrinList::Find(normalised, now, retired);
+    while (found == nullptr && CTamrinList::BeingBuilt(normalised, now))
     {
         CTamrinList::Built().wait(lock);
-        found = CTamrinList::Find(normalised, identity, retired);
+        found = CTamrinList::Find(normalised, now, retired);
     }
     if (found == nullptr)
     {
-        CTamrinList::Building().push_back({normalised, known, info.device, info.inode});
+        CTamrinList::Building().push_back({normalised, now.known, now.device, now.inode});
         lock.unlock();
         std::unique_ptr<CTamrin> created;
         try
@@ -308,10 +351,15 @@ CTamrin* CTamrin::GetTamrin(const CString& path, bool mustExist)
         // A container of the same file that came into the list meanwhile
         // (by a path whose file could not be told apart before the build)
         // is the one to share.
-        KORU::PLATFORM::FileInfo built;
-        built.device = created->m_Device;
-        built.inode = created->m_Inode;
-        found = CTamrinList::Find(normalised, created->m_bIdentityKnown ? &built : identity, retired);
+        CFileNow built = now;
+        if (created->m_bIdentityKnown)
+        {
+            built.known = true;
+            built.device = created->m_Device;
+            built.inode = created->m_Inode;
+            built.state = created->ListedState();
+        }
+        found = CTamrinList::Find(normalised, built, retired);
         if (found != nullptr)
         {
             retired.Add(std::move(created), "CTamrin::GetTamrin: ");

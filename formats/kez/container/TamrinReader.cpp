@@ -78,7 +78,7 @@ CTamrin::CTamrin(const CString& path, bool mustExist) : m_Path(CFileHelper::Norm
                 m_ChainEnd = size - kChecksumSize;
             }
             CheckTamrinHeader();
-            m_LoadedState = CFileState(m_Path);
+            SetLoadedState(CFileState(m_Path));
             if (!ReadSessions())
             {
                 m_bChecksumValid = false;
@@ -380,6 +380,19 @@ void CTamrin::GetFileState(CFileState& state) const
     state = CFileState(m_Path);
 }
 
+void CTamrin::SetLoadedState(const CFileState& state)
+{
+    m_LoadedState = state;
+    const std::lock_guard<std::mutex> lock(m_ListedStateMutex);
+    m_ListedState = state;
+}
+
+CFileState CTamrin::ListedState() const
+{
+    const std::lock_guard<std::mutex> lock(m_ListedStateMutex);
+    return m_ListedState;
+}
+
 void CTamrin::CheckTamrinHeader()
 {
     uint8_t raw[kFileHeaderSize];
@@ -396,6 +409,12 @@ void CTamrin::CheckTamrinHeader()
     {
         throw CDSSException(Codes::kNotTamrin, m_Path, KORU_DRL_HERE);
     }
+}
+
+bool CTamrin::HasLostBlocks() const
+{
+    std::lock_guard<std::recursive_mutex> lock(m_Mutex);
+    return m_bBlocksLost;
 }
 
 void CTamrin::AddSession(std::unique_ptr<CSession> session)
@@ -585,6 +604,7 @@ CTamrin::COldSession::COldSession(CTamrin& owner, uint64_t start) : CSession(own
             ProxyReportError(CString("This thing is corrupted!  Have you killed the DataManager?!? ") +
                              "Session length is " + FormatNumber(m_Length) + ".");
             m_Owner.m_bReadOnly = true;
+            m_Owner.m_bBlocksLost = true;
         }
         if (wasReadOnly)
         {
@@ -627,10 +647,11 @@ void CTamrin::Reload()
     std::lock_guard<std::recursive_mutex> lock(m_Mutex);
     m_pWriteSession = nullptr;
     m_Sessions.clear();
+    m_bBlocksLost = false;
     m_FileDigest.Reset();
     m_KnownLength = 0;
     ForgetWindow();
-    m_LoadedState = CFileState();
+    SetLoadedState(CFileState());
     try
     {
         const CFileState state(m_Path);
@@ -639,7 +660,7 @@ void CTamrin::Reload()
         {
             m_ChainEnd = size - kChecksumSize;
         }
-        m_LoadedState = state;
+        SetLoadedState(state);
     }
     catch (const CFileError&)
     {

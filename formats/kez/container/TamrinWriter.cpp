@@ -73,7 +73,7 @@ bool CTamrin::WriteData(uint64_t& position, const void* bytes, uint32_t count)
     // What the window holds may be written over, and the file is no longer
     // the one last loaded.
     ForgetWindow();
-    m_LoadedState = CFileState();
+    SetLoadedState(CFileState());
     RefreshReadOnly();
     AssertWritable();
     try
@@ -116,7 +116,7 @@ void CTamrin::WriteHeader()
     Write(header, m_IdCounter);
     Write(header, uint32_t{0});
     ForgetWindow();
-    m_LoadedState = CFileState();
+    SetLoadedState(CFileState());
     std::error_code error = m_File.Seek(0);
     uint64_t done = 0;
     if (!error)
@@ -349,7 +349,7 @@ void CTamrin::WriteChecksum()
     }
     // Whatever lay behind the old checksum is no part of the container.
     ForgetWindow();
-    m_LoadedState = CFileState();
+    SetLoadedState(CFileState());
     m_KnownLength = 0;
     const std::error_code error = m_File.SetLength(m_ChainEnd + kChecksumSize);
     if (error)

@@ -17,6 +17,7 @@
 #include <cmath>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <limits>
 #include <thread>
@@ -583,6 +584,73 @@ TEST_F(KezReaderTest, QuickInformationColumnsAndMsMsRecords)
     EXPECT_EQ(CodeOf([&] { quick->GetMsMsHeader(code, first, second, 3); }), 32u);
 }
 
+// An analysis of count spectra, each with a plain profile of three points
+// starting at value.
+CKezFixture KezOfSpectra(uint32_t count, int32_t value)
+{
+    CKezFixture fixture = StandardKez();
+    fixture.spectra.clear();
+    for (uint32_t number = 1; number <= count; ++number)
+    {
+        KezSpectrum spectrum;
+        spectrum.number = number;
+        spectrum.time64 = number * 1000u;
+        spectrum.zeroRun = false;
+        spectrum.first = 0;
+        spectrum.last = 2;
+        spectrum.words = {value, value + 1, value + 2};
+        fixture.spectra.push_back(spectrum);
+    }
+    return fixture;
+}
+
+std::vector<double> ProfileOf(READ::IMSSpectrum& spectrum)
+{
+    std::shared_ptr<READ::IMSSpectrumRawData> raw;
+    std::vector<double> intensities;
+    if (spectrum.GetRawData(raw) == 2u && raw)
+    {
+        raw->GetIntensity(intensities);
+    }
+    return intensities;
+}
+
+TEST_F(KezReaderTest, AFileReplacedWhileAnAnalysisHoldsItIsReadAnewByTheNextOpen)
+{
+    // Replaced by a rename (another file at the path) and rewritten in place
+    // (the same file, another size and modification time).
+    for (const bool renamed : {true, false})
+    {
+        SCOPED_TRACE(renamed ? "renamed over" : "rewritten in place");
+        const std::string folder = renamed ? "renamed.d" : "rewritten.d";
+        const std::string file = KezOfSpectra(300, 10).Write(m_Dir, folder);
+        const auto held = CKezReadAnalysis::Create(m_Dir.File(folder));
+        const READ::SpectrumList before = Spectra(*held);
+        ASSERT_EQ(before.size(), 300u);
+
+        const CKezFixture replacement = KezOfSpectra(3, 70);
+        if (renamed)
+        {
+            const std::string other = replacement.Write(m_Dir, "other.d");
+            std::filesystem::rename(other, file);
+        }
+        else
+        {
+            replacement.Write(m_Dir, folder);
+        }
+        const auto again = CKezReadAnalysis::Create(m_Dir.File(folder));
+        const READ::SpectrumList after = Spectra(*again);
+        ASSERT_EQ(after.size(), 3u) << "the new open reads the file that the path names now";
+        EXPECT_EQ(ProfileOf(*after[2]), (std::vector<double>{70, 71, 72}));
+        if (renamed)
+        {
+            // The analysis opened first keeps the file it opened.
+            EXPECT_EQ(Spectra(*held).size(), 300u);
+            EXPECT_EQ(ProfileOf(*before[299]), (std::vector<double>{10, 11, 12}));
+        }
+    }
+}
+
 TEST_F(KezReaderTest, ViewsShareOneDataObject)
 {
     auto analysis = Open(StandardKez());
@@ -846,3 +914,76 @@ TEST_F(KezReaderTest, ListedSpectraAreMadeOnRequestAndOutliveTheAnalysis)
 }
 
 } // namespace
+
+TEST_F(KezReaderTest, ASpectrumThatLostItsDataBehindAZeroedTailIsDamagedNotEmpty)
+{
+    // 300 spectra; every seventh has no profile block.
+    CKezFixture fixture = KezOfSpectra(300, 10);
+    for (KezSpectrum& spectrum : fixture.spectra)
+    {
+        if (spectrum.number % 7 == 0)
+        {
+            spectrum.words.clear();
+        }
+    }
+    CFixtureWriter writer = fixture.Container();
+    const Bytes pristine = writer.Build();
+    const auto positionOf = [&](uint32_t type, int64_t number, int64_t kind)
+    {
+        for (const FixtureBlock& block : writer.sessions[0].blocks)
+        {
+            if (block.type == type && block.keys[2].value == number && block.keys[3].value == kind)
+            {
+                return block.position;
+            }
+        }
+        ADD_FAILURE() << "no block " << type << " of spectrum " << number;
+        return 0u;
+    };
+    struct Case
+    {
+        const char* name;
+        uint32_t from;
+        size_t spectra;
+        bool lastLost;
+    };
+    // The last quarter of the blocks zeroed from inside the profile block of
+    // spectrum 226 (its record survives, its data does not), and from inside
+    // its record.
+    const Case cases[] = {
+        {"profile of 226 on", positionOf(315, 226, 2010) + 24, 226, true},
+        {"record of 226 on", positionOf(316, 226, 2000) + 24, 225, false},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        Bytes bytes = pristine;
+        std::fill(bytes.begin() + c.from, bytes.end(), uint8_t{0});
+        const std::string folder = std::string("zeroed-") + (c.lastLost ? "data.d" : "record.d");
+        Tamrin::TEST::WriteFileBytes(m_Dir, folder + "/analysis.kez", bytes);
+        const auto analysis = CKezReadAnalysis::Create(m_Dir.File(folder));
+        const READ::SpectrumList spectra = Spectra(*analysis);
+        ASSERT_EQ(spectra.size(), c.spectra);
+        // Spectra before the damage keep their data, or their lack of it.
+        std::shared_ptr<READ::IMSSpectrumRawData> raw;
+        EXPECT_EQ(spectra[6]->GetRawData(raw), 0u);
+        EXPECT_EQ(raw, nullptr);
+        EXPECT_EQ(ProfileOf(*spectra[222]), (std::vector<double>{10, 11, 12}));
+        if (c.lastLost)
+        {
+            try
+            {
+                spectra.back()->GetRawData(raw);
+                FAIL() << "the lost profile was served as " << (raw ? "data" : "no data");
+            }
+            catch (const COMRADrlException& e)
+            {
+                EXPECT_EQ(e.GetCode(), 6u);
+            }
+        }
+        else
+        {
+            EXPECT_EQ(ProfileOf(*spectra.back()), (std::vector<double>{10, 11, 12}));
+        }
+    }
+}

@@ -11,6 +11,7 @@
 #include "tests/dataaccess/LogCapture.h"
 #include "toolbox/calibration/ICRCalibrationConstants.h"
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <sstream>
@@ -351,6 +352,65 @@ TEST(TorveReader, ATreeWithoutSpectrumFoldersHasNoSpectra)
     uint32_t number = 1;
     EXPECT_EQ(meta->GetFormatNumber2(number), 0u);
     EXPECT_EQ(number, 0u);
+}
+
+TEST(TorveReader, BackslashesInFolderNamesAreBytesOfTheNames)
+{
+    // Each folder holds a spectrum of its own values; a backslash is an
+    // ordinary byte of a name on this platform, wherever it stands.
+    const std::vector<std::vector<std::string>> trees = {
+        {"1", "a\\/7", "a\\7"},
+        {"a\\/7"},
+        {"x\\/1", "x/1", "\\x/2", "\\/3", "\\\\/4", "\\\\", "5\\"},
+        {"\\", "\\x", "y\\"},
+    };
+    for (const auto& folders : trees)
+    {
+        const CScratchDir dir("torve-backslash");
+        std::vector<double> written;
+        for (size_t i = 0; i < folders.size(); ++i)
+        {
+            const auto value = static_cast<int32_t>(100 + i);
+            WriteRawFolder(dir, "run/" + folders[i], "##$TD= 2\n", {value, value});
+            written.push_back(value);
+        }
+        SCOPED_TRACE(folders.front());
+        const auto analysis = Open(dir.File("run"));
+        ASSERT_TRUE(analysis);
+        READ::SpectrumList spectra;
+        analysis->GetSpectra(spectra);
+        ASSERT_EQ(spectra.size(), folders.size());
+        std::vector<double> served;
+        for (size_t i = 0; i < spectra.size(); ++i)
+        {
+            std::shared_ptr<READ::IMSSpectrumRawData> profile;
+            spectra[i]->GetRawData(profile);
+            ASSERT_TRUE(profile) << i;
+            std::vector<double> values;
+            ASSERT_EQ(profile->GetIntensity(values), 2u) << i;
+            ASSERT_EQ(values.size(), 2u) << i;
+            served.push_back(values[0]);
+        }
+        std::sort(served.begin(), served.end());
+        EXPECT_EQ(served, written) << "every folder's spectrum is served once, with its own data";
+    }
+}
+
+TEST(TorveReader, AProcessedFolderEndingInABackslashTakesItsRawFolderTwoLevelsUp)
+{
+    const CScratchDir dir("torve-backslash-processed");
+    dir.Write("run/e\\/acqus", TofAcqus(4, TofConstants()));
+    dir.Write("run/e\\/pdata/1\\/procs", "##$SI= 4\n##$NC_proc= 0\n");
+    const std::vector<int32_t> stored = {5, -7, 1, 300};
+    dir.Write("run/e\\/pdata/1\\/1r", DataBytes(stored));
+    // The kind probe of a folder looks for "fid" only below it: the reader
+    // is opened directly.
+    const auto analysis = std::make_shared<CTorveReadAcquisitionData>(dir.File("run"));
+    READ::SpectrumList spectra;
+    analysis->GetSpectra(spectra);
+    ASSERT_EQ(spectra.size(), 1u);
+    EXPECT_EQ(Intensities(*analysis, 0), AsDoubles(stored));
+    EXPECT_EQ(Masses(*analysis, 0), FacadeMasses(TofFacade(), 4));
 }
 
 // --- Damaged trees ------------------------------------------------------------------------

@@ -8,13 +8,18 @@
 #include "formats/torve/TorveLibrary.h"
 #include "formats/torve/TorveWriteAcqData.h"
 
+#include <algorithm>
 #include <cmath>
+#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <iterator>
 #include <limits>
 #include <sstream>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace KORU::TEST::TORVE
 {
@@ -290,6 +295,68 @@ TEST(TorveWriter, FoldersPresentAlreadyAreNotReplaced)
     EXPECT_EQ(AddSpectrum(*CreateWriter(dir.File("tree")), {7.0, 8.0}, Transformator(TofFacade())), 2u);
     EXPECT_EQ(FileText(dir.File("tree/1/fid")), DataBytes({5, 6}));
     EXPECT_EQ(FileText(dir.File("tree/2/fid")), DataBytes({7, 8}));
+}
+
+TEST(TorveWriter, AWriteThatFailsPartWayLeavesExactlyTheCompletedSpectra)
+{
+    const CScratchDir dir("torve-write-full");
+    const std::string path = dir.File("tree");
+    const std::vector<double> small = {1.0, 2.0, 3.0};
+    // 400,000 bytes of "fid": beyond the file-size limit of the child.
+    const std::vector<double> large(100000, 7.0);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0)
+    {
+        // A file-size limit stands in for a full disk: a write beyond it
+        // fails (EFBIG) instead of raising SIGXFSZ.
+        std::signal(SIGXFSZ, SIG_IGN);
+        const struct rlimit limit = {64 * 1024, 64 * 1024};
+        int code = setrlimit(RLIMIT_FSIZE, &limit) == 0 ? 0 : 64;
+        try
+        {
+            const auto writer = CreateWriter(path);
+            const auto calibration = Transformator(LinearFacade());
+            code |= AddSpectrum(*writer, small, calibration) == 2u ? 0 : 1;
+            code |= AddSpectrum(*writer, small, calibration) == 2u ? 0 : 1;
+            try
+            {
+                AddSpectrum(*writer, large, calibration);
+                code |= 2;
+            }
+            catch (const KORU::OMRA::COMRAFileException& e)
+            {
+                code |= e.GetCode() == KORU::OMRA::TORVE::kErrorFileAccess ? 0 : 4;
+            }
+            code |= AddSpectrum(*writer, small, calibration) == 2u ? 0 : 8;
+        }
+        catch (...)
+        {
+            code |= 16;
+        }
+        _exit(code);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    ASSERT_EQ(WEXITSTATUS(status), 0) << "1: a small spectrum failed, 2: the large one was written, 4: it failed "
+                                         "otherwise, 8: the spectrum after it failed, 16: an error escaped";
+    // The tree: the three spectra completed, numbered without a gap, and
+    // nothing of the one that failed.
+    std::vector<std::string> entries;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(path))
+    {
+        entries.push_back(std::filesystem::relative(entry.path(), path).string());
+    }
+    std::sort(entries.begin(), entries.end());
+    EXPECT_EQ(entries, (std::vector<std::string>{"1", "1/acqus", "1/fid", "2", "2/acqus", "2/fid", "3", "3/acqus",
+                                                 "3/fid"}));
+    const std::vector<ReadBack> read = ReadTree(path);
+    ASSERT_EQ(read.size(), 3u);
+    for (const ReadBack& spectrum : read)
+    {
+        EXPECT_EQ(spectrum.intensities, small);
+    }
 }
 
 TEST(TorveWriter, ASpectrumNeedsItsParametersAndProfileData)

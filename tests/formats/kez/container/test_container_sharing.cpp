@@ -108,6 +108,37 @@ TEST_F(ContainerSharingTest, UnreferencedContainerOfAChangedFileIsReplaced)
     EXPECT_TRUE(m_Proxy.HasError("CTamrin::WasChangedWithoutUs: File " + again->GetPath() + " was changed. "));
 }
 
+TEST_F(ContainerSharingTest, AHeldContainerIsNotSharedOnceItsPathNamesAnotherFile)
+{
+    const std::string path = Put("a.kez");
+    CAcquired held(path);
+    ASSERT_EQ(held->GetSessionCount(), 2u);
+    const size_t before = CTamrin::GetListSize();
+    CFixtureWriter empty;
+    const std::string other = Put("b.kez", empty);
+    std::filesystem::rename(other, path);
+    {
+        CAcquired fresh(path);
+        EXPECT_NE(fresh.Get(), held.Get());
+        EXPECT_EQ(fresh->GetSessionCount(), 0u);
+        // The first holder keeps its container, listed still.
+        EXPECT_EQ(held->GetSessionCount(), 2u);
+        EXPECT_EQ(held->GetReferenceCount(), 1);
+        EXPECT_EQ(CTamrin::GetListSize(), before + 1);
+        // A further open of the path shares the new container.
+        CAcquired third(path);
+        EXPECT_EQ(third.Get(), fresh.Get());
+    }
+    // The file at the path rewritten in place, to another size, is another
+    // file too for a new open, while a holder keeps its container.
+    CAcquired second(path);
+    ASSERT_EQ(second->GetSessionCount(), 0u);
+    Put("a.kez");
+    CAcquired rewritten(path);
+    EXPECT_NE(rewritten.Get(), second.Get());
+    EXPECT_EQ(rewritten->GetSessionCount(), 2u);
+}
+
 TEST_F(ContainerSharingTest, IdleFileIsClosedAndAReplacedFileIsRefused)
 {
     const std::string path = Put("a.kez");
