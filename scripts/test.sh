@@ -37,6 +37,7 @@ tsan_tests=(
   formats/torve/t_formats_torve_test_concurrent_reads
   platform/t_platform_test_read_ahead
   formats/kez/container/t_formats_kez_container_test_container_read_ahead
+  platform/t_platform_test_walk_lock_release
   toolbox/chemistry/isotopes/t_toolbox_chemistry_isotopes_test_isotope_threads
 )
 cmake -S "$root" -B "$tsan" -G Ninja -DCMAKE_BUILD_TYPE=Debug \
