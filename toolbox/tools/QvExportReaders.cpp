@@ -48,6 +48,13 @@ public:
         }
         return true;
     }
+    // Moves past blanks and blank lines; false at the end of the file, so
+    // that an export ending in blank lines ends after its last record.
+    bool SkipBlank()
+    {
+        m_In >> std::ws;
+        return m_In.good() && m_In.peek() != std::char_traits<char>::eof();
+    }
     bool Skip(int fields)
     {
         std::string ignored;
@@ -100,7 +107,11 @@ int32_t ReadQvAsciiExport(const char* path, std::vector<double>& masses, std::ve
     std::string high;
     std::string count;
     std::string unused;
-    if (!file.Skip(6) || !file.Field('-', low) || !file.Field(',', high) || !file.Field('/', count) ||
+    // Field 1 is the record's number: a header line is no record.
+    std::string number;
+    double ignored = 0.0;
+    if (!file.SkipBlank() || !file.Field(',', number) || !TextNumbers::ScanDouble(number.c_str(), ignored) ||
+        !file.Skip(5) || !file.Field('-', low) || !file.Field(',', high) || !file.Field('/', count) ||
         !file.Field(',', unused))
     {
         return file.Failed();
@@ -146,9 +157,16 @@ int32_t ReadQvAsciiExportRecords(const char* path, std::vector<double>& leading,
     recordMasses.clear();
     recordIntensities.clear();
     std::string field;
-    while (file.Field(',', field))
+    while (file.SkipBlank() && file.Field(',', field))
     {
-        leading.push_back(ConvertedOrZero(field.c_str()));
+        // A record begins with its number: a line that does not (a header)
+        // is not a record.
+        double number = 0.0;
+        if (!TextNumbers::ScanDouble(field.c_str(), number))
+        {
+            return file.Failed();
+        }
+        leading.push_back(number);
         std::string range;
         int32_t points = 0;
         if (!file.Skip(5) || !file.Field('-', range) || !file.Field(',', range) || !file.Field(',', field) ||
@@ -180,6 +198,11 @@ int32_t ReadQvAsciiExportRecords(const char* path, std::vector<double>& leading,
         }
         recordMasses.push_back(std::move(masses));
         recordIntensities.push_back(std::move(intensities));
+    }
+    // An export without a record holds no spectrum.
+    if (recordMasses.empty())
+    {
+        return file.Failed();
     }
     Trace("reading done!");
     return kSuccess;
