@@ -180,13 +180,24 @@ int32_t ReadNmrJcamp(const char* path, std::vector<double>& shifts, std::vector<
     }
 
     const double last = static_cast<double>(n) - 1.0;
+    bool finite = true;
     for (size_t i = 0; i < n; ++i)
     {
         shifts[i] =
             ((last - static_cast<double>(i)) * header.deltaX + header.firstX) * kMega / header.frequency;
+        finite = finite && std::isfinite(shifts[i]);
     }
     const double first = (last * header.deltaX + header.firstX) * kMega / header.frequency;
     const double step = header.deltaX * -kMega / header.frequency;
+    // FIRSTX, DELTAX or a small frequency can carry the shifts beyond the
+    // double range: such an axis describes no spectrum.
+    if (!finite || !std::isfinite(first) || !std::isfinite(step))
+    {
+        TraceLevel(9, "reading from <%s> failed: shifts beyond the double range", name.c_str());
+        shifts.clear();
+        intensities.clear();
+        return kCannotRead;
+    }
     calibrator = std::make_unique<KORU::QOR::CCalibrator>(KORU::QOR::CalibrationModes::kModeLinear);
     calibrator->SetCalibConstants(KORU::QOR::CLinearCalibrationConstants(first, step));
     return kSuccess;

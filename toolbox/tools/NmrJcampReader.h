@@ -23,7 +23,7 @@
 // observe frequency is missing, 0 or not finite (nothing is sized then),
 // the file ends before n ordinates were read (the vectors are sized, the
 // calibrator pointer untouched) or the data section ends before its first
-// ordinate (the vectors emptied); 304 compressed data lines (the vectors
+// ordinate or its shifts are not finite (the vectors emptied); 304 compressed data lines (the vectors
 // emptied, the calibrator pointer untouched).
 #pragma once
 

@@ -4,6 +4,7 @@
 
 #include <cerrno>
 #include <charconv>
+#include <cmath>
 #include <cstdlib>
 #include <limits>
 
@@ -31,7 +32,9 @@ bool ScanDouble(const char* text, double& value, const char** end)
 {
     char* stop = nullptr;
     const double converted = std::strtod(text, &stop);
-    if (stop == text)
+    // A number beyond the double range, "inf" and "nan" give no value that
+    // a spectrum can hold, as with stream input.
+    if (stop == text || !std::isfinite(converted))
     {
         return false;
     }

@@ -13,7 +13,8 @@ namespace KORU::QOR::UNSUPPORTED::TextNumbers
 {
 
 // As "%lf": leading whitespace skipped, the longest numeric prefix taken.
-// False, with value untouched, when nothing converts. end, when given,
+// False, with value untouched, when nothing converts or the value is not
+// finite (beyond the double range, "inf", "nan"). end, when given,
 // receives the position behind the number.
 bool ScanDouble(const char* text, double& value, const char** end = nullptr);
 // As "%d": leading whitespace, an optional sign and decimal digits. False,

@@ -148,6 +148,9 @@ TEST(ColumnReaders, ValueLinesTakeTheLeadingNumberOfEveryLine)
     EXPECT_EQ(values, (Column{1, 2, 4.5}));
     EXPECT_EQ(TOOLS::ReadValueLines(dir.Write("bom", kByteOrderMark + "1\n2").c_str(), values), 1);
     EXPECT_EQ(values, (Column{1, 2}));
+    // Values no spectrum can hold convert to nothing, as with stream input.
+    EXPECT_EQ(TOOLS::ReadValueLines(dir.Write("range", "1e999\ninf\nnan\n-2\n").c_str(), values), 1);
+    EXPECT_EQ(values, (Column{-2}));
     EXPECT_EQ(TOOLS::ReadValueLines(dir.Write("words", "title\n\n").c_str(), values), 304);
     EXPECT_TRUE(values.empty());
     EXPECT_EQ(TOOLS::ReadValueLines(dir.File("none").c_str(), values), 303);

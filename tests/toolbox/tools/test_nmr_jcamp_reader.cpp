@@ -158,16 +158,26 @@ TEST(NmrJcampReader, CompressedDataLinesGiveTheFormatStatusNamingTheForm)
     }
 }
 
-TEST(NmrJcampReader, ADataSectionWithoutOrdinatesGives303)
+TEST(NmrJcampReader, NoOrdinatesOrShiftsBeyondTheDoubleRangeGive303)
 {
-    const CScratchDir dir("jcamp-none");
-    const std::string path = dir.Write("spectrum.dx", Header("4") + "##END=\n");
-    Column shifts;
-    Column intensities;
-    std::unique_ptr<CCalibrator> calibrator;
-    EXPECT_EQ(TOOLS::ReadNmrJcamp(path.c_str(), shifts, intensities, calibrator), 303);
-    EXPECT_TRUE(intensities.empty());
-    EXPECT_EQ(calibrator, nullptr);
+    const std::vector<std::string> texts = {
+        Header("4") + "##END=\n",
+        "##.OBSERVE FREQUENCY= 400\n##FIRSTX= 1e308\n##DELTAX= 1e308\n##NPOINTS= 2\n##XYDATA=\n1 5 6\n",
+        "##.OBSERVE FREQUENCY= 1e-305\n##FIRSTX= 4000\n##NPOINTS= 2\n##XYDATA=\n1 5 6\n",
+    };
+    for (const std::string& text : texts)
+    {
+        SCOPED_TRACE(text);
+        const CScratchDir dir("jcamp-none");
+        const std::string path = dir.Write("spectrum.dx", text);
+        Column shifts;
+        Column intensities;
+        std::unique_ptr<CCalibrator> calibrator;
+        EXPECT_EQ(TOOLS::ReadNmrJcamp(path.c_str(), shifts, intensities, calibrator), 303);
+        EXPECT_TRUE(shifts.empty());
+        EXPECT_TRUE(intensities.empty());
+        EXPECT_EQ(calibrator, nullptr);
+    }
 }
 
 TEST(NmrJcampReader, AFileEndingBeforeAllOrdinatesGives303WithTheCalibratorUntouched)
