@@ -6,6 +6,7 @@
 #include "toolbox/tools/DataInputStatus.h"
 #include "toolbox/tools/TextNumbers.h"
 
+#include <cmath>
 #include <sstream>
 #include <string>
 
@@ -126,6 +127,11 @@ int32_t ReadQvAsciiExport(const char* path, std::vector<double>& masses, std::ve
         return file.Failed();
     }
     const double step = (highMass - lowMass) / (points - 1);
+    // Masses at both ends of the double range have no step between them.
+    if (!std::isfinite(step))
+    {
+        return file.Failed();
+    }
     const auto n = static_cast<size_t>(points);
     masses.resize(n, 0.0);
     intensities.resize(n, 0.0);

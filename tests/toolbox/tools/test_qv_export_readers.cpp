@@ -78,6 +78,7 @@ TEST(QvExportReaders, UnusableHeadersAndRecordsEndingEarlyLeaveTheCalibrator)
     };
     const std::vector<Case> cases = {
         {"a count of one divides by zero", "1,a,b,c,d,e,100-200,1/x,5\n", false},
+        {"a step beyond the double range", "1,a,b,c,d,e,1e308--1e308,2/x,5,6\n", false},
         {"a negative count", "1,a,b,c,d,e,100-200,-3/x,5,6\n", false},
         {"a count that is no number", "1,a,b,c,d,e,100-200,n/x,5,6\n", false},
         {"a low mass that is no number", "1,a,b,c,d,e,low-200,2/x,5,6\n", false},
