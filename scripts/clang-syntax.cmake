@@ -1,0 +1,21 @@
+# Writes a ninja file that checks every translation unit of a build tree
+# with its own compile command and -fsyntax-only (no object is written):
+#   cmake -DCOMMANDS=<tree>/compile_commands.json -DOUT=<file> -P clang-syntax.cmake
+# The compiler launcher (ccache) and the object and dependency file
+# arguments are dropped from each command.
+file(READ "${COMMANDS}" json)
+string(JSON count LENGTH "${json}")
+set(text "rule syntax\n  command = cd $dir && $cmd\n  description = syntax $file\n\n")
+math(EXPR last "${count} - 1")
+foreach(i RANGE ${last})
+  string(JSON dir GET "${json}" ${i} directory)
+  string(JSON cmd GET "${json}" ${i} command)
+  string(JSON src GET "${json}" ${i} file)
+  string(REGEX REPLACE "^[^ ]*ccache " "" cmd "${cmd}")
+  string(REGEX REPLACE " -MD -MT [^ ]+ -MF [^ ]+" "" cmd "${cmd}")
+  string(REGEX REPLACE " -o [^ ]+" "" cmd "${cmd}")
+  string(REPLACE "$" "$$" cmd "${cmd}")
+  string(REPLACE "$" "$$" dir "${dir}")
+  string(APPEND text "build syntax_${i}: syntax\n  dir = ${dir}\n  cmd = ${cmd} -fsyntax-only\n  file = ${src}\n")
+endforeach()
+file(WRITE "${OUT}" "${text}")
