@@ -1,9 +1,15 @@
 # Writes a ninja file that checks every translation unit of a build tree
 # with its own compile command and -fsyntax-only (no object is written):
-#   cmake -DCOMMANDS=<tree>/compile_commands.json -DOUT=<file> -P clang-syntax.cmake
+#   cmake -DCOMMANDS=<tree>/compile_commands.json -DOUT=<file> [-DSKIP=<list>] -P clang-syntax.cmake
 # The compiler launcher (ccache) and the object and dependency file
-# arguments are dropped from each command.
+# arguments are dropped from each command. The sources named in the SKIP
+# file (one path a line: those a real build of the tree compiles anyway)
+# are left out.
 file(READ "${COMMANDS}" json)
+set(skipped "")
+if(SKIP)
+  file(STRINGS "${SKIP}" skipped)
+endif()
 string(JSON count LENGTH "${json}")
 set(text "rule syntax\n  command = cd $dir && $cmd\n  description = syntax $file\n\n")
 math(EXPR last "${count} - 1")
@@ -11,6 +17,9 @@ foreach(i RANGE ${last})
   string(JSON dir GET "${json}" ${i} directory)
   string(JSON cmd GET "${json}" ${i} command)
   string(JSON src GET "${json}" ${i} file)
+  if("${src}" IN_LIST skipped)
+    continue()
+  endif()
   string(REGEX REPLACE "^[^ ]*ccache " "" cmd "${cmd}")
   string(REGEX REPLACE " -MD -MT [^ ]+ -MF [^ ]+" "" cmd "${cmd}")
   string(REGEX REPLACE " -o [^ ]+" "" cmd "${cmd}")

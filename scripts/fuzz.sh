@@ -1,18 +1,21 @@
 #!/usr/bin/env bash
 # The clang-14 stage of the CI (Debian's clang-14 and libclang-rt-14-dev,
 # scripts/deps.txt), in a tree of its own (build/fuzz):
-# 1. every file of the library, its tests and its benchmarks compiles with
-#    clang-14: each compile command of the tree runs with -fsyntax-only
+# 1. the libFuzzer programs and what they link are built with
+#    AddressSanitizer and UndefinedBehaviorSanitizer with float-cast-overflow
+#    (Boost.Regex's headers left out of the enum check,
+#    scripts/fuzz-ignorelist.txt);
+# 2. every other file of the library, its tests and its benchmarks compiles
+#    with clang-14: its compile command runs with -fsyntax-only
 #    (scripts/clang-syntax.cmake), so that a construct g++ takes and clang
-#    refuses cannot break the fuzz build unseen;
-# 2. the libFuzzer programs and what they link are built with
-#    AddressSanitizer and UndefinedBehaviorSanitizer with float-cast-overflow;
+#    refuses cannot break a clang build unseen;
 # 3. the sanitizer-built seed tests of the test tree (build/test, or
 #    KORU_TEST_BUILD_DIR) write each program's seed corpus, and all programs
 #    run at once over their corpus and mutate it for KORU_FUZZ_SECONDS
 #    (30) seconds each. A crash, a sanitizer report, a leak, a time-out or
 #    running out of memory fails the run.
-# With --syntax-only only step 1 runs (no test tree needed).
+# With --syntax-only only step 2 runs, over every file of the tree (no
+# test tree needed).
 # Exits non-zero when anything fails.
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
@@ -23,19 +26,10 @@ export UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}"
 fuzz="${KORU_FUZZ_BUILD_DIR:-$root/build/fuzz}"
 fuzz_seconds="${KORU_FUZZ_SECONDS:-30}"
 stage_start=$SECONDS
+flags="-O1 -fsanitize=fuzzer-no-link -fsanitize-ignorelist=$root/scripts/fuzz-ignorelist.txt"
 CC=clang-14 CXX=clang++-14 cmake -S "$root" -B "$fuzz" -G Ninja -DCMAKE_BUILD_TYPE=Debug \
   -DKORU_SANITIZE=ON -DKORU_BUILD_TESTS=ON -DKORU_BUILD_BENCH=ON -DKORU_SHARED_LIBS=OFF \
-  -DCMAKE_EXPORT_COMPILE_COMMANDS=ON \
-  "-DCMAKE_C_FLAGS=-O1 -fsanitize=fuzzer-no-link" "-DCMAKE_CXX_FLAGS=-O1 -fsanitize=fuzzer-no-link"
-cmake -DCOMMANDS="$fuzz/compile_commands.json" -DOUT="$fuzz/syntax.ninja" -P "$root/scripts/clang-syntax.cmake"
-ninja -f "$fuzz/syntax.ninja" -k 0 -j "$jobs" >"$fuzz/syntax.log" 2>&1 || {
-  grep -A20 '^FAILED' "$fuzz/syntax.log" >&2
-  echo "clang-14 refuses files of the tree" >&2
-  exit 1
-}
-syntax_done=$SECONDS
-echo "clang-14 compiles every file of the tree ($((syntax_done - stage_start)) s)"
-[ "${1:-}" != "--syntax-only" ] || exit 0
+  -DCMAKE_EXPORT_COMPILE_COMMANDS=ON "-DCMAKE_C_FLAGS=$flags" "-DCMAKE_CXX_FLAGS=$flags"
 # Each fuzz program, the test program that writes its seeds and that
 # test's filter.
 fuzz_entries=(
@@ -56,8 +50,26 @@ for entry in "${fuzz_entries[@]}"; do
   read -r program _ <<<"$entry"
   fuzz_targets+=("${program##*/}")
 done
-cmake --build "$fuzz" -j "$jobs" --target "${fuzz_targets[@]}"
+# The files the fuzz programs compile are compiled for real; every other
+# file of the tree only through -fsyntax-only.
+if [ "${1:-}" != "--syntax-only" ]; then
+  cmake --build "$fuzz" -j "$jobs" --target "${fuzz_targets[@]}"
+  ninja -C "$fuzz" -t inputs "${fuzz_targets[@]}" | grep -E '\.(c|cc|cpp)$' >"$fuzz/built-sources.txt" || true
+else
+  : >"$fuzz/built-sources.txt"
+fi
 build_done=$SECONDS
+cmake -DCOMMANDS="$fuzz/compile_commands.json" -DOUT="$fuzz/syntax.ninja" -DSKIP="$fuzz/built-sources.txt" \
+  -P "$root/scripts/clang-syntax.cmake"
+ninja -f "$fuzz/syntax.ninja" -k 0 -j "$jobs" >"$fuzz/syntax.log" 2>&1 || {
+  grep -A20 '^FAILED' "$fuzz/syntax.log" >&2
+  echo "clang-14 refuses files of the tree" >&2
+  exit 1
+}
+syntax_done=$SECONDS
+echo "clang-14 compiles every file of the tree (build $((build_done - stage_start)) s," \
+  "syntax check $((syntax_done - build_done)) s)"
+[ "${1:-}" != "--syntax-only" ] || exit 0
 # The seeds: the sanitizer-built tests of the first tree write them, each
 # into the corpus folder of its program. Then every program runs over its
 # corpus and mutates it for fuzz_seconds, all at once; a crash, a sanitizer
@@ -92,7 +104,7 @@ for i in "${!pids[@]}"; do
       sed "s|^|${program##*/}: |" || true
   fi
 done
-echo "fuzz stage: syntax check $((syntax_done - stage_start)) s, build $((build_done - syntax_done)) s," \
-  "runs $((SECONDS - build_done)) s"
+echo "fuzz stage: build $((build_done - stage_start)) s, syntax check $((syntax_done - build_done)) s," \
+  "seeds and runs $((SECONDS - syntax_done)) s"
 echo "fuzz: $((${#fuzz_entries[@]} - failed)) passed, $failed failed"
 [ "$failed" = 0 ]
