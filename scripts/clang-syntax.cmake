@@ -5,6 +5,7 @@
 # arguments are dropped from each command. The sources named in the SKIP
 # file (one path a line: those a real build of the tree compiles anyway)
 # are left out.
+cmake_minimum_required(VERSION 3.20)
 file(READ "${COMMANDS}" json)
 set(skipped "")
 if(SKIP)
