@@ -84,6 +84,17 @@ ParameterValue ReadParameterText(const std::string& line, const std::string& key
     return ParameterValue::Found;
 }
 
+bool DropByteOrderMark(std::string& text)
+{
+    constexpr std::string_view kMark = "\xEF\xBB\xBF";
+    if (std::string_view(text).substr(0, kMark.size()) != kMark)
+    {
+        return false;
+    }
+    text.erase(0, kMark.size());
+    return true;
+}
+
 bool NextTextLine(std::string_view text, size_t& position, std::string_view& line)
 {
     if (position >= text.size())

@@ -45,6 +45,11 @@ ParameterValue ReadParameterText(const std::string& line, const std::string& key
 // has no empty last line.
 bool NextTextLine(std::string_view text, size_t& position, std::string_view& line);
 
+// Removes a UTF-8 byte-order mark from the start of the text, which editors
+// and spreadsheet exports put before the first character; true when there
+// was one.
+bool DropByteOrderMark(std::string& text);
+
 // Calls read with every line of the text, in order.
 template <class Reader> void ForEachTextLine(std::string_view text, Reader&& read)
 {

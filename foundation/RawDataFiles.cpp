@@ -1,6 +1,7 @@
 #include "foundation/RawDataFiles.h"
 
 #include "foundation/BinaryStream.h"
+#include "foundation/ParameterLines.h"
 #include "foundation/StreamChecks.h"
 #include "platform/FileSystem.h"
 #include "platform/LowLevelFile.h"
@@ -88,6 +89,7 @@ CFileAccessResult ReadTextFile(const std::string& path, std::string& text)
     {
         return Failure(FileAccess::CannotRead, "cannot read the file", e.what());
     }
+    DropByteOrderMark(text);
     return result;
 }
 

@@ -36,7 +36,8 @@ struct CFileAccessResult
     bool Ok() const { return status == FileAccess::Ok; }
 };
 
-// The whole content of the file.
+// The whole content of the file, less a UTF-8 byte-order mark at its start
+// (so that the first line's key or number reads as written).
 CFileAccessResult ReadTextFile(const std::string& path, std::string& text);
 
 // The number of whole values of valueSize bytes the regular file at path

@@ -5,7 +5,11 @@
 # and runs every test and, once each, every benchmark. Then builds the
 # threaded stress tests of the three formats and of the background reads
 # with ThreadSanitizer in a tree of their own (only those programs and the
-# libraries they need) and runs them.
+# libraries they need) and runs them. Last, with Debian's clang-14: checks
+# that every file of the tree compiles with it (-fsyntax-only), builds the
+# libFuzzer programs with AddressSanitizer and UndefinedBehaviorSanitizer in
+# a tree of their own (only those programs and what they link) and runs
+# each over the seed corpus its tests write and a short mutation run.
 # Exits non-zero when anything fails.
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
@@ -61,4 +65,8 @@ for i in "${!pids[@]}"; do
     failed=1
   fi
 done
-exit "$failed"
+[ "$failed" = 0 ] || exit 1
+
+# The clang-14 stage: the whole tree compiles with clang-14, and every fuzz
+# program runs over its seeds and a short mutation run (scripts/fuzz.sh).
+KORU_TEST_BUILD_DIR="$build" "$root/scripts/fuzz.sh"

@@ -69,6 +69,32 @@ TEST(RawDataFiles, ValuesReadIntoTheirVectorReuseItsStorage)
     EXPECT_EQ(KORU::DRL::GENERIC::ReadFileValuesInto(dir.File("none"), 1, values).status, FileAccess::CannotOpen);
 }
 
+TEST(RawDataFiles, ATextFileIsReadWithoutItsByteOrderMark)
+{
+    struct Case
+    {
+        const char* name;
+        std::string bytes;
+        std::string text;
+    };
+    const std::string mark = "\xEF\xBB\xBF";
+    const std::vector<Case> cases = {
+        {"a mark before the first line", mark + "##$SI= 4\r\n", "##$SI= 4\r\n"},
+        {"a mark alone", mark, ""},
+        {"only the first mark goes", mark + mark + "x", mark + "x"},
+        {"a mark inside the text stays", "a" + mark, "a" + mark},
+        {"part of a mark stays", "\xEF\xBB", "\xEF\xBB"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        const CScratchDir dir("raw-text");
+        std::string text = "old";
+        ASSERT_TRUE(KORU::DRL::GENERIC::ReadTextFile(dir.Write("procs", c.bytes), text).Ok());
+        EXPECT_EQ(text, c.text);
+    }
+}
+
 TEST(RawDataFiles, MissingFilesAndFoldersCannotBeOpened)
 {
     const CScratchDir dir("raw-missing");

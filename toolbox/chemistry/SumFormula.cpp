@@ -365,7 +365,7 @@ CSumFormula& CSumFormula::operator+=(const CSumFormula& other)
     for (const auto& [symbol, count] : added)
     {
         const auto it = std::find_if(imp.m_Elements.begin(), imp.m_Elements.end(),
-                                     [&](const Entry& e) { return e.first == symbol; });
+                                     [&symbol = symbol](const Entry& e) { return e.first == symbol; });
         if (it != imp.m_Elements.end())
         {
             it->second += count;
@@ -391,8 +391,8 @@ CSumFormula& CSumFormula::operator-=(const CSumFormula& other)
     }
     for (const auto& [symbol, count] : subtracted)
     {
-        const auto it =
-            std::find_if(copy.begin(), copy.end(), [&](const Entry& e) { return e.first == symbol; });
+        const auto it = std::find_if(copy.begin(), copy.end(),
+                                     [&symbol = symbol](const Entry& e) { return e.first == symbol; });
         if (it == copy.end() || it->second < count)
         {
             return *this;

@@ -75,23 +75,38 @@ bool OpenTraced(const char* path, std::ifstream& stream)
     return false;
 }
 
-// Reads rows of the given width from a usable stream; a row is handed to
-// store only when complete.
+// The status of a stream reader that stored stored rows: a file that gave
+// no value is refused, as it cannot be told from one in another form.
+int32_t RowsStatus(size_t stored)
+{
+    if (stored == 0)
+    {
+        Trace("No values read");
+        return kFormat;
+    }
+    return kSuccess;
+}
+
+// Reads rows of the given width from a usable stream, after its header
+// lines; a row is handed to store only when complete.
 template <size_t Width, class Store> int32_t ReadRows(std::ifstream& stream, Store&& store)
 {
     const std::string text = ReadRest(stream);
     CNumberScanner scanner(text);
+    scanner.SkipHeaderLines();
     std::array<double, Width> row{};
+    size_t stored = 0;
     for (;;)
     {
         for (double& value : row)
         {
             if (!scanner.Next(value))
             {
-                return kSuccess;
+                return RowsStatus(stored);
             }
         }
         store(row);
+        ++stored;
     }
 }
 
@@ -147,6 +162,7 @@ int32_t ReadRowsOfTable(const std::string& path, TableKind kind, std::vector<Row
     {
         return kCannotRead;
     }
+    const size_t before = rows.size();
     bool headerPending = header != nullptr;
     bool firstDataRow = true;
     size_t columns = 0;
@@ -200,7 +216,9 @@ int32_t ReadRowsOfTable(const std::string& path, TableKind kind, std::vector<Row
         Trace("Opening <%s> failed", path.c_str());
         return kCannotRead;
     }
-    if (failed)
+    // A file without a data row (a header alone, or nothing) has no column
+    // count either.
+    if (failed || rows.size() == before)
     {
         Trace("Opening <%s> failed - invalid number of cols ", path.c_str());
         return kColumnCount;
@@ -283,6 +301,7 @@ int32_t ReadColumns(const char* path, uint32_t count, std::vector<std::vector<do
     columns.assign(count, std::vector<double>());
     const std::string text = ReadRest(stream);
     CNumberScanner scanner(text);
+    scanner.SkipHeaderLines();
     double value = 0.0;
     for (;;)
     {
@@ -290,7 +309,7 @@ int32_t ReadColumns(const char* path, uint32_t count, std::vector<std::vector<do
         {
             if (!scanner.Next(value))
             {
-                return kSuccess;
+                return RowsStatus(columns.front().size());
             }
             column.push_back(value);
         }
@@ -340,7 +359,7 @@ int32_t ReadValueLines(const char* path, std::vector<double>& values)
             values.push_back(value);
         }
     }
-    return kSuccess;
+    return RowsStatus(values.size());
 }
 
 int32_t ReadListFile(const std::string& path, std::vector<std::string>& paths,
@@ -353,6 +372,7 @@ int32_t ReadListFile(const std::string& path, std::vector<std::string>& paths,
         return status;
     }
     std::vector<std::string> fields;
+    const size_t before = paths.size();
     for (const std::string& line : lines)
     {
         SplitString(line, fields, delimiters);
@@ -377,7 +397,7 @@ int32_t ReadListFile(const std::string& path, std::vector<std::string>& paths,
             }
         }
     }
-    return kSuccess;
+    return RowsStatus(paths.size() - before);
 }
 
 int32_t ReadTable(std::string path, std::vector<std::vector<double>>& rows, std::vector<std::string>& header,

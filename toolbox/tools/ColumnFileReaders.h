@@ -3,22 +3,33 @@
 // line), value lists, list files of data paths, and blank-, tab- or
 // comma-separated tables.
 //
+// Every reader skips a UTF-8 byte-order mark at the start of a file; a line
+// feed ends a line, with or without a carriage return before it, and a last
+// line without its line end is read like any other.
+//
 // Stream readers (ReadOneColumn, ReadTwoColumns, ReadThreeColumns,
 // ReadColumns) read numbers one after the other as formatted stream input
 // of a double does: blanks, tabs and line ends all separate them and the
-// line structure plays no part. A value counts only when something follows
-// it (files end their last row with a line end). Reading stops at the end
-// of the file or at the first text that is not a number, keeping what was
-// read, with status 1.
+// line structure plays no part. The column files have no header of their
+// own, so leading lines whose first word is not a number (a header such as
+// "mass<tab>intensity", as spreadsheets export it) are skipped. Reading
+// stops at the end of the file or at the first text after them that is not
+// a number, keeping what was read, with status 1; a file that gives no
+// complete row (nothing, blanks or words alone) gives 304.
 //
-// Line and table readers read the file line by line; a carriage return
-// before a line feed is not part of the line. Numbers convert as "%lf"
-// (the longest numeric prefix of a word or line), integers as "%d".
+// Line and table readers read the file line by line. Numbers convert as
+// "%lf" (the longest numeric prefix of a word or line), integers as "%d".
+// ReadValueLines skips every line without a leading number and
+// ReadListFile every line without a field; either gives 304 when nothing
+// was read. The table readers have a header line of their own (ReadTable's
+// flag): a first line that gives no number fails with 0, and so does a file
+// without a data row.
 //
 // Status: 1 success; 303 the file cannot be opened (or, for the line and
-// table readers, its path is empty); 0 a table without columns or with
-// differing column counts, and ReadColumns asked for 0 columns. Members
-// that call another member return its status when it is not 1.
+// table readers, its path is empty); 304 no value read; 0 a table without
+// columns, without a data row or with differing column counts, and
+// ReadColumns asked for 0 columns. Members that call another member return
+// its status when it is not 1.
 #pragma once
 
 #include <cstdint>

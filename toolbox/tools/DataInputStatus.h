@@ -15,6 +15,10 @@ inline constexpr int32_t kCannotRead = 303;
 inline constexpr int32_t kDataSetFile = 202;
 // The processing-parameter file of a folder data set cannot be rewritten.
 inline constexpr int32_t kProcsNotRewritten = 203;
+// The file holds no value that the reader reads (nothing, blanks or header
+// lines alone), or its data is in a form that the reader does not read
+// (the compressed data lines of JCAMP-DX).
+inline constexpr int32_t kFormat = 304;
 // A table without columns or with differing column counts.
 inline constexpr int32_t kColumnCount = 0;
 

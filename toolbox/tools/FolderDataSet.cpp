@@ -31,6 +31,12 @@ bool ExponentInRange(int32_t exponent)
     return exponent >= -kLargestExponent && exponent <= kLargestExponent;
 }
 
+void ReportScaleOverflow(const std::string& path, int32_t value, int32_t exponent)
+{
+    std::cerr << "Data value " << value << " of " << path << " scaled by 2^" << exponent
+              << " is not finite\n";
+}
+
 // The readers of one line into a member; a refused integer is remembered.
 struct CLineReader
 {
@@ -260,12 +266,19 @@ int32_t CIoTOF::LoadProcessed(const std::string& path)
                   << '\n';
         return kDataSetFile;
     }
-    const double factor = std::ldexp(1.0, m_ncproc);
-    m_intensities.resize(count);
+    // Each value scaled by 2^NC_proc; one that overflows (NC_proc 1023 and
+    // a stored 3) is as unusable as an exponent out of range.
+    std::vector<double> intensities(values.size());
     for (size_t i = 0; i < values.size(); ++i)
     {
-        m_intensities[i] = static_cast<double>(values[i]) * factor;
+        intensities[i] = std::ldexp(static_cast<double>(values[i]), m_ncproc);
+        if (!std::isfinite(intensities[i]))
+        {
+            ReportScaleOverflow(path, values[i], m_ncproc);
+            return kDataSetFile;
+        }
     }
+    m_intensities = std::move(intensities);
     m_procData = std::move(values);
     return kSuccess;
 }
@@ -291,6 +304,13 @@ int32_t CIoTOF::SaveSpec(bool writeRaw, bool writeReal)
     {
         if (!KORU::DRL::GENERIC::RoundToInt32(m_intensities[i] * factor, values[i]))
         {
+            return kDataSetFile;
+        }
+        // A stored value must load back as a finite one: with NC_proc 1023
+        // the largest doubles round to 2, which loads as infinity.
+        if (!writeRaw && !std::isfinite(std::ldexp(static_cast<double>(values[i]), m_ncproc)))
+        {
+            ReportScaleOverflow(path, values[i], m_ncproc);
             return kDataSetFile;
         }
     }

@@ -26,7 +26,9 @@
 // that is negative, outside 32 bits or larger than its data file holds, an
 // integer value outside 32 bits, and an NC_proc outside [-1023, 1023]
 // (whose power of two would overflow) give 202 before anything is
-// allocated, read or written. Files are written beside their place and
+// allocated, read or written; so does a processed value whose scaling by
+// 2^NC_proc is not finite, on load (nothing of the data is taken) and on
+// save (a value that would load back as infinity; nothing is written). Files are written beside their place and
 // renamed into it, so a failed write leaves the old file.
 #pragma once
 

@@ -9,6 +9,7 @@
 #include "toolbox/tools/TextNumbers.h"
 
 #include <cmath>
+#include <iostream>
 #include <string>
 #include <string_view>
 
@@ -64,6 +65,38 @@ CJcampHeader ReadHeader(std::string_view text, size_t& position)
     return header;
 }
 
+// The ASDF compression form that a character of a data line belongs to:
+// SQZ digits carry a value's first digit and sign, DIF digits a difference
+// to the previous value, DUP digits a repeat count. Null for a character
+// that plain numbers may hold next to a number.
+const char* CompressedForm(char c)
+{
+    if (c == '@' || (c >= 'A' && c <= 'I') || (c >= 'a' && c <= 'i'))
+    {
+        return "SQZ";
+    }
+    if (c == '%' || (c >= 'J' && c <= 'R') || (c >= 'j' && c <= 'r'))
+    {
+        return "DIF";
+    }
+    if ((c >= 'S' && c <= 'Z') || c == 's')
+    {
+        return "DUP";
+    }
+    return nullptr;
+}
+
+// The compressed form of the text behind a number of a data line (blanks
+// skipped), or null when it goes on in plain numbers or ends.
+const char* CompressedFormAt(const char* rest)
+{
+    while (*rest == ' ' || *rest == '\t')
+    {
+        ++rest;
+    }
+    return *rest == '\0' ? nullptr : CompressedForm(*rest);
+}
+
 } // namespace
 
 int32_t ReadNmrJcamp(const char* path, std::vector<double>& shifts, std::vector<double>& intensities,
@@ -86,7 +119,7 @@ int32_t ReadNmrJcamp(const char* path, std::vector<double>& shifts, std::vector<
     TraceLevel(0, "NPoints   = %d", header.points);
     // Every shift divides by the frequency; a count the data lines cannot
     // hold is not sized for.
-    if (header.refused || header.points < 0 ||
+    if (header.refused || header.points <= 0 ||
         !(header.frequency != 0.0 && std::isfinite(header.frequency)) ||
         static_cast<uint64_t>(header.points) > TextNumbers::MaxNumbersInText(text.size() - position))
     {
@@ -117,21 +150,54 @@ int32_t ReadNmrJcamp(const char* path, std::vector<double>& shifts, std::vector<
         {
             break;
         }
-        while (stored < n && TextNumbers::ScanDouble(rest, value, &rest))
+        const char* form = CompressedFormAt(rest);
+        while (form == nullptr && stored < n && TextNumbers::ScanDouble(rest, value, &rest))
         {
             intensities[n - 1 - stored] = value;
             ++stored;
+            form = CompressedFormAt(rest);
         }
+        if (form != nullptr)
+        {
+            // Read as plain numbers, a compressed line would give wrong or
+            // no ordinates: the spectrum is refused whole.
+            std::cerr << "The data of <" << name << "> is in the ASDF " << form
+                      << " compressed form, which is not read\n";
+            TraceLevel(9, "reading from <%s> failed: %s compressed data", name.c_str(), form);
+            shifts.clear();
+            intensities.clear();
+            return kFormat;
+        }
+    }
+    // A data section without a single ordinate (a closing line right after
+    // "##XYDATA=") holds no spectrum.
+    if (stored == 0)
+    {
+        TraceLevel(9, "reading from <%s> failed, i = %d", name.c_str(), static_cast<int32_t>(n));
+        shifts.clear();
+        intensities.clear();
+        return kCannotRead;
     }
 
     const double last = static_cast<double>(n) - 1.0;
+    bool finite = true;
     for (size_t i = 0; i < n; ++i)
     {
         shifts[i] =
             ((last - static_cast<double>(i)) * header.deltaX + header.firstX) * kMega / header.frequency;
+        finite = finite && std::isfinite(shifts[i]);
     }
     const double first = (last * header.deltaX + header.firstX) * kMega / header.frequency;
     const double step = header.deltaX * -kMega / header.frequency;
+    // FIRSTX, DELTAX or a small frequency can carry the shifts beyond the
+    // double range: such an axis describes no spectrum.
+    if (!finite || !std::isfinite(first) || !std::isfinite(step))
+    {
+        TraceLevel(9, "reading from <%s> failed: shifts beyond the double range", name.c_str());
+        shifts.clear();
+        intensities.clear();
+        return kCannotRead;
+    }
     calibrator = std::make_unique<KORU::QOR::CCalibrator>(KORU::QOR::CalibrationModes::kModeLinear);
     calibrator->SetCalibConstants(KORU::QOR::CLinearCalibrationConstants(first, step));
     return kSuccess;

@@ -6,6 +6,7 @@
 #include "toolbox/tools/DataInputStatus.h"
 #include "toolbox/tools/TextNumbers.h"
 
+#include <cmath>
 #include <sstream>
 #include <string>
 
@@ -47,6 +48,13 @@ public:
             field.pop_back();
         }
         return true;
+    }
+    // Moves past blanks and blank lines; false at the end of the file, so
+    // that an export ending in blank lines ends after its last record.
+    bool SkipBlank()
+    {
+        m_In >> std::ws;
+        return m_In.good() && m_In.peek() != std::char_traits<char>::eof();
     }
     bool Skip(int fields)
     {
@@ -100,7 +108,11 @@ int32_t ReadQvAsciiExport(const char* path, std::vector<double>& masses, std::ve
     std::string high;
     std::string count;
     std::string unused;
-    if (!file.Skip(6) || !file.Field('-', low) || !file.Field(',', high) || !file.Field('/', count) ||
+    // Field 1 is the record's number: a header line is no record.
+    std::string number;
+    double ignored = 0.0;
+    if (!file.SkipBlank() || !file.Field(',', number) || !TextNumbers::ScanDouble(number.c_str(), ignored) ||
+        !file.Skip(5) || !file.Field('-', low) || !file.Field(',', high) || !file.Field('/', count) ||
         !file.Field(',', unused))
     {
         return file.Failed();
@@ -115,6 +127,11 @@ int32_t ReadQvAsciiExport(const char* path, std::vector<double>& masses, std::ve
         return file.Failed();
     }
     const double step = (highMass - lowMass) / (points - 1);
+    // Masses at both ends of the double range have no step between them.
+    if (!std::isfinite(step))
+    {
+        return file.Failed();
+    }
     const auto n = static_cast<size_t>(points);
     masses.resize(n, 0.0);
     intensities.resize(n, 0.0);
@@ -146,9 +163,16 @@ int32_t ReadQvAsciiExportRecords(const char* path, std::vector<double>& leading,
     recordMasses.clear();
     recordIntensities.clear();
     std::string field;
-    while (file.Field(',', field))
+    while (file.SkipBlank() && file.Field(',', field))
     {
-        leading.push_back(ConvertedOrZero(field.c_str()));
+        // A record begins with its number: a line that does not (a header)
+        // is not a record.
+        double number = 0.0;
+        if (!TextNumbers::ScanDouble(field.c_str(), number))
+        {
+            return file.Failed();
+        }
+        leading.push_back(number);
         std::string range;
         int32_t points = 0;
         if (!file.Skip(5) || !file.Field('-', range) || !file.Field(',', range) || !file.Field(',', field) ||
@@ -180,6 +204,11 @@ int32_t ReadQvAsciiExportRecords(const char* path, std::vector<double>& leading,
         }
         recordMasses.push_back(std::move(masses));
         recordIntensities.push_back(std::move(intensities));
+    }
+    // An export without a record holds no spectrum.
+    if (recordMasses.empty())
+    {
+        return file.Failed();
     }
     Trace("reading done!");
     return kSuccess;

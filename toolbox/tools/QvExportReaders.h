@@ -1,13 +1,17 @@
 // Readers of the QV ASCII export, a comma-separated text export of spectra.
 // One record describes one spectrum: field 1 a leading number, fields 2 to
 // 6 texts, field 7 "low mass-high mass", field 8 "count/text", then count
-// data fields.
+// data fields. A UTF-8 byte-order mark at the start, carriage returns
+// before line ends, blank lines before and after the records and a last
+// record without its line end read as the plain export; a header line (one
+// whose first field is not a number) is no record and fails the file.
 //
 // Status: 1 success; 303 the file cannot be opened, a field cannot be read
 // (the file ends before it), or a header number does not convert or gives a
 // count that the reader cannot use or that the rest of the file cannot
-// hold; on such a count nothing is sized and the calibrator is untouched. A
-// data field that does not convert gives 0.0.
+// hold, or the file holds no record; on such a count nothing is sized and
+// the calibrator is untouched. A data field that does not convert gives
+// 0.0.
 #pragma once
 
 #include "toolbox/calibration/Calibrator.h"

@@ -5,6 +5,7 @@
 
 #include <cerrno>
 #include <charconv>
+#include <cmath>
 #include <cstdlib>
 #include <limits>
 
@@ -32,7 +33,9 @@ bool ScanDouble(const char* text, double& value, const char** end)
 {
     char* stop = nullptr;
     const double converted = KORU::PLATFORM::StrtodC(text, &stop);
-    if (stop == text)
+    // A number beyond the double range, "inf" and "nan" give no value that
+    // a spectrum can hold, as with stream input.
+    if (stop == text || !std::isfinite(converted))
     {
         return false;
     }
@@ -68,6 +71,37 @@ bool IsBlank(std::string_view text)
         }
     }
     return true;
+}
+
+CNumberScanner::CNumberScanner(std::string_view text) : m_Text(text)
+{
+    constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+    if (m_Text.substr(0, kByteOrderMark.size()) == kByteOrderMark)
+    {
+        m_Position = kByteOrderMark.size();
+    }
+}
+
+void CNumberScanner::SkipHeaderLines()
+{
+    for (;;)
+    {
+        CNumberScanner probe = *this;
+        double ignored = 0.0;
+        if (probe.Next(ignored))
+        {
+            return;
+        }
+        // probe stands at the first character that is not whitespace: the
+        // end of the text, or a word that is not a number.
+        if (probe.m_Position >= m_Text.size())
+        {
+            m_Position = probe.m_Position;
+            return;
+        }
+        const size_t end = m_Text.find('\n', probe.m_Position);
+        m_Position = end == std::string_view::npos ? m_Text.size() : end + 1;
+    }
 }
 
 bool CNumberScanner::Next(double& value)
@@ -107,13 +141,7 @@ bool CNumberScanner::Next(double& value)
     {
         return false;
     }
-    const auto stop = static_cast<size_t>(result.ptr - begin);
-    if (stop >= size)
-    {
-        m_Position = size;
-        return false;
-    }
-    m_Position = stop;
+    m_Position = static_cast<size_t>(result.ptr - begin);
     value = converted;
     return true;
 }

@@ -13,7 +13,8 @@ namespace KORU::QOR::UNSUPPORTED::TextNumbers
 {
 
 // As "%lf": leading whitespace skipped, the longest numeric prefix taken.
-// False, with value untouched, when nothing converts. end, when given,
+// False, with value untouched, when nothing converts or the value is not
+// finite (beyond the double range, "inf", "nan"). end, when given,
 // receives the position behind the number.
 bool ScanDouble(const char* text, double& value, const char** end = nullptr);
 // As "%d": leading whitespace, an optional sign and decimal digits. False,
@@ -35,16 +36,20 @@ inline uint64_t MaxNumbersInText(uint64_t bytes)
 // The numbers of a text, one after the other, as formatted stream input of
 // a double reads them: whitespace (blanks, tabs, line ends) separates them
 // and the line structure plays no part. A number is a decimal
-// floating-point text with an optional sign.
+// floating-point text with an optional sign. A UTF-8 byte-order mark at the
+// start of the text is not part of it.
 class CNumberScanner
 {
 public:
-    explicit CNumberScanner(std::string_view text) : m_Text(text) {}
+    explicit CNumberScanner(std::string_view text);
 
-    // The next number. False at the end of the text, at text that is not a
-    // number, and for a number that reaches the end of the text: as with
-    // stream input, a value counts only when something follows it (files
-    // end their last row with a line end).
+    // Moves past the leading lines whose first word is not a number (a
+    // header such as "mass<tab>intensity") and past blank lines; nothing
+    // once a number has been read.
+    void SkipHeaderLines();
+    // The next number. False at the end of the text and at text that is not
+    // a number. A number that reaches the end of the text counts: a last
+    // row without its line end is read like any other.
     bool Next(double& value);
 
 private:

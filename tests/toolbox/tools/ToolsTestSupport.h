@@ -105,6 +105,10 @@ struct CDataSetFiles
     }
 };
 
+// The UTF-8 byte-order mark that editors and spreadsheets put before a
+// text file's first character.
+inline const std::string kByteOrderMark = "\xEF\xBB\xBF";
+
 // A calibrator text of a linear facade: mass = 100 + 0.5 index.
 inline std::string LinearCalibratorText()
 {

@@ -12,29 +12,44 @@ namespace TOOLS = KORU::QOR::UNSUPPORTED;
 using Column = std::vector<double>;
 using Rows = std::vector<std::vector<double>>;
 
-TEST(ColumnReaders, TwoColumnsStoreOnlyCompleteRowsFollowedByMoreText)
+// The files as instruments and spreadsheets export them: every row is read,
+// a header is skipped, and a file that gives no row is refused.
+TEST(ColumnReaders, TwoColumnsReadEveryCompleteRowOfARealExport)
 {
     struct Case
     {
         const char* name;
         std::string text;
+        int32_t status;
         Column first;
         Column second;
     };
     const std::vector<Case> cases = {
-        {"rows ended by line ends", "1 2\n3 4\n", {1, 3}, {2, 4}},
-        {"a last value at the very end is not stored", "1 2\n3 4", {1}, {2}},
-        {"an incomplete last row is dropped", "1 2\n3\n", {1}, {2}},
-        {"the line structure plays no part", "1 2 3\n4\n", {1, 3}, {2, 4}},
-        {"carriage returns read like blanks", "1 2\r\n3 4\r\n", {1, 3}, {2, 4}},
-        {"signs and exponents", "+1.5 -2e3\n.5 -.25\n", {1.5, 0.5}, {-2000, -0.25}},
-        {"reading stops at text that is no number", "1 2\n3 x\n5 6\n", {1}, {2}},
-        {"inf is no number for stream input", "1 2\ninf 4\n", {1}, {2}},
-        {"a number beyond the double range stops", "1 2\n1e999 4\n", {1}, {2}},
-        {"a sign alone stops", "1 2\n+ 4\n", {1}, {2}},
-        {"a sign at the very end stops", "1 2\n3 +", {1}, {2}},
-        {"a minus at the very end stops", "1 2\n3 -", {1}, {2}},
-        {"an empty file", "", {}, {}},
+        {"rows ended by line ends", "1 2\n3 4\n", 1, {1, 3}, {2, 4}},
+        {"a last row without its line end",
+         "100 1500\n100.5 2000\n101 3000",
+         1,
+         {100, 100.5, 101},
+         {1500, 2000, 3000}},
+        {"a header line and CRLF", "mass\tintensity\r\n1 2\r\n3 4\r\n5 6\r\n", 1, {1, 3, 5}, {2, 4, 6}},
+        {"a byte-order mark", kByteOrderMark + "1 2\r\n3 4\r\n", 1, {1, 3}, {2, 4}},
+        {"a byte-order mark before a header", kByteOrderMark + "m/z,int\n\n1 2\n", 1, {1}, {2}},
+        {"two header lines", "Spectrum 7\nmass intensity\n1 2\n", 1, {1}, {2}},
+        {"trailing blank lines and blanks at line ends", "1 2  \n3 4\t\n\n\n  \n", 1, {1, 3}, {2, 4}},
+        {"an incomplete last row is dropped", "1 2\n3\n", 1, {1}, {2}},
+        {"the line structure plays no part", "1 2 3\n4\n", 1, {1, 3}, {2, 4}},
+        {"signs and exponents", "+1.5 -2e3\n.5 -.25\n", 1, {1.5, 0.5}, {-2000, -0.25}},
+        {"reading stops at text after the data", "1 2\n3 x\n5 6\n", 1, {1}, {2}},
+        {"inf is no number for stream input", "1 2\ninf 4\n", 1, {1}, {2}},
+        {"a number beyond the double range stops", "1 2\n1e999 4\n", 1, {1}, {2}},
+        {"a sign alone stops", "1 2\n+ 4\n", 1, {1}, {2}},
+        {"a sign at the very end stops", "1 2\n3 +", 1, {1}, {2}},
+        {"a minus at the very end stops", "1 2\n3 -", 1, {1}, {2}},
+        {"a header alone gives no value", "mass\tintensity\r\n", 304, {}, {}},
+        {"one value is no row", "1\n", 304, {}, {}},
+        {"blank lines alone", "\n \r\n", 304, {}, {}},
+        {"a byte-order mark alone", kByteOrderMark, 304, {}, {}},
+        {"an empty file", "", 304, {}, {}},
     };
     for (const Case& c : cases)
     {
@@ -43,7 +58,7 @@ TEST(ColumnReaders, TwoColumnsStoreOnlyCompleteRowsFollowedByMoreText)
         const std::string path = dir.Write("xy.dat", c.text);
         Column first{99};
         Column second{99};
-        EXPECT_EQ(TOOLS::ReadTwoColumns(path.c_str(), first, second), 1);
+        EXPECT_EQ(TOOLS::ReadTwoColumns(path.c_str(), first, second), c.status);
         EXPECT_EQ(first, c.first);
         EXPECT_EQ(second, c.second);
     }
@@ -53,13 +68,15 @@ TEST(ColumnReaders, OneThreeAndManyColumns)
 {
     const CScratchDir dir("columns-many");
     Column values{9};
-    EXPECT_EQ(TOOLS::ReadOneColumn(dir.Write("one", "5\n6\n7").c_str(), values), 1);
-    EXPECT_EQ(values, (Column{5, 6}));
+    EXPECT_EQ(TOOLS::ReadOneColumn(dir.Write("one", kByteOrderMark + "value\r\n5\r\n6\r\n7").c_str(), values),
+              1);
+    EXPECT_EQ(values, (Column{5, 6, 7}));
+    EXPECT_EQ(TOOLS::ReadOneColumn(dir.Write("words", "value\n").c_str(), values), 304);
 
     Column a;
     Column b;
     Column c;
-    std::ifstream stream(dir.Write("three", "1 2 3\n4 5 6\n7 8\n"));
+    std::ifstream stream(dir.Write("three", "x y z\n1 2 3\n4 5 6\n7 8\n"));
     EXPECT_EQ(TOOLS::ReadThreeColumns(stream, a, b, c), 1);
     EXPECT_TRUE(stream.is_open());
     EXPECT_EQ(a, (Column{1, 4}));
@@ -69,6 +86,9 @@ TEST(ColumnReaders, OneThreeAndManyColumns)
     const std::string five = dir.Write("five", "1 2 3 4 5\n");
     EXPECT_EQ(TOOLS::ReadColumns(five.c_str(), 3, columns), 1);
     EXPECT_EQ(columns, (Rows{{1, 4}, {2, 5}, {3}}));
+    EXPECT_EQ(TOOLS::ReadColumns(dir.Write("header", "a b c\n1 2 3\n4 5 6").c_str(), 3, columns), 1);
+    EXPECT_EQ(columns, (Rows{{1, 4}, {2, 5}, {3, 6}}));
+    EXPECT_EQ(TOOLS::ReadColumns(dir.Write("empty", "").c_str(), 3, columns), 304);
     // No columns: nothing is read or changed.
     EXPECT_EQ(TOOLS::ReadColumns(five.c_str(), 0, columns), 0);
     EXPECT_EQ(columns.size(), 3u);
@@ -126,6 +146,13 @@ TEST(ColumnReaders, ValueLinesTakeTheLeadingNumberOfEveryLine)
     Column values{9};
     EXPECT_EQ(TOOLS::ReadValueLines(dir.Write("values", "1\n2\nx 3\n 4.5 mV\r\n").c_str(), values), 1);
     EXPECT_EQ(values, (Column{1, 2, 4.5}));
+    EXPECT_EQ(TOOLS::ReadValueLines(dir.Write("bom", kByteOrderMark + "1\n2").c_str(), values), 1);
+    EXPECT_EQ(values, (Column{1, 2}));
+    // Values no spectrum can hold convert to nothing, as with stream input.
+    EXPECT_EQ(TOOLS::ReadValueLines(dir.Write("range", "1e999\ninf\nnan\n-2\n").c_str(), values), 1);
+    EXPECT_EQ(values, (Column{-2}));
+    EXPECT_EQ(TOOLS::ReadValueLines(dir.Write("words", "title\n\n").c_str(), values), 304);
+    EXPECT_TRUE(values.empty());
     EXPECT_EQ(TOOLS::ReadValueLines(dir.File("none").c_str(), values), 303);
     EXPECT_TRUE(values.empty());
 }
@@ -155,6 +182,7 @@ TEST(ColumnReaders, ListFilesGiveUpToThreeFieldsPerLine)
     EXPECT_EQ(TOOLS::ReadListFile(dir.Write("commas", "p,n, \n"), paths, names, numbers, ","), 1);
     EXPECT_EQ(numbers, (std::vector<int32_t>{7, 0}));
     EXPECT_EQ(TOOLS::ReadListFile(dir.File("none"), paths, names, numbers, " "), 303);
+    EXPECT_EQ(TOOLS::ReadListFile(dir.Write("blank", " \n\n"), paths, names, numbers, " "), 304);
     EXPECT_EQ(paths.size(), 5u);
 }
 
@@ -180,6 +208,21 @@ TEST(ColumnReaders, TablesKeepOneColumnCountFixedByTheFirstDataRow)
         {"a shorter row fails, keeping the rows before", "1 2\n3\n", false, 0, {{1, 2}}, {}},
         {"a word beginning with a number gives it", "5mV 3\n", false, 1, {{5, 3}}, {}},
         {"tabs and carriage returns separate", "1\t2\r\n3\t4\r\n", false, 1, {{1, 2}, {3, 4}}, {}},
+        {"a byte-order mark before the first number",
+         kByteOrderMark + "1 2\n3 4\n",
+         false,
+         1,
+         {{1, 2}, {3, 4}},
+         {}},
+        {"a byte-order mark before the header",
+         kByteOrderMark + "m z\r\n1 2\r\n",
+         true,
+         1,
+         {{1, 2}},
+         {"m", "z"}},
+        {"a last row without its line end", "1 2\n3 4", false, 1, {{1, 2}, {3, 4}}, {}},
+        {"trailing blank lines and blanks", "1 2 \n3 4\t\r\n\n \n", false, 1, {{1, 2}, {3, 4}}, {}},
+        {"a header without a data row", "m z", true, 0, {}, {"m", "z"}},
     };
     for (const Case& c : cases)
     {
@@ -203,6 +246,11 @@ TEST(ColumnReaders, CommaAndTextTables)
     Rows rows;
     EXPECT_EQ(TOOLS::ReadCommaTable(dir.Write("comma", "1,2\n3, 4\n"), rows), 1);
     EXPECT_EQ(rows, (Rows{{1, 2}, {3, 4}}));
+    // A spreadsheet's export: the mark, CRLF, no last line end.
+    EXPECT_EQ(TOOLS::ReadCommaTable(dir.Write("export", kByteOrderMark + "5,6\r\n7,8"), rows), 1);
+    EXPECT_EQ(rows, (Rows{{1, 2}, {3, 4}, {5, 6}, {7, 8}}));
+    EXPECT_EQ(TOOLS::ReadCommaTable(dir.Write("titled", "mass,intensity\r\n5,6\r\n"), rows), 0);
+    EXPECT_EQ(rows.size(), 4u);
 
     std::vector<std::vector<std::string>> words;
     EXPECT_EQ(TOOLS::ReadTextTable(dir.Write("words", "a b\nc d\n"), words), 1);

@@ -102,7 +102,7 @@ TEST(FolderDataSet, ProcessedDataIsScaledByTwoToTheNcProc)
 {
     struct Case
     {
-        const char* procs;
+        std::string procs;
         std::vector<int32_t> stored;
         std::vector<double> loaded;
     };
@@ -112,6 +112,8 @@ TEST(FolderDataSet, ProcessedDataIsScaledByTwoToTheNcProc)
         {"##$SI= 2\n##$NC_proc= 0\n", {6, -3}, {6.0, -3.0}},
         {"##$SI= 1\n##$NC_proc= -1023\n", {1}, {std::ldexp(1.0, -1023)}},
         {"##$SI= 1\n##$NC_proc= 1023\n", {-1}, {-std::ldexp(1.0, 1023)}},
+        // As an editor saves it: the mark, CRLF, no last line end.
+        {kByteOrderMark + "##$SI= 2\r\n##$NC_proc= 1", {5, -3}, {10.0, -6.0}},
     };
     for (const Case& c : cases)
     {
@@ -206,6 +208,48 @@ TEST(FolderDataSet, AnExponentWhosePowerOfTwoOverflowsIsRefusedEverywhere)
         EXPECT_EQ(saved.UpdateProcs(), 202);
         EXPECT_EQ(DataValues(dir.File("run/pdata/1/1r")), std::vector<int32_t>{5});
         EXPECT_EQ(FileContent(dir.File("run/pdata/1/procs")), procs);
+    }
+}
+
+// 2^1023 itself is finite, but 3 x 2^1023 and -2 x 2^1023 are not: such a
+// value is refused as the exponent out of range is, on load and on save.
+TEST(FolderDataSet, AValueWhoseScalingIsNotFiniteIsRefused)
+{
+    for (const std::vector<int32_t>& stored : {std::vector<int32_t>{3, -1}, std::vector<int32_t>{1, -2}})
+    {
+        SCOPED_TRACE(stored[0]);
+        const CScratchDir dir("dataset-overflow");
+        CDataSetFiles files{"##$TD= 2\n", "##$SI= 2\n##$NC_proc= 1023\n", {}, stored};
+        files.writeFid = false;
+        CIoTOF set = DataSet(files.Write(dir));
+        int32_t status = 0;
+        const std::string message = CapturedStderr([&] { status = set.LoadSpec(false, true); });
+        EXPECT_EQ(status, 202);
+        EXPECT_TRUE(set.m_intensities.empty());
+        EXPECT_NE(message.find("is not finite"), std::string::npos) << message;
+    }
+    struct Case
+    {
+        double value;
+        int32_t status;
+    };
+    // The largest double rounds to 2, which would load as infinity; 2^1023
+    // is stored as 1 and loads back exactly.
+    const std::vector<Case> cases = {
+        {std::numeric_limits<double>::max(), 202},
+        {-std::numeric_limits<double>::max(), 202},
+        {std::ldexp(1.0, 1023), 1},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.value);
+        const CScratchDir dir("dataset-overflow-save");
+        dir.Write("run/pdata/1/1r", DataBytes({4}));
+        CIoTOF set = DataSet(dir.File("run"));
+        set.m_ncproc = 1023;
+        set.m_intensities = {c.value};
+        CapturedStderr([&] { EXPECT_EQ(set.SaveSpec(false, true), c.status); });
+        EXPECT_EQ(DataValues(dir.File("run/pdata/1/1r")), std::vector<int32_t>{c.status == 1 ? 1 : 4});
     }
 }
 

@@ -65,7 +65,13 @@ TEST(NmrJcampReader, EveryOrdinateAfterALinesAbscissaIsReadUntilAllAreStored)
          "x ##NPOINTS= 2 ##.OBSERVE FREQUENCY= 400\n##XYDATA=\n1 5 6\n",
          {6, 5}},
         {"the integer key truncates", Header("2.9") + "4000 1 2 3\n", {2, 1}},
-        {"no points", Header("0") + "4000 1 2\n", {}},
+        {"a byte-order mark, CRLF and no last line end",
+         kByteOrderMark + "##.OBSERVE FREQUENCY= 400\r\n##NPOINTS= 2\r\n##XYDATA= x\r\n1 5 6",
+         {6, 5}},
+        {"blanks at line ends and trailing blank lines",
+         Header("4") + "4000 1 2 \t\n3996 3 4  \r\n\n\n",
+         {4, 3, 2, 1}},
+        {"exponents are plain numbers", Header("2") + "4000 1E2 2.5e-1\n", {0.25, 100}},
     };
     for (const Case& c : cases)
     {
@@ -89,6 +95,8 @@ TEST(NmrJcampReader, UnusableHeadersGive303WithNothingSized)
         std::string text;
     };
     const std::vector<Case> cases = {
+        {"no points", Header("0") + "4000 1 2\n"},
+        {"no point count", "##.OBSERVE FREQUENCY= 400\n##XYDATA=\n4000 1 2\n"},
         {"a negative point count", Header("-1") + "4000 1 2 3 4\n"},
         {"a point count beyond 32 bits", Header("1e10") + "4000 1 2 3 4\n"},
         {"a point count the data lines cannot hold", Header("2147483647") + "4000 1 2 3 4\n"},
@@ -109,6 +117,66 @@ TEST(NmrJcampReader, UnusableHeadersGive303WithNothingSized)
         EXPECT_EQ(shifts, Column{7});
         EXPECT_EQ(intensities, Column{8});
         EXPECT_EQ(calibrator->GetCalibrationMode(), 1u);
+    }
+}
+
+// The ASDF forms hold their ordinates in letters and symbols; read as plain
+// numbers they would give zeros. The reader refuses them by name.
+TEST(NmrJcampReader, CompressedDataLinesGiveTheFormatStatusNamingTheForm)
+{
+    struct Case
+    {
+        const char* name;
+        std::string data;
+        const char* form;
+    };
+    const std::vector<Case> cases = {
+        {"SQZ digits right after the abscissa", "4000A1B2C3D4\n", "SQZ"},
+        {"SQZ digits after a blank", "4000 @A1b2\n", "SQZ"},
+        {"DIF digits", "4000 1J2K3\n", "DIF"},
+        {"DIF after plain ordinates", "4000 1 2 J3\n", "DIF"},
+        {"DUP digits", "4000 1 2 3S\n", "DUP"},
+        {"a plain line, then a compressed one", "4000 1 2 3 4\n3996A1%J2\n", "SQZ"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        const CScratchDir dir("jcamp-asdf");
+        const std::string path = dir.Write("spectrum.dx", Header("8") + c.data + "##END=\n");
+        Column shifts{7};
+        Column intensities{8};
+        auto calibrator = std::make_unique<CCalibrator>(1);
+        int32_t status = 0;
+        const std::string message = CapturedStderr(
+            [&] { status = TOOLS::ReadNmrJcamp(path.c_str(), shifts, intensities, calibrator); });
+        EXPECT_EQ(status, 304);
+        EXPECT_TRUE(shifts.empty());
+        EXPECT_TRUE(intensities.empty());
+        EXPECT_EQ(calibrator->GetCalibrationMode(), 1u);
+        EXPECT_NE(message.find(std::string("ASDF ") + c.form + " compressed form"), std::string::npos)
+            << message;
+    }
+}
+
+TEST(NmrJcampReader, NoOrdinatesOrShiftsBeyondTheDoubleRangeGive303)
+{
+    const std::vector<std::string> texts = {
+        Header("4") + "##END=\n",
+        "##.OBSERVE FREQUENCY= 400\n##FIRSTX= 1e308\n##DELTAX= 1e308\n##NPOINTS= 2\n##XYDATA=\n1 5 6\n",
+        "##.OBSERVE FREQUENCY= 1e-305\n##FIRSTX= 4000\n##NPOINTS= 2\n##XYDATA=\n1 5 6\n",
+    };
+    for (const std::string& text : texts)
+    {
+        SCOPED_TRACE(text);
+        const CScratchDir dir("jcamp-none");
+        const std::string path = dir.Write("spectrum.dx", text);
+        Column shifts;
+        Column intensities;
+        std::unique_ptr<CCalibrator> calibrator;
+        EXPECT_EQ(TOOLS::ReadNmrJcamp(path.c_str(), shifts, intensities, calibrator), 303);
+        EXPECT_TRUE(shifts.empty());
+        EXPECT_TRUE(intensities.empty());
+        EXPECT_EQ(calibrator, nullptr);
     }
 }
 

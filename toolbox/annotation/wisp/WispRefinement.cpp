@@ -192,7 +192,7 @@ std::vector<size_t> CWispP_DetectPeaks::BoundedPatternGroupEnds(const std::vecto
                 continue;
             }
             // Twice the distance to the middle, to stay in integers.
-            auto offMiddle = [first, last](size_t k)
+            auto offMiddle = [first = first, last = last](size_t k)
             {
                 const auto twice = static_cast<int64_t>(2 * k);
                 const auto middle = static_cast<int64_t>(first + last);

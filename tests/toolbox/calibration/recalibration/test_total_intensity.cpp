@@ -123,7 +123,7 @@ protected:
 
     // mass = 500 + 0.01 x index.
     const CCalibrator m_Calibrator = LinearFacade(500.0, 0.01);
-    const CCalibrationTools m_Tools;
+    const CCalibrationTools m_Tools{};
 };
 
 // A level of 100 under noise of standard deviation 2, with three narrow
@@ -348,7 +348,7 @@ protected:
     void SetUp() override { RegisterFinderClass<CSumPeakFinderImp>(kSumFinderType); }
 
     const CCalibrator m_Calibrator = LinearFacade(500.0, 0.01);
-    const CCalibrationTools m_Tools;
+    const CCalibrationTools m_Tools{};
 };
 
 TEST_F(TotalIntensityWithTheSumFinder, ThePeaksAboveASignalToNoiseOf13AreSummedAboveTheBaseline)
