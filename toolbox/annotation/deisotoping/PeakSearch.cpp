@@ -4,7 +4,7 @@
 #include "toolbox/annotation/deisotoping/PeakSearchSteps.h"
 #include "toolbox/calibration/Calibrator.h"
 #include "toolbox/core/parameters/TorvePeakFinderParameter.h"
-#include "toolbox/filters/Filter.h"
+#include "toolbox/filters/baselines/TopHatBaseLine.h"
 #include "toolbox/peaks/finders/Finder.h"
 #include "toolbox/peaks/results/SumPeakFinderResult.h"
 
@@ -37,20 +37,28 @@ std::unique_ptr<CCalibrator> TakeCalibrator(const CWisp2Parameter& parameter)
 }
 
 void SubtractBaseLine(const CTopHatBaseLineParameter& parameter, const std::vector<double>* x,
-                      std::vector<double>& y, CFunction& baseline, CFunction& noise)
+                      std::vector<double>& y, CFunction& noise)
 {
+    // The filter class of type 29 itself rather than the filter handle: the
+    // handle hands out a copy of the whole result, and the functions hold a
+    // support point for every data point.
     uint32_t status = 1;
-    CFilter filter(kTopHatFilter);
-    filter.SetParameter(parameter, &status);
-    filter.Filter(x, &y, &status);
-    CBaseLineResult result;
-    filter.GetResult(result, &status);
-    if (!result.GetBaselineFunction(baseline))
+    CTopHatBaseLineImp filter;
+    try
     {
-        baseline = CFunction();
+        filter.SetParameter(parameter, &status);
+        filter.Filter(x, &y, &status);
+    }
+    catch (...)
+    {
+        // As the handle would: the run ends, with what the result holds.
+    }
+    auto* result = dynamic_cast<CBaseLineResult*>(filter.GetFilterResult());
+    if (result == nullptr || !result->HasBaselineFunction())
+    {
         std::fputs("Can't get baselineFunction\n", stdout);
     }
-    if (!result.GetNoiseFunction(noise))
+    if (result == nullptr || !result->TakeNoiseFunction(noise))
     {
         noise = CFunction();
         std::fputs("Can't get noiseFunction\n", stdout);
@@ -183,16 +191,18 @@ bool CDeisotoping<TMass, TIntensity>::FindPeaksTof(const TMass* masses, TIntensi
     topHat.SetMedianOffset(false);
     topHat.CHistogramNoiseParameter::SetOption2(20);
     topHat.SetUseIonNoise(true);
-    const std::vector<double> x(masses, masses + count);
-    CFunction baseline;
     CFunction noise;
-    SubtractBaseLine(topHat, &x, y, baseline, noise);
+    {
+        // The masses as the filter takes them, only for the baseline.
+        const std::vector<double> x(masses, masses + count);
+        SubtractBaseLine(topHat, &x, y, noise);
+    }
     // The caller gets the baseline-subtracted intensities, whatever the
     // search below does.
     std::copy(y.begin(), y.end(), intensities);
 
     CTorvePeakFinderParameter finderParameter;
-    finderParameter.SetOption5Function(noise);
+    finderParameter.SetOption5Function(std::move(noise));
     finderParameter.SetThreshSN(1.0);
     finderParameter.SetRelativeThresholdBasePeak(0.0);
     finderParameter.SetCalibrator(*calibrator);

@@ -30,11 +30,13 @@ CBasePeakFinderResult& EnsureResult(std::shared_ptr<CBasePeakFinderResult>& peak
 std::unique_ptr<CCalibrator> TakeCalibrator(const CWisp2Parameter& parameter);
 
 // Runs the top-hat baseline of `parameter` over x (may be null) and y (y
-// becomes y minus the baseline) and takes the baseline and noise functions
-// of its result; a missing one is reported on standard output and left
-// empty. The filter's statuses are not examined.
+// becomes y minus the baseline) and takes the noise function of its result
+// (moved out of the filter, not copied); no peak search uses the baseline
+// function. A missing function is reported on standard output (the noise
+// function is then left empty). The filter's statuses are not examined,
+// and an exception of the filter ends the run as a refused one.
 void SubtractBaseLine(const CTopHatBaseLineParameter& parameter, const std::vector<double>* x,
-                      std::vector<double>& y, CFunction& baseline, CFunction& noise);
+                      std::vector<double>& y, CFunction& noise);
 
 // A finder of the type with the parameter searches y (without positions:
 // the finder takes masses from its parameter's calibration) and copies its

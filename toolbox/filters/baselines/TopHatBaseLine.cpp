@@ -321,7 +321,7 @@ void CTopHatBaseLineImp::Filter(const std::vector<double>* x, std::vector<double
         CFunction function;
         function.Init(kLinearFunction, axis, baseline, &built);
         WriteStatus(status, built);
-        result.SetBaselineFunction(function);
+        result.SetBaselineFunction(std::move(function));
     }
 
     bool skipNoise = false;
@@ -347,7 +347,7 @@ void CTopHatBaseLineImp::Filter(const std::vector<double>* x, std::vector<double
         {
             WriteStatus(status, EstimateHistogramNoise(choice, axis, *y, startMass, endMass, level, noise));
         }
-        result.SetNoiseFunction(noise);
+        result.SetNoiseFunction(std::move(noise));
         result.SetLevel(level);
     }
     if (ownCalibration)
