@@ -131,7 +131,6 @@ public:
     void SetNoiseFunction(const CFunction& function) { m_NoiseFunction.Set(function); }
     void SetBaselineFunction(CFunction&& function) { m_BaselineFunction.Set(std::move(function)); }
     void SetNoiseFunction(CFunction&& function) { m_NoiseFunction.Set(std::move(function)); }
-    bool HasBaselineFunction() const { return m_BaselineFunction.IsSet(); }
     // The noise function moved out (no copy of its support points) and
     // unset here; false, `out` untouched, when none is set.
     bool TakeNoiseFunction(CFunction& out) { return m_NoiseFunction.Take(out); }

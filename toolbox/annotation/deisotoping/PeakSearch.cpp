@@ -41,9 +41,11 @@ void SubtractBaseLine(const CTopHatBaseLineParameter& parameter, const std::vect
 {
     // The filter class of type 29 itself rather than the filter handle: the
     // handle hands out a copy of the whole result, and the functions hold a
-    // support point for every data point.
+    // support point for every data point. The baseline function, which no
+    // search uses, is not built.
     uint32_t status = 1;
     CTopHatBaseLineImp filter;
+    filter.SetBuildBaselineFunction(false);
     try
     {
         filter.SetParameter(parameter, &status);
@@ -54,7 +56,7 @@ void SubtractBaseLine(const CTopHatBaseLineParameter& parameter, const std::vect
         // As the handle would: the run ends, with what the result holds.
     }
     auto* result = dynamic_cast<CBaseLineResult*>(filter.GetFilterResult());
-    if (result == nullptr || !result->HasBaselineFunction())
+    if (!filter.BaselineSubtracted())
     {
         std::fputs("Can't get baselineFunction\n", stdout);
     }
@@ -65,16 +67,12 @@ void SubtractBaseLine(const CTopHatBaseLineParameter& parameter, const std::vect
     }
 }
 
-bool RunFinder(uint32_t finderType, const CParameter& parameter, std::vector<double>& y,
-               CBasePeakFinderResult& result)
+namespace
 {
-    CFinder finder(finderType);
+
+bool SearchWith(CFinder& finder, std::vector<double>& y, CBasePeakFinderResult& result)
+{
     uint32_t status = 1;
-    finder.SetParameter(parameter, &status);
-    if (status != 1)
-    {
-        return false;
-    }
     finder.Find(nullptr, &y, &status);
     if (status != 1)
     {
@@ -82,6 +80,27 @@ bool RunFinder(uint32_t finderType, const CParameter& parameter, std::vector<dou
     }
     finder.GetResult(result, &status);
     return status == 1;
+}
+
+} // namespace
+
+bool RunFinderDroppingParameter(uint32_t finderType, std::unique_ptr<CParameter> parameter, std::vector<double>& y,
+                                CBasePeakFinderResult& result)
+{
+    CFinder finder(finderType);
+    uint32_t status = 1;
+    finder.SetParameter(*parameter, &status);
+    parameter.reset();
+    return status == 1 && SearchWith(finder, y, result);
+}
+
+bool RunFinder(uint32_t finderType, const CParameter& parameter, std::vector<double>& y,
+               CBasePeakFinderResult& result)
+{
+    CFinder finder(finderType);
+    uint32_t status = 1;
+    finder.SetParameter(parameter, &status);
+    return status == 1 && SearchWith(finder, y, result);
 }
 
 double CappedThreshSN(const CWisp2Parameter& parameter)
@@ -201,19 +220,19 @@ bool CDeisotoping<TMass, TIntensity>::FindPeaksTof(const TMass* masses, TIntensi
     // search below does.
     std::copy(y.begin(), y.end(), intensities);
 
-    CTorvePeakFinderParameter finderParameter;
-    finderParameter.SetOption5Function(std::move(noise));
-    finderParameter.SetThreshSN(1.0);
-    finderParameter.SetRelativeThresholdBasePeak(0.0);
-    finderParameter.SetCalibrator(*calibrator);
-    finderParameter.SetCentroidLevelPercent(80.0);
-    finderParameter.SetFlag5(true);
-    finderParameter.SetOptionalFactor(0.5);
+    auto finderParameter = std::make_unique<CTorvePeakFinderParameter>();
+    finderParameter->SetOption5Function(std::move(noise));
+    finderParameter->SetThreshSN(1.0);
+    finderParameter->SetRelativeThresholdBasePeak(0.0);
+    finderParameter->SetCalibrator(*calibrator);
+    finderParameter->SetCentroidLevelPercent(80.0);
+    finderParameter->SetFlag5(true);
+    finderParameter->SetOptionalFactor(0.5);
     // The half window of the peak analysis, 5 points.
-    finderParameter.SetOption8(5u);
-    finderParameter.SetFlag1(false);
+    finderParameter->SetOption8(5u);
+    finderParameter->SetFlag1(false);
 
-    if (!RunFinder(kFolderFormatFinder, finderParameter, y, result))
+    if (!RunFinderDroppingParameter(kFolderFormatFinder, std::move(finderParameter), y, result))
     {
         return false;
     }

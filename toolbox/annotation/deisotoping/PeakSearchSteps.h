@@ -32,7 +32,8 @@ std::unique_ptr<CCalibrator> TakeCalibrator(const CWisp2Parameter& parameter);
 // Runs the top-hat baseline of `parameter` over x (may be null) and y (y
 // becomes y minus the baseline) and takes the noise function of its result
 // (moved out of the filter, not copied); no peak search uses the baseline
-// function. A missing function is reported on standard output (the noise
+// function, which is not built. A baseline the filter did not subtract and
+// a missing noise function are reported on standard output (the noise
 // function is then left empty). The filter's statuses are not examined,
 // and an exception of the filter ends the run as a refused one.
 void SubtractBaseLine(const CTopHatBaseLineParameter& parameter, const std::vector<double>* x,
@@ -44,6 +45,11 @@ void SubtractBaseLine(const CTopHatBaseLineParameter& parameter, const std::vect
 // other than 1.
 bool RunFinder(uint32_t finderType, const CParameter& parameter, std::vector<double>& y,
                CBasePeakFinderResult& result);
+// RunFinder with a parameter that is dropped once the finder holds its
+// copy, so that what it holds (a noise function of a support point per data
+// point) is not kept twice while the finder searches.
+bool RunFinderDroppingParameter(uint32_t finderType, std::unique_ptr<CParameter> parameter, std::vector<double>& y,
+                                CBasePeakFinderResult& result);
 
 // The block's ThreshSN, at most 1.5; 1.5 when unset.
 double CappedThreshSN(const CWisp2Parameter& parameter);

@@ -198,6 +198,7 @@ uint32_t CTopHatBaseLineImp::OpenSegment(std::vector<double>& data, int32_t star
 
 void CTopHatBaseLineImp::Filter(const std::vector<double>* x, std::vector<double>* y, uint32_t* status)
 {
+    m_bBaselineSubtracted = false;
     WriteStatus(status, 1);
     if (y == nullptr)
     {
@@ -317,11 +318,20 @@ void CTopHatBaseLineImp::Filter(const std::vector<double>* x, std::vector<double
                 }
             }
         }
-        uint32_t built = 1;
-        CFunction function;
-        function.Init(kLinearFunction, axis, baseline, &built);
-        WriteStatus(status, built);
-        result.SetBaselineFunction(std::move(function));
+        if (m_bBuildBaselineFunction)
+        {
+            uint32_t built = 1;
+            CFunction function;
+            function.Init(kLinearFunction, axis, baseline, &built);
+            WriteStatus(status, built);
+            result.SetBaselineFunction(std::move(function));
+        }
+        else
+        {
+            // The status a built linear function over the axis reports.
+            WriteStatus(status, 1);
+        }
+        m_bBaselineSubtracted = true;
     }
 
     bool skipNoise = false;
