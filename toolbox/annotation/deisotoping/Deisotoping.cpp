@@ -202,7 +202,10 @@ uint32_t CDeisotoping<TMass, TIntensity>::SearchPeaks(uint32_t widthModel, bool 
         found = FindPeaksSmoothedSum(masses, intensities, count, peaks, parameter);
         break;
     case kTofModel:
-        found = FindPeaksTof(masses, intensities, count, peaks, parameter);
+        found = m_pIntensityStorage != nullptr && m_pIntensityStorage->data() == intensities &&
+                        m_pIntensityStorage->size() == count
+                    ? FindPeaksTofInPlace(masses, *m_pIntensityStorage, peaks, parameter)
+                    : FindPeaksTof(masses, intensities, count, peaks, parameter);
         break;
     default:
         return DEISOTOPING::kNoWidthModel;

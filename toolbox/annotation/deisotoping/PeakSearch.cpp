@@ -192,17 +192,20 @@ bool CDeisotoping<TMass, TIntensity>::FindPeaksIcr(TIntensity* intensities, uint
     return true;
 }
 
-template <class TMass, class TIntensity>
-bool CDeisotoping<TMass, TIntensity>::FindPeaksTof(const TMass* masses, TIntensity* intensities, uint32_t count,
-                                                   PeakHolder& peaks, const CWisp2Parameter& parameter)
+namespace
 {
-    CBasePeakFinderResult& result = EnsureResult(peaks);
+
+// The TOF search on y; the corrected intensities are also written to
+// `writeBack` (when given) before the finder runs, which only reads y.
+bool SearchTof(const double* masses, std::vector<double>& y, double* writeBack, CBasePeakFinderResult& result,
+               const CWisp2Parameter& parameter)
+{
     const std::unique_ptr<CCalibrator> calibrator = TakeCalibrator(parameter);
     if (!calibrator)
     {
         return false;
     }
-    std::vector<double> y(intensities, intensities + count);
+    const size_t count = y.size();
 
     CTopHatBaseLineParameter topHat;
     topHat.SetCalibrator(*calibrator);
@@ -218,7 +221,10 @@ bool CDeisotoping<TMass, TIntensity>::FindPeaksTof(const TMass* masses, TIntensi
     }
     // The caller gets the baseline-subtracted intensities, whatever the
     // search below does.
-    std::copy(y.begin(), y.end(), intensities);
+    if (writeBack != nullptr)
+    {
+        std::copy(y.begin(), y.end(), writeBack);
+    }
 
     auto finderParameter = std::make_unique<CTorvePeakFinderParameter>();
     finderParameter->SetOption5Function(std::move(noise));
@@ -232,6 +238,8 @@ bool CDeisotoping<TMass, TIntensity>::FindPeaksTof(const TMass* masses, TIntensi
     finderParameter->SetOption8(5u);
     finderParameter->SetFlag1(false);
 
+    // The finder has no baseline parameter: it reads y and leaves it as it
+    // is, so that y still holds the corrected intensities afterwards.
     if (!RunFinderDroppingParameter(kFolderFormatFinder, std::move(finderParameter), y, result))
     {
         return false;
@@ -241,8 +249,29 @@ bool CDeisotoping<TMass, TIntensity>::FindPeaksTof(const TMass* masses, TIntensi
     return result.RemoveSatellitePeaks(1.1, 1.1, 10.0) == 1;
 }
 
+} // namespace
+
+template <class TMass, class TIntensity>
+bool CDeisotoping<TMass, TIntensity>::FindPeaksTof(const TMass* masses, TIntensity* intensities, uint32_t count,
+                                                   PeakHolder& peaks, const CWisp2Parameter& parameter)
+{
+    CBasePeakFinderResult& result = EnsureResult(peaks);
+    std::vector<double> y(intensities, intensities + count);
+    return SearchTof(masses, y, intensities, result, parameter);
+}
+
+template <class TMass, class TIntensity>
+bool CDeisotoping<TMass, TIntensity>::FindPeaksTofInPlace(const TMass* masses, std::vector<TIntensity>& intensities,
+                                                          PeakHolder& peaks, const CWisp2Parameter& parameter)
+{
+    CBasePeakFinderResult& result = EnsureResult(peaks);
+    return SearchTof(masses, intensities, nullptr, result, parameter);
+}
+
 template bool CDeisotoping<double, double>::FindPeaksIcr(double*, uint32_t, PeakHolder&, const CWisp2Parameter&);
 template bool CDeisotoping<double, double>::FindPeaksTof(const double*, double*, uint32_t, PeakHolder&,
                                                          const CWisp2Parameter&);
+template bool CDeisotoping<double, double>::FindPeaksTofInPlace(const double*, std::vector<double>&, PeakHolder&,
+                                                                const CWisp2Parameter&);
 
 } // namespace KORU::QOR
