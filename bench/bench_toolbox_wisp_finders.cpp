@@ -10,7 +10,11 @@
 // of the profile at its middle, the plain peak search that a deisotoping
 // does more than. Items are data points; "records" counts what each
 // reports, "patterns" the generated patterns that a type-9 record matches
-// (its charge, its monoisotopic m/z within half a width).
+// (its charge, its monoisotopic m/z within half a width). The WISP-2 rows
+// (this profile, and the whole-run spectrum below) time the runs of one
+// finder after its first and report its peak memory, its share of patterns
+// right and, built with -DKORU_BUILD_OPENMS_COMPARISON=ON, OpenMS's peak
+// picking and deisotoping on the same spectrum (see RunWisp2Finder).
 //
 // The WISP finder's whole run, kinds 1 (the EMG refinement, whose model runs
 // its OpenMP sections) and 8 (the Gaussian model, no parallel code), on one
@@ -134,15 +138,6 @@ void RunWispTypeFinder(benchmark::State& state, uint32_t type, const char* failu
     state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(kPoints));
 }
 
-// The OpenMS peer's time on each spectrum of the WISP-2 rows (0: the
-// 1,000,000-point profile, 1: the whole-run spectrum), for the ratio of the
-// row registered after it.
-std::map<int, double>& PeerMilliseconds()
-{
-    static std::map<int, double> times;
-    return times;
-}
-
 const SIsotopeProfile& WholeRunData()
 {
     static const SIsotopeProfile profile = []
@@ -160,8 +155,10 @@ const SIsotopeProfile& WholeRunData()
 // "ms" is the mean of the runs after it. "peak_MiB" is the process's peak
 // resident memory while the row runs (the spectrum included), "right" the
 // share of the generated patterns with a record at their monoisotopic m/z
-// (within 0.01) and charge, "peer_ratio" the time over that of the OpenMS
-// peer on the same spectrum where the peer is built.
+// (within 0.01) and charge. Where the OpenMS peer is built, the row then
+// runs it on the same spectrum (after the peak memory is read): "peer_ms"
+// (the mean of five runs), "peer_right" and "peer_ratio", the finder's time
+// over the peer's.
 void RunWisp2Finder(benchmark::State& state, int spectrum, const SIsotopeProfile& data, uint32_t chargeLimit)
 {
     KORU::BENCH::ResetPeakResident();
@@ -221,11 +218,24 @@ void RunWisp2Finder(benchmark::State& state, int spectrum, const SIsotopeProfile
     state.counters["right"] = KORU::BENCH::RightClusterShare(
         data, records, [](const tagWispFinderResult& r) { return r.m_dMass; },
         [](const tagWispFinderResult& r) { return r.m_nCharge; });
-    const auto peer = PeerMilliseconds().find(spectrum);
-    if (peer != PeerMilliseconds().end() && peer->second > 0.0)
+#if defined(KORU_WISP_OPENMS_PEER)
+    const OpenMS::MSSpectrum profile = KORU::BENCH::PeerProfile(data);
+    std::vector<KORU::BENCH::SPeerPeak> found;
+    constexpr int kPeerRuns = 5;
+    double peerMilliseconds = 0.0;
+    for (int k = 0; k < kPeerRuns; ++k)
     {
-        state.counters["peer_ratio"] = milliseconds / peer->second;
+        const auto start = std::chrono::steady_clock::now();
+        found = KORU::BENCH::RunDeisotopingPeer(profile, static_cast<int>(chargeLimit));
+        peerMilliseconds += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
     }
+    peerMilliseconds /= kPeerRuns;
+    state.counters["peer_ms"] = peerMilliseconds;
+    state.counters["peer_right"] = KORU::BENCH::RightClusterShare(
+        data, found, [](const KORU::BENCH::SPeerPeak& f) { return f.mz; },
+        [](const KORU::BENCH::SPeerPeak& f) { return f.charge; });
+    state.counters["peer_ratio"] = milliseconds / peerMilliseconds;
+#endif
     state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(data.masses.size()));
 }
 
@@ -240,34 +250,6 @@ void BM_Wisp2Finder_WholeRun(benchmark::State& state)
     RunWisp2Finder(state, 1, WholeRunData(), 3);
 }
 
-#if defined(KORU_WISP_OPENMS_PEER)
-// OpenMS's peak picking and deisotoping on the spectrum of the WISP-2 row
-// registered after it (argument: 0 the 1,000,000-point profile with charges
-// up to 4, 1 the whole-run spectrum with charges up to 3).
-void BM_Wisp2Peer_OpenMs(benchmark::State& state)
-{
-    const auto spectrum = static_cast<int>(state.range(0));
-    const SIsotopeProfile& data = spectrum == 0 ? Data() : WholeRunData();
-    const OpenMS::MSSpectrum profile = KORU::BENCH::PeerProfile(data);
-    std::vector<KORU::BENCH::SPeerPeak> found;
-    double milliseconds = 0.0;
-    for (auto _ : state)
-    {
-        const auto start = std::chrono::steady_clock::now();
-        found = KORU::BENCH::RunDeisotopingPeer(profile, spectrum == 0 ? 4 : 3);
-        milliseconds += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
-        benchmark::DoNotOptimize(found.data());
-    }
-    milliseconds /= static_cast<double>(state.iterations());
-    PeerMilliseconds()[spectrum] = milliseconds;
-    state.counters["ms"] = milliseconds;
-    state.counters["records"] = static_cast<double>(found.size());
-    state.counters["right"] = KORU::BENCH::RightClusterShare(
-        data, found, [](const KORU::BENCH::SPeerPeak& f) { return f.mz; },
-        [](const KORU::BENCH::SPeerPeak& f) { return f.charge; });
-    state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(data.masses.size()));
-}
-#endif
 
 #if !defined(__SANITIZE_ADDRESS__)
 void BM_WispFinder_Annotation(benchmark::State& state)
@@ -385,13 +367,7 @@ void BM_WispFinder_WholeRun(benchmark::State& state)
 } // namespace
 
 BENCHMARK(BM_SumFinder_MedianBaseline)->Unit(benchmark::kMillisecond);
-#if defined(KORU_WISP_OPENMS_PEER)
-BENCHMARK(BM_Wisp2Peer_OpenMs)->ArgNames({"spectrum"})->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
-#endif
 BENCHMARK(BM_Wisp2Finder_Deisotoping)->Unit(benchmark::kMillisecond)->UseRealTime();
-#if defined(KORU_WISP_OPENMS_PEER)
-BENCHMARK(BM_Wisp2Peer_OpenMs)->ArgNames({"spectrum"})->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
-#endif
 BENCHMARK(BM_Wisp2Finder_WholeRun)->Unit(benchmark::kMillisecond)->UseRealTime();
 // The WISP finder's whole run takes minutes in the sanitizer build, which
 // runs every benchmark once as a test; its search is tested there by the

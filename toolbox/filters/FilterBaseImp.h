@@ -68,9 +68,6 @@ public:
 
     const CParameter* GetParameter() const { return m_pParameter.get(); }
     const CBaseFilterResult* GetFilterResult() const { return m_pResult.get(); }
-    // The held result itself, for a caller that takes parts of it out
-    // instead of copying it.
-    CBaseFilterResult* GetFilterResult() { return m_pResult.get(); }
 
 protected:
     CFilterBaseImp() = default;

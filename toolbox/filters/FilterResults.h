@@ -134,6 +134,7 @@ public:
     // The noise function moved out (no copy of its support points) and
     // unset here; false, `out` untouched, when none is set.
     bool TakeNoiseFunction(CFunction& out) { return m_NoiseFunction.Take(out); }
+    bool HasBaselineFunction() const { return m_BaselineFunction.IsSet(); }
 
 private:
     COptionalValue<double> m_TimeConstant;

@@ -202,9 +202,10 @@ uint32_t CDeisotoping<TMass, TIntensity>::SearchPeaks(uint32_t widthModel, bool 
         found = FindPeaksSmoothedSum(masses, intensities, count, peaks, parameter);
         break;
     case kTofModel:
-        found = m_pIntensityStorage != nullptr && m_pIntensityStorage->data() == intensities &&
-                        m_pIntensityStorage->size() == count
-                    ? FindPeaksTofInPlace(masses, *m_pIntensityStorage, peaks, parameter)
+        found = m_pMassStorage != nullptr && m_pIntensityStorage != nullptr &&
+                        m_pMassStorage->data() == masses && m_pMassStorage->size() == count &&
+                        m_pIntensityStorage->data() == intensities && m_pIntensityStorage->size() == count
+                    ? FindPeaksTofInPlace(*m_pMassStorage, *m_pIntensityStorage, peaks, parameter)
                     : FindPeaksTof(masses, intensities, count, peaks, parameter);
         break;
     default:

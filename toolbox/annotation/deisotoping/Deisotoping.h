@@ -130,10 +130,10 @@ public:
     // into the caller's; satellite peaks are removed.
     static bool FindPeaksTof(const TMass* masses, TIntensity* intensities, uint32_t count, PeakHolder& peaks,
                              const CWisp2Parameter& parameter);
-    // The same on the intensities of a vector, corrected in place: the
-    // search needs no copy of its own of the intensities.
-    static bool FindPeaksTofInPlace(const TMass* masses, std::vector<TIntensity>& intensities, PeakHolder& peaks,
-                                    const CWisp2Parameter& parameter);
+    // The same on the masses and intensities of two vectors, the
+    // intensities corrected in place: the search needs no copies of its own.
+    static bool FindPeaksTofInPlace(const std::vector<TMass>& masses, std::vector<TIntensity>& intensities,
+                                    PeakHolder& peaks, const CWisp2Parameter& parameter);
     // Width models 2 and 3, optional switch off: low intensities zeroed,
     // baseline subtracted (written back), the noise level chosen by the
     // character of the spectrum.
@@ -185,10 +185,14 @@ public:
     void FinalFit(const CBasePeakFinderResult& peaks, std::shared_ptr<IsotopePatternList> patterns,
                   std::vector<CInternalResults>& results, const CWisp2Parameter& parameter);
 
-    // The vector that holds the intensities the next runs are given (null:
-    // none): a run whose intensities are that vector's lets the peak search
-    // work on it in place. The caller keeps it alive while it is set.
-    void SetIntensityStorage(std::vector<TIntensity>* storage) { m_pIntensityStorage = storage; }
+    // The vectors that hold the masses and intensities the next runs are
+    // given (null: none): a run on exactly these lets the peak search work on
+    // them in place. The caller keeps them alive while they are set.
+    void SetSpectrumStorage(const std::vector<TMass>* masses, std::vector<TIntensity>* intensities)
+    {
+        m_pMassStorage = masses;
+        m_pIntensityStorage = intensities;
+    }
 
     void SetPatternSearchSeam(PatternSearchSeam seam) { m_PatternSearchSeam = std::move(seam); }
     void SetDeconvolutionSeam(DeconvolutionSeam seam) { m_DeconvolutionSeam = std::move(seam); }
@@ -251,6 +255,7 @@ private:
     CPatternScoring<TMass, TIntensity> m_ProfileScoring;
     PatternSearchSeam m_PatternSearchSeam;
     DeconvolutionSeam m_DeconvolutionSeam;
+    const std::vector<TMass>* m_pMassStorage = nullptr;
     std::vector<TIntensity>* m_pIntensityStorage = nullptr;
 };
 

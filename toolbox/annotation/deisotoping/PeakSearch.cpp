@@ -4,7 +4,7 @@
 #include "toolbox/annotation/deisotoping/PeakSearchSteps.h"
 #include "toolbox/calibration/Calibrator.h"
 #include "toolbox/core/parameters/TorvePeakFinderParameter.h"
-#include "toolbox/filters/baselines/TopHatBaseLine.h"
+#include "toolbox/filters/Filter.h"
 #include "toolbox/peaks/finders/Finder.h"
 #include "toolbox/peaks/results/SumPeakFinderResult.h"
 
@@ -39,28 +39,22 @@ std::unique_ptr<CCalibrator> TakeCalibrator(const CWisp2Parameter& parameter)
 void SubtractBaseLine(const CTopHatBaseLineParameter& parameter, const std::vector<double>* x,
                       std::vector<double>& y, CFunction& noise)
 {
-    // The filter class of type 29 itself rather than the filter handle: the
-    // handle hands out a copy of the whole result, and the functions hold a
-    // support point for every data point. The baseline function, which no
-    // search uses, is not built.
+    // The baseline function, which no search uses, is not built: it would
+    // hold a support point per data point.
+    CTopHatBaseLineParameter withoutBaseline = parameter;
+    withoutBaseline.SetKeepBaselineFunction(false);
     uint32_t status = 1;
-    CTopHatBaseLineImp filter;
-    filter.SetBuildBaselineFunction(false);
-    try
-    {
-        filter.SetParameter(parameter, &status);
-        filter.Filter(x, &y, &status);
-    }
-    catch (...)
-    {
-        // As the handle would: the run ends, with what the result holds.
-    }
-    auto* result = dynamic_cast<CBaseLineResult*>(filter.GetFilterResult());
-    if (!filter.BaselineSubtracted())
+    CFilter filter(kTopHatFilter);
+    filter.SetParameter(withoutBaseline, &status);
+    filter.Filter(x, &y, &status);
+    // The result's functions share their support points with the filter's.
+    CBaseLineResult result;
+    filter.GetResult(result, &status);
+    if (!result.HasBaselineFunction())
     {
         std::fputs("Can't get baselineFunction\n", stdout);
     }
-    if (result == nullptr || !result->TakeNoiseFunction(noise))
+    if (!result.TakeNoiseFunction(noise))
     {
         noise = CFunction();
         std::fputs("Can't get noiseFunction\n", stdout);
@@ -195,9 +189,10 @@ bool CDeisotoping<TMass, TIntensity>::FindPeaksIcr(TIntensity* intensities, uint
 namespace
 {
 
-// The TOF search on y; the corrected intensities are also written to
-// `writeBack` (when given) before the finder runs, which only reads y.
-bool SearchTof(const double* masses, std::vector<double>& y, double* writeBack, CBasePeakFinderResult& result,
+// The TOF search on the masses x and the intensities y; the corrected
+// intensities are also written to `writeBack` (when given) before the
+// finder runs, which only reads y.
+bool SearchTof(const std::vector<double>& x, std::vector<double>& y, double* writeBack, CBasePeakFinderResult& result,
                const CWisp2Parameter& parameter)
 {
     const std::unique_ptr<CCalibrator> calibrator = TakeCalibrator(parameter);
@@ -205,8 +200,6 @@ bool SearchTof(const double* masses, std::vector<double>& y, double* writeBack, 
     {
         return false;
     }
-    const size_t count = y.size();
-
     CTopHatBaseLineParameter topHat;
     topHat.SetCalibrator(*calibrator);
     topHat.SetPreset(2);
@@ -214,11 +207,7 @@ bool SearchTof(const double* masses, std::vector<double>& y, double* writeBack, 
     topHat.CHistogramNoiseParameter::SetOption2(20);
     topHat.SetUseIonNoise(true);
     CFunction noise;
-    {
-        // The masses as the filter takes them, only for the baseline.
-        const std::vector<double> x(masses, masses + count);
-        SubtractBaseLine(topHat, &x, y, noise);
-    }
+    SubtractBaseLine(topHat, &x, y, noise);
     // The caller gets the baseline-subtracted intensities, whatever the
     // search below does.
     if (writeBack != nullptr)
@@ -256,13 +245,17 @@ bool CDeisotoping<TMass, TIntensity>::FindPeaksTof(const TMass* masses, TIntensi
                                                    PeakHolder& peaks, const CWisp2Parameter& parameter)
 {
     CBasePeakFinderResult& result = EnsureResult(peaks);
+    // The masses as the filter takes them, and the search's own copy of the
+    // intensities.
+    const std::vector<double> x(masses, masses + count);
     std::vector<double> y(intensities, intensities + count);
-    return SearchTof(masses, y, intensities, result, parameter);
+    return SearchTof(x, y, intensities, result, parameter);
 }
 
 template <class TMass, class TIntensity>
-bool CDeisotoping<TMass, TIntensity>::FindPeaksTofInPlace(const TMass* masses, std::vector<TIntensity>& intensities,
-                                                          PeakHolder& peaks, const CWisp2Parameter& parameter)
+bool CDeisotoping<TMass, TIntensity>::FindPeaksTofInPlace(const std::vector<TMass>& masses,
+                                                          std::vector<TIntensity>& intensities, PeakHolder& peaks,
+                                                          const CWisp2Parameter& parameter)
 {
     CBasePeakFinderResult& result = EnsureResult(peaks);
     return SearchTof(masses, intensities, nullptr, result, parameter);
@@ -271,7 +264,7 @@ bool CDeisotoping<TMass, TIntensity>::FindPeaksTofInPlace(const TMass* masses, s
 template bool CDeisotoping<double, double>::FindPeaksIcr(double*, uint32_t, PeakHolder&, const CWisp2Parameter&);
 template bool CDeisotoping<double, double>::FindPeaksTof(const double*, double*, uint32_t, PeakHolder&,
                                                          const CWisp2Parameter&);
-template bool CDeisotoping<double, double>::FindPeaksTofInPlace(const double*, std::vector<double>&, PeakHolder&,
-                                                                const CWisp2Parameter&);
+template bool CDeisotoping<double, double>::FindPeaksTofInPlace(const std::vector<double>&, std::vector<double>&,
+                                                                PeakHolder&, const CWisp2Parameter&);
 
 } // namespace KORU::QOR

@@ -30,12 +30,11 @@ CBasePeakFinderResult& EnsureResult(std::shared_ptr<CBasePeakFinderResult>& peak
 std::unique_ptr<CCalibrator> TakeCalibrator(const CWisp2Parameter& parameter);
 
 // Runs the top-hat baseline of `parameter` over x (may be null) and y (y
-// becomes y minus the baseline) and takes the noise function of its result
-// (moved out of the filter, not copied); no peak search uses the baseline
-// function, which is not built. A baseline the filter did not subtract and
-// a missing noise function are reported on standard output (the noise
-// function is then left empty). The filter's statuses are not examined,
-// and an exception of the filter ends the run as a refused one.
+// becomes y minus the baseline) and takes the noise function of its result;
+// no peak search uses the baseline function, which the filter is told not
+// to build. A result without baseline or noise function is reported on
+// standard output (the noise function is then left empty). The filter's
+// statuses are not examined.
 void SubtractBaseLine(const CTopHatBaseLineParameter& parameter, const std::vector<double>* x,
                       std::vector<double>& y, CFunction& noise);
 

@@ -198,7 +198,6 @@ uint32_t CTopHatBaseLineImp::OpenSegment(std::vector<double>& data, int32_t star
 
 void CTopHatBaseLineImp::Filter(const std::vector<double>* x, std::vector<double>* y, uint32_t* status)
 {
-    m_bBaselineSubtracted = false;
     WriteStatus(status, 1);
     if (y == nullptr)
     {
@@ -318,7 +317,7 @@ void CTopHatBaseLineImp::Filter(const std::vector<double>* x, std::vector<double
                 }
             }
         }
-        if (m_bBuildBaselineFunction)
+        if (parameter.GetKeepBaselineFunction())
         {
             uint32_t built = 1;
             CFunction function;
@@ -328,10 +327,11 @@ void CTopHatBaseLineImp::Filter(const std::vector<double>* x, std::vector<double
         }
         else
         {
-            // The status a built linear function over the axis reports.
+            // The status a built linear function over the axis reports, and
+            // a handle without implementation in its place.
             WriteStatus(status, 1);
+            result.SetBaselineFunction(CFunction());
         }
-        m_bBaselineSubtracted = true;
     }
 
     bool skipNoise = false;

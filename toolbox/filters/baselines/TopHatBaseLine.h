@@ -64,15 +64,6 @@ public:
     // below the length. 1; 1900 when refused or outside the data.
     static uint32_t OpenSegment(std::vector<double>& data, int32_t start, int32_t length);
 
-    // Whether Filter builds the baseline function into its result (it does
-    // unless told otherwise). A caller that uses only the corrected
-    // intensities and the noise saves a function with a support point per
-    // data point; the statuses stay those of a run that built it.
-    void SetBuildBaselineFunction(bool build) { m_bBuildBaselineFunction = build; }
-    // Whether the last Filter subtracted a baseline (and, when building it,
-    // put the baseline function into its result).
-    bool BaselineSubtracted() const { return m_bBaselineSubtracted; }
-
 protected:
     // The baseline estimate of a run: on entry the intensities, on return
     // the baseline. The fixed-window form replaces it.
@@ -88,9 +79,6 @@ protected:
     TransformatorPtr m_Transformator;
 
 private:
-    bool m_bBuildBaselineFunction = true;
-    bool m_bBaselineSubtracted = false;
-
     uint32_t Estimate(const std::vector<double>& x, std::vector<double>& data, int32_t start, int32_t count,
                       std::vector<int32_t>& segmentEnds, uint32_t presetMode, double minimumRelativeWidth,
                       bool preFilter, bool clamped);
