@@ -66,17 +66,18 @@ TEST(Wisp2FinderThreads, OneThreadAndAllThreadsGiveBitIdenticalRecords)
 {
     Koru::WUN::RegisterCalibrationInterfaceClasses();
     RegisterWispFinders();
-    // 200,000 points (long enough for the percentile to be split) with 40
-    // averagine patterns of charges 1 to 4.
+    // 400,000 points from index 0 (to about 1,630 m/z; long enough for the
+    // percentile to be split) with 40 averagine patterns of charges 1 to 4
+    // between 650 and 1,500 m/z.
     KORU::TEST::CFixtureRandom random(11);
     std::vector<KORU::TEST::SIsotopePatternSpec> specs;
     for (size_t k = 0; k < 40; ++k)
     {
         const auto charge = static_cast<int32_t>(1 + k % 4);
-        const double neutral = random.Uniform(std::max(1000.0, 600.0 * charge), 6000.0);
-        specs.push_back({neutral, charge, std::pow(10.0, random.Uniform(3.0, 5.0))});
+        const double mz = random.Uniform(650.0, 1500.0);
+        specs.push_back({charge * (mz - 1.00727646688), charge, std::pow(10.0, random.Uniform(3.0, 5.0))});
     }
-    const KORU::TEST::SIsotopeProfile profile = KORU::TEST::MakeIsotopeProfile(specs, 200000, 0.0);
+    const KORU::TEST::SIsotopeProfile profile = KORU::TEST::MakeIsotopeProfile(specs, 400000, 0.0);
 
     const int all = omp_get_max_threads();
     const SThreadRun one = Search(profile, 1);
