@@ -224,7 +224,7 @@ const T* DataOrNull(const std::vector<T>& v)
 }
 
 // Below this many results per stretch a signal is not split.
-constexpr uint64_t kMinimumStretch = 32768;
+constexpr uint64_t kMinimumStretch = 131072;
 
 // Whether every sample is a number and none is -0.0. The sorted window then
 // holds the samples ordered by value and, among equal values, newest first,
