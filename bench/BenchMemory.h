@@ -8,6 +8,7 @@
 #include <chrono>
 #include <cstdint>
 #include <fstream>
+#include <string>
 
 #include <malloc.h>
 #include <unistd.h>
@@ -30,6 +31,32 @@ inline double ResidentBytes()
     double resident = 0.0;
     statm >> total >> resident;
     return resident * static_cast<double>(::sysconf(_SC_PAGESIZE));
+}
+
+// The peak resident bytes of the process since it started or since the
+// last ResetPeakResident (the kernel's high-water mark, VmHWM); 0 where the
+// kernel does not report it.
+inline double PeakResidentBytes()
+{
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line))
+    {
+        if (line.rfind("VmHWM:", 0) == 0)
+        {
+            return std::stod(line.substr(6)) * 1024.0;
+        }
+    }
+    return 0.0;
+}
+
+// Sets the high-water mark back to the resident bytes of now, so that
+// PeakResidentBytes tells the peak of what follows (Linux 4.0 and later;
+// elsewhere the mark stays).
+inline void ResetPeakResident()
+{
+    std::ofstream clear("/proc/self/clear_refs");
+    clear << "5";
 }
 
 // The figures of a benchmark that opens an analysis and lists its spectra

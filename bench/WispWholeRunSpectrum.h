@@ -64,8 +64,8 @@ double RightClusterShare(const KORU::TEST::SIsotopeProfile& spectrum, const TRec
         right += std::any_of(records.begin(), records.end(),
                              [&](const auto& r)
                              { return charge(r) == c.charge && std::fabs(mz(r) - c.monoMz) <= kWholeRunMassTolerance; })
-                     ? 1
-                     : 0;
+                     ? size_t{1}
+                     : size_t{0};
     }
     return static_cast<double>(right) / static_cast<double>(spectrum.patterns.size());
 }

@@ -10,7 +10,11 @@
 // of the profile at its middle, the plain peak search that a deisotoping
 // does more than. Items are data points; "records" counts what each
 // reports, "patterns" the generated patterns that a type-9 record matches
-// (its charge, its monoisotopic m/z within half a width).
+// (its charge, its monoisotopic m/z within half a width). The WISP-2 rows
+// (this profile, and the whole-run spectrum below) time the runs of one
+// finder after its first and report its peak memory, its share of patterns
+// right and, built with -DKORU_BUILD_OPENMS_COMPARISON=ON, OpenMS's peak
+// picking and deisotoping on the same spectrum (see RunWisp2Finder).
 //
 // The WISP finder's whole run, kinds 1 (the EMG refinement, whose model runs
 // its OpenMP sections) and 8 (the Gaussian model, no parallel code), on one
@@ -20,7 +24,11 @@
 // share of clusters with a record at their monoisotopic m/z (within 0.01)
 // and charge; kind 1 accepts charge 1 only. bench/peers/wisp_openms_compare
 // runs OpenMS's peak picking and deisotoping on the same spectrum.
+#include "bench/BenchMemory.h"
 #include "bench/WispWholeRunSpectrum.h"
+#if defined(KORU_WISP_OPENMS_PEER)
+#include "bench/peers/OpenMsDeisotopingPeer.h"
+#endif
 #include "tests/support/IsotopeProfileFixture.h"
 
 #include "toolbox/calibration/Calibrator.h"
@@ -130,10 +138,118 @@ void RunWispTypeFinder(benchmark::State& state, uint32_t type, const char* failu
     state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(kPoints));
 }
 
+const SIsotopeProfile& WholeRunData()
+{
+    static const SIsotopeProfile profile = []
+    {
+        Koru::WUN::RegisterCalibrationInterfaceClasses();
+        RegisterWispFinders();
+        return KORU::BENCH::MakeWholeRunSpectrum();
+    }();
+    return profile;
+}
+
+// The WISP-2 finder over the runs of one finder object, as over the spectra
+// of an LC run: the first run (which also computes the building-block
+// patterns and sizes the finder's buffers) is timed apart as "first_ms";
+// "ms" is the mean of the runs after it. "peak_MiB" is the process's peak
+// resident memory while the row runs (the spectrum included), "right" the
+// share of the generated patterns with a record at their monoisotopic m/z
+// (within 0.01) and charge. Where the OpenMS peer is built, the row then
+// runs it on the same spectrum (after the peak memory is read): "peer_ms"
+// (the mean of five runs), "peer_right" and "peer_ratio", the finder's time
+// over the peer's.
+void RunWisp2Finder(benchmark::State& state, int spectrum, const SIsotopeProfile& data, uint32_t chargeLimit)
+{
+    KORU::BENCH::ResetPeakResident();
+    CWisp2Parameter parameter;
+    parameter.SetCalibrationTransformator(Koru::WUN::Transformation::ToTransformator(CCalibrator(data.constants)));
+    parameter.SetChargeLimit(chargeLimit);
+    CFinder finder(9);
+    uint32_t status = 0;
+    finder.SetParameter(parameter, &status);
+    std::vector<tagWispFinderResult> records;
+    const auto run = [&]
+    {
+        std::vector<double> y = data.intensities;
+        const auto start = std::chrono::steady_clock::now();
+        finder.Find(&data.masses, &y, &status);
+        const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+        CWispResult result;
+        finder.GetResult(result, &status);
+        records = result.GetWispPeaks();
+        return ms;
+    };
+    const double first = run();
+    if (status != 1)
+    {
+        state.SkipWithError("the WISP-2 finder failed");
+        return;
+    }
+    double milliseconds = 0.0;
+    for (auto _ : state)
+    {
+        // The caller's copy of the intensities is made outside the time.
+        state.PauseTiming();
+        std::vector<double> y = data.intensities;
+        state.ResumeTiming();
+        const auto start = std::chrono::steady_clock::now();
+        finder.Find(&data.masses, &y, &status);
+        milliseconds += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+        if (status != 1)
+        {
+            state.SkipWithError("the WISP-2 finder failed");
+            return;
+        }
+        CWispResult result;
+        finder.GetResult(result, &status);
+        records = result.GetWispPeaks();
+        benchmark::DoNotOptimize(records.data());
+    }
+    milliseconds /= static_cast<double>(state.iterations());
+    state.counters["ms"] = milliseconds;
+    state.counters["first_ms"] = first;
+    state.counters["peak_MiB"] = KORU::BENCH::PeakResidentBytes() / (1024.0 * 1024.0);
+    state.counters["records"] = static_cast<double>(records.size());
+    if (spectrum == 0)
+    {
+        state.counters["patterns"] = static_cast<double>(MatchedPatterns(records));
+    }
+    state.counters["right"] = KORU::BENCH::RightClusterShare(
+        data, records, [](const tagWispFinderResult& r) { return r.m_dMass; },
+        [](const tagWispFinderResult& r) { return r.m_nCharge; });
+#if defined(KORU_WISP_OPENMS_PEER)
+    const OpenMS::MSSpectrum profile = KORU::BENCH::PeerProfile(data);
+    std::vector<KORU::BENCH::SPeerPeak> found;
+    constexpr int kPeerRuns = 5;
+    double peerMilliseconds = 0.0;
+    for (int k = 0; k < kPeerRuns; ++k)
+    {
+        const auto start = std::chrono::steady_clock::now();
+        found = KORU::BENCH::RunDeisotopingPeer(profile, static_cast<int>(chargeLimit));
+        peerMilliseconds += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+    }
+    peerMilliseconds /= kPeerRuns;
+    state.counters["peer_ms"] = peerMilliseconds;
+    state.counters["peer_right"] = KORU::BENCH::RightClusterShare(
+        data, found, [](const KORU::BENCH::SPeerPeak& f) { return f.mz; },
+        [](const KORU::BENCH::SPeerPeak& f) { return f.charge; });
+    state.counters["peer_ratio"] = milliseconds / peerMilliseconds;
+#endif
+    state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(data.masses.size()));
+}
+
 void BM_Wisp2Finder_Deisotoping(benchmark::State& state)
 {
-    RunWispTypeFinder<CWisp2Parameter>(state, 9, "the WISP-2 finder failed");
+    RunWisp2Finder(state, 0, Data(), 4);
 }
+
+// The WISP-2 finder on the whole-run spectrum, charges up to 3.
+void BM_Wisp2Finder_WholeRun(benchmark::State& state)
+{
+    RunWisp2Finder(state, 1, WholeRunData(), 3);
+}
+
 
 #if !defined(__SANITIZE_ADDRESS__)
 void BM_WispFinder_Annotation(benchmark::State& state)
@@ -178,16 +294,6 @@ void BM_SumFinder_MedianBaseline(benchmark::State& state)
 #if !defined(__SANITIZE_ADDRESS__)
 using KORU::BENCH::kWholeRunPoints;
 
-const SIsotopeProfile& WholeRunData()
-{
-    static const SIsotopeProfile profile = []
-    {
-        Koru::WUN::RegisterCalibrationInterfaceClasses();
-        RegisterWispFinders();
-        return KORU::BENCH::MakeWholeRunSpectrum();
-    }();
-    return profile;
-}
 
 // The one-thread time of each kind, for the speed-up of the all-cores run
 // registered after it.
@@ -261,7 +367,8 @@ void BM_WispFinder_WholeRun(benchmark::State& state)
 } // namespace
 
 BENCHMARK(BM_SumFinder_MedianBaseline)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Wisp2Finder_Deisotoping)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Wisp2Finder_Deisotoping)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_Wisp2Finder_WholeRun)->Unit(benchmark::kMillisecond)->UseRealTime();
 // The WISP finder's whole run takes minutes in the sanitizer build, which
 // runs every benchmark once as a test; its search is tested there by the
 // finder tests, so that build leaves this benchmark out.

@@ -5,6 +5,7 @@
 #include "toolbox/core/ToolboxCodes.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace KORU::QOR
 {
@@ -37,6 +38,26 @@ CFunction& CFunction::operator=(const CFunction& other)
         m_pImp = other.m_pImp ? other.m_pImp->Clone() : nullptr;
         m_nKind = other.m_nKind;
         m_nStatus = other.m_nStatus;
+    }
+    return *this;
+}
+
+CFunction::CFunction(CFunction&& other) noexcept
+    : m_nKind(other.m_nKind), m_nStatus(other.m_nStatus), m_pImp(std::move(other.m_pImp))
+{
+    other.m_nKind = 0;
+    other.m_nStatus = CODES::kSuccess;
+}
+
+CFunction& CFunction::operator=(CFunction&& other) noexcept
+{
+    if (this != &other)
+    {
+        m_pImp = std::move(other.m_pImp);
+        m_nKind = other.m_nKind;
+        m_nStatus = other.m_nStatus;
+        other.m_nKind = 0;
+        other.m_nStatus = CODES::kSuccess;
     }
     return *this;
 }

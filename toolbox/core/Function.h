@@ -30,6 +30,10 @@ public:
     // Clone of the other's implementation, its kind and status.
     CFunction(const CFunction& other);
     CFunction& operator=(const CFunction& other);
+    // Takes the other's implementation, kind and status without a clone;
+    // the other is left as a handle without implementation, status 1.
+    CFunction(CFunction&& other) noexcept;
+    CFunction& operator=(CFunction&& other) noexcept;
     ~CFunction();
 
     // Replace the implementation by a new one of the kind.

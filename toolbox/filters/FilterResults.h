@@ -11,6 +11,7 @@
 
 #include <cstdint>
 #include <map>
+#include <utility>
 #include <vector>
 
 namespace KORU::QOR
@@ -128,6 +129,12 @@ public:
     void SetLevel(double value) { m_Level.Set(value); }
     void SetBaselineFunction(const CFunction& function) { m_BaselineFunction.Set(function); }
     void SetNoiseFunction(const CFunction& function) { m_NoiseFunction.Set(function); }
+    void SetBaselineFunction(CFunction&& function) { m_BaselineFunction.Set(std::move(function)); }
+    void SetNoiseFunction(CFunction&& function) { m_NoiseFunction.Set(std::move(function)); }
+    // The noise function moved out (no copy of its support points) and
+    // unset here; false, `out` untouched, when none is set.
+    bool TakeNoiseFunction(CFunction& out) { return m_NoiseFunction.Take(out); }
+    bool HasBaselineFunction() const { return m_BaselineFunction.IsSet(); }
 
 private:
     COptionalValue<double> m_TimeConstant;

@@ -23,17 +23,16 @@ CSpec1dKnotElem::CSpec1dKnotElem(uint32_t elemIndex, const std::vector<double>& 
     {
         KORU_QOR_THROW_BASE_EXCEPTION("not initialized correctly, xValues.size() > yValues.size()");
     }
-    m_vX = x;
-    m_vY = y;
+    m_pKnots = std::make_shared<const SKnots>(SKnots{x, y});
 }
 
-CSpec1dKnotElem::CSpec1dKnotElem(const CSpec1dKnotElem& other) : CFuncBaseElem(other), m_vX(other.m_vX), m_vY(other.m_vY)
+CSpec1dKnotElem::CSpec1dKnotElem(const CSpec1dKnotElem& other) : CFuncBaseElem(other), m_pKnots(other.m_pKnots)
 {
 }
 
 void CSpec1dKnotElem::GetXValues(const CFunctionImp&, std::vector<double>& out) const
 {
-    out = m_vX;
+    out = X();
 }
 
 void CSpec1dKnotElem::AssignFrom(const CFuncBaseElem& other)
@@ -46,20 +45,19 @@ void CSpec1dKnotElem::AssignFrom(const CFuncBaseElem& other)
     const auto* same = dynamic_cast<const CSpec1dKnotElem*>(&other);
     if (same && other.GetType() == GetType())
     {
-        m_vX = same->m_vX;
-        m_vY = same->m_vY;
+        m_pKnots = same->m_pKnots;
         m_nInterval = same->m_nInterval;
     }
 }
 
 CSpec1dKnotElem::EWhere CSpec1dKnotElem::Locate(double x, uint32_t& interval, bool ends) const
 {
-    const size_t n = m_vX.size();
+    const size_t n = X().size();
     const size_t last = n - 2; // n >= 2
     for (int passes = 0;;)
     {
         const size_t j = interval;
-        if (j <= last && x >= m_vX[j] && x < m_vX[j + 1])
+        if (j <= last && x >= X()[j] && x < X()[j + 1])
         {
             return EWhere::Interval;
         }
@@ -68,11 +66,11 @@ CSpec1dKnotElem::EWhere CSpec1dKnotElem::Locate(double x, uint32_t& interval, bo
             interval = static_cast<uint32_t>(j + 1);
             continue;
         }
-        if (ends && x >= m_vX[n - 1])
+        if (ends && x >= X()[n - 1])
         {
             return EWhere::RightEnd;
         }
-        if (ends && x <= m_vX[0])
+        if (ends && x <= X()[0])
         {
             return EWhere::LeftEnd;
         }
@@ -86,13 +84,13 @@ CSpec1dKnotElem::EWhere CSpec1dKnotElem::Locate(double x, uint32_t& interval, bo
 
 double CSpec1dKnotElem::StepOrLine(double x, uint32_t& interval, bool linear) const
 {
-    if (m_vX.empty())
+    if (X().empty())
     {
         return 0.0;
     }
-    if (m_vX.size() == 1)
+    if (X().size() == 1)
     {
-        return m_vY[0];
+        return Y()[0];
     }
     switch (Locate(x, interval, true))
     {
@@ -101,15 +99,15 @@ double CSpec1dKnotElem::StepOrLine(double x, uint32_t& interval, bool linear) co
         const uint32_t j = interval;
         if (!linear)
         {
-            return m_vY[j];
+            return Y()[j];
         }
-        const double t = Fraction(m_vX, j, x);
-        return t * m_vY[j + 1] + (1.0 - t) * m_vY[j];
+        const double t = Fraction(X(), j, x);
+        return t * Y()[j + 1] + (1.0 - t) * Y()[j];
     }
     case EWhere::RightEnd:
-        return m_vY[m_vX.size() - 1];
+        return Y()[X().size() - 1];
     case EWhere::LeftEnd:
-        return m_vY[0];
+        return Y()[0];
     case EWhere::Failed:
         break;
     }
@@ -125,7 +123,7 @@ void CSpec1dKnotElem::ValuesWithLocalScan(const std::vector<double>& x, std::vec
         y[i] = StepOrLine(x[i], scan, linear);
         // After an end case or a failure the next x scans from the start.
         const bool inInterval =
-            m_vX.size() >= 2 && scan + 1 < m_vX.size() && x[i] >= m_vX[scan] && x[i] < m_vX[scan + 1];
+            X().size() >= 2 && scan + 1 < X().size() && x[i] >= X()[scan] && x[i] < X()[scan + 1];
         if (!inInterval)
         {
             scan = 0;
@@ -197,20 +195,20 @@ double CSpec1dLinearElem::GetValue(const CFunctionImp&, double x, uint32_t)
 
 double CSpec1dLinearElem::GetDerivative(const CFunctionImp&, double x, uint32_t)
 {
-    if (m_vX.size() < 2 || Locate(x, m_nInterval, true) != EWhere::Interval)
+    if (X().size() < 2 || Locate(x, m_nInterval, true) != EWhere::Interval)
     {
         return 0.0;
     }
     const uint32_t j = m_nInterval;
-    return (m_vY[j + 1] - m_vY[j]) / (m_vX[j + 1] - m_vX[j]);
+    return (Y()[j + 1] - Y()[j]) / (X()[j + 1] - X()[j]);
 }
 
 std::vector<double> CSpec1dLinearElem::GetParameterGradient(const CFunctionImp&, double x, uint32_t)
 {
     std::vector<double> gradient(2, 0.0);
-    if (m_vX.size() >= 2 && Locate(x, m_nInterval, false) == EWhere::Interval)
+    if (X().size() >= 2 && Locate(x, m_nInterval, false) == EWhere::Interval)
     {
-        const double t = Fraction(m_vX, m_nInterval, x);
+        const double t = Fraction(X(), m_nInterval, x);
         gradient[0] = 1.0 - t;
         gradient[1] = t;
     }

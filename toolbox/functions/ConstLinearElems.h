@@ -10,6 +10,9 @@
 
 #include "toolbox/functions/FuncBaseElem.h"
 
+#include <memory>
+#include <vector>
+
 namespace KORU::QOR
 {
 
@@ -18,7 +21,7 @@ namespace KORU::QOR
 class CSpec1dKnotElem : public CFuncBaseElem
 {
 public:
-    const std::vector<double>& XValues() const { return m_vX; }
+    const std::vector<double>& XValues() const { return X(); }
     uint32_t CachedInterval() const { return m_nInterval; }
     void GetXValues(const CFunctionImp& owner, std::vector<double>& out) const override;
 
@@ -47,8 +50,18 @@ protected:
     // after an end or a failure.
     void ValuesWithLocalScan(const std::vector<double>& x, std::vector<double>& y, bool linear) const;
 
-    std::vector<double> m_vX;
-    std::vector<double> m_vY;
+    const std::vector<double>& X() const { return m_pKnots->x; }
+    const std::vector<double>& Y() const { return m_pKnots->y; }
+
+    // The knots never change after construction: copies of an element (every
+    // copy of a function handle clones its elements) share them and keep
+    // only their own interval cursor.
+    struct SKnots
+    {
+        std::vector<double> x;
+        std::vector<double> y;
+    };
+    std::shared_ptr<const SKnots> m_pKnots;
     uint32_t m_nInterval = 0;
 };
 

@@ -37,7 +37,7 @@ public:
     const std::vector<uint32_t>& GetLevelStarts() const { return m_vLevelStart; }
     // The values and coefficients the elements index (for the Haar form the
     // coefficients of the levels in order, then that of the constant).
-    const std::vector<double>& GetValueList() const { return m_vValues; }
+    const std::vector<double>& GetValueList() const { return m_vValues.Get(); }
     // Replaces them by a list of the same length; false (nothing changed)
     // for another length.
     bool SetValueList(const std::vector<double>& values);

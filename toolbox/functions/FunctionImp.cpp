@@ -20,6 +20,15 @@ constexpr double kInverseTolerance = 1e-10;
 
 CFunctionImp::CFunctionImp() = default;
 
+void CFunctionImp::CSharedValues::push_back(double value)
+{
+    if (m_pValues.use_count() > 1)
+    {
+        m_pValues = std::make_shared<std::vector<double>>(*m_pValues);
+    }
+    m_pValues->push_back(value);
+}
+
 CFunctionImp::CFunctionImp(const CFunctionImp& other)
     : IFunctionImp(other), m_nLevels(other.m_nLevels), m_vExtra(other.m_vExtra), m_vValues(other.m_vValues)
 {

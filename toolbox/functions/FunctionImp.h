@@ -15,6 +15,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <utility>
 #include <vector>
 
 namespace KORU::QOR
@@ -60,7 +61,7 @@ public:
     // What the elements read of their owner.
     double PointCoordinate(uint32_t k) const;
     const CGeomBaseElem& GeomElem(uint32_t g) const;
-    const std::vector<double>& Values() const { return m_vValues; }
+    const std::vector<double>& Values() const { return m_vValues.Get(); }
     const std::vector<int32_t>& Extra() const { return m_vExtra; }
     size_t PointCount() const { return m_vPoints.size(); }
     size_t ElementCount() const { return m_vFuncElems.size(); }
@@ -88,9 +89,29 @@ protected:
     void AddFuncElem(std::unique_ptr<CFuncBaseElem> elem);
     uint32_t GeomElemCount() const { return static_cast<uint32_t>(m_vGeomElems.size()); }
 
+    // The value list, shared between a function and its copies until one
+    // of them changes it: a function over every point of a spectrum holds a
+    // value per point, and the peak searches copy such functions.
+    class CSharedValues
+    {
+    public:
+        CSharedValues& operator=(std::vector<double> values)
+        {
+            m_pValues = std::make_shared<std::vector<double>>(std::move(values));
+            return *this;
+        }
+        const std::vector<double>& Get() const { return *m_pValues; }
+        size_t size() const { return m_pValues->size(); }
+        // Appends to a list of its own (copied first when shared).
+        void push_back(double value);
+
+    private:
+        std::shared_ptr<std::vector<double>> m_pValues = std::make_shared<std::vector<double>>();
+    };
+
     uint32_t m_nLevels = 0;
     std::vector<int32_t> m_vExtra;
-    std::vector<double> m_vValues;
+    CSharedValues m_vValues;
 
 private:
     std::vector<std::unique_ptr<CGeomBasePoint>> m_vPoints;

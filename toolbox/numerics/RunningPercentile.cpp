@@ -3,10 +3,14 @@
 #include "toolbox/core/Routines.h"
 #include "toolbox/core/ToolboxCodes.h"
 
+#include <omp.h>
+
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <new>
 #include <stdexcept>
+#include <vector>
 
 namespace KORU::QOR
 {
@@ -219,6 +223,59 @@ const T* DataOrNull(const std::vector<T>& v)
     return v.empty() ? nullptr : v.data();
 }
 
+// Below this many results per stretch a signal is not split.
+constexpr uint64_t kMinimumStretch = 131072;
+
+// Whether every sample is a number and none is -0.0. The sorted window then
+// holds the samples ordered by value and, among equal values, newest first,
+// whatever came before: a window built afresh at any step reports what the
+// sliding one reports there, bit for bit, so that stretches of the output
+// can be computed apart. A NaN spoils the order (the result then depends
+// on the history), and a -0.0 that leaves while a 0.0 enters keeps the
+// previous result by the equality shortcut where a fresh window might
+// report the other zero.
+bool Splittable(const double* input, uint64_t n)
+{
+    for (uint64_t i = 0; i < n; ++i)
+    {
+        const double v = input[i];
+        if (v != v || (v == 0.0 && std::signbit(v)))
+        {
+            return false;
+        }
+    }
+    return true;
+}
+
+// The results t = from .. to - 1 (to > from) of the windows of w samples,
+// with a window sorted afresh at `from`. The node of the sample at position
+// p is p % w, so that the sample leaving at step t is node (t - 1) % w as
+// in a run from the start.
+void SlideStretch(const double* input, uint64_t w, double p, double* results, uint64_t from, uint64_t to,
+                  SPercentileNode* nodes, SValueIndexPair* pairs, uint64_t* rankIndex)
+{
+    for (uint64_t i = 0; i < w; ++i)
+    {
+        pairs[i] = SValueIndexPair{input[from + i], from + i};
+    }
+    std::qsort(pairs, w, sizeof(SValueIndexPair), CompareValueIndexPairs);
+    for (uint64_t i = 0; i < w; ++i)
+    {
+        pairs[i].position %= w;
+    }
+    CSortedWindow window(nodes, rankIndex, w, p);
+    window.Build(pairs);
+    results[from] = window.Result();
+    for (uint64_t t = from + 1; t < to; ++t)
+    {
+        const uint64_t o = (t - 1) % w;
+        const double u = nodes[o].value;
+        const double v = input[t + w - 1];
+        window.Replace(o, v);
+        results[t] = v == u ? results[t - 1] : window.Result();
+    }
+}
+
 // Sizes the filter's work vectors; false when one cannot be given its size.
 bool SizeWork(std::vector<double>& output, uint64_t outputSize, std::vector<double>& centring,
               uint64_t centringSize, std::vector<SPercentileNode>& nodes, std::vector<SValueIndexPair>& pairs,
@@ -278,24 +335,45 @@ uint32_t RunningPercentile(const double* input, uint64_t N, uint64_t w, double p
         return 1811;
     }
 
-    for (uint64_t i = 0; i < w; ++i)
-    {
-        pairs[i] = SValueIndexPair{input[i], i};
-    }
-    std::qsort(pairs, w, sizeof(SValueIndexPair), CompareValueIndexPairs);
-    CSortedWindow window(nodes, rankIndex, w, p);
-    window.Build(pairs);
-
     double* results = centred ? centringWork : output;
     const uint64_t count = N - w + 1;
-    results[0] = window.Result();
-    for (uint64_t t = 1; t < count; ++t)
+    // A long signal of numbers is split into stretches, each slid from a
+    // window of its own on a thread of the caller's count; the results are
+    // those of one run from the start (see Splittable).
+    const auto threads = static_cast<uint64_t>(std::max(1, omp_get_max_threads()));
+    const uint64_t stretches = std::min(threads, count / kMinimumStretch);
+    if (stretches > 1 && !omp_in_parallel() && Splittable(input, N))
     {
-        const uint64_t o = (t - 1) % w;
-        const double u = nodes[o].value;
-        const double v = input[t + w - 1];
-        window.Replace(o, v);
-        results[t] = v == u ? results[t - 1] : window.Result();
+        bool failed = false;
+#pragma omp parallel for schedule(static, 1) reduction(|| : failed)
+        for (int64_t k = 0; k < static_cast<int64_t>(stretches); ++k)
+        {
+            const auto s = static_cast<uint64_t>(k);
+            const uint64_t from = count * s / stretches;
+            const uint64_t to = count * (s + 1) / stretches;
+            try
+            {
+                // The first stretch works in the caller's arrays.
+                std::vector<SPercentileNode> ownNodes(s == 0 ? 0 : w);
+                std::vector<SValueIndexPair> ownPairs(s == 0 ? 0 : w);
+                std::vector<uint64_t> ownIndex(s == 0 ? 0 : w);
+                SlideStretch(input, w, p, results, from, to, s == 0 ? nodes : ownNodes.data(),
+                             s == 0 ? pairs : ownPairs.data(), s == 0 ? rankIndex : ownIndex.data());
+            }
+            catch (...)
+            {
+                failed = true;
+            }
+        }
+        if (failed)
+        {
+            // A thread's work arrays could not be had: one run from the start.
+            SlideStretch(input, w, p, results, 0, count, nodes, pairs, rankIndex);
+        }
+    }
+    else
+    {
+        SlideStretch(input, w, p, results, 0, count, nodes, pairs, rankIndex);
     }
 
     if (centred)

@@ -202,7 +202,11 @@ uint32_t CDeisotoping<TMass, TIntensity>::SearchPeaks(uint32_t widthModel, bool 
         found = FindPeaksSmoothedSum(masses, intensities, count, peaks, parameter);
         break;
     case kTofModel:
-        found = FindPeaksTof(masses, intensities, count, peaks, parameter);
+        found = m_pMassStorage != nullptr && m_pIntensityStorage != nullptr &&
+                        m_pMassStorage->data() == masses && m_pMassStorage->size() == count &&
+                        m_pIntensityStorage->data() == intensities && m_pIntensityStorage->size() == count
+                    ? FindPeaksTofInPlace(*m_pMassStorage, *m_pIntensityStorage, peaks, parameter)
+                    : FindPeaksTof(masses, intensities, count, peaks, parameter);
         break;
     default:
         return DEISOTOPING::kNoWidthModel;

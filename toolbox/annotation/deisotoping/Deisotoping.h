@@ -130,6 +130,10 @@ public:
     // into the caller's; satellite peaks are removed.
     static bool FindPeaksTof(const TMass* masses, TIntensity* intensities, uint32_t count, PeakHolder& peaks,
                              const CWisp2Parameter& parameter);
+    // The same on the masses and intensities of two vectors, the
+    // intensities corrected in place: the search needs no copies of its own.
+    static bool FindPeaksTofInPlace(const std::vector<TMass>& masses, std::vector<TIntensity>& intensities,
+                                    PeakHolder& peaks, const CWisp2Parameter& parameter);
     // Width models 2 and 3, optional switch off: low intensities zeroed,
     // baseline subtracted (written back), the noise level chosen by the
     // character of the spectrum.
@@ -181,6 +185,15 @@ public:
     void FinalFit(const CBasePeakFinderResult& peaks, std::shared_ptr<IsotopePatternList> patterns,
                   std::vector<CInternalResults>& results, const CWisp2Parameter& parameter);
 
+    // The vectors that hold the masses and intensities the next runs are
+    // given (null: none): a run on exactly these lets the peak search work on
+    // them in place. The caller keeps them alive while they are set.
+    void SetSpectrumStorage(const std::vector<TMass>* masses, std::vector<TIntensity>* intensities)
+    {
+        m_pMassStorage = masses;
+        m_pIntensityStorage = intensities;
+    }
+
     void SetPatternSearchSeam(PatternSearchSeam seam) { m_PatternSearchSeam = std::move(seam); }
     void SetDeconvolutionSeam(DeconvolutionSeam seam) { m_DeconvolutionSeam = std::move(seam); }
 
@@ -211,9 +224,8 @@ private:
     uint32_t SetUpWidthModel(const CWisp2Parameter& parameter, CCalibrator& calibrator, uint32_t count,
                              uint32_t& widthModel);
     // Step 9 of Run: the worker of the width model; 4 or 9 on failure.
-    static uint32_t SearchPeaks(uint32_t widthModel, bool optionalSwitch, const TMass* masses,
-                                TIntensity* intensities, uint32_t count, PeakHolder& peaks,
-                                const CWisp2Parameter& parameter);
+    uint32_t SearchPeaks(uint32_t widthModel, bool optionalSwitch, const TMass* masses, TIntensity* intensities,
+                         uint32_t count, PeakHolder& peaks, const CWisp2Parameter& parameter);
     // Steps 14 and 15 of Run: the mass range, the WISP records and the
     // deconvolution.
     void WriteResults(uint32_t widthModel, const CWisp2Parameter& parameter, CCalibrator& calibrator,
@@ -243,6 +255,8 @@ private:
     CPatternScoring<TMass, TIntensity> m_ProfileScoring;
     PatternSearchSeam m_PatternSearchSeam;
     DeconvolutionSeam m_DeconvolutionSeam;
+    const std::vector<TMass>* m_pMassStorage = nullptr;
+    std::vector<TIntensity>* m_pIntensityStorage = nullptr;
 };
 
 extern template class CDeisotoping<double, double>;

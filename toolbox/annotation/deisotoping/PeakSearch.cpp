@@ -37,24 +37,55 @@ std::unique_ptr<CCalibrator> TakeCalibrator(const CWisp2Parameter& parameter)
 }
 
 void SubtractBaseLine(const CTopHatBaseLineParameter& parameter, const std::vector<double>* x,
-                      std::vector<double>& y, CFunction& baseline, CFunction& noise)
+                      std::vector<double>& y, CFunction& noise)
 {
+    // The baseline function, which no search uses, is not built: it would
+    // hold a support point per data point.
+    CTopHatBaseLineParameter withoutBaseline = parameter;
+    withoutBaseline.SetKeepBaselineFunction(false);
     uint32_t status = 1;
     CFilter filter(kTopHatFilter);
-    filter.SetParameter(parameter, &status);
+    filter.SetParameter(withoutBaseline, &status);
     filter.Filter(x, &y, &status);
+    // The result's functions share their support points with the filter's.
     CBaseLineResult result;
     filter.GetResult(result, &status);
-    if (!result.GetBaselineFunction(baseline))
+    if (!result.HasBaselineFunction())
     {
-        baseline = CFunction();
         std::fputs("Can't get baselineFunction\n", stdout);
     }
-    if (!result.GetNoiseFunction(noise))
+    if (!result.TakeNoiseFunction(noise))
     {
         noise = CFunction();
         std::fputs("Can't get noiseFunction\n", stdout);
     }
+}
+
+namespace
+{
+
+bool SearchWith(CFinder& finder, std::vector<double>& y, CBasePeakFinderResult& result)
+{
+    uint32_t status = 1;
+    finder.Find(nullptr, &y, &status);
+    if (status != 1)
+    {
+        return false;
+    }
+    finder.GetResult(result, &status);
+    return status == 1;
+}
+
+} // namespace
+
+bool RunFinderDroppingParameter(uint32_t finderType, std::unique_ptr<CParameter> parameter, std::vector<double>& y,
+                                CBasePeakFinderResult& result)
+{
+    CFinder finder(finderType);
+    uint32_t status = 1;
+    finder.SetParameter(*parameter, &status);
+    parameter.reset();
+    return status == 1 && SearchWith(finder, y, result);
 }
 
 bool RunFinder(uint32_t finderType, const CParameter& parameter, std::vector<double>& y,
@@ -63,17 +94,7 @@ bool RunFinder(uint32_t finderType, const CParameter& parameter, std::vector<dou
     CFinder finder(finderType);
     uint32_t status = 1;
     finder.SetParameter(parameter, &status);
-    if (status != 1)
-    {
-        return false;
-    }
-    finder.Find(nullptr, &y, &status);
-    if (status != 1)
-    {
-        return false;
-    }
-    finder.GetResult(result, &status);
-    return status == 1;
+    return status == 1 && SearchWith(finder, y, result);
 }
 
 double CappedThreshSN(const CWisp2Parameter& parameter)
@@ -165,45 +186,50 @@ bool CDeisotoping<TMass, TIntensity>::FindPeaksIcr(TIntensity* intensities, uint
     return true;
 }
 
-template <class TMass, class TIntensity>
-bool CDeisotoping<TMass, TIntensity>::FindPeaksTof(const TMass* masses, TIntensity* intensities, uint32_t count,
-                                                   PeakHolder& peaks, const CWisp2Parameter& parameter)
+namespace
 {
-    CBasePeakFinderResult& result = EnsureResult(peaks);
+
+// The TOF search on the masses x and the intensities y; the corrected
+// intensities are also written to `writeBack` (when given) before the
+// finder runs, which only reads y.
+bool SearchTof(const std::vector<double>& x, std::vector<double>& y, double* writeBack, CBasePeakFinderResult& result,
+               const CWisp2Parameter& parameter)
+{
     const std::unique_ptr<CCalibrator> calibrator = TakeCalibrator(parameter);
     if (!calibrator)
     {
         return false;
     }
-    std::vector<double> y(intensities, intensities + count);
-
     CTopHatBaseLineParameter topHat;
     topHat.SetCalibrator(*calibrator);
     topHat.SetPreset(2);
     topHat.SetMedianOffset(false);
     topHat.CHistogramNoiseParameter::SetOption2(20);
     topHat.SetUseIonNoise(true);
-    const std::vector<double> x(masses, masses + count);
-    CFunction baseline;
     CFunction noise;
-    SubtractBaseLine(topHat, &x, y, baseline, noise);
+    SubtractBaseLine(topHat, &x, y, noise);
     // The caller gets the baseline-subtracted intensities, whatever the
     // search below does.
-    std::copy(y.begin(), y.end(), intensities);
+    if (writeBack != nullptr)
+    {
+        std::copy(y.begin(), y.end(), writeBack);
+    }
 
-    CTorvePeakFinderParameter finderParameter;
-    finderParameter.SetOption5Function(noise);
-    finderParameter.SetThreshSN(1.0);
-    finderParameter.SetRelativeThresholdBasePeak(0.0);
-    finderParameter.SetCalibrator(*calibrator);
-    finderParameter.SetCentroidLevelPercent(80.0);
-    finderParameter.SetFlag5(true);
-    finderParameter.SetOptionalFactor(0.5);
+    auto finderParameter = std::make_unique<CTorvePeakFinderParameter>();
+    finderParameter->SetOption5Function(std::move(noise));
+    finderParameter->SetThreshSN(1.0);
+    finderParameter->SetRelativeThresholdBasePeak(0.0);
+    finderParameter->SetCalibrator(*calibrator);
+    finderParameter->SetCentroidLevelPercent(80.0);
+    finderParameter->SetFlag5(true);
+    finderParameter->SetOptionalFactor(0.5);
     // The half window of the peak analysis, 5 points.
-    finderParameter.SetOption8(5u);
-    finderParameter.SetFlag1(false);
+    finderParameter->SetOption8(5u);
+    finderParameter->SetFlag1(false);
 
-    if (!RunFinder(kFolderFormatFinder, finderParameter, y, result))
+    // The finder has no baseline parameter: it reads y and leaves it as it
+    // is, so that y still holds the corrected intensities afterwards.
+    if (!RunFinderDroppingParameter(kFolderFormatFinder, std::move(finderParameter), y, result))
     {
         return false;
     }
@@ -212,8 +238,33 @@ bool CDeisotoping<TMass, TIntensity>::FindPeaksTof(const TMass* masses, TIntensi
     return result.RemoveSatellitePeaks(1.1, 1.1, 10.0) == 1;
 }
 
+} // namespace
+
+template <class TMass, class TIntensity>
+bool CDeisotoping<TMass, TIntensity>::FindPeaksTof(const TMass* masses, TIntensity* intensities, uint32_t count,
+                                                   PeakHolder& peaks, const CWisp2Parameter& parameter)
+{
+    CBasePeakFinderResult& result = EnsureResult(peaks);
+    // The masses as the filter takes them, and the search's own copy of the
+    // intensities.
+    const std::vector<double> x(masses, masses + count);
+    std::vector<double> y(intensities, intensities + count);
+    return SearchTof(x, y, intensities, result, parameter);
+}
+
+template <class TMass, class TIntensity>
+bool CDeisotoping<TMass, TIntensity>::FindPeaksTofInPlace(const std::vector<TMass>& masses,
+                                                          std::vector<TIntensity>& intensities, PeakHolder& peaks,
+                                                          const CWisp2Parameter& parameter)
+{
+    CBasePeakFinderResult& result = EnsureResult(peaks);
+    return SearchTof(masses, intensities, nullptr, result, parameter);
+}
+
 template bool CDeisotoping<double, double>::FindPeaksIcr(double*, uint32_t, PeakHolder&, const CWisp2Parameter&);
 template bool CDeisotoping<double, double>::FindPeaksTof(const double*, double*, uint32_t, PeakHolder&,
                                                          const CWisp2Parameter&);
+template bool CDeisotoping<double, double>::FindPeaksTofInPlace(const std::vector<double>&, std::vector<double>&,
+                                                                PeakHolder&, const CWisp2Parameter&);
 
 } // namespace KORU::QOR

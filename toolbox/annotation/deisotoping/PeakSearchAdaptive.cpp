@@ -71,9 +71,8 @@ bool CDeisotoping<TMass, TIntensity>::FindPeaksAdaptiveNoise(const TMass* masses
         }
     }
 
-    CFunction baseline;
     CFunction noise;
-    SubtractBaseLine(topHat, &x, y, baseline, noise);
+    SubtractBaseLine(topHat, &x, y, noise);
     std::copy(y.begin(), y.end(), intensities);
 
     std::vector<double> noiseValues;

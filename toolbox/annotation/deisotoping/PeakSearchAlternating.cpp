@@ -80,9 +80,9 @@ bool CDeisotoping<TMass, TIntensity>::FindPeaksAlternating(const TMass* masses, 
     // The noise function of the alternation signal is taken, and the
     // messages written, but it does not reach the finder: this variant
     // searches with the finder's own noise defaults.
-    CFunction baseline;
+
     CFunction noise;
-    SubtractBaseLine(topHat, &positions, amplitudes, baseline, noise);
+    SubtractBaseLine(topHat, &positions, amplitudes, noise);
 
     CTorvePeakFinderParameter finderParameter;
     SetUpIonTrapFinder(finderParameter, parameter, *calibrator, 80.0);

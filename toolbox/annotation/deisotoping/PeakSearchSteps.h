@@ -30,11 +30,13 @@ CBasePeakFinderResult& EnsureResult(std::shared_ptr<CBasePeakFinderResult>& peak
 std::unique_ptr<CCalibrator> TakeCalibrator(const CWisp2Parameter& parameter);
 
 // Runs the top-hat baseline of `parameter` over x (may be null) and y (y
-// becomes y minus the baseline) and takes the baseline and noise functions
-// of its result; a missing one is reported on standard output and left
-// empty. The filter's statuses are not examined.
+// becomes y minus the baseline) and takes the noise function of its result;
+// no peak search uses the baseline function, which the filter is told not
+// to build. A result without baseline or noise function is reported on
+// standard output (the noise function is then left empty). The filter's
+// statuses are not examined.
 void SubtractBaseLine(const CTopHatBaseLineParameter& parameter, const std::vector<double>* x,
-                      std::vector<double>& y, CFunction& baseline, CFunction& noise);
+                      std::vector<double>& y, CFunction& noise);
 
 // A finder of the type with the parameter searches y (without positions:
 // the finder takes masses from its parameter's calibration) and copies its
@@ -42,6 +44,11 @@ void SubtractBaseLine(const CTopHatBaseLineParameter& parameter, const std::vect
 // other than 1.
 bool RunFinder(uint32_t finderType, const CParameter& parameter, std::vector<double>& y,
                CBasePeakFinderResult& result);
+// RunFinder with a parameter that is dropped once the finder holds its
+// copy, so that what it holds (a noise function of a support point per data
+// point) is not kept twice while the finder searches.
+bool RunFinderDroppingParameter(uint32_t finderType, std::unique_ptr<CParameter> parameter, std::vector<double>& y,
+                                CBasePeakFinderResult& result);
 
 // The block's ThreshSN, at most 1.5; 1.5 when unset.
 double CappedThreshSN(const CWisp2Parameter& parameter);

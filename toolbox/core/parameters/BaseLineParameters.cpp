@@ -235,6 +235,7 @@ void CTopHatBaseLineParameter::Reset()
     m_PreFilter.Set(true);
     m_MedianOffset.Store(false);
     m_bUseIonNoise = true;
+    m_bKeepBaselineFunction = true;
     m_MinimumRelativeWidth.Store(0.0);
 }
 

@@ -274,6 +274,12 @@ public:
     void SetPreFilter(bool value) { m_PreFilter.Set(value); }
     void SetMedianOffset(bool value) { m_MedianOffset.Set(value); }
     void SetUseIonNoise(bool value) { m_bUseIonNoise = value; }
+    // Whether the filter puts the baseline function into its result (true,
+    // the default); without it the result holds a function handle without
+    // implementation in its place, for a caller that uses only the corrected
+    // intensities and the noise: the function has a support point per data
+    // point.
+    void SetKeepBaselineFunction(bool value) { m_bKeepBaselineFunction = value; }
     bool SetMinimumRelativeWidth(double value);
     // The name under which the deisotoping sets the same value.
     bool SetOption5(double value) { return SetMinimumRelativeWidth(value); }
@@ -281,6 +287,7 @@ public:
     bool GetPreFilter(bool& out) const { return m_PreFilter.Get(out); }
     bool GetMedianOffset(bool& out) const { return m_MedianOffset.Get(out); }
     bool GetUseIonNoise() const { return m_bUseIonNoise; }
+    bool GetKeepBaselineFunction() const { return m_bKeepBaselineFunction; }
     // Always writes the stored value; returns the flag.
     bool GetMinimumRelativeWidth(double& out) const;
 
@@ -289,6 +296,7 @@ private:
     COptionalValue<bool> m_PreFilter;
     COptionalValue<bool> m_MedianOffset;
     bool m_bUseIonNoise = true;
+    bool m_bKeepBaselineFunction = true;
     COptionalValue<double> m_MinimumRelativeWidth;
 };
 

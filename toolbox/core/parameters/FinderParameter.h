@@ -77,6 +77,7 @@ public:
     // passes and nothing is stored.
     void SetOption5(double value);
     void SetOption5Function(const CFunction& function) { m_Option5Function.Set(function); }
+    void SetOption5Function(CFunction&& function) { m_Option5Function.Set(std::move(function)); }
     void SetOption6(double value) { m_Option6.Set(value); }
     void SetOption7(double value) { m_Option7.Set(value); }
     void SetOption8(const std::vector<double>& value) { m_Option8.Set(value); }
@@ -103,6 +104,13 @@ public:
     bool GetCentroidLevelPercent(double& out) const { return m_CentroidLevelPercent.Get(out); }
     bool GetOption5(double& out) const { return m_Option5.Get(out); }
     bool GetOption5Function(CFunction& out) const { return m_Option5Function.Get(out); }
+    // The held function itself, null when unset: a finder that keeps a copy
+    // of its own copies from here instead of through a copy made by
+    // GetOption5Function.
+    const CFunction* Option5Function() const
+    {
+        return m_Option5Function.IsSet() ? &m_Option5Function.Value() : nullptr;
+    }
     bool GetOption6(double& out) const { return m_Option6.Get(out); }
     bool GetOption7(double& out) const { return m_Option7.Get(out); }
     bool GetOption8(std::vector<double>& out) const { return m_Option8.Get(out); }

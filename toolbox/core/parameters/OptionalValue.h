@@ -44,6 +44,19 @@ public:
         }
     }
     void Clear() { m_bSet = false; }
+    // Moves the value to `out` when it is set and leaves it unset; returns
+    // the flag. For a caller that needs the value only once.
+    bool Take(T& out)
+    {
+        if (!m_bSet)
+        {
+            return false;
+        }
+        out = std::move(m_Value);
+        m_Value = T{};
+        m_bSet = false;
+        return true;
+    }
     bool IsSet() const { return m_bSet; }
     const T& Value() const { return m_Value; }
 

@@ -317,11 +317,21 @@ void CTopHatBaseLineImp::Filter(const std::vector<double>* x, std::vector<double
                 }
             }
         }
-        uint32_t built = 1;
-        CFunction function;
-        function.Init(kLinearFunction, axis, baseline, &built);
-        WriteStatus(status, built);
-        result.SetBaselineFunction(function);
+        if (parameter.GetKeepBaselineFunction())
+        {
+            uint32_t built = 1;
+            CFunction function;
+            function.Init(kLinearFunction, axis, baseline, &built);
+            WriteStatus(status, built);
+            result.SetBaselineFunction(std::move(function));
+        }
+        else
+        {
+            // The status a built linear function over the axis reports, and
+            // a handle without implementation in its place.
+            WriteStatus(status, 1);
+            result.SetBaselineFunction(CFunction());
+        }
     }
 
     bool skipNoise = false;
@@ -347,7 +357,7 @@ void CTopHatBaseLineImp::Filter(const std::vector<double>* x, std::vector<double
         {
             WriteStatus(status, EstimateHistogramNoise(choice, axis, *y, startMass, endMass, level, noise));
         }
-        result.SetNoiseFunction(noise);
+        result.SetNoiseFunction(std::move(noise));
         result.SetLevel(level);
     }
     if (ownCalibration)

@@ -12,23 +12,65 @@ namespace KORU::QOR
 namespace
 {
 
-// A queue of at most `capacity` entries, each pushed once: a vector and the
-// index of its oldest entry.
-struct SQueue
+// The entries of one running sum in the order they entered: a ring over
+// at most `capacity` entries. An entry enters at step i and leaves at step
+// i + window, so no more than the window's length (nor more than the
+// points) are ever held at once.
+class CRing
 {
+public:
+    void Reset(size_t capacity)
+    {
+        m_Entries.resize(std::max<size_t>(capacity, 1));
+        m_nHead = 0;
+        m_nSize = 0;
+    }
+
+    bool OldestIs(int64_t index) const { return m_nSize > 0 && m_Entries[m_nHead].index == index; }
+
+    double PopOldest()
+    {
+        const double value = m_Entries[m_nHead].value;
+        m_nHead = m_nHead + 1 == m_Entries.size() ? 0 : m_nHead + 1;
+        --m_nSize;
+        return value;
+    }
+
+    void Push(double value, int64_t index)
+    {
+        size_t tail = m_nHead + m_nSize;
+        if (tail >= m_Entries.size())
+        {
+            tail -= m_Entries.size();
+        }
+        m_Entries[tail] = {value, index};
+        ++m_nSize;
+    }
+
+private:
     struct SEntry
     {
         double value;
         int64_t index;
     };
 
-    explicit SQueue(size_t capacity) { entries.reserve(capacity); }
-
-    bool OldestIs(int64_t index) const { return head < entries.size() && entries[head].index == index; }
-
-    std::vector<SEntry> entries;
-    size_t head = 0;
+    std::vector<SEntry> m_Entries;
+    size_t m_nHead = 0;
+    size_t m_nSize = 0;
 };
+
+// The two rings of a pass, kept over the passes of one estimate.
+struct SPassWork
+{
+    CRing means;
+    CRing deviations;
+};
+
+// One pass (see MeanBaselineNoisePass) over the values of y, with values
+// below kMeanBaselineZeroBelow taken as 0.0 when `zeroLow` is set.
+void Pass(const std::vector<double>& y, const std::vector<double>& a, const std::vector<double>& b, int32_t w,
+          std::vector<double>& baseline, std::vector<double>& noise, bool useThreshold, double threshold,
+          bool absoluteDeviations, bool zeroLow, SPassWork& work);
 
 // The window growth factor of a midpoint mass.
 double WindowFactor(double midpoint)
@@ -57,6 +99,17 @@ void MeanBaselineNoisePass(const std::vector<double>& y, const std::vector<doubl
                            int32_t w, std::vector<double>& baseline, std::vector<double>& noise, bool useThreshold,
                            double threshold, bool absoluteDeviations)
 {
+    SPassWork work;
+    Pass(y, a, b, w, baseline, noise, useThreshold, threshold, absoluteDeviations, false, work);
+}
+
+namespace
+{
+
+void Pass(const std::vector<double>& y, const std::vector<double>& a, const std::vector<double>& b, int32_t w,
+          std::vector<double>& baseline, std::vector<double>& noise, bool useThreshold, double threshold,
+          bool absoluteDeviations, bool zeroLow, SPassWork& work)
+{
     const size_t n = std::min({y.size(), a.size(), b.size()});
     baseline.assign(y.size(), 0.0);
     noise.assign(y.size(), 0.0);
@@ -67,10 +120,15 @@ void MeanBaselineNoisePass(const std::vector<double>& y, const std::vector<doubl
     const int64_t count = static_cast<int64_t>(n);
     const int64_t window = std::max<int64_t>(w, 1);
     const int64_t half = window / 2;
-    // Each point enters the mean queue at most once and each centre gives at
-    // most one deviation, so n entries suffice whatever the window.
-    SQueue means(n);
-    SQueue deviations(n);
+    // Each point enters the mean ring at most once and each centre gives at
+    // most one deviation, and an entry leaves after the window: the smaller
+    // of the window and n entries suffice.
+    const auto capacity = static_cast<size_t>(std::min<int64_t>(window, count));
+    CRing& means = work.means;
+    CRing& deviations = work.deviations;
+    means.Reset(capacity);
+    deviations.Reset(capacity);
+    const auto value = [&y, zeroLow](size_t i) { return zeroLow && y[i] < kMeanBaselineZeroBelow ? 0.0 : y[i]; };
     double meanSum = 0.0;
     uint32_t meanCount = 0;
     double deviationSum = 0.0;
@@ -82,22 +140,23 @@ void MeanBaselineNoisePass(const std::vector<double>& y, const std::vector<doubl
     {
         if (means.OldestIs(i - window))
         {
-            meanSum -= means.entries[means.head++].value;
+            meanSum -= means.PopOldest();
             --meanCount;
         }
         if (deviations.OldestIs(i - window))
         {
-            deviationSum -= deviations.entries[deviations.head++].value;
+            deviationSum -= deviations.PopOldest();
             --deviationCount;
         }
         const bool inData = i < count;
         const auto ui = static_cast<size_t>(i);
         const double limit = inData ? (2.0 / 3.0) * b[ui] : 0.0;
         bool entered = false;
-        if (inData && (!useThreshold || y[ui] > threshold) && measure(y[ui] - a[ui]) <= limit)
+        const double yi = inData ? value(ui) : 0.0;
+        if (inData && (!useThreshold || yi > threshold) && measure(yi - a[ui]) <= limit)
         {
-            means.entries.push_back({y[ui], i});
-            meanSum += y[ui];
+            means.Push(yi, i);
+            meanSum += yi;
             ++meanCount;
             entered = true;
         }
@@ -108,10 +167,10 @@ void MeanBaselineNoisePass(const std::vector<double>& y, const std::vector<doubl
         {
             if ((entered || !inData) && centre < count)
             {
-                const double d = measure(y[static_cast<size_t>(centre)] - mean);
+                const double d = measure(value(static_cast<size_t>(centre)) - mean);
                 if (d <= limit && !(i > window && d > previousLimit))
                 {
-                    deviations.entries.push_back({d * d, i});
+                    deviations.Push(d * d, i);
                     deviationSum += d * d;
                     ++deviationCount;
                 }
@@ -131,6 +190,8 @@ void MeanBaselineNoisePass(const std::vector<double>& y, const std::vector<doubl
     }
 }
 
+} // namespace
+
 std::vector<std::vector<double>> MeanBaselineNoiseIterate(const std::vector<double>& y,
                                                           ICalibTransformation& calibrator, bool keepBaseline,
                                                           bool recordPasses, bool useThreshold, double threshold)
@@ -145,24 +206,28 @@ std::vector<std::vector<double>> MeanBaselineNoiseIterate(const std::vector<doub
         }
         return result;
     }
-    std::vector<double> values(y);
-    for (double& v : values)
+    // The values below kMeanBaselineZeroBelow count as 0.0; the passes take
+    // them so as they read y, without a copy of it.
+    double largest = y[0] < kMeanBaselineZeroBelow ? 0.0 : y[0];
+    for (const double v : y)
     {
-        if (v < kMeanBaselineZeroBelow)
+        const double counted = v < kMeanBaselineZeroBelow ? 0.0 : v;
+        if (largest < counted)
         {
-            v = 0.0;
+            largest = counted;
         }
     }
-    const int32_t window = MeanBaselineWindowLength(values, calibrator);
+    const int32_t window = MeanBaselineWindowLength(y, calibrator);
     std::vector<double> a(n, 0.0);
-    std::vector<double> b(n, *std::max_element(values.begin(), values.end()));
+    std::vector<double> b(n, largest);
     std::vector<double> c;
     std::vector<double> d;
+    SPassWork work;
     double previousChange = std::numeric_limits<double>::max();
     double reference = 1.0;
     for (uint32_t pass = 0; pass < kMeanBaselineMaxPasses; ++pass)
     {
-        MeanBaselineNoisePass(values, a, b, window, c, d, useThreshold, threshold, false);
+        Pass(y, a, b, window, c, d, useThreshold, threshold, false, true, work);
         double change = 0.0;
         double sum = 0.0;
         for (size_t i = 0; i < n; ++i)

@@ -61,11 +61,9 @@ void CTorveFinderImp::AdoptParameter(const CTorvePeakFinderParameter& parameter,
     m_Parameter.Assign(parameter);
     CBaseFilterParameter* baseLine = nullptr;
     m_Parameter.GetBaseLineParameter(baseLine);
-    CFunction noiseFunction;
-    const bool hasNoiseFunction = m_Parameter.GetOption5Function(noiseFunction);
     double floor = kDefaultNoiseFloor;
     m_Parameter.GetOption7(floor);
-    m_Noise.SetParameters(baseLine, hasNoiseFunction ? &noiseFunction : nullptr, floor, status);
+    m_Noise.SetParameters(baseLine, m_Parameter.Option5Function(), floor, status);
 }
 
 void CTorveFinderImp::SetData(const std::vector<double>* x, const std::vector<double>* y, uint32_t* status)

@@ -75,9 +75,16 @@ void CWISP2Imp::Find(const std::vector<double>* x, std::vector<double>* y, uint3
             KORU_QOR_THROW_BASE_EXCEPTION("the deisotoping creator made no engine");
         }
     }
-    std::vector<double> intensities = *y;
+    m_vIntensities.assign(y->begin(), y->end());
     std::shared_ptr<CBasePeakFinderResult> peaks;
-    const uint32_t code = m_pEngine->Run(x->data(), intensities.data(), static_cast<uint32_t>(y->size()),
+    // The engine is told of the two vectors only for this run.
+    struct SStorage
+    {
+        DeisotopingEngine& engine;
+        ~SStorage() { engine.SetSpectrumStorage(nullptr, nullptr); }
+    } storage{*m_pEngine};
+    m_pEngine->SetSpectrumStorage(x, &m_vIntensities);
+    const uint32_t code = m_pEngine->Run(x->data(), m_vIntensities.data(), static_cast<uint32_t>(y->size()),
                                          peaks, m_Parameter, m_Result);
     *status = Wisp2StatusOfEngineCode(code);
 }

@@ -47,7 +47,9 @@ public:
     // vectors give 1 and leave the result and the engine as they were.
     // Otherwise the engine runs on the masses and a copy of the
     // intensities (it works on them in place; the caller's stay as given)
-    // and picks the peaks itself.
+    // and picks the peaks itself. The copy lives in a buffer the finder
+    // keeps for its next searches, and the engine's peak search may work in
+    // it directly.
     void Find(const std::vector<double>* x, std::vector<double>* y, uint32_t* status) override;
     bool FindPeakAtMass(double mass, CBasePeakFinderResult& result, uint32_t* status) override;
     void GetResult(CBasePeakFinderResult& result, uint32_t* status) override;
@@ -61,6 +63,9 @@ private:
     CWisp2Parameter m_Parameter;
     CWispResult m_Result;
     std::shared_ptr<DeisotopingEngine> m_pEngine;
+    // The engine's copy of the intensities, reused from search to search;
+    // not copied with the finder.
+    std::vector<double> m_vIntensities;
 };
 
 } // namespace KORU::QOR
