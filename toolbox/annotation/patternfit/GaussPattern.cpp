@@ -26,6 +26,8 @@ constexpr int64_t kParallelWork = 2048;
 // some 1e304, so that the product with erfc and lambda / 2 cannot overflow
 // on the way to a value inside the double range.
 constexpr double kExponentLimit = 700.0;
+// Sigmas left of an EMG line's centre beyond which it is not evaluated.
+constexpr double kEmgLeftCut = 12.0;
 
 double SolvedAmplitude(double numerator, double denominator)
 {
@@ -188,12 +190,30 @@ void CExpModGaussPatternV3::EvaluateAt(double sigma, double tau, double position
     {
         const double centre = position + m_indices0Theory[k];
         const double intensity = (*intensities)[static_cast<size_t>(k)];
-        for (int32_t j = 0; j < points; ++j)
+        // Left of its centre an EMG line lies below the Gaussian of the same
+        // sigma and area (the tail only moves area to the right), and more
+        // than kEmgLeftCut sigma left of it that Gaussian is below 2e-32 of
+        // its top: some 1e-16 of the EMG's own maximum even for tau = 1e16
+        // sigma, so those points cannot change a sum at double precision
+        // and are not visited. Right of the centre the exponent falls as d
+        // grows, so the first point at e <= -15 ends the line.
+        const double from = centre - kEmgLeftCut * sigma - m_indicesData[0];
+        int32_t j = 0;
+        if (from > 0.0 && std::isfinite(from))
         {
-            const double v = EmgLineValue(m_indicesData[j] - centre, sigma, lambda);
+            j = from >= static_cast<double>(points) ? points : static_cast<int32_t>(from);
+        }
+        for (; j < points; ++j)
+        {
+            const double d = m_indicesData[j] - centre;
+            const double v = EmgLineValue(d, sigma, lambda);
             if (std::isfinite(v))
             {
                 m[j] += v * intensity;
+            }
+            if (d > 0.0 && !(0.5 * sigma * sigma * lambda * lambda - lambda * d > -15.0))
+            {
+                break;
             }
         }
     }

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 #include <omp.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <iterator>
@@ -213,11 +214,13 @@ TEST(PatternModels, NarrowEmgTailsKeepTheLineAndItsArea)
         const double amplitude = r.params[4];
         ASSERT_GT(amplitude, 0.0) << kNarrowRatios[c];
         EXPECT_NEAR(amplitude, 100.0, 1e-10) << kNarrowRatios[c];
+        // Far left tails (below 1e-30 of the top) may be left out.
+        const double top = *std::max_element(line, line + kFixturePoints);
         double sum = 0.0;
         for (size_t i = 0; i < segment.Size(); ++i)
         {
             const double value = r.ymod[i] / amplitude;
-            ExpectClose(value, line[i], 1e-11, 1e-300, "narrow EMG", i);
+            ExpectClose(value, line[i], 1e-11, 1e-30 * top, "narrow EMG", i);
             sum += value;
         }
         EXPECT_NEAR(sum, 1.0, 1e-12) << kNarrowRatios[c];
