@@ -4,6 +4,7 @@
 #include "toolbox/numerics/PeakProfiles.h"
 
 #include <boost/math/special_functions/erf.hpp>
+#include <omp.h>
 
 #include <algorithm>
 #include <cmath>
@@ -244,9 +245,13 @@ void CExpModGaussPatternV3::Evaluate(tagPatternArgs& args)
     double* params = args.params;
     const bool parallel = static_cast<int64_t>(m_segmentSize) * n_peaksPattern >= kParallelWork;
     // Each section writes only its own array and amplitude; only the first
-    // writes into the parameters. The team is the caller's: inside a
-    // parallel loop of the caller the region runs on the calling thread.
-#pragma omp parallel sections default(shared) if (parallel)
+    // writes into the parameters. The team is the caller's thread count, but
+    // no larger than the four sections: further threads would only wait at
+    // the closing barrier, which on a loaded machine costs more than the
+    // sections save. Inside a parallel loop of the caller the region runs on
+    // the calling thread.
+    const int team = std::clamp(omp_get_max_threads(), 1, 4);
+#pragma omp parallel sections default(shared) num_threads(team) if (parallel && team > 1)
     {
 #pragma omp section
         {
