@@ -2,10 +2,16 @@
 
 #include <algorithm>
 #include <climits>
+#include <cmath>
 #include <new>
 #include <utility>
 
 extern "C" {
+void dpbtrf_(const char* uplo, const int* n, const int* kd, double* ab, const int* ldab, int* info);
+void dpbtrs_(const char* uplo, const int* n, const int* kd, const int* nrhs, const double* ab, const int* ldab,
+             double* b, const int* ldb, int* info);
+void dpbcon_(const char* uplo, const int* n, const int* kd, const double* ab, const int* ldab, const double* anorm,
+             double* rcond, double* work, int* iwork, int* info);
 void dgelss_(const int* m, const int* n, const int* nrhs, double* a, const int* lda, double* b, const int* ldb,
              double* s, const double* rcond, int* rank, double* work, const int* lwork, int* info);
 }
@@ -122,6 +128,107 @@ void ListAll(std::vector<int32_t>& list, size_t n)
         list.push_back(static_cast<int32_t>(i));
 }
 
+namespace
+{
+
+// The reciprocal condition number (1-norm estimate) from which the Cholesky
+// solution stands for the minimum-norm one. The SVD drops only singular
+// values below the machine precision (2.2e-16) times the largest; a matrix
+// whose estimate is 1e-12 or more has a 2-norm condition number well below
+// 1e15 (the estimate is within a small multiple of the truth), so it has no
+// such values, and both solve the same full-rank system. The Cholesky
+// answer's error then depends only on the condition of the equilibrated
+// matrix, which is the SVD's bound or better. Worse conditioned or
+// rank-deficient matrices go to the SVD.
+constexpr double kCholeskyConditionLimit = 1e-12;
+
+// The rows of the matrix that take part in the solve: those with a nonzero
+// diagonal. The products are those of profiles, so a zero diagonal (a
+// pattern without points) has a zero row and column, and the minimum-norm
+// solution is 0 there and that of the other rows elsewhere.
+std::vector<size_t> ActiveRows(const DenseMatrix& products, size_t n)
+{
+    std::vector<size_t> active;
+    for (size_t r = 0; r < n; ++r)
+        if (products(r, r) != 0.0)
+            active.push_back(r);
+    return active;
+}
+
+// The half bandwidth of the active rows' matrix: the largest distance in
+// the active list between two rows with a nonzero product.
+size_t HalfBandwidth(const DenseMatrix& products, const std::vector<size_t>& active)
+{
+    const size_t n = active.size();
+    size_t kd = 0;
+    for (size_t r = 0; r < n; ++r)
+        for (size_t c = n - 1; c > r + kd; --c)
+            if (products(active[r], active[c]) != 0.0) {
+                kd = c - r;
+                break;
+            }
+    return kd;
+}
+
+// The banded Cholesky solution of the system, when the matrix of its
+// active rows is positive definite and well conditioned; false otherwise,
+// with solution untouched.
+bool SolveBandedCholesky(const DenseMatrix& products, const std::vector<double>& rhs, std::vector<double>& solution)
+{
+    const std::vector<size_t> active = ActiveRows(products, rhs.size());
+    const size_t n = active.size();
+    if (n == 0 || n > static_cast<size_t>(INT_MAX))
+        return false;
+    const size_t kd = HalfBandwidth(products, active);
+    const size_t ldab = kd + 1;
+    // Upper band storage: A(r, c) at ab[kd + r - c + c * ldab], r <= c.
+    std::vector<double> ab(ldab * n, 0.0);
+    std::vector<double> columnSums(n, 0.0);
+    for (size_t c = 0; c < n; ++c)
+        for (size_t r = c >= kd ? c - kd : 0; r <= c; ++r) {
+            const double v = products(active[r], active[c]);
+            ab[kd + r - c + c * ldab] = v;
+            columnSums[c] += std::fabs(v);
+            if (r != c)
+                columnSums[r] += std::fabs(v);
+        }
+    double anorm = 0.0;
+    for (const double v : columnSums)
+        anorm = std::max(anorm, v);
+    if (!(anorm > 0.0) || !std::isfinite(anorm))
+        return false;
+    const char uplo = 'U';
+    const int in = static_cast<int>(n);
+    const int ikd = static_cast<int>(kd);
+    const int ildab = static_cast<int>(ldab);
+    int info = 0;
+    dpbtrf_(&uplo, &in, &ikd, ab.data(), &ildab, &info);
+    if (info != 0)
+        return false;
+    double rcond = 0.0;
+    std::vector<double> work(3 * n);
+    std::vector<int> iwork(n);
+    dpbcon_(&uplo, &in, &ikd, ab.data(), &ildab, &anorm, &rcond, work.data(), iwork.data(), &info);
+    if (info != 0 || !(rcond >= kCholeskyConditionLimit))
+        return false;
+    std::vector<double> b(n);
+    for (size_t r = 0; r < n; ++r)
+        b[r] = rhs[active[r]];
+    const int one = 1;
+    dpbtrs_(&uplo, &in, &ikd, &one, ab.data(), &ildab, b.data(), &in, &info);
+    if (info != 0)
+        return false;
+    for (const double v : b)
+        if (!std::isfinite(v))
+            return false;
+    std::fill(solution.begin(), solution.end(), 0.0);
+    for (size_t r = 0; r < n; ++r)
+        solution[active[r]] = b[r];
+    return true;
+}
+
+} // namespace
+
 int SolveCachedNormalEquations(const DenseMatrix& products, const std::vector<double>& rhs, bool queried,
                                std::vector<double>& solution)
 {
@@ -129,8 +236,11 @@ int SolveCachedNormalEquations(const DenseMatrix& products, const std::vector<do
     solution.assign(n, 0.0);
     if (n == 0)
         return 0;
+    if (SolveBandedCholesky(products, rhs, solution))
+        return 0;
     DenseMatrix a(n, n);
-    DenseMatrix b(n, n);
+    // One right-hand side: the solution comes back in its first n entries.
+    DenseMatrix b(n, 1);
     for (size_t r = 0; r < n; ++r) {
         for (size_t c = 0; c < n; ++c)
             a(r, c) = products(std::min(r, c), std::max(r, c));

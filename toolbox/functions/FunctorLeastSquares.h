@@ -43,8 +43,11 @@ int SolveLeastSquares(DenseMatrix& a, DenseMatrix& b);
 // The recompute list of the peak models: 0 .. n - 1.
 void ListAll(std::vector<int32_t>& list, size_t n);
 // The minimum-norm solution of the symmetric n x n system whose upper
-// triangle is cached in products, for the right-hand side rhs: by
-// SolveLeastSquaresQueried when queried is set, else SolveLeastSquares.
+// triangle is cached in products, for the right-hand side rhs. A positive
+// definite, well-conditioned matrix is solved by a Cholesky factorisation
+// over its band (the products of patterns that do not overlap are 0);
+// any other, rank-deficient ones included, by SolveLeastSquaresQueried when
+// queried is set, else SolveLeastSquares, with the one right-hand side.
 // solution gets n values, all 0 when the solve fails. Returns INFO.
 int SolveCachedNormalEquations(const DenseMatrix& products, const std::vector<double>& rhs, bool queried,
                                std::vector<double>& solution);

@@ -5,6 +5,7 @@
 #include "toolbox/numerics/PeakProfiles.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace KORU::QOR
 {
@@ -78,12 +79,61 @@ double CEMGPatternFunctor::Value(double x)
     return v;
 }
 
+namespace
+{
+
+// A line's values below this fraction of its largest one (2^-60, some
+// 8.7e-19) are left out of a profile. Inside the line, where the line
+// itself sets the scale of the profile and of its residuals, such a value
+// lies below half the rounding unit (2^-53) of a point at 2^-7 of the
+// line's height or above, so it changes no sum there; the pattern set leaves
+// profile values below 1e-12 out of its products anyway. Where a line is all
+// that is left, it changes a residual only where the data are more than
+// 2^7 times smaller than the line's height.
+constexpr double kEMGLineCut = 0x1p-60;
+
+// Adds the EMG line of the given area at mean to out over the ascending x,
+// starting at the first point at or right of mean and walking outwards. The
+// EMG is the convolution of a Gaussian with an exponential, both
+// log-concave, so it is unimodal: left of the mean it falls towards the
+// left, right of its mode towards the right, and once a value has dropped
+// below kEMGLineCut times the largest one seen, every further value on that
+// side is smaller still. A line whose values are not all finite numbers
+// never meets the stop and is evaluated everywhere, as is the Gaussian
+// stand-in of a vanishing tau.
+void AddEMGLine(const std::vector<double>& x, std::vector<double>& out, double mean, double sigma, double tau,
+                double area)
+{
+    const auto count = static_cast<int32_t>(x.size());
+    if (tau < kEMGGaussianTauRatio * sigma || !std::isfinite(mean)) {
+        AddEMGProfiles(x.data(), out.data(), count, mean, sigma, tau, area, true, 0);
+        return;
+    }
+    const size_t start = static_cast<size_t>(std::lower_bound(x.begin(), x.end(), mean) - x.begin());
+    double largest = 0.0;
+    for (size_t k = start; k < x.size(); ++k) {
+        const double v = EMGValue(x[k], mean, sigma, tau, area, 0);
+        out[k] += v;
+        largest = std::max(largest, v);
+        if (v < kEMGLineCut * largest)
+            break;
+    }
+    for (size_t k = start; k-- > 0;) {
+        const double v = EMGValue(x[k], mean, sigma, tau, area, 0);
+        out[k] += v;
+        largest = std::max(largest, v);
+        if (v < kEMGLineCut * largest)
+            break;
+    }
+}
+
+} // namespace
+
 uint32_t CEMGPatternFunctor::Values(const std::vector<double>& x, std::vector<double>& out)
 {
     out.assign(x.size(), 0.0);
     for (size_t i = 0; i < m_vPositions.size(); ++i)
-        AddEMGProfiles(x.data(), out.data(), static_cast<int32_t>(x.size()), m_vPositions[i] + m_dShift, m_dSigma,
-                       m_dTau, m_vIntensities[i] * m_dAreaScale, true, 0);
+        AddEMGLine(x, out, m_vPositions[i] + m_dShift, m_dSigma, m_dTau, m_vIntensities[i] * m_dAreaScale);
     return static_cast<uint32_t>(m_vPositions.size());
 }
 

@@ -67,6 +67,9 @@ public:
                        const std::vector<double>& intensities);
 
     double Value(double x) override;
+    // out becomes the profile over x (ascending); the number of peaks. Each
+    // line is evaluated outwards from its mean until it falls below 2^-60
+    // of its largest value; the points beyond get nothing of it.
     uint32_t Values(const std::vector<double>& x, std::vector<double>& out) override;
 
     uint32_t GetStatus() const { return m_Helper.GetStatus(); }

@@ -1,11 +1,14 @@
 #include "toolbox/annotation/patternfit/GaussPattern.h"
 
 #include "toolbox/numerics/MathPolicy.h"
+#include "toolbox/numerics/PeakProfiles.h"
 
 #include <boost/math/special_functions/erf.hpp>
+#include <omp.h>
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace KORU::QOR
 {
@@ -20,6 +23,12 @@ constexpr double kInvSqrt2 = 0.7071067811865475;
 // sections on the calling thread: a parallel region costs more than it
 // saves there.
 constexpr int64_t kParallelWork = 2048;
+// The largest exponent of the EMG product taken as it stands: exp(700) is
+// some 1e304, so that the product with erfc and lambda / 2 cannot overflow
+// on the way to a value inside the double range.
+constexpr double kExponentLimit = 700.0;
+// Sigmas left of an EMG line's centre beyond which it is not evaluated.
+constexpr double kEmgLeftCut = 12.0;
 
 double SolvedAmplitude(double numerator, double denominator)
 {
@@ -37,6 +46,45 @@ int32_t NextStart(int32_t start, double spacing, int32_t points)
         return 0;
     }
     return moved >= static_cast<double>(points) ? points : static_cast<int32_t>(moved);
+}
+
+// The EMG line of unit area at distance d from its centre, 0 where the
+// exponent e = sigma^2 lambda^2 / 2 - lambda d is -15 or below. Where the
+// product exp(e) erfc(-z) lambda / 2 stays inside the double range it is
+// taken as it stands. A narrow tail (tau below about sigma / 37.7) drives e
+// beyond the largest exponent while erfc(-z) underflows, so that the
+// product would be inf times 0 in the core of the line: there the same value
+// is formed as exp(-(d / sigma)^2 / 2) * erfcx(-z) * lambda / 2 (with
+// erfcx(u) = exp(u^2) erfc(u) and e = u^2 - (d / sigma)^2 / 2), which leaves
+// the double range only where the true value does and tends to the Gaussian
+// of unit area as tau falls. That form is used where exp(e) would exceed
+// kExponentLimit or erfc(-z) would be below the normal range, where the
+// product loses digits or is lost. For -z < 0 (right of the core) e is
+// negative and erfc(-z) lies in 1..2, so the product is always taken there.
+double EmgLineValue(double d, double sigma, double lambda) noexcept
+{
+    const double e = 0.5 * sigma * sigma * lambda * lambda - lambda * d;
+    if (!(e > -15.0))
+    {
+        return 0.0;
+    }
+    const double z = d / sigma * kInvSqrt2 - sigma * lambda * kInvSqrt2;
+    if (e <= kExponentLimit)
+    {
+        // The non-throwing policy: the model runs inside parallel code,
+        // where an exception would end the process.
+        double f = boost::math::erfc(-z, MathPolicy());
+        if (!std::isfinite(f))
+        {
+            f = z >= 0.0 ? 2.0 : 0.0;
+        }
+        if (f >= std::numeric_limits<double>::min() || !(-z > 0.0))
+        {
+            return std::exp(e) * f * 0.5 * lambda;
+        }
+    }
+    const double standardised = d / sigma;
+    return std::exp(-0.5 * standardised * standardised) * ScaledErfc(-z) * 0.5 * lambda;
 }
 
 } // namespace
@@ -143,26 +191,30 @@ void CExpModGaussPatternV3::EvaluateAt(double sigma, double tau, double position
     {
         const double centre = position + m_indices0Theory[k];
         const double intensity = (*intensities)[static_cast<size_t>(k)];
-        for (int32_t j = 0; j < points; ++j)
+        // Left of its centre an EMG line lies below the Gaussian of the same
+        // sigma and area (the tail only moves area to the right), and more
+        // than kEmgLeftCut sigma left of it that Gaussian is below 2e-32 of
+        // its top: some 1e-16 of the EMG's own maximum even for tau = 1e16
+        // sigma, so those points cannot change a sum at double precision
+        // and are not visited. Right of the centre the exponent falls as d
+        // grows, so the first point at e <= -15 ends the line.
+        const double from = centre - kEmgLeftCut * sigma - m_indicesData[0];
+        int32_t j = 0;
+        if (from > 0.0 && std::isfinite(from))
+        {
+            j = from >= static_cast<double>(points) ? points : static_cast<int32_t>(from);
+        }
+        for (; j < points; ++j)
         {
             const double d = m_indicesData[j] - centre;
-            const double e = 0.5 * sigma * sigma * lambda * lambda - lambda * d;
-            if (e > -15.0)
+            const double v = EmgLineValue(d, sigma, lambda);
+            if (std::isfinite(v))
             {
-                const double z = d / sigma * kInvSqrt2 - sigma * lambda * kInvSqrt2;
-                // The non-throwing policy: inside a parallel section an
-                // exception would end the process. A NaN argument (sigma 0)
-                // gives NaN, which the rule below turns into 0.
-                double f = boost::math::erfc(-z, MathPolicy());
-                if (!std::isfinite(f))
-                {
-                    f = z >= 0.0 ? 2.0 : 0.0;
-                }
-                const double v = std::exp(e) * f * 0.5 * lambda;
-                if (std::isfinite(v))
-                {
-                    m[j] += v * intensity;
-                }
+                m[j] += v * intensity;
+            }
+            if (d > 0.0 && !(0.5 * sigma * sigma * lambda * lambda - lambda * d > -15.0))
+            {
+                break;
             }
         }
     }
@@ -193,9 +245,13 @@ void CExpModGaussPatternV3::Evaluate(tagPatternArgs& args)
     double* params = args.params;
     const bool parallel = static_cast<int64_t>(m_segmentSize) * n_peaksPattern >= kParallelWork;
     // Each section writes only its own array and amplitude; only the first
-    // writes into the parameters. Four sections keep at most four threads
-    // busy: a larger team would only wait at the closing barrier.
-#pragma omp parallel sections default(shared) num_threads(4) if (parallel)
+    // writes into the parameters. The team is the caller's thread count, but
+    // no larger than the four sections: further threads would only wait at
+    // the closing barrier, which on a loaded machine costs more than the
+    // sections save. Inside a parallel loop of the caller the region runs on
+    // the calling thread.
+    const int team = std::clamp(omp_get_max_threads(), 1, 4);
+#pragma omp parallel sections default(shared) num_threads(team) if (parallel && team > 1)
     {
 #pragma omp section
         {

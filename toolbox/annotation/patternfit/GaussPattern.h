@@ -91,7 +91,7 @@ public:
 // sigma, params[2] tau; writes params[3] = 0 and params[4] = amplitude.
 // Derivative step 0.001. The amplitude weights every point by its
 // intensity, negative intensities by 0. The four evaluations run as four
-// OpenMP sections that write disjoint arrays.
+// OpenMP sections that write disjoint arrays, on the caller's thread count.
 class CExpModGaussPatternV3 : public CGaussPattern
 {
 public:
@@ -105,7 +105,9 @@ public:
 
     // The pattern at (sigma, tau, position) into m, scaled by the solved
     // amplitude, which goes to amplitude. tau below 1e-4 sigma is raised to
-    // 1e-4 sigma. Throws nothing.
+    // 1e-4 sigma. Each line is evaluated in a form that leaves the double
+    // range only where its true value does, so that a narrow tail gives
+    // the Gaussian line of the same area. Throws nothing.
     void EvaluateAt(double sigma, double tau, double position, double& amplitude, double* m) const noexcept;
 };
 

@@ -84,13 +84,27 @@ void CWispP_DetectPeaks::FitPatternGroups(const std::vector<tagWispFinderResult>
         }
     }
 
-    std::vector<double> parameters;
-    std::vector<CPatternFunctor*> members;
-    std::vector<size_t> fitted;
-    std::vector<double> axis;
     // A chain of touching ranges can span the whole spectrum: it is fitted
     // in parts of a bounded size, cut where neighbours are farthest apart.
     const std::vector<size_t> ends = BoundedPatternGroupEnds(L, R, PatternGroupEnds(L, R), kMaxJointPatterns);
+    // Every group is set up here in record order (its members, their
+    // bounds, its mass axis), fitted on its own, then taken over in record
+    // order again: the groups share no member and no data that a fit
+    // writes, so that their fits run in parallel and the result is that of
+    // fitting them one after another.
+    struct SGroup
+    {
+        std::vector<double> parameters;
+        std::vector<CPatternFunctor*> members;
+        std::vector<size_t> fitted;
+        std::vector<double> axis;
+        std::vector<double> window;
+        // 0: nothing taken; 1: fitted; 2: the parameters were refused, which
+        // ends the refit at this group.
+        int outcome = 0;
+        std::exception_ptr error;
+    };
+    std::vector<SGroup> groups(ends.size());
     for (size_t e = 0, g = 0; e < ends.size(); g = ends[e], ++e)
     {
         const size_t end = ends[e];
@@ -101,44 +115,77 @@ void CWispP_DetectPeaks::FitPatternGroups(const std::vector<tagWispFinderResult>
             lo = std::min(lo, L[k]);
             hi = std::max(hi, R[k]);
         }
-        parameters.clear();
-        members.clear();
-        fitted.clear();
+        SGroup& group = groups[e];
         for (size_t k = g; k < end; ++k)
         {
             if (models[k] && factors[k] > 0.5 && L[k] < R[k])
             {
-                parameters.push_back(positions[k]);
-                parameters.push_back(factors[k]);
+                group.parameters.push_back(positions[k]);
+                group.parameters.push_back(factors[k]);
                 models[k]->SetLowerBound(static_cast<double>(L[k] - lo));
                 models[k]->SetUpperBound(static_cast<double>(R[k] - lo));
-                members.push_back(models[k].get());
-                fitted.push_back(k);
+                group.members.push_back(models[k].get());
+                group.fitted.push_back(k);
             }
         }
-        if (members.empty())
+        if (group.members.empty())
         {
             continue;
         }
-        transformator->IndexRangeToMasses(static_cast<int32_t>(lo), static_cast<int32_t>(hi), axis);
-        const std::vector<double> window(work.begin() + lo, work.begin() + hi + 1);
-        // The pattern set with free positions: its weights are solved
-        // linearly at every step, its position offsets fitted.
-        CParameterFunctor functor(CParameterFunctor::kPatternSet, members, 2);
-        if (functor.SetParameters(parameters) != parameters.size())
+        transformator->IndexRangeToMasses(static_cast<int32_t>(lo), static_cast<int32_t>(hi), group.axis);
+        group.window.assign(work.begin() + lo, work.begin() + hi + 1);
+    }
+    const auto count = static_cast<int64_t>(groups.size());
+#pragma omp parallel for schedule(dynamic, 1) default(none) shared(groups, count) if (count > 1)
+    for (int64_t e = 0; e < count; ++e)
+    {
+        SGroup& group = groups[static_cast<size_t>(e)];
+        if (group.members.empty())
+        {
+            continue;
+        }
+        try
+        {
+            // The pattern set with free positions: its weights are solved
+            // linearly at every step, its position offsets fitted.
+            CParameterFunctor functor(CParameterFunctor::kPatternSet, group.members, 2);
+            if (functor.SetParameters(group.parameters) != group.parameters.size())
+            {
+                group.outcome = 2;
+                continue;
+            }
+            if (group.axis.size() != group.window.size() || functor.Fit(group.axis, group.window, -1) != 1)
+            {
+                continue;
+            }
+            functor.GetParameters(group.parameters);
+            group.outcome = 1;
+        }
+        catch (...)
+        {
+            group.error = std::current_exception();
+        }
+    }
+    for (SGroup& group : groups)
+    {
+        if (group.error)
+        {
+            std::rethrow_exception(group.error);
+        }
+        if (group.outcome == 2)
         {
             return;
         }
-        if (axis.size() != window.size() || functor.Fit(axis, window, -1) != 1)
+        if (group.outcome != 1)
         {
             continue;
         }
-        functor.GetParameters(parameters);
-        for (size_t q = 0; q < fitted.size() && 2 * q + 1 < parameters.size(); ++q)
+        const std::vector<double>& parameters = group.parameters;
+        for (size_t q = 0; q < group.fitted.size() && 2 * q + 1 < parameters.size(); ++q)
         {
-            const size_t k = fitted[q];
-            TakeFittedPattern(parameters[2 * q], parameters[2 * q + 1], axis.front(), axis.back(), positions[k],
-                              factors[k]);
+            const size_t k = group.fitted[q];
+            TakeFittedPattern(parameters[2 * q], parameters[2 * q + 1], group.axis.front(), group.axis.back(),
+                              positions[k], factors[k]);
         }
     }
 }

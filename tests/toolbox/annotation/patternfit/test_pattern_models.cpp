@@ -9,8 +9,10 @@
 #include <gtest/gtest.h>
 #include <omp.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <iterator>
 #include <vector>
 
 using namespace KORU::QOR;
@@ -19,6 +21,7 @@ namespace
 {
 
 #include "tests/toolbox/annotation/patternfit/pattern_fixture.inc"
+#include "tests/toolbox/annotation/patternfit/narrow_emg_fixture.inc"
 
 // The segment, offsets and intensities of the fixture, and room for the
 // model's arrays.
@@ -184,11 +187,43 @@ TEST(PatternModels, EmgRaisesTauBelowATenThousandthOfSigma)
     const SResult tiny = Evaluate(model, segment.Size(), 3, {kEmgPosition, kEmgSigma, 1e-9});
     EXPECT_EQ(std::memcmp(raised.ymod.data(), tiny.ymod.data(), raised.ymod.size() * sizeof(double)), 0);
     EXPECT_EQ(raised.params[4], tiny.params[4]);
-    // A tail that steep (sigma / tau = 1e4) overflows exp(e) at every point
-    // where erfc is not 0: each product is dropped and the model is 0.
-    for (size_t i = 0; i < segment.Size(); ++i)
+    EXPECT_GT(tiny.params[4], 0.0);
+}
+
+// One line of unit area (sigma 1.2) with narrow tails, against the EMG
+// density of narrow_emg_fixture.inc (mpmath): sigma / 30 lies where the
+// product exp(e) erfc(-z) is finite everywhere; from about sigma / 37.7 on
+// exp(e) overflows in the core of the line, which must still come out, and
+// sum to its area, down to the clamp at sigma / 10,000, where the line is
+// the Gaussian of the same area.
+TEST(PatternModels, NarrowEmgTailsKeepTheLineAndItsArea)
+{
+    static_assert(std::size(kNarrowRatios) == std::size(kNarrowLines));
+    for (size_t c = 0; c < std::size(kNarrowRatios); ++c)
     {
-        EXPECT_EQ(tiny.ymod[i], 0.0) << i;
+        const double* line = kNarrowLines[c];
+        SSegment segment(kFixturePoints, {0.0}, {1.0});
+        for (size_t i = 0; i < segment.Size(); ++i)
+        {
+            segment.y[i] = 100.0 * line[i];
+        }
+        CExpModGaussPatternV3 model;
+        segment.Bind(model);
+        const double tau = kNarrowSigma / kNarrowRatios[c];
+        const SResult r = Evaluate(model, segment.Size(), 3, {kNarrowCentre, kNarrowSigma, tau});
+        const double amplitude = r.params[4];
+        ASSERT_GT(amplitude, 0.0) << kNarrowRatios[c];
+        EXPECT_NEAR(amplitude, 100.0, 1e-10) << kNarrowRatios[c];
+        // Far left tails (below 1e-30 of the top) may be left out.
+        const double top = *std::max_element(line, line + kFixturePoints);
+        double sum = 0.0;
+        for (size_t i = 0; i < segment.Size(); ++i)
+        {
+            const double value = r.ymod[i] / amplitude;
+            ExpectClose(value, line[i], 1e-11, 1e-30 * top, "narrow EMG", i);
+            sum += value;
+        }
+        EXPECT_NEAR(sum, 1.0, 1e-12) << kNarrowRatios[c];
     }
 }
 

@@ -17,6 +17,7 @@
 #include "wun/CalibrationServices.h"
 
 #include <gtest/gtest.h>
+#include <omp.h>
 
 #include <algorithm>
 #include <cmath>
@@ -266,4 +267,40 @@ TEST_F(WispFinderTofSpectrum, StageVectorsComeBackOnRequestAndRepeatedRunsGiveTh
     EXPECT_TRUE(third.GetIntensityData1().empty());
     EXPECT_TRUE(third.GetIntensityData2().empty());
     EXPECT_TRUE(third.GetIntensityData3().empty());
+}
+
+// The refit's groups run on the caller's threads: one thread and all cores
+// give the same records, bit for bit, in the same order, model profiles
+// included. (Kind 1's EMG refit takes minutes in the sanitizer build; its
+// model's sections have their own thread test.)
+TEST_F(WispFinderTofSpectrum, OneThreadAndAllThreadsGiveBitIdenticalRecords)
+{
+    const int before = omp_get_max_threads();
+    const int all = std::max(omp_get_num_procs(), 4);
+    for (const uint32_t kind : {8u})
+    {
+        CWispParameter p = Parameter();
+        p.SetOption1(kind);
+        std::vector<std::vector<tagWispFinderResult>> runs;
+        for (const int threads : {1, all})
+        {
+            omp_set_num_threads(threads);
+            CFinder finder(2);
+            runs.push_back(Search(finder, p).GetWispPeaks());
+        }
+        omp_set_num_threads(before);
+        ASSERT_FALSE(runs[0].empty()) << kind;
+        ExpectSameRecords(runs[1], runs[0]);
+        for (size_t i = 0; i < runs[0].size() && i < runs[1].size(); ++i)
+        {
+            const tagWispFinderResult& a = runs[0][i];
+            const tagWispFinderResult& b = runs[1][i];
+            EXPECT_EQ(a.m_vPatternIntensities, b.m_vPatternIntensities) << kind << " " << i;
+            EXPECT_EQ(a.m_vMassExtra1, b.m_vMassExtra1) << kind << " " << i;
+            EXPECT_EQ(a.m_vIntensityExtra1, b.m_vIntensityExtra1) << kind << " " << i;
+            EXPECT_EQ(a.m_dWispArea, b.m_dWispArea) << kind << " " << i;
+            EXPECT_EQ(a.m_dWispLeftIndex, b.m_dWispLeftIndex) << kind << " " << i;
+            EXPECT_EQ(a.m_dWispRightIndex, b.m_dWispRightIndex) << kind << " " << i;
+        }
+    }
 }
