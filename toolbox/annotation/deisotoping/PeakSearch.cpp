@@ -50,7 +50,12 @@ void SubtractBaseLine(const CTopHatBaseLineParameter& parameter, const std::vect
     // The result's functions share their support points with the filter's.
     CBaseLineResult result;
     filter.GetResult(result, &status);
-    if (!result.HasBaselineFunction())
+    // A baseline the parameter tells the filter to skip is not missing: the
+    // message is for a baseline that was asked for and did not come. The
+    // noise function is always reported, as every search goes on with it.
+    bool skipBaseline = false;
+    parameter.CBaseLineParameter::GetOption4(skipBaseline);
+    if (!result.HasBaselineFunction() && !skipBaseline)
     {
         std::fputs("Can't get baselineFunction\n", stdout);
     }

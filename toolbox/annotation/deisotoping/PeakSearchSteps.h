@@ -33,8 +33,10 @@ std::unique_ptr<CCalibrator> TakeCalibrator(const CWisp2Parameter& parameter);
 // becomes y minus the baseline) and takes the noise function of its result;
 // no peak search uses the baseline function, which the filter is told not
 // to build. A result without baseline or noise function is reported on
-// standard output (the noise function is then left empty). The filter's
-// statuses are not examined.
+// standard output (the noise function is then left empty); a missing
+// baseline function only when the parameter asks for a baseline (baseline
+// option 4, skip baseline, not set). The filter's statuses are not
+// examined.
 void SubtractBaseLine(const CTopHatBaseLineParameter& parameter, const std::vector<double>* x,
                       std::vector<double>& y, CFunction& noise);
 

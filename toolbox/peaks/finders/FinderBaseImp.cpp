@@ -28,19 +28,25 @@ CFinderBaseImp::CSearchStatusRecorder::~CSearchStatusRecorder()
 
 bool CFinderBaseImp::RefuseAfterFailedSearch(CBasePeakFinderResult& result, uint32_t* status) const
 {
-    if (m_nSearchStatus == 1)
-    {
+    return RefuseAfterFailedSearch(result, status, [](CBasePeakFinderResult& out) {
+        if (CPeakFinderResult* list = AsPeakList(out))
+        {
+            *list = CPeakFinderResult();
+            return true;
+        }
+        if (CSumPeakFinderResult* sum = AsSumResult(out))
+        {
+            sum->Clear();
+            return true;
+        }
         return false;
-    }
-    if (CPeakFinderResult* list = AsPeakList(result))
-    {
-        *list = CPeakFinderResult();
-    }
-    else if (CSumPeakFinderResult* sum = AsSumResult(result))
-    {
-        sum->Clear();
-    }
-    else
+    });
+}
+
+bool CFinderBaseImp::RefuseAfterFailedSearch(CBasePeakFinderResult& result, uint32_t* status,
+                                             const std::function<bool(CBasePeakFinderResult&)>& handOutNone) const
+{
+    if (m_nSearchStatus == 1 || !handOutNone(result))
     {
         return false;
     }

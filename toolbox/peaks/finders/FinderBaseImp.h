@@ -11,6 +11,7 @@
 #include "toolbox/peaks/results/BasePeakFinderResult.h"
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -98,6 +99,12 @@ protected:
     // succeeded (or before any) and for other result types, which the
     // finder refuses with its own code.
     bool RefuseAfterFailedSearch(CBasePeakFinderResult& result, uint32_t* status) const;
+    // The same for a finder that serves other result classes: after a
+    // failed search `handOutNone` gives the caller's result what the finder
+    // hands out then (no records), and answers false, leaving it unchanged,
+    // for a result class the finder does not serve.
+    bool RefuseAfterFailedSearch(CBasePeakFinderResult& result, uint32_t* status,
+                                 const std::function<bool(CBasePeakFinderResult&)>& handOutNone) const;
 
     // The status of the last search (Find, or a search made for
     // FindPeakAtMass); 1 before the first.

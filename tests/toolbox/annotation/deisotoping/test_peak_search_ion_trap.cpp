@@ -309,8 +309,10 @@ TEST_F(IonTrapSearch, AlternatingFiltersTheAmplitudesAndSearchesTheUnchangedInte
     testing::internal::CaptureStdout();
     ASSERT_TRUE(Alternating());
     const std::string out = testing::internal::GetCapturedStdout();
-    // One entry is too short for the filter: both messages, and on.
-    EXPECT_EQ(out, "Can't get baselineFunction\nCan't get noiseFunction\n");
+    // One entry is too short for the filter: the noise function is missing
+    // and reported, and the search goes on; the baseline, which the worker
+    // tells the filter to skip, is not reported.
+    EXPECT_EQ(out, "Can't get noiseFunction\n");
 
     const SCall* filter = Script().Of("filter.Filter").at(0);
     EXPECT_TRUE(filter->hadX);

@@ -4,6 +4,7 @@
 // reported as a strong peak.
 #include "tests/wun/WunTestSupport.h"
 #include "toolbox/annotation/deisotoping/Deisotoping.h"
+#include "toolbox/annotation/deisotoping/PeakSearchSteps.h"
 #include "toolbox/calibration/Calibrator.h"
 #include "toolbox/calibration/LinearCalibrationConstants.h"
 #include "toolbox/core/parameters/Wisp2Parameter.h"
@@ -16,6 +17,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <random>
@@ -138,7 +140,10 @@ TEST_F(RealPeakSearch, WorkersFindThePeaksOfAProfileNearTheirCentres)
         std::shared_ptr<CBasePeakFinderResult> peaks;
         testing::internal::CaptureStdout();
         const bool found = w.run(profile, y, peaks, parameter);
-        testing::internal::GetCapturedStdout();
+        // The filter gives every function the workers ask for, and the
+        // ion-trap workers skip the baseline by their own parameter: no
+        // message.
+        EXPECT_EQ(testing::internal::GetCapturedStdout(), "") << w.name;
         ASSERT_TRUE(found) << w.name;
         ASSERT_TRUE(peaks) << w.name;
         std::vector<double> masses;
@@ -181,5 +186,58 @@ TEST_F(RealPeakSearch, WorkersFindThePeaksOfAProfileNearTheirCentres)
                 EXPECT_LT(intensities[j], 250.0) << w.name << " at " << masses[j];
             }
         }
+    }
+}
+
+TEST_F(RealPeakSearch, AdaptiveSearchSkipsTheBaselineAndHandsBackTheIntensitiesAsGiven)
+{
+    // Nothing of the profile lies below its low-intensity floor, and the
+    // skipped baseline subtracts nothing.
+    const SProfile profile = Profile();
+    CWisp2Parameter parameter;
+    parameter.SetCalibrator(CCalibrator(CLinearCalibrationConstants(kFirstMass, kStep)));
+    std::vector<double> y = profile.intensities;
+    std::shared_ptr<CBasePeakFinderResult> peaks;
+    testing::internal::CaptureStdout();
+    ASSERT_TRUE(DeisotopingEngine::FindPeaksAdaptiveNoise(profile.masses.data(), y.data(),
+                                                          static_cast<uint32_t>(y.size()), peaks, parameter));
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+    EXPECT_EQ(y, profile.intensities);
+}
+
+TEST_F(RealPeakSearch, AMissingBaselineIsReportedOnlyWhenItWasAskedFor)
+{
+    // Three points or more the filter searches; two it refuses before it
+    // makes either function.
+    struct SCase
+    {
+        const char* name;
+        bool skipBaseline;
+        std::ptrdiff_t points;
+        const char* out;
+        bool subtracted;
+    };
+    const SCase cases[] = {
+        {"baseline asked for and made", false, kPoints, "", true},
+        {"baseline skipped", true, kPoints, "", false},
+        {"baseline asked for, filter refuses", false, 2, "Can't get baselineFunction\nCan't get noiseFunction\n",
+         false},
+        {"baseline skipped, filter refuses", true, 2, "Can't get noiseFunction\n", false},
+    };
+    const SProfile profile = Profile();
+    const CCalibrator calibrator(CLinearCalibrationConstants(kFirstMass, kStep));
+    for (const SCase& c : cases)
+    {
+        CTopHatBaseLineParameter topHat;
+        PEAKSEARCH::SetUpIonTrapTopHat(topHat, calibrator, 25);
+        topHat.CBaseLineParameter::SetOption4(c.skipBaseline);
+        const std::vector<double> x(profile.masses.begin(), profile.masses.begin() + c.points);
+        const std::vector<double> given(profile.intensities.begin(), profile.intensities.begin() + c.points);
+        std::vector<double> y = given;
+        CFunction noise;
+        testing::internal::CaptureStdout();
+        PEAKSEARCH::SubtractBaseLine(topHat, &x, y, noise);
+        EXPECT_EQ(testing::internal::GetCapturedStdout(), c.out) << c.name;
+        EXPECT_EQ(y != given, c.subtracted) << c.name;
     }
 }

@@ -67,6 +67,9 @@ void CWISP2Imp::Find(const std::vector<double>* x, std::vector<double>* y, uint3
     {
         return;
     }
+    // Set up only here: the two refusals above leave the result and what
+    // GetResult makes of it as they were.
+    const CSearchStatusRecorder recorder(*this, status);
     if (!m_pEngine)
     {
         m_pEngine = CreateDeisotoping();
@@ -84,6 +87,9 @@ void CWISP2Imp::Find(const std::vector<double>* x, std::vector<double>* y, uint3
         ~SStorage() { engine.SetSpectrumStorage(nullptr, nullptr); }
     } storage{*m_pEngine};
     m_pEngine->SetSpectrumStorage(x, &m_vIntensities);
+    // The engine empties the result of the last search before its first
+    // step: from here a failure leaves no result to hand out.
+    MarkResultReplaced();
     const uint32_t code = m_pEngine->Run(x->data(), m_vIntensities.data(), static_cast<uint32_t>(y->size()),
                                          peaks, m_Parameter, m_Result);
     *status = Wisp2StatusOfEngineCode(code);
@@ -97,6 +103,11 @@ bool CWISP2Imp::FindPeakAtMass(double, CBasePeakFinderResult&, uint32_t* status)
 
 void CWISP2Imp::GetResult(CBasePeakFinderResult& result, uint32_t* status)
 {
+    if (RefuseAfterFailedSearch(result, status,
+                                [this](CBasePeakFinderResult& out) { return HandOutFailedWispSearch(m_Result, out); }))
+    {
+        return;
+    }
     *status = HandOutWispResult(m_Result, result) ? 1 : kWrongResult;
 }
 

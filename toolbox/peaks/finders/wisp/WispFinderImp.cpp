@@ -282,6 +282,11 @@ void CWispFinderImp::SetData(const std::vector<double>* x, const std::vector<dou
 
 void CWispFinderImp::GetResult(CBasePeakFinderResult& result, uint32_t* status)
 {
+    if (RefuseAfterFailedSearch(result, status,
+                                [this](CBasePeakFinderResult& out) { return HandOutFailedWispSearch(m_Result, out); }))
+    {
+        return;
+    }
     *status = HandOutWispResult(m_Result, result) ? 1 : kWispWrongResult;
 }
 

@@ -88,6 +88,7 @@ template <class T, class Getter> T ValueOr(Getter get, T fallback)
 
 void CWispFinderImp::Find(const std::vector<double>* x, std::vector<double>* y, uint32_t* status)
 {
+    const CSearchStatusRecorder recorder(*this, status);
     *status = 1;
     // The stages read one abscissa value per intensity.
     if (x == nullptr || y == nullptr || x->size() != y->size())
@@ -95,6 +96,7 @@ void CWispFinderImp::Find(const std::vector<double>* x, std::vector<double>* y, 
         *status = kWispDataMissing;
         return;
     }
+    MarkResultReplaced();
     m_Result.ClearWispData();
     const CSpectrumPointers pointers(*this, x, y);
     TransformatorPtr calibration;

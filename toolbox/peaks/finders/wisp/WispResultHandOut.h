@@ -13,5 +13,10 @@ namespace KORU::QOR
 bool HandOutWispResult(const CWispResult& wisp, CBasePeakFinderResult& result);
 // Whether HandOutWispResult fills `result`.
 bool TakesWispResult(CBasePeakFinderResult& result);
+// What a failed search hands out: no records. A peak list is emptied; a
+// WISP result receives only the stage vectors of `wisp` (the baseline,
+// noise and detection vectors that the search keeps whatever its outcome);
+// false, with `result` unchanged, for any other result.
+bool HandOutFailedWispSearch(const CWispResult& wisp, CBasePeakFinderResult& result);
 
 } // namespace KORU::QOR

@@ -304,6 +304,87 @@ TEST_F(Wisp2Finder, ResultGoesToPeakListsAndWispResultsOnly)
     EXPECT_EQ(sum.GetPeakCount(), 1u);
 }
 
+TEST_F(Wisp2Finder, AFailedSearchHandsOutNoRecordsAndARefusedOneKeepsTheResult)
+{
+    // The stand-in writes its records also when it fails, as an engine
+    // that breaks off after it began its result would leave some; when it
+    // throws it leaves the result of the search before.
+    struct SCase
+    {
+        const char* what;
+        uint32_t code;
+        bool throws;
+        uint32_t status;
+    };
+    const SCase cases[] = {
+        {"no calibration", 3, false, 463},
+        {"an empty mass range", 6, false, 466},
+        {"the engine throws", 0, true, 101},
+    };
+    std::vector<double> shorter(99, 1.0);
+    std::vector<double> empty;
+    for (const SCase& c : cases)
+    {
+        CFinder finder(9);
+        Searched(finder, {Record(500.0, 10.0), Record(700.0, 30.0)});
+        Script().code = c.code;
+        Script().throws = c.throws;
+        uint32_t status = 0;
+        finder.Find(&m_X, &m_Y, &status);
+        EXPECT_EQ(status, c.status) << c.what;
+        // Refused or empty searches after it leave that as it is.
+        finder.Find(&m_X, &shorter, &status);
+        EXPECT_EQ(status, 414u) << c.what;
+        finder.Find(&empty, &empty, &status);
+        EXPECT_EQ(status, 1u) << c.what;
+
+        CPeakFinderResult list;
+        list.AppendPeak(tagPeakFinderResult());
+        finder.GetResult(list, &status);
+        EXPECT_EQ(status, c.status) << c.what;
+        EXPECT_EQ(list.GetNumPeaks(), 0u) << c.what;
+        CWispResult wisp;
+        wisp.AppendWispPeak(Record(100.0, 1.0));
+        finder.GetResult(wisp, &status);
+        EXPECT_EQ(status, c.status) << c.what;
+        EXPECT_EQ(wisp.GetNumPeaks(), 0u) << c.what;
+        CSumPeakFinderResult sum = WispFinderTest::OnePeakSum();
+        finder.GetResult(sum, &status);
+        EXPECT_EQ(status, 405u) << c.what;
+        EXPECT_EQ(sum.GetPeakCount(), 1u) << c.what;
+        // So does a copy of the finder.
+        CFinder copy(finder);
+        copy.GetResult(list, &status);
+        EXPECT_EQ(status, c.status) << c.what;
+
+        // The next good search hands out its records again.
+        Script().code = 0;
+        Script().throws = false;
+        Script().records = {Record(600.0, 5.0)};
+        finder.Find(&m_X, &m_Y, &status);
+        ASSERT_EQ(status, 1u) << c.what;
+        finder.GetResult(list, &status);
+        EXPECT_EQ(status, 1u) << c.what;
+        EXPECT_EQ(list.GetNumPeaks(), 1u) << c.what;
+    }
+
+    // Searches refused before the engine runs leave the result of the
+    // search before them, and GetResult hands it out as before.
+    CFinder finder(9);
+    Searched(finder, {Record(500.0, 10.0), Record(700.0, 30.0)});
+    const int runs = Script().runs;
+    uint32_t status = 0;
+    finder.Find(nullptr, &m_Y, &status);
+    EXPECT_EQ(status, 414u);
+    finder.Find(&empty, &empty, &status);
+    EXPECT_EQ(status, 1u);
+    CWispResult wisp;
+    finder.GetResult(wisp, &status);
+    EXPECT_EQ(status, 1u);
+    EXPECT_EQ(wisp.GetNumPeaks(), 2u);
+    EXPECT_EQ(Script().runs, runs);
+}
+
 TEST_F(Wisp2Finder, CopyHoldsTheResultAndMakesItsOwnEngine)
 {
     CFinder finder(9);

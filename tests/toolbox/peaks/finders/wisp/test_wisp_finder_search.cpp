@@ -354,6 +354,94 @@ TEST_F(WispFinderFixture, ResultGoesToPeakListsAndWispResultsOnly)
     EXPECT_EQ(sum.GetPeakCount(), 1u);
 }
 
+TEST_F(WispFinderFixture, AFailedSearchHandsOutNoRecordsAndARefusedOneKeepsTheResult)
+{
+    struct SCase
+    {
+        const char* what;
+        uint32_t abInitio, detect;
+        bool throws;
+        uint32_t status;
+        // The stage vectors of the failed search, which the search keeps
+        // whatever the detection gave.
+        bool vectors;
+    };
+    const SCase cases[] = {
+        {"the baseline stage fails", 2, 1, false, 2, false},
+        {"the detection fails after it wrote records", 1, 411, false, 411, true},
+        {"the detection throws", 1, 1, true, 101, false},
+    };
+    const std::vector<double> baseline = {1.0, 2.0};
+    const std::vector<double> noise = {3.0};
+    const std::vector<double> detection = {4.0, 5.0, 6.0};
+    for (const SCase& c : cases)
+    {
+        CFinder finder(2);
+        ASSERT_EQ(Prepare(finder, Calibrated(3)), 1u);
+        WispScript() = KORU::TEST::SWispPipelineScript();
+        WispScript().records = {Pattern({120.0, 121.0}, {50.0, 30.0}, 7.0), Pattern({130.0}, {20.0}, 4.0)};
+        SSpectrum s = Spectrum(800);
+        uint32_t status = 0;
+        finder.Find(&s.x, &s.y, &status);
+        ASSERT_EQ(status, 1u) << c.what;
+
+        WispScript().abInitioStatus = c.abInitio;
+        WispScript().detectStatus = c.detect;
+        WispScript().detectThrows = c.throws;
+        WispScript().baseline = baseline;
+        WispScript().noise = noise;
+        WispScript().detection = detection;
+        finder.Find(&s.x, &s.y, &status);
+        EXPECT_EQ(status, c.status) << c.what;
+
+        CPeakFinderResult list;
+        list.AppendPeak(tagPeakFinderResult());
+        finder.GetResult(list, &status);
+        EXPECT_EQ(status, c.status) << c.what;
+        EXPECT_EQ(list.GetNumPeaks(), 0u) << c.what;
+        CWispResult wisp;
+        wisp.AppendWispPeak(Pattern({150.0}, {1.0}, 5.0));
+        finder.GetResult(wisp, &status);
+        EXPECT_EQ(status, c.status) << c.what;
+        EXPECT_EQ(wisp.GetNumPeaks(), 0u) << c.what;
+        const std::vector<double> none;
+        EXPECT_EQ(wisp.GetIntensityData1(), c.vectors ? baseline : none) << c.what;
+        EXPECT_EQ(wisp.GetIntensityData2(), c.vectors ? noise : none) << c.what;
+        EXPECT_EQ(wisp.GetIntensityData3(), c.vectors ? detection : none) << c.what;
+        // A result class the finder does not serve is still refused as such.
+        CSumPeakFinderResult sum = WispFinderTest::OnePeakSum();
+        finder.GetResult(sum, &status);
+        EXPECT_EQ(status, 405u) << c.what;
+        EXPECT_EQ(sum.GetPeakCount(), 1u) << c.what;
+
+        // The next good search hands out its records again.
+        WispScript() = KORU::TEST::SWispPipelineScript();
+        WispScript().records = {Pattern({140.0}, {10.0}, 6.0)};
+        finder.Find(&s.x, &s.y, &status);
+        ASSERT_EQ(status, 1u) << c.what;
+        finder.GetResult(list, &status);
+        EXPECT_EQ(status, 1u) << c.what;
+        EXPECT_EQ(list.GetNumPeaks(), 1u) << c.what;
+    }
+
+    // A search refused before it starts (no intensities) leaves the result
+    // of the one before it, and GetResult hands it out as before.
+    CFinder finder(2);
+    ASSERT_EQ(Prepare(finder, Calibrated(3)), 1u);
+    WispScript() = KORU::TEST::SWispPipelineScript();
+    WispScript().records = {Pattern({120.0}, {50.0}, 7.0), Pattern({130.0}, {20.0}, 4.0)};
+    SSpectrum s = Spectrum(800);
+    uint32_t status = 0;
+    finder.Find(&s.x, &s.y, &status);
+    ASSERT_EQ(status, 1u);
+    finder.Find(&s.x, nullptr, &status);
+    EXPECT_EQ(status, 414u);
+    CWispResult wisp;
+    finder.GetResult(wisp, &status);
+    EXPECT_EQ(status, 1u);
+    EXPECT_EQ(wisp.GetNumPeaks(), 2u);
+}
+
 TEST_F(WispFinderFixture, CopyHoldsTheSearchAndOwnsItsWorkspaceAndStoredSpectrum)
 {
     auto source = std::make_unique<CFinder>(2);
