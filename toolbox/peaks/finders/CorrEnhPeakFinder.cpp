@@ -3,7 +3,9 @@
 #include "toolbox/core/parameters/BaseLineParameters.h"
 #include "toolbox/core/parameters/SumPeakFinderParameter.h"
 #include "toolbox/filters/Filter.h"
+#include "toolbox/filters/FilterFactory.h"
 #include "toolbox/filters/FilterResults.h"
+#include "toolbox/filters/baselines/ConvexHullVersions.h"
 #include "toolbox/filters/smoothing/SmoothingParameters.h"
 #include "toolbox/peaks/finders/Finder.h"
 #include "toolbox/peaks/finders/NearestPeak.h"
@@ -12,6 +14,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <typeinfo>
 
 namespace KORU::QOR
 {
@@ -28,6 +31,64 @@ std::unique_ptr<CFilter> MakeFilter(uint32_t type, const CParameter& parameter, 
     auto filter = std::make_unique<CFilter>(type);
     filter->SetParameter(parameter, status);
     return filter;
+}
+
+// The chain's first step: the version-2 hull baseline without its noise
+// estimate. The chain reads only the noise of its third step; the first
+// one's estimate (local maxima of the whole spectrum, sorted segments) would
+// be thrown away.
+class CBaseLineOnlyHull final : public CConvexHullBaseLineV2Imp
+{
+protected:
+    uint32_t EstimateNoise(const std::vector<double>&, const std::vector<double>&, double, double,
+                           uint32_t workerStatus) override
+    {
+        return workerStatus;
+    }
+};
+
+// The library's own filter of the type when the filter table makes that
+// class for it, else none: a step may then take that class's cheaper form,
+// while a filter class registered in its place runs through its handle.
+template <class T> std::unique_ptr<T> OwnFilterClass(uint32_t type)
+{
+    std::unique_ptr<CFilterBaseImp> imp;
+    try
+    {
+        imp = CreateFilterImplementation(type);
+    }
+    catch (...)
+    {
+        return nullptr;
+    }
+    const CFilterBaseImp* made = imp.get();
+    if (made == nullptr || typeid(*made) != typeid(T))
+    {
+        return nullptr;
+    }
+    return std::unique_ptr<T>(static_cast<T*>(imp.release()));
+}
+
+// The first hull, with the status a filter handle gives: a thrown error is
+// the filter's exception status, and the chain goes on.
+void SubtractFirstHull(const CParameter& parameter, const std::vector<double>* x, std::vector<double>* y,
+                       uint32_t* status)
+{
+    if (!OwnFilterClass<CConvexHullBaseLineV2Imp>(SCorrEnhChain::kHullType))
+    {
+        MakeFilter(SCorrEnhChain::kHullType, parameter, status)->Filter(x, y, status);
+        return;
+    }
+    try
+    {
+        CBaseLineOnlyHull hull;
+        hull.SetParameter(parameter, status);
+        hull.Filter(x, y, status);
+    }
+    catch (...)
+    {
+        *status = kFilterException;
+    }
 }
 
 } // namespace
@@ -122,11 +183,10 @@ void CCorrEnhPeakFinderImp::Find(const std::vector<double>* x, std::vector<doubl
 
     // No filter status stops the chain: its effect is on the data the sum
     // finder then searches.
-    const std::unique_ptr<CFilter> first = MakeFilter(SCorrEnhChain::kHullType, hull, status);
     const std::unique_ptr<CFilter> second = MakeFilter(SCorrEnhChain::kAutoCorrType, autoCorr, status);
     const std::unique_ptr<CFilter> third = MakeFilter(SCorrEnhChain::kHullType, noiseHull, status);
     const std::unique_ptr<CFilter> smoothing = MakeFilter(SCorrEnhChain::kGaussType, gauss, status);
-    first->Filter(positions, y, status);
+    SubtractFirstHull(hull, positions, y, status);
     second->Filter(positions, y, status);
     third->Filter(positions, y, status);
     smoothing->Filter(positions, y, status);
