@@ -213,16 +213,49 @@ void CSquareSmoothImp::Filter(const std::vector<double>*, std::vector<double>* y
     const auto hi = static_cast<int64_t>(b);
     const auto iw = static_cast<int64_t>(w);
     const double count = static_cast<double>(2 * w + 1);
+    // The points whose window lies inside lo .. hi are summed in blocks, each
+    // window offset added to the whole block at once; every point still adds
+    // its own terms from the left in the same order as at the ends.
+    constexpr int64_t kBlock = 256;
+    const int64_t inner = std::min(lo + iw, hi + 1);
+    const int64_t innerEnd = std::max(inner, hi - iw + 1);
+    const auto clamped = [&](int64_t i)
+    {
+        double sum = 0.0;
+        for (int64_t j = i - iw; j <= i + iw; ++j)
+        {
+            sum += (*y)[static_cast<size_t>(std::clamp(j, lo, hi))];
+        }
+        work[static_cast<size_t>(i - lo)] = sum / count;
+    };
     for (int32_t c = 0; c < cycles; ++c)
     {
-        for (int64_t i = lo; i <= hi; ++i)
+        for (int64_t i = lo; i < inner; ++i)
         {
-            double sum = 0.0;
-            for (int64_t j = i - iw; j <= i + iw; ++j)
+            clamped(i);
+        }
+        for (int64_t from = inner; from < innerEnd; from += kBlock)
+        {
+            double sums[kBlock];
+            const int64_t size = std::min(kBlock, innerEnd - from);
+            std::fill(sums, sums + size, 0.0);
+            for (int64_t k = -iw; k <= iw; ++k)
             {
-                sum += (*y)[static_cast<size_t>(std::clamp(j, lo, hi))];
+                const double* source = y->data() + (from + k);
+                for (int64_t j = 0; j < size; ++j)
+                {
+                    sums[j] += source[j];
+                }
             }
-            work[static_cast<size_t>(i - lo)] = sum / count;
+            double* target = work.data() + (from - lo);
+            for (int64_t j = 0; j < size; ++j)
+            {
+                target[j] = sums[j] / count;
+            }
+        }
+        for (int64_t i = innerEnd; i <= hi; ++i)
+        {
+            clamped(i);
         }
         std::copy(work.begin(), work.end(), y->begin() + lo);
     }
