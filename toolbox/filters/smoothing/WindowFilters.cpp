@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <exception>
 #include <memory>
 
@@ -48,11 +49,40 @@ CGaussSmoothImp::CGaussSmoothImp()
 namespace
 {
 
+// Four doubles side by side: each operation on them is the same IEEE
+// operation on every lane, so a sum built of quads is the sum built of single
+// values, only four at a time.
+typedef double VQuad __attribute__((vector_size(32)));
+constexpr int64_t kQuads = 4;
+constexpr int64_t kLanes = 4 * kQuads;
+
+// out[j] = sum over k = -reach .. reach of weights[k] * source[j + k], added
+// in that order, for j = 0 .. kLanes - 1, the sums kept in registers across
+// all taps. Built twice: for processors with AVX2 (four lanes an
+// instruction) and for every other (two).
+__attribute__((target_clones("avx2", "default"))) void ConvolveLanes(const double* weights, int64_t reach,
+                                                                      const double* source, double* out)
+{
+    VQuad sums[kQuads] = {};
+    for (int64_t k = -reach; k <= reach; ++k)
+    {
+        const double w = weights[k];
+        const VQuad weight = {w, w, w, w};
+        for (int64_t t = 0; t < kQuads; ++t)
+        {
+            VQuad v;
+            std::memcpy(&v, source + k + 4 * t, sizeof v);
+            sums[t] += weight * v;
+        }
+    }
+    std::memcpy(out, sums, sizeof sums);
+}
+
 // y[i] = sum over k = -reach .. reach of kernel[h + k] * work[clamp(i + k)],
 // the terms added in that order for every point. The points away from the
-// ends are taken in blocks, each tap applied to the whole block at once, so
-// that the additions of neighbouring points run side by side; every point
-// still sums its own terms in the same order.
+// ends are taken sixteen at a time, each tap applied to all sixteen sums while
+// they stay in registers, so that the additions of neighbouring points run
+// side by side; every point still sums its own terms in the same order.
 void GaussConvolve(const std::vector<double>& kernel, int64_t h, int64_t reach, const std::vector<double>& work,
                    std::vector<double>& y)
 {
@@ -79,20 +109,17 @@ void GaussConvolve(const std::vector<double>& kernel, int64_t h, int64_t reach, 
 #pragma omp parallel for schedule(static) if (blocks >= 16)
     for (int64_t block = 0; block < blocks; ++block)
     {
-        double sums[kBlock];
         const int64_t b = first + block * kBlock;
         const int64_t count = std::min(kBlock, end - b);
-        std::fill(sums, sums + count, 0.0);
-        for (int64_t k = -reach; k <= reach; ++k)
+        int64_t j = 0;
+        for (; j + kLanes <= count; j += kLanes)
         {
-            const double w = kernel[static_cast<size_t>(h + k)];
-            const double* source = work.data() + (b + k);
-            for (int64_t j = 0; j < count; ++j)
-            {
-                sums[j] += w * source[j];
-            }
+            ConvolveLanes(kernel.data() + h, reach, work.data() + (b + j), y.data() + (b + j));
         }
-        std::copy(sums, sums + count, y.begin() + b);
+        for (; j < count; ++j)
+        {
+            edge(b + j);
+        }
     }
     for (int64_t i = end; i <= last; ++i)
     {
