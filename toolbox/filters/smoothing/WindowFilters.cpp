@@ -78,8 +78,21 @@ __attribute__((target_clones("avx2", "default"))) void ConvolveLanes(const doubl
     std::memcpy(out, sums, sizeof sums);
 }
 
-// y[i] = sum over k = -reach .. reach of kernel[h + k] * work[clamp(i + k)],
-// the terms added in that order for every point. The points away from the
+// The smoothed value of point i: the sum over k = -reach .. reach of
+// kernel[h + k] * work[clamp(i + k)], the terms added in that order.
+double GaussAt(const std::vector<double>& kernel, int64_t h, int64_t reach, const std::vector<double>& work,
+               int64_t i)
+{
+    const auto last = static_cast<int64_t>(work.size()) - 1;
+    double v = 0.0;
+    for (int64_t k = -reach; k <= reach; ++k)
+    {
+        v += kernel[static_cast<size_t>(h + k)] * work[static_cast<size_t>(std::clamp<int64_t>(i + k, 0, last))];
+    }
+    return v;
+}
+
+// y[i] = GaussAt(i), the terms added in that order for every point. The points away from the
 // ends are taken sixteen at a time, each tap applied to all sixteen sums while
 // they stay in registers, so that the additions of neighbouring points run
 // side by side; every point still sums its own terms in the same order.
@@ -88,15 +101,7 @@ void GaussConvolve(const std::vector<double>& kernel, int64_t h, int64_t reach, 
 {
     constexpr int64_t kBlock = 256;
     const auto last = static_cast<int64_t>(work.size()) - 1;
-    const auto edge = [&](int64_t i)
-    {
-        double v = 0.0;
-        for (int64_t k = -reach; k <= reach; ++k)
-        {
-            v += kernel[static_cast<size_t>(h + k)] * work[static_cast<size_t>(std::clamp<int64_t>(i + k, 0, last))];
-        }
-        y[static_cast<size_t>(i)] = v;
-    };
+    const auto edge = [&](int64_t i) { y[static_cast<size_t>(i)] = GaussAt(kernel, h, reach, work, i); };
     const int64_t first = std::min(reach, last + 1);
     const int64_t end = std::max(first, last - reach + 1);
     for (int64_t i = 0; i < first; ++i)
@@ -127,6 +132,53 @@ void GaussConvolve(const std::vector<double>& kernel, int64_t h, int64_t reach, 
     }
 }
 
+// The normalised kernel of the settings and its reach for n points; false
+// (nothing built) for settings or data the filter refuses.
+bool GaussKernel(const CGaussParameter& p, size_t n, std::vector<double>& kernel, int64_t& h, int64_t& reach,
+                 int32_t& cycles)
+{
+    cycles = 1;
+    int32_t sigma = 5;
+    int32_t factor = 5;
+    p.GetCycles(cycles);
+    p.GetSigma(sigma);
+    p.GetWidthFactor(factor);
+    if (cycles < 1 || n == 0 || sigma < 1 || factor < 1)
+    {
+        return false;
+    }
+    const double s = sigma;
+    const double halfWidth = std::ceil(2.0 * s * static_cast<double>(factor));
+    if (static_cast<double>(n) <= halfWidth)
+    {
+        return false;
+    }
+    h = static_cast<int64_t>(halfWidth);
+    kernel.assign(static_cast<size_t>(2 * h + 1), 0.0);
+    double sum = 0.0;
+    for (int64_t k = -h; k <= h; ++k)
+    {
+        const double dk = static_cast<double>(k);
+        const double w = std::exp(-0.5 * dk * dk / (s * s)) / (std::sqrt(6.2831854) * s);
+        kernel[static_cast<size_t>(k + h)] = w;
+        sum += w;
+    }
+    for (double& w : kernel)
+    {
+        w /= sum;
+    }
+    // Taps below 2^-64 of the centre weight (beyond about 9.4 sigma) are
+    // left out: against the centre term they lie below the last digit of a
+    // double, and a wide factor (10 gives 20 sigma) would otherwise spend
+    // most of the work on them.
+    reach = h;
+    while (reach > 0 && kernel[static_cast<size_t>(h + reach)] < kernel[static_cast<size_t>(h)] * 0x1p-64)
+    {
+        --reach;
+    }
+    return true;
+}
+
 } // namespace
 
 void CGaussSmoothImp::Filter(const std::vector<double>*, std::vector<double>* y, uint32_t* status)
@@ -135,52 +187,18 @@ void CGaussSmoothImp::Filter(const std::vector<double>*, std::vector<double>* y,
     {
         return;
     }
-    const auto& p = ParameterOf<CGaussParameter>(m_pParameter);
-    int32_t cycles = 1;
-    int32_t sigma = 5;
-    int32_t factor = 5;
-    p.GetCycles(cycles);
-    p.GetSigma(sigma);
-    p.GetWidthFactor(factor);
-    const size_t n = y->size();
-    if (cycles < 1 || n == 0 || sigma < 1 || factor < 1)
-    {
-        Refuse(status);
-        return;
-    }
-    const double s = sigma;
-    const double halfWidth = std::ceil(2.0 * s * static_cast<double>(factor));
-    if (static_cast<double>(n) <= halfWidth)
-    {
-        Refuse(status);
-        return;
-    }
-    const auto h = static_cast<int64_t>(halfWidth);
     try
     {
-        std::vector<double> kernel(static_cast<size_t>(2 * h + 1));
-        double sum = 0.0;
-        for (int64_t k = -h; k <= h; ++k)
+        std::vector<double> kernel;
+        int64_t h = 0;
+        int64_t reach = 0;
+        int32_t cycles = 1;
+        if (!GaussKernel(ParameterOf<CGaussParameter>(m_pParameter), y->size(), kernel, h, reach, cycles))
         {
-            const double dk = static_cast<double>(k);
-            const double w = std::exp(-0.5 * dk * dk / (s * s)) / (std::sqrt(6.2831854) * s);
-            kernel[static_cast<size_t>(k + h)] = w;
-            sum += w;
+            Refuse(status);
+            return;
         }
-        for (double& w : kernel)
-        {
-            w /= sum;
-        }
-        // Taps below 2^-64 of the centre weight (beyond about 9.4 sigma) are
-        // left out: against the centre term they lie below the last digit
-        // of a double, and a wide factor (10 gives 20 sigma) would otherwise
-        // spend most of the work on them.
-        int64_t reach = h;
-        while (reach > 0 && kernel[static_cast<size_t>(h + reach)] < kernel[static_cast<size_t>(h)] * 0x1p-64)
-        {
-            --reach;
-        }
-        std::vector<double> work(n);
+        std::vector<double> work(y->size());
         for (int32_t c = 0; c < cycles; ++c)
         {
             std::copy(y->begin(), y->end(), work.begin());
@@ -190,6 +208,46 @@ void CGaussSmoothImp::Filter(const std::vector<double>*, std::vector<double>* y,
     catch (const std::exception&)
     {
         WriteStatus(status, kFilterException);
+    }
+}
+
+void CGaussSmoothImp::SmoothedAt(const std::vector<double>& y, const std::vector<size_t>& points,
+                                 std::vector<double>& values, uint32_t* status) const
+{
+    WriteStatus(status, 1);
+    values.clear();
+    for (const size_t i : points)
+    {
+        values.push_back(y[i]);
+    }
+    std::vector<double> kernel;
+    int64_t h = 0;
+    int64_t reach = 0;
+    int32_t cycles = 1;
+    if (!GaussKernel(ParameterOf<CGaussParameter>(m_pParameter), y.size(), kernel, h, reach, cycles))
+    {
+        Refuse(status);
+        return;
+    }
+    if (cycles != 1)
+    {
+        // Later cycles read the smoothed neighbours: the whole run is needed.
+        std::vector<double> smoothed = y;
+        std::vector<double> work(y.size());
+        for (int32_t c = 0; c < cycles; ++c)
+        {
+            std::copy(smoothed.begin(), smoothed.end(), work.begin());
+            GaussConvolve(kernel, h, reach, work, smoothed);
+        }
+        for (size_t k = 0; k < points.size(); ++k)
+        {
+            values[k] = smoothed[points[k]];
+        }
+        return;
+    }
+    for (size_t k = 0; k < points.size(); ++k)
+    {
+        values[k] = GaussAt(kernel, h, reach, y, static_cast<int64_t>(points[k]));
     }
 }
 

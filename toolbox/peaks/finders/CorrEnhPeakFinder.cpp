@@ -7,9 +7,11 @@
 #include "toolbox/filters/FilterResults.h"
 #include "toolbox/filters/baselines/ConvexHullVersions.h"
 #include "toolbox/filters/smoothing/SmoothingParameters.h"
+#include "toolbox/filters/smoothing/WindowFilters.h"
 #include "toolbox/peaks/finders/Finder.h"
 #include "toolbox/peaks/finders/NearestPeak.h"
 #include "toolbox/peaks/finders/SumPeakFinder.h"
+#include "toolbox/peaks/results/PeakKeys.h"
 #include "toolbox/peaks/results/SumPeakFinderResult.h"
 
 #include <algorithm>
@@ -91,6 +93,59 @@ void SubtractFirstHull(const CParameter& parameter, const std::vector<double>* x
     }
 }
 
+// The light smoothing of the reported intensities, at the points the peak
+// records read (centres and borders) alone: there the values are the
+// smoothing filter's, and no other point of y is read afterwards. The status
+// is the filter's, as a filter handle gives it. Another class registered for
+// the smoothing type runs through the chain's handle over the whole of y.
+void SmoothAtPeaks(CFilter& handle, const CGaussParameter& parameter, const std::vector<double>* positions,
+                   const CPeakFinderResult& peaks, std::vector<double>& y, uint32_t* status)
+{
+    std::unique_ptr<CGaussSmoothImp> own = OwnFilterClass<CGaussSmoothImp>(SCorrEnhChain::kGaussType);
+    if (!own)
+    {
+        handle.SetParameter(parameter, status);
+        handle.Filter(positions, &y, status);
+        return;
+    }
+    std::vector<size_t> points;
+    size_t point = 0;
+    for (const tagPeakFinderResult& peak : peaks.GetPeaks())
+    {
+        // Every position a record may be read at, whether its flag is set
+        // or not: a point smoothed and not read changes nothing.
+        for (const double position : {peak.m_dLeftIndex, peak.m_dRightIndex, peak.m_dIndex})
+        {
+            if (PointAt(position, y.size(), point))
+            {
+                points.push_back(point);
+            }
+        }
+        const auto index = static_cast<int32_t>(peak.m_nIndex);
+        if (index >= 0 && static_cast<size_t>(index) < y.size())
+        {
+            points.push_back(static_cast<size_t>(index));
+        }
+    }
+    std::sort(points.begin(), points.end());
+    points.erase(std::unique(points.begin(), points.end()), points.end());
+    std::vector<double> values;
+    try
+    {
+        own->SetParameter(parameter, status);
+        own->SmoothedAt(y, points, values, status);
+    }
+    catch (...)
+    {
+        *status = kFilterException;
+        return;
+    }
+    for (size_t k = 0; k < points.size(); ++k)
+    {
+        y[points[k]] = values[k];
+    }
+}
+
 } // namespace
 
 CCorrEnhPeakFinderImp::CCorrEnhPeakFinderImp(const CCorrEnhPeakFinderParameter& parameter)
@@ -140,7 +195,7 @@ void CCorrEnhPeakFinderImp::Find(const std::vector<double>* x, std::vector<doubl
         *status = kCorrEnhNoIntensities;
         return;
     }
-    const std::vector<double> y0 = *y;
+    std::vector<double> y0 = *y;
     *status = 1;
     MarkResultReplaced();
     m_Result.Resize(0);
@@ -224,14 +279,12 @@ void CCorrEnhPeakFinderImp::Find(const std::vector<double>* x, std::vector<doubl
     m_Parameter.GetSwitch1(enhanced);
     if (!enhanced)
     {
-        std::vector<double> light = y0;
         gauss.SetSigma(SCorrEnhChain::kFinalSigma);
         gauss.SetWidthFactor(SCorrEnhChain::kFinalWidthFactor);
         gauss.SetRangeEnd(positions->empty() ? 0.0 : positions->back());
-        smoothing->SetParameter(gauss, status);
-        smoothing->Filter(positions, &light, status);
-        m_Result.FillBorderIntensities(&light);
-        m_Result.SetIntensitiesFromData(&light);
+        SmoothAtPeaks(*smoothing, gauss, positions, m_Result, y0, status);
+        m_Result.FillBorderIntensities(&y0);
+        m_Result.SetIntensitiesFromData(&y0);
     }
     else
     {
