@@ -319,8 +319,13 @@ void CSquareSmoothImp::Filter(const std::vector<double>*, std::vector<double>* y
         {
             clamped(i);
         }
-        for (int64_t from = inner; from < innerEnd; from += kBlock)
+        // The blocks are independent of each other: spread over the caller's
+        // threads, every point gets the same value as on one.
+        const int64_t blocks = (innerEnd - inner + kBlock - 1) / kBlock;
+#pragma omp parallel for schedule(static) if (blocks >= 64)
+        for (int64_t block = 0; block < blocks; ++block)
         {
+            const int64_t from = inner + block * kBlock;
             double sums[kBlock];
             const int64_t size = std::min(kBlock, innerEnd - from);
             std::fill(sums, sums + size, 0.0);
