@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <cstring>
 #include <limits>
 #include <numeric>
 #include <utility>
@@ -63,6 +64,68 @@ SArch MakeArch(const std::vector<double>& ye, int32_t l, int32_t r, double middl
     const double bend = c / (2.0 * static_cast<double>(w));
     const double dl = static_cast<double>(l) - middle;
     return SArch{slope, ye[At(l)] - static_cast<double>(l) * slope + dl * dl * bend, middle, bend};
+}
+
+// Four doubles, and the comparison masks of four, side by side.
+typedef double VQuad __attribute__((vector_size(32)));
+typedef int64_t VMask __attribute__((vector_size(32)));
+
+// The scan for the largest distance below the arch, arch(k) - ye[k], over
+// from .. to - 1: distance and best take the first position whose distance
+// beats every one before it and the starting distance (NaN beats nothing).
+// Four lanes each keep the first of their own largest distances; the first
+// of the lanes' equal largest ones is the first along the whole range, so
+// the answer is the one-by-one scan's, bit for bit (each distance is the
+// same sequence of operations). Built twice: for processors with AVX2 (four
+// lanes an instruction) and for every other (two).
+__attribute__((target_clones("avx2", "default"))) void FarthestBelowArch(const SArch& arch, const double* ye,
+                                                                          int32_t from, int32_t to, double& distance,
+                                                                          int32_t& best)
+{
+    int32_t k = from;
+    if (to - from >= 8)
+    {
+        const double start = distance;
+        const VQuad slope = {arch.slope, arch.slope, arch.slope, arch.slope};
+        const VQuad base = {arch.base, arch.base, arch.base, arch.base};
+        const VQuad middle = {arch.middle, arch.middle, arch.middle, arch.middle};
+        const VQuad bend = {arch.bend, arch.bend, arch.bend, arch.bend};
+        const VQuad step = {4.0, 4.0, 4.0, 4.0};
+        const auto first = static_cast<double>(from);
+        VQuad position = {first, first + 1.0, first + 2.0, first + 3.0};
+        VQuad most = {start, start, start, start};
+        VQuad where = {0.0, 0.0, 0.0, 0.0};
+        for (; k + 4 <= to; k += 4)
+        {
+            VQuad values;
+            std::memcpy(&values, ye + k, sizeof values);
+            const VQuad d = position - middle;
+            const VQuad v = position * slope + base - d * d * bend - values;
+            const VMask better = v > most;
+            most = better ? v : most;
+            where = better ? position : where;
+            position += step;
+        }
+        for (int32_t t = 0; t < 4; ++t)
+        {
+            const double m = most[t];
+            const auto w = static_cast<int32_t>(where[t]);
+            if (m > distance || (m == distance && m > start && w < best))
+            {
+                distance = m;
+                best = w;
+            }
+        }
+    }
+    for (; k < to; ++k)
+    {
+        const double d = arch.At(k) - ye[At(k)];
+        if (d > distance)
+        {
+            distance = d;
+            best = k;
+        }
+    }
 }
 
 } // namespace
@@ -167,15 +230,7 @@ CConvexHullConstruction::SSegmentChoice CConvexHullConstruction::ChooseSplit(int
     const SArch arch = MakeArch(ye, l, right, middle, m_dCurvatureDivisor, archWidth, extended);
     int32_t best = l + 1;
     double distance = extended ? kExtendedSearchStart : kSimpleSearchStart;
-    for (int32_t k = l + 1; k < right; ++k)
-    {
-        const double d = arch.At(k) - ye[At(k)];
-        if (d > distance)
-        {
-            distance = d;
-            best = k;
-        }
-    }
+    FarthestBelowArch(arch, ye.data(), l + 1, right, distance, best);
     if (!extended)
     {
         choice.best = best;

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <exception>
 #include <memory>
 
@@ -48,25 +49,59 @@ CGaussSmoothImp::CGaussSmoothImp()
 namespace
 {
 
-// y[i] = sum over k = -reach .. reach of kernel[h + k] * work[clamp(i + k)],
-// the terms added in that order for every point. The points away from the
-// ends are taken in blocks, each tap applied to the whole block at once, so
-// that the additions of neighbouring points run side by side; every point
-// still sums its own terms in the same order.
+// Four doubles side by side: each operation on them is the same IEEE
+// operation on every lane, so a sum built of quads is the sum built of single
+// values, only four at a time.
+typedef double VQuad __attribute__((vector_size(32)));
+constexpr int64_t kQuads = 4;
+constexpr int64_t kLanes = 4 * kQuads;
+
+// out[j] = sum over k = -reach .. reach of weights[k] * source[j + k], added
+// in that order, for j = 0 .. kLanes - 1, the sums kept in registers across
+// all taps. Built twice: for processors with AVX2 (four lanes an
+// instruction) and for every other (two).
+__attribute__((target_clones("avx2", "default"))) void ConvolveLanes(const double* weights, int64_t reach,
+                                                                      const double* source, double* out)
+{
+    VQuad sums[kQuads] = {};
+    for (int64_t k = -reach; k <= reach; ++k)
+    {
+        const double w = weights[k];
+        const VQuad weight = {w, w, w, w};
+        for (int64_t t = 0; t < kQuads; ++t)
+        {
+            VQuad v;
+            std::memcpy(&v, source + k + 4 * t, sizeof v);
+            sums[t] += weight * v;
+        }
+    }
+    std::memcpy(out, sums, sizeof sums);
+}
+
+// The smoothed value of point i: the sum over k = -reach .. reach of
+// kernel[h + k] * work[clamp(i + k)], the terms added in that order.
+double GaussAt(const std::vector<double>& kernel, int64_t h, int64_t reach, const std::vector<double>& work,
+               int64_t i)
+{
+    const auto last = static_cast<int64_t>(work.size()) - 1;
+    double v = 0.0;
+    for (int64_t k = -reach; k <= reach; ++k)
+    {
+        v += kernel[static_cast<size_t>(h + k)] * work[static_cast<size_t>(std::clamp<int64_t>(i + k, 0, last))];
+    }
+    return v;
+}
+
+// y[i] = GaussAt(i), the terms added in that order for every point. The points away from the
+// ends are taken sixteen at a time, each tap applied to all sixteen sums while
+// they stay in registers, so that the additions of neighbouring points run
+// side by side; every point still sums its own terms in the same order.
 void GaussConvolve(const std::vector<double>& kernel, int64_t h, int64_t reach, const std::vector<double>& work,
                    std::vector<double>& y)
 {
     constexpr int64_t kBlock = 256;
     const auto last = static_cast<int64_t>(work.size()) - 1;
-    const auto edge = [&](int64_t i)
-    {
-        double v = 0.0;
-        for (int64_t k = -reach; k <= reach; ++k)
-        {
-            v += kernel[static_cast<size_t>(h + k)] * work[static_cast<size_t>(std::clamp<int64_t>(i + k, 0, last))];
-        }
-        y[static_cast<size_t>(i)] = v;
-    };
+    const auto edge = [&](int64_t i) { y[static_cast<size_t>(i)] = GaussAt(kernel, h, reach, work, i); };
     const int64_t first = std::min(reach, last + 1);
     const int64_t end = std::max(first, last - reach + 1);
     for (int64_t i = 0; i < first; ++i)
@@ -79,25 +114,69 @@ void GaussConvolve(const std::vector<double>& kernel, int64_t h, int64_t reach, 
 #pragma omp parallel for schedule(static) if (blocks >= 16)
     for (int64_t block = 0; block < blocks; ++block)
     {
-        double sums[kBlock];
         const int64_t b = first + block * kBlock;
         const int64_t count = std::min(kBlock, end - b);
-        std::fill(sums, sums + count, 0.0);
-        for (int64_t k = -reach; k <= reach; ++k)
+        int64_t j = 0;
+        for (; j + kLanes <= count; j += kLanes)
         {
-            const double w = kernel[static_cast<size_t>(h + k)];
-            const double* source = work.data() + (b + k);
-            for (int64_t j = 0; j < count; ++j)
-            {
-                sums[j] += w * source[j];
-            }
+            ConvolveLanes(kernel.data() + h, reach, work.data() + (b + j), y.data() + (b + j));
         }
-        std::copy(sums, sums + count, y.begin() + b);
+        for (; j < count; ++j)
+        {
+            edge(b + j);
+        }
     }
     for (int64_t i = end; i <= last; ++i)
     {
         edge(i);
     }
+}
+
+// The normalised kernel of the settings and its reach for n points; false
+// (nothing built) for settings or data the filter refuses.
+bool GaussKernel(const CGaussParameter& p, size_t n, std::vector<double>& kernel, int64_t& h, int64_t& reach,
+                 int32_t& cycles)
+{
+    cycles = 1;
+    int32_t sigma = 5;
+    int32_t factor = 5;
+    p.GetCycles(cycles);
+    p.GetSigma(sigma);
+    p.GetWidthFactor(factor);
+    if (cycles < 1 || n == 0 || sigma < 1 || factor < 1)
+    {
+        return false;
+    }
+    const double s = sigma;
+    const double halfWidth = std::ceil(2.0 * s * static_cast<double>(factor));
+    if (static_cast<double>(n) <= halfWidth)
+    {
+        return false;
+    }
+    h = static_cast<int64_t>(halfWidth);
+    kernel.assign(static_cast<size_t>(2 * h + 1), 0.0);
+    double sum = 0.0;
+    for (int64_t k = -h; k <= h; ++k)
+    {
+        const double dk = static_cast<double>(k);
+        const double w = std::exp(-0.5 * dk * dk / (s * s)) / (std::sqrt(6.2831854) * s);
+        kernel[static_cast<size_t>(k + h)] = w;
+        sum += w;
+    }
+    for (double& w : kernel)
+    {
+        w /= sum;
+    }
+    // Taps below 2^-64 of the centre weight (beyond about 9.4 sigma) are
+    // left out: against the centre term they lie below the last digit of a
+    // double, and a wide factor (10 gives 20 sigma) would otherwise spend
+    // most of the work on them.
+    reach = h;
+    while (reach > 0 && kernel[static_cast<size_t>(h + reach)] < kernel[static_cast<size_t>(h)] * 0x1p-64)
+    {
+        --reach;
+    }
+    return true;
 }
 
 } // namespace
@@ -108,52 +187,18 @@ void CGaussSmoothImp::Filter(const std::vector<double>*, std::vector<double>* y,
     {
         return;
     }
-    const auto& p = ParameterOf<CGaussParameter>(m_pParameter);
-    int32_t cycles = 1;
-    int32_t sigma = 5;
-    int32_t factor = 5;
-    p.GetCycles(cycles);
-    p.GetSigma(sigma);
-    p.GetWidthFactor(factor);
-    const size_t n = y->size();
-    if (cycles < 1 || n == 0 || sigma < 1 || factor < 1)
-    {
-        Refuse(status);
-        return;
-    }
-    const double s = sigma;
-    const double halfWidth = std::ceil(2.0 * s * static_cast<double>(factor));
-    if (static_cast<double>(n) <= halfWidth)
-    {
-        Refuse(status);
-        return;
-    }
-    const auto h = static_cast<int64_t>(halfWidth);
     try
     {
-        std::vector<double> kernel(static_cast<size_t>(2 * h + 1));
-        double sum = 0.0;
-        for (int64_t k = -h; k <= h; ++k)
+        std::vector<double> kernel;
+        int64_t h = 0;
+        int64_t reach = 0;
+        int32_t cycles = 1;
+        if (!GaussKernel(ParameterOf<CGaussParameter>(m_pParameter), y->size(), kernel, h, reach, cycles))
         {
-            const double dk = static_cast<double>(k);
-            const double w = std::exp(-0.5 * dk * dk / (s * s)) / (std::sqrt(6.2831854) * s);
-            kernel[static_cast<size_t>(k + h)] = w;
-            sum += w;
+            Refuse(status);
+            return;
         }
-        for (double& w : kernel)
-        {
-            w /= sum;
-        }
-        // Taps below 2^-64 of the centre weight (beyond about 9.4 sigma) are
-        // left out: against the centre term they lie below the last digit
-        // of a double, and a wide factor (10 gives 20 sigma) would otherwise
-        // spend most of the work on them.
-        int64_t reach = h;
-        while (reach > 0 && kernel[static_cast<size_t>(h + reach)] < kernel[static_cast<size_t>(h)] * 0x1p-64)
-        {
-            --reach;
-        }
-        std::vector<double> work(n);
+        std::vector<double> work(y->size());
         for (int32_t c = 0; c < cycles; ++c)
         {
             std::copy(y->begin(), y->end(), work.begin());
@@ -163,6 +208,46 @@ void CGaussSmoothImp::Filter(const std::vector<double>*, std::vector<double>* y,
     catch (const std::exception&)
     {
         WriteStatus(status, kFilterException);
+    }
+}
+
+void CGaussSmoothImp::SmoothedAt(const std::vector<double>& y, const std::vector<size_t>& points,
+                                 std::vector<double>& values, uint32_t* status) const
+{
+    WriteStatus(status, 1);
+    values.clear();
+    for (const size_t i : points)
+    {
+        values.push_back(y[i]);
+    }
+    std::vector<double> kernel;
+    int64_t h = 0;
+    int64_t reach = 0;
+    int32_t cycles = 1;
+    if (!GaussKernel(ParameterOf<CGaussParameter>(m_pParameter), y.size(), kernel, h, reach, cycles))
+    {
+        Refuse(status);
+        return;
+    }
+    if (cycles != 1)
+    {
+        // Later cycles read the smoothed neighbours: the whole run is needed.
+        std::vector<double> smoothed = y;
+        std::vector<double> work(y.size());
+        for (int32_t c = 0; c < cycles; ++c)
+        {
+            std::copy(smoothed.begin(), smoothed.end(), work.begin());
+            GaussConvolve(kernel, h, reach, work, smoothed);
+        }
+        for (size_t k = 0; k < points.size(); ++k)
+        {
+            values[k] = smoothed[points[k]];
+        }
+        return;
+    }
+    for (size_t k = 0; k < points.size(); ++k)
+    {
+        values[k] = GaussAt(kernel, h, reach, y, static_cast<int64_t>(points[k]));
     }
 }
 
@@ -213,16 +298,54 @@ void CSquareSmoothImp::Filter(const std::vector<double>*, std::vector<double>* y
     const auto hi = static_cast<int64_t>(b);
     const auto iw = static_cast<int64_t>(w);
     const double count = static_cast<double>(2 * w + 1);
+    // The points whose window lies inside lo .. hi are summed in blocks, each
+    // window offset added to the whole block at once; every point still adds
+    // its own terms from the left in the same order as at the ends.
+    constexpr int64_t kBlock = 256;
+    const int64_t inner = std::min(lo + iw, hi + 1);
+    const int64_t innerEnd = std::max(inner, hi - iw + 1);
+    const auto clamped = [&](int64_t i)
+    {
+        double sum = 0.0;
+        for (int64_t j = i - iw; j <= i + iw; ++j)
+        {
+            sum += (*y)[static_cast<size_t>(std::clamp(j, lo, hi))];
+        }
+        work[static_cast<size_t>(i - lo)] = sum / count;
+    };
     for (int32_t c = 0; c < cycles; ++c)
     {
-        for (int64_t i = lo; i <= hi; ++i)
+        for (int64_t i = lo; i < inner; ++i)
         {
-            double sum = 0.0;
-            for (int64_t j = i - iw; j <= i + iw; ++j)
+            clamped(i);
+        }
+        // The blocks are independent of each other: spread over the caller's
+        // threads, every point gets the same value as on one.
+        const int64_t blocks = (innerEnd - inner + kBlock - 1) / kBlock;
+#pragma omp parallel for schedule(static) if (blocks >= 64)
+        for (int64_t block = 0; block < blocks; ++block)
+        {
+            const int64_t from = inner + block * kBlock;
+            double sums[kBlock];
+            const int64_t size = std::min(kBlock, innerEnd - from);
+            std::fill(sums, sums + size, 0.0);
+            for (int64_t k = -iw; k <= iw; ++k)
             {
-                sum += (*y)[static_cast<size_t>(std::clamp(j, lo, hi))];
+                const double* source = y->data() + (from + k);
+                for (int64_t j = 0; j < size; ++j)
+                {
+                    sums[j] += source[j];
+                }
             }
-            work[static_cast<size_t>(i - lo)] = sum / count;
+            double* target = work.data() + (from - lo);
+            for (int64_t j = 0; j < size; ++j)
+            {
+                target[j] = sums[j] / count;
+            }
+        }
+        for (int64_t i = innerEnd; i <= hi; ++i)
+        {
+            clamped(i);
         }
         std::copy(work.begin(), work.end(), y->begin() + lo);
     }

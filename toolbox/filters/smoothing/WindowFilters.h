@@ -22,6 +22,11 @@ class CGaussSmoothImp : public CSmoothingFilterImp
 public:
     CGaussSmoothImp();
     void Filter(const std::vector<double>* x, std::vector<double>* y, uint32_t* status) override;
+    // The values that Filter gives y at the listed points (each below
+    // y.size()), computed there alone; the status Filter writes. A refused
+    // run gives y's own values.
+    void SmoothedAt(const std::vector<double>& y, const std::vector<size_t>& points, std::vector<double>& values,
+                    uint32_t* status) const;
 };
 
 class CSquareSmoothImp : public CSmoothingFilterImp

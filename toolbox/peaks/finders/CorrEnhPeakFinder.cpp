@@ -3,15 +3,20 @@
 #include "toolbox/core/parameters/BaseLineParameters.h"
 #include "toolbox/core/parameters/SumPeakFinderParameter.h"
 #include "toolbox/filters/Filter.h"
+#include "toolbox/filters/FilterFactory.h"
 #include "toolbox/filters/FilterResults.h"
+#include "toolbox/filters/baselines/ConvexHullVersions.h"
 #include "toolbox/filters/smoothing/SmoothingParameters.h"
+#include "toolbox/filters/smoothing/WindowFilters.h"
 #include "toolbox/peaks/finders/Finder.h"
 #include "toolbox/peaks/finders/NearestPeak.h"
 #include "toolbox/peaks/finders/SumPeakFinder.h"
+#include "toolbox/peaks/results/PeakKeys.h"
 #include "toolbox/peaks/results/SumPeakFinderResult.h"
 
 #include <algorithm>
 #include <cmath>
+#include <typeinfo>
 
 namespace KORU::QOR
 {
@@ -28,6 +33,117 @@ std::unique_ptr<CFilter> MakeFilter(uint32_t type, const CParameter& parameter, 
     auto filter = std::make_unique<CFilter>(type);
     filter->SetParameter(parameter, status);
     return filter;
+}
+
+// The chain's first step: the version-2 hull baseline without its noise
+// estimate. The chain reads only the noise of its third step; the first
+// one's estimate (local maxima of the whole spectrum, sorted segments) would
+// be thrown away.
+class CBaseLineOnlyHull final : public CConvexHullBaseLineV2Imp
+{
+protected:
+    uint32_t EstimateNoise(const std::vector<double>&, const std::vector<double>&, double, double,
+                           uint32_t workerStatus) override
+    {
+        return workerStatus;
+    }
+};
+
+// The library's own filter of the type when the filter table makes that
+// class for it, else none: a step may then take that class's cheaper form,
+// while a filter class registered in its place runs through its handle.
+template <class T> std::unique_ptr<T> OwnFilterClass(uint32_t type)
+{
+    std::unique_ptr<CFilterBaseImp> imp;
+    try
+    {
+        imp = CreateFilterImplementation(type);
+    }
+    catch (...)
+    {
+        return nullptr;
+    }
+    const CFilterBaseImp* made = imp.get();
+    if (made == nullptr || typeid(*made) != typeid(T))
+    {
+        return nullptr;
+    }
+    return std::unique_ptr<T>(static_cast<T*>(imp.release()));
+}
+
+// The first hull, with the status a filter handle gives: a thrown error is
+// the filter's exception status, and the chain goes on.
+void SubtractFirstHull(const CParameter& parameter, const std::vector<double>* x, std::vector<double>* y,
+                       uint32_t* status)
+{
+    if (!OwnFilterClass<CConvexHullBaseLineV2Imp>(SCorrEnhChain::kHullType))
+    {
+        MakeFilter(SCorrEnhChain::kHullType, parameter, status)->Filter(x, y, status);
+        return;
+    }
+    try
+    {
+        CBaseLineOnlyHull hull;
+        hull.SetParameter(parameter, status);
+        hull.Filter(x, y, status);
+    }
+    catch (...)
+    {
+        *status = kFilterException;
+    }
+}
+
+// The light smoothing of the reported intensities, at the points the peak
+// records read (centres and borders) alone: there the values are the
+// smoothing filter's, and no other point of y is read afterwards. The status
+// is the filter's, as a filter handle gives it. Another class registered for
+// the smoothing type runs through the chain's handle over the whole of y.
+void SmoothAtPeaks(CFilter& handle, const CGaussParameter& parameter, const std::vector<double>* positions,
+                   const CPeakFinderResult& peaks, std::vector<double>& y, uint32_t* status)
+{
+    std::unique_ptr<CGaussSmoothImp> own = OwnFilterClass<CGaussSmoothImp>(SCorrEnhChain::kGaussType);
+    if (!own)
+    {
+        handle.SetParameter(parameter, status);
+        handle.Filter(positions, &y, status);
+        return;
+    }
+    std::vector<size_t> points;
+    size_t point = 0;
+    for (const tagPeakFinderResult& peak : peaks.GetPeaks())
+    {
+        // Every position a record may be read at, whether its flag is set
+        // or not: a point smoothed and not read changes nothing.
+        for (const double position : {peak.m_dLeftIndex, peak.m_dRightIndex, peak.m_dIndex})
+        {
+            if (PointAt(position, y.size(), point))
+            {
+                points.push_back(point);
+            }
+        }
+        const auto index = static_cast<int32_t>(peak.m_nIndex);
+        if (index >= 0 && static_cast<size_t>(index) < y.size())
+        {
+            points.push_back(static_cast<size_t>(index));
+        }
+    }
+    std::sort(points.begin(), points.end());
+    points.erase(std::unique(points.begin(), points.end()), points.end());
+    std::vector<double> values;
+    try
+    {
+        own->SetParameter(parameter, status);
+        own->SmoothedAt(y, points, values, status);
+    }
+    catch (...)
+    {
+        *status = kFilterException;
+        return;
+    }
+    for (size_t k = 0; k < points.size(); ++k)
+    {
+        y[points[k]] = values[k];
+    }
 }
 
 } // namespace
@@ -79,7 +195,7 @@ void CCorrEnhPeakFinderImp::Find(const std::vector<double>* x, std::vector<doubl
         *status = kCorrEnhNoIntensities;
         return;
     }
-    const std::vector<double> y0 = *y;
+    std::vector<double> y0 = *y;
     *status = 1;
     MarkResultReplaced();
     m_Result.Resize(0);
@@ -122,11 +238,10 @@ void CCorrEnhPeakFinderImp::Find(const std::vector<double>* x, std::vector<doubl
 
     // No filter status stops the chain: its effect is on the data the sum
     // finder then searches.
-    const std::unique_ptr<CFilter> first = MakeFilter(SCorrEnhChain::kHullType, hull, status);
     const std::unique_ptr<CFilter> second = MakeFilter(SCorrEnhChain::kAutoCorrType, autoCorr, status);
     const std::unique_ptr<CFilter> third = MakeFilter(SCorrEnhChain::kHullType, noiseHull, status);
     const std::unique_ptr<CFilter> smoothing = MakeFilter(SCorrEnhChain::kGaussType, gauss, status);
-    first->Filter(positions, y, status);
+    SubtractFirstHull(hull, positions, y, status);
     second->Filter(positions, y, status);
     third->Filter(positions, y, status);
     smoothing->Filter(positions, y, status);
@@ -164,14 +279,12 @@ void CCorrEnhPeakFinderImp::Find(const std::vector<double>* x, std::vector<doubl
     m_Parameter.GetSwitch1(enhanced);
     if (!enhanced)
     {
-        std::vector<double> light = y0;
         gauss.SetSigma(SCorrEnhChain::kFinalSigma);
         gauss.SetWidthFactor(SCorrEnhChain::kFinalWidthFactor);
         gauss.SetRangeEnd(positions->empty() ? 0.0 : positions->back());
-        smoothing->SetParameter(gauss, status);
-        smoothing->Filter(positions, &light, status);
-        m_Result.FillBorderIntensities(&light);
-        m_Result.SetIntensitiesFromData(&light);
+        SmoothAtPeaks(*smoothing, gauss, positions, m_Result, y0, status);
+        m_Result.FillBorderIntensities(&y0);
+        m_Result.SetIntensitiesFromData(&y0);
     }
     else
     {

@@ -69,6 +69,51 @@ TEST(GaussSmoothing, EqualsTheReferenceCorrelationWithClampedEnds)
     EXPECT_EQ(Apply(2, narrow, three), 1u);
 }
 
+// The values at single points are the whole run's, bit for bit, at the
+// clamped ends and inside (one cycle and two), and a refused run gives the
+// points' own values with the filter's refusal.
+TEST(GaussSmoothing, ValuesAtPointsAreTheWholeRunsValues)
+{
+    std::vector<double> y(3000);
+    for (size_t i = 0; i < y.size(); ++i)
+    {
+        const double t = static_cast<double>(i);
+        y[i] = 500.0 + 40.0 * std::sin(0.37 * t) + 900.0 * std::exp(-0.5 * std::pow((t - 1200.0) / 6.0, 2.0));
+    }
+    const std::vector<size_t> points{0, 1, 15, 40, 41, 999, 1200, 1201, 2958, 2990, 2999};
+    for (const int32_t cycles : {1, 2})
+    {
+        CGaussParameter p;
+        p.SetSigma(4);
+        p.SetWidthFactor(4);
+        p.SetCycles(cycles);
+        std::vector<double> whole = y;
+        ASSERT_EQ(Apply(2, p, whole), 1u);
+        CGaussSmoothImp smoothing;
+        uint32_t status = 0;
+        smoothing.SetParameter(p, &status);
+        std::vector<double> values;
+        smoothing.SmoothedAt(y, points, values, &status);
+        EXPECT_EQ(status, 1u);
+        ASSERT_EQ(values.size(), points.size());
+        for (size_t k = 0; k < points.size(); ++k)
+        {
+            EXPECT_EQ(values[k], whole[points[k]]) << cycles << " " << points[k];
+        }
+    }
+    CGaussParameter wide;
+    wide.SetSigma(10);
+    wide.SetWidthFactor(10);
+    const std::vector<double> few{1.0, 5.0, 2.0};
+    CGaussSmoothImp smoothing;
+    uint32_t status = 0;
+    smoothing.SetParameter(wide, &status);
+    std::vector<double> values;
+    smoothing.SmoothedAt(few, {0, 2}, values, &status);
+    EXPECT_EQ(status, 1902u);
+    EXPECT_EQ(values, (std::vector<double>{1.0, 2.0}));
+}
+
 TEST(BoxSmoothing, EqualsTheReferenceInsideItsRangeAndLeavesTheRestAlone)
 {
     for (const BoxCase& c : kBox)
