@@ -223,8 +223,15 @@ const T* DataOrNull(const std::vector<T>& v)
     return v.empty() ? nullptr : v.data();
 }
 
-// Below this many results per stretch a signal is not split.
-constexpr uint64_t kMinimumStretch = 131072;
+// Below this many results per stretch, or below kWindowsPerStretch windows,
+// a signal is not split: a stretch starts with a sort of one window, which
+// a stretch of many windows' length repays.
+constexpr uint64_t kMinimumStretch = 16384;
+constexpr uint64_t kWindowsPerStretch = 4;
+// Stretches per thread: more stretches than threads, handed out one by one,
+// so that a thread that the system keeps waiting (a loaded machine) holds up
+// only the stretch it has while the others take the rest.
+constexpr uint64_t kStretchesPerThread = 4;
 
 // Whether every sample is a number and none is -0.0. The sorted window then
 // holds the samples ordered by value and, among equal values, newest first,
@@ -341,11 +348,12 @@ uint32_t RunningPercentile(const double* input, uint64_t N, uint64_t w, double p
     // window of its own on a thread of the caller's count; the results are
     // those of one run from the start (see Splittable).
     const auto threads = static_cast<uint64_t>(std::max(1, omp_get_max_threads()));
-    const uint64_t stretches = std::min(threads, count / kMinimumStretch);
+    const uint64_t shortest = std::max(kMinimumStretch, kWindowsPerStretch * w);
+    const uint64_t stretches = threads > 1 ? std::min(threads * kStretchesPerThread, count / shortest) : 1;
     if (stretches > 1 && !omp_in_parallel() && Splittable(input, N))
     {
         bool failed = false;
-#pragma omp parallel for schedule(static, 1) reduction(|| : failed)
+#pragma omp parallel for schedule(dynamic, 1) reduction(|| : failed)
         for (int64_t k = 0; k < static_cast<int64_t>(stretches); ++k)
         {
             const auto s = static_cast<uint64_t>(k);

@@ -13,50 +13,58 @@ namespace
 {
 
 // The entries of one running sum in the order they entered: a ring over
-// at most `capacity` entries. An entry enters at step i and leaves at step
-// i + window, so no more than the window's length (nor more than the
-// points) are ever held at once.
+// the values and the steps they entered at. An entry enters at step i and
+// leaves at step i + window, so no more than the window's length (nor more
+// than the points) are ever held at once; one slot more than that keeps
+// the slot at the tail free, so that a step may write it whether or not its
+// entry enters. The updates are selections rather than branches: whether a
+// point enters the mean or a deviation the sum is data-dependent and not
+// predictable. A free slot holds kNoStep, below every step asked for, or a
+// step that has left already: neither is a step that leaves later.
 class CRing
 {
 public:
     void Reset(size_t capacity)
     {
-        m_Entries.resize(std::max<size_t>(capacity, 1));
+        m_nCapacity = capacity + 1;
+        m_Values.assign(m_nCapacity, 0.0);
+        m_Steps.assign(m_nCapacity, kNoStep);
         m_nHead = 0;
-        m_nSize = 0;
+        m_nTail = 0;
     }
 
-    bool OldestIs(int64_t index) const { return m_nSize > 0 && m_Entries[m_nHead].index == index; }
-
-    double PopOldest()
+    // The value of the oldest entry when it entered at `step` (and leaves
+    // now), else 0.0; subtracting 0.0 leaves any sum as it is, bit for bit.
+    double TakeOldestOf(int64_t step, int32_t& count)
     {
-        const double value = m_Entries[m_nHead].value;
-        m_nHead = m_nHead + 1 == m_Entries.size() ? 0 : m_nHead + 1;
-        --m_nSize;
+        const bool leaves = m_Steps[m_nHead] == step;
+        const double value = leaves ? m_Values[m_nHead] : 0.0;
+        const size_t next = m_nHead + 1 == m_nCapacity ? 0 : m_nHead + 1;
+        m_nHead = leaves ? next : m_nHead;
+        count -= leaves ? 1 : 0;
         return value;
     }
 
-    void Push(double value, int64_t index)
+    // Enters value at `step` when `enters`, and returns what the sum adds:
+    // the value, or -0.0, which leaves any sum as it is, bit for bit.
+    double Offer(bool enters, double value, int64_t step, int32_t& count)
     {
-        size_t tail = m_nHead + m_nSize;
-        if (tail >= m_Entries.size())
-        {
-            tail -= m_Entries.size();
-        }
-        m_Entries[tail] = {value, index};
-        ++m_nSize;
+        m_Values[m_nTail] = value;
+        m_Steps[m_nTail] = enters ? step : kNoStep;
+        const size_t next = m_nTail + 1 == m_nCapacity ? 0 : m_nTail + 1;
+        m_nTail = enters ? next : m_nTail;
+        count += enters ? 1 : 0;
+        return enters ? value : -0.0;
     }
 
 private:
-    struct SEntry
-    {
-        double value;
-        int64_t index;
-    };
+    static constexpr int64_t kNoStep = std::numeric_limits<int64_t>::min();
 
-    std::vector<SEntry> m_Entries;
+    std::vector<double> m_Values;
+    std::vector<int64_t> m_Steps;
+    size_t m_nCapacity = 1;
     size_t m_nHead = 0;
-    size_t m_nSize = 0;
+    size_t m_nTail = 0;
 };
 
 // The two rings of a pass, kept over the passes of one estimate.
@@ -106,13 +114,26 @@ void MeanBaselineNoisePass(const std::vector<double>& y, const std::vector<doubl
 namespace
 {
 
+// Sizes an output of the pass to the points of y. Every index below n is
+// written by the pass, so that an output that already has its size keeps
+// its memory and only the indexes from n on are cleared.
+void SizeOutput(std::vector<double>& out, size_t size, size_t n)
+{
+    if (out.size() != size)
+    {
+        out.assign(size, 0.0);
+        return;
+    }
+    std::fill(out.begin() + static_cast<std::ptrdiff_t>(n), out.end(), 0.0);
+}
+
 void Pass(const std::vector<double>& y, const std::vector<double>& a, const std::vector<double>& b, int32_t w,
           std::vector<double>& baseline, std::vector<double>& noise, bool useThreshold, double threshold,
           bool absoluteDeviations, bool zeroLow, SPassWork& work)
 {
     const size_t n = std::min({y.size(), a.size(), b.size()});
-    baseline.assign(y.size(), 0.0);
-    noise.assign(y.size(), 0.0);
+    SizeOutput(baseline, y.size(), n);
+    SizeOutput(noise, y.size(), n);
     if (n == 0)
     {
         return;
@@ -128,9 +149,14 @@ void Pass(const std::vector<double>& y, const std::vector<double>& a, const std:
     CRing& deviations = work.deviations;
     means.Reset(capacity);
     deviations.Reset(capacity);
-    const auto value = [&y, zeroLow](size_t i) { return zeroLow && y[i] < kMeanBaselineZeroBelow ? 0.0 : y[i]; };
+    const double* py = y.data();
+    const double* pa = a.data();
+    const double* pb = b.data();
+    double* pBaseline = baseline.data();
+    double* pNoise = noise.data();
+    const auto value = [py, zeroLow](int64_t i) { return zeroLow && py[i] < kMeanBaselineZeroBelow ? 0.0 : py[i]; };
     double meanSum = 0.0;
-    uint32_t meanCount = 0;
+    int32_t meanCount = 0;
     double deviationSum = 0.0;
     int32_t deviationCount = 0;
     double previousLimit = 0.0;
@@ -138,54 +164,34 @@ void Pass(const std::vector<double>& y, const std::vector<double>& a, const std:
 
     for (int64_t i = 0; i < count + window; ++i)
     {
-        if (means.OldestIs(i - window))
-        {
-            meanSum -= means.PopOldest();
-            --meanCount;
-        }
-        if (deviations.OldestIs(i - window))
-        {
-            deviationSum -= deviations.PopOldest();
-            --deviationCount;
-        }
+        meanSum -= means.TakeOldestOf(i - window, meanCount);
+        deviationSum -= deviations.TakeOldestOf(i - window, deviationCount);
         const bool inData = i < count;
-        const auto ui = static_cast<size_t>(i);
-        const double limit = inData ? (2.0 / 3.0) * b[ui] : 0.0;
-        bool entered = false;
-        const double yi = inData ? value(ui) : 0.0;
-        if (inData && (!useThreshold || yi > threshold) && measure(yi - a[ui]) <= limit)
-        {
-            means.Push(yi, i);
-            meanSum += yi;
-            ++meanCount;
-            entered = true;
-        }
-        const double mean = meanCount == 0 ? 0.0 : meanSum / meanCount;
+        const double limit = inData ? (2.0 / 3.0) * pb[i] : 0.0;
+        const double yi = inData ? value(i) : 0.0;
+        const bool entered =
+            inData && (!useThreshold || yi > threshold) && measure(yi - (inData ? pa[i] : 0.0)) <= limit;
+        meanSum += means.Offer(entered, yi, i, meanCount);
+        const double mean = meanCount == 0 ? 0.0 : meanSum / static_cast<uint32_t>(meanCount);
         const int64_t centre = i - half;
         double level = 0.0;
         if (i >= half)
         {
-            if ((entered || !inData) && centre < count)
+            if (centre < count)
             {
-                const double d = measure(value(static_cast<size_t>(centre)) - mean);
-                if (d <= limit && !(i > window && d > previousLimit))
-                {
-                    deviations.Push(d * d, i);
-                    deviationSum += d * d;
-                    ++deviationCount;
-                }
+                const double d = measure(value(centre) - mean);
+                const bool enters =
+                    (entered || !inData) && d <= limit && !(i > window && d > previousLimit);
+                deviationSum += deviations.Offer(enters, d * d, i, deviationCount);
+                pBaseline[centre] = mean;
             }
             const double quotient = deviationSum / std::max(deviationCount, 1);
             level = 3.0 * std::sqrt(quotient > 0.0 ? quotient : 0.0);
-            if (centre < count)
-            {
-                baseline[static_cast<size_t>(centre)] = mean;
-            }
         }
         previousLimit = (2.0 / 3.0) * level;
         if (i >= window)
         {
-            noise[static_cast<size_t>(i - window)] = level;
+            pNoise[i - window] = level;
         }
     }
 }
