@@ -1,9 +1,13 @@
 #include "toolbox/filters/noise/MeanBaselineNoise.h"
 
+#include <omp.h>
+
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstddef>
 #include <limits>
+#include <thread>
 #include <utility>
 
 namespace KORU::QOR
@@ -74,11 +78,28 @@ struct SPassWork
     CRing deviations;
 };
 
+// The hand-over between two passes that run at once, the later one on the
+// series of the earlier: the steps the earlier has done, the steps this
+// one has done, and whether the passes are to stop. Without them a pass
+// runs on series that are complete.
+struct SPassSync
+{
+    const std::atomic<int64_t>* inputDone = nullptr;
+    std::atomic<int64_t>* done = nullptr;
+    const std::atomic<bool>* cancelled = nullptr;
+};
+
 // One pass (see MeanBaselineNoisePass) over the values of y, with values
-// below kMeanBaselineZeroBelow taken as 0.0 when `zeroLow` is set.
-void Pass(const std::vector<double>& y, const std::vector<double>& a, const std::vector<double>& b, int32_t w,
+// below kMeanBaselineZeroBelow taken as 0.0 when `zeroLow` is set; false
+// when the sync's cancel stopped it.
+bool Pass(const std::vector<double>& y, const std::vector<double>& a, const std::vector<double>& b, int32_t w,
           std::vector<double>& baseline, std::vector<double>& noise, bool useThreshold, double threshold,
-          bool absoluteDeviations, bool zeroLow, SPassWork& work);
+          bool absoluteDeviations, bool zeroLow, SPassWork& work, const SPassSync& sync = {});
+
+// The steps of a pass between two hand-overs.
+constexpr int64_t kPassChunk = 8192;
+// Below this many points the passes run one after the other.
+constexpr size_t kPipelineMinimum = 65536;
 
 // The window growth factor of a midpoint mass.
 double WindowFactor(double midpoint)
@@ -127,16 +148,16 @@ void SizeOutput(std::vector<double>& out, size_t size, size_t n)
     std::fill(out.begin() + static_cast<std::ptrdiff_t>(n), out.end(), 0.0);
 }
 
-void Pass(const std::vector<double>& y, const std::vector<double>& a, const std::vector<double>& b, int32_t w,
+bool Pass(const std::vector<double>& y, const std::vector<double>& a, const std::vector<double>& b, int32_t w,
           std::vector<double>& baseline, std::vector<double>& noise, bool useThreshold, double threshold,
-          bool absoluteDeviations, bool zeroLow, SPassWork& work)
+          bool absoluteDeviations, bool zeroLow, SPassWork& work, const SPassSync& sync)
 {
     const size_t n = std::min({y.size(), a.size(), b.size()});
     SizeOutput(baseline, y.size(), n);
     SizeOutput(noise, y.size(), n);
     if (n == 0)
     {
-        return;
+        return true;
     }
     const int64_t count = static_cast<int64_t>(n);
     const int64_t window = std::max<int64_t>(w, 1);
@@ -162,38 +183,193 @@ void Pass(const std::vector<double>& y, const std::vector<double>& a, const std:
     double previousLimit = 0.0;
     const auto measure = [absoluteDeviations](double d) { return absoluteDeviations ? std::fabs(d) : d; };
 
-    for (int64_t i = 0; i < count + window; ++i)
+    const int64_t total = count + window;
+    for (int64_t start = 0; start < total; start += kPassChunk)
     {
-        meanSum -= means.TakeOldestOf(i - window, meanCount);
-        deviationSum -= deviations.TakeOldestOf(i - window, deviationCount);
-        const bool inData = i < count;
-        const double limit = inData ? (2.0 / 3.0) * pb[i] : 0.0;
-        const double yi = inData ? value(i) : 0.0;
-        const bool entered =
-            inData && (!useThreshold || yi > threshold) && measure(yi - (inData ? pa[i] : 0.0)) <= limit;
-        meanSum += means.Offer(entered, yi, i, meanCount);
-        const double mean = meanCount == 0 ? 0.0 : meanSum / static_cast<uint32_t>(meanCount);
-        const int64_t centre = i - half;
-        double level = 0.0;
-        if (i >= half)
+        const int64_t end = std::min(start + kPassChunk, total);
+        if (sync.inputDone != nullptr)
         {
-            if (centre < count)
+            // The steps up to end read the series of the earlier pass up to
+            // index end - 1, whose noise that pass writes at step end - 1 +
+            // window.
+            const int64_t needed = std::min(end + window, total);
+            while (sync.inputDone->load(std::memory_order_acquire) < needed)
             {
-                const double d = measure(value(centre) - mean);
-                const bool enters =
-                    (entered || !inData) && d <= limit && !(i > window && d > previousLimit);
-                deviationSum += deviations.Offer(enters, d * d, i, deviationCount);
-                pBaseline[centre] = mean;
+                if (sync.cancelled->load(std::memory_order_relaxed))
+                {
+                    return false;
+                }
+                std::this_thread::yield();
             }
-            const double quotient = deviationSum / std::max(deviationCount, 1);
-            level = 3.0 * std::sqrt(quotient > 0.0 ? quotient : 0.0);
         }
-        previousLimit = (2.0 / 3.0) * level;
-        if (i >= window)
+        if (sync.cancelled != nullptr && sync.cancelled->load(std::memory_order_relaxed))
         {
-            pNoise[i - window] = level;
+            return false;
+        }
+        for (int64_t i = start; i < end; ++i)
+        {
+            meanSum -= means.TakeOldestOf(i - window, meanCount);
+            deviationSum -= deviations.TakeOldestOf(i - window, deviationCount);
+            const bool inData = i < count;
+            const double limit = inData ? (2.0 / 3.0) * pb[i] : 0.0;
+            const double yi = inData ? value(i) : 0.0;
+            const bool entered =
+                inData && (!useThreshold || yi > threshold) && measure(yi - (inData ? pa[i] : 0.0)) <= limit;
+            meanSum += means.Offer(entered, yi, i, meanCount);
+            const double mean = meanCount == 0 ? 0.0 : meanSum / static_cast<uint32_t>(meanCount);
+            const int64_t centre = i - half;
+            double level = 0.0;
+            if (i >= half)
+            {
+                if (centre < count)
+                {
+                    const double d = measure(value(centre) - mean);
+                    bool enters = (entered || !inData) && d <= limit;
+                    // The previous noise comes from the running sum of the step
+                    // before through a division and a root: as a selection this
+                    // test would chain the steps one after the other, as a
+                    // branch (rarely taken) it lets them overlap.
+                    if (__builtin_expect(d > previousLimit, 0) && i > window)
+                    {
+                        enters = false;
+                    }
+                    deviationSum += deviations.Offer(enters, d * d, i, deviationCount);
+                    pBaseline[centre] = mean;
+                }
+                const double quotient = deviationSum / std::max(deviationCount, 1);
+                level = 3.0 * std::sqrt(quotient > 0.0 ? quotient : 0.0);
+            }
+            previousLimit = (2.0 / 3.0) * level;
+            if (i >= window)
+            {
+                pNoise[i - window] = level;
+            }
+        }
+        if (sync.done != nullptr)
+        {
+            sync.done->store(end, std::memory_order_release);
         }
     }
+    return true;
+}
+
+// The passes of MeanBaselineNoiseIterate (without recorded passes) two at
+// a time on the caller's threads: pass p + 1 runs on the series of pass p
+// as they come, a window behind it, and pass p + 2 starts once pass p is
+// judged. Each pass computes what it computes alone, and the passes are
+// judged one after the other in their order, so that the series are those
+// of the passes one after the other, bit for bit; a pass begun beyond the
+// last is dropped. Three pairs of series: the input of the pass being
+// judged (the result when it diverges), its output and the output of the
+// pass after it.
+void IteratePipelined(const std::vector<double>& y, int32_t window, double largest, bool useThreshold,
+                      double threshold, std::vector<double>& baseline, std::vector<double>& noise)
+{
+    const size_t n = y.size();
+    constexpr uint32_t kPairs = 3;
+    std::vector<double> bases[kPairs];
+    std::vector<double> noises[kPairs];
+    for (uint32_t k = 0; k + 1 < kPairs; ++k)
+    {
+        bases[k].resize(n);
+        noises[k].resize(n);
+    }
+    // The input of the first pass is the output of pass -1.
+    bases[kPairs - 1].assign(n, 0.0);
+    noises[kPairs - 1].assign(n, largest);
+    const int64_t total = static_cast<int64_t>(n) + std::max<int64_t>(window, 1);
+    std::atomic<int64_t> done[kPairs];
+    for (uint32_t k = 0; k < kPairs; ++k)
+    {
+        done[k].store(k + 1 == kPairs ? total : 0);
+    }
+    const auto capacity = static_cast<size_t>(std::min<int64_t>(std::max<int64_t>(window, 1), static_cast<int64_t>(n)));
+    SPassWork work[2];
+    for (SPassWork& w : work)
+    {
+        w.means.Reset(capacity);
+        w.deviations.Reset(capacity);
+    }
+    std::atomic<uint32_t> judged{0};
+    std::atomic<bool> stopped{false};
+    uint32_t resultPair = kPairs - 1;
+    double previousChange = std::numeric_limits<double>::max();
+    double reference = 1.0;
+    const auto waitFor = [&](uint32_t passes)
+    {
+        while (judged.load(std::memory_order_acquire) < passes && !stopped.load(std::memory_order_acquire))
+        {
+            std::this_thread::yield();
+        }
+        return !stopped.load(std::memory_order_acquire);
+    };
+
+#pragma omp parallel
+    {
+        const auto workers = static_cast<uint32_t>(std::min(omp_get_num_threads(), 2));
+        const auto me = static_cast<uint32_t>(omp_get_thread_num());
+        for (uint32_t pass = me; me < workers && pass < kMeanBaselineMaxPasses; pass += workers)
+        {
+            // The pair this pass writes held the output of pass - 3, the
+            // input of pass - 2: it is free once pass - 2 is judged.
+            if (pass >= 2 && !waitFor(pass - 1))
+            {
+                break;
+            }
+            const uint32_t out = pass % kPairs;
+            const uint32_t in = (pass + kPairs - 1) % kPairs;
+            const SPassSync sync{&done[in], &done[out], &stopped};
+            if (!Pass(y, bases[in], noises[in], window, bases[out], noises[out], useThreshold, threshold, false,
+                      true, work[me], sync))
+            {
+                break;
+            }
+            double change = 0.0;
+            double sum = 0.0;
+            const double* a = bases[in].data();
+            const double* c = bases[out].data();
+            for (size_t i = 0; i < n; ++i)
+            {
+                change += std::fabs(a[i] - c[i]);
+                sum += c[i];
+            }
+            change /= static_cast<double>(n);
+            if (!waitFor(pass))
+            {
+                break;
+            }
+            // Judged in the order of the passes, as one after the other.
+            bool stop = false;
+            if (pass == 0)
+            {
+                reference = std::max(1.0, sum / static_cast<double>(n));
+            }
+            if (change > previousChange)
+            {
+                resultPair = in;
+                stop = true;
+            }
+            else if (change / reference < 0.06 || pass + 1 == kMeanBaselineMaxPasses)
+            {
+                resultPair = out;
+                stop = true;
+            }
+            previousChange = change;
+            // The pair that pass + 2 writes starts empty for its reader.
+            done[(pass + 2) % kPairs].store(0, std::memory_order_relaxed);
+            if (stop)
+            {
+                stopped.store(true, std::memory_order_release);
+            }
+            judged.store(pass + 1, std::memory_order_release);
+            if (stop)
+            {
+                break;
+            }
+        }
+    }
+    baseline = std::move(bases[resultPair]);
+    noise = std::move(noises[resultPair]);
 }
 
 } // namespace
@@ -224,6 +400,18 @@ std::vector<std::vector<double>> MeanBaselineNoiseIterate(const std::vector<doub
         }
     }
     const int32_t window = MeanBaselineWindowLength(y, calibrator);
+    if (!recordPasses && n >= kPipelineMinimum && omp_get_max_threads() >= 2 && !omp_in_parallel())
+    {
+        std::vector<double> noise;
+        std::vector<double> baseline;
+        IteratePipelined(y, window, largest, useThreshold, threshold, baseline, noise);
+        if (keepBaseline)
+        {
+            result.push_back(std::move(baseline));
+        }
+        result.push_back(std::move(noise));
+        return result;
+    }
     std::vector<double> a(n, 0.0);
     std::vector<double> b(n, largest);
     std::vector<double> c;
