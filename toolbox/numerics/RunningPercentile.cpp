@@ -224,13 +224,14 @@ const T* DataOrNull(const std::vector<T>& v)
 }
 
 // Below this many results per stretch, or below kWindowsPerStretch windows,
-// a signal is not split: a stretch starts with a sort of one window, which
-// a stretch of many windows' length repays.
-constexpr uint64_t kMinimumStretch = 16384;
+// a signal is not split: a stretch starts with a sort of one window, and a
+// parallel region waits for each of its threads to arrive, which on a loaded
+// machine costs more than a short signal gains.
+constexpr uint64_t kMinimumStretch = 131072;
 constexpr uint64_t kWindowsPerStretch = 4;
 // Stretches per thread: more stretches than threads, handed out one by one,
-// so that a thread that the system keeps waiting (a loaded machine) holds up
-// only the stretch it has while the others take the rest.
+// so that a thread that the system keeps waiting holds up only the stretch
+// it has while the others take the rest.
 constexpr uint64_t kStretchesPerThread = 4;
 
 // Whether every sample is a number and none is -0.0. The sorted window then
@@ -353,7 +354,10 @@ uint32_t RunningPercentile(const double* input, uint64_t N, uint64_t w, double p
     if (stretches > 1 && !omp_in_parallel() && Splittable(input, N))
     {
         bool failed = false;
-#pragma omp parallel for schedule(dynamic, 1) reduction(|| : failed)
+        // No more threads than stretches (and never more than the caller's):
+        // a thread without a stretch would only be waited for.
+        const int team = static_cast<int>(std::min(threads, stretches));
+#pragma omp parallel for schedule(dynamic, 1) reduction(|| : failed) num_threads(team)
         for (int64_t k = 0; k < static_cast<int64_t>(stretches); ++k)
         {
             const auto s = static_cast<uint64_t>(k);

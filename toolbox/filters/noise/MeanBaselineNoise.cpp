@@ -98,8 +98,10 @@ bool Pass(const std::vector<double>& y, const std::vector<double>& a, const std:
 
 // The steps of a pass between two hand-overs.
 constexpr int64_t kPassChunk = 8192;
-// Below this many points the passes run one after the other.
-constexpr size_t kPipelineMinimum = 65536;
+// Below this many points the passes run one after the other: the start of
+// a second thread (on a loaded machine, a wait for it) costs more than a
+// shorter spectrum gains.
+constexpr size_t kPipelineMinimum = 262144;
 
 // The window growth factor of a midpoint mass.
 double WindowFactor(double midpoint)
@@ -304,7 +306,10 @@ void IteratePipelined(const std::vector<double>& y, int32_t window, double large
         return !stopped.load(std::memory_order_acquire);
     };
 
-#pragma omp parallel
+    // Two workers at most, and no more than the caller's threads: a thread
+    // without a pass would only be waited for at the end of the region.
+    const int team = std::min(omp_get_max_threads(), 2);
+#pragma omp parallel num_threads(team)
     {
         const auto workers = static_cast<uint32_t>(std::min(omp_get_num_threads(), 2));
         const auto me = static_cast<uint32_t>(omp_get_thread_num());

@@ -37,8 +37,8 @@ struct SCase
 
 TEST(MeanBaselineNoiseThreads, SeveralThreadsGiveTheSeriesOfOneThreadBitForBit)
 {
-    // 200,000 points (long enough for two passes at once) on mass =
-    // 300 + 0.01 i: a window of some 45,000 points.
+    // 300,000 points (long enough for two passes at once) on mass =
+    // 300 + 0.01 i: a window of some 64,000 points.
     CCalibrator calibrator(CLinearCalibrationConstants(300.0, 0.01));
     const SCase cases[] = {
         {"flat noise", 20.0, 0.0, 0, 0.0, false},
@@ -53,7 +53,7 @@ TEST(MeanBaselineNoiseThreads, SeveralThreadsGiveTheSeriesOfOneThreadBitForBit)
     {
         std::mt19937_64 random(7);
         std::normal_distribution<double> noise(c.baseline, 2.0);
-        std::vector<double> y(200000);
+        std::vector<double> y(300000);
         for (size_t i = 0; i < y.size(); ++i)
         {
             y[i] = std::max(0.0, noise(random) + c.drift * static_cast<double>(i));
