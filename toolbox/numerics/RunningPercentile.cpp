@@ -223,8 +223,16 @@ const T* DataOrNull(const std::vector<T>& v)
     return v.empty() ? nullptr : v.data();
 }
 
-// Below this many results per stretch a signal is not split.
+// Below this many results per stretch, or below kWindowsPerStretch windows,
+// a signal is not split: a stretch starts with a sort of one window, and a
+// parallel region waits for each of its threads to arrive, which on a loaded
+// machine costs more than a short signal gains.
 constexpr uint64_t kMinimumStretch = 131072;
+constexpr uint64_t kWindowsPerStretch = 4;
+// Stretches per thread: more stretches than threads, handed out one by one,
+// so that a thread that the system keeps waiting holds up only the stretch
+// it has while the others take the rest.
+constexpr uint64_t kStretchesPerThread = 4;
 
 // Whether every sample is a number and none is -0.0. The sorted window then
 // holds the samples ordered by value and, among equal values, newest first,
@@ -341,11 +349,15 @@ uint32_t RunningPercentile(const double* input, uint64_t N, uint64_t w, double p
     // window of its own on a thread of the caller's count; the results are
     // those of one run from the start (see Splittable).
     const auto threads = static_cast<uint64_t>(std::max(1, omp_get_max_threads()));
-    const uint64_t stretches = std::min(threads, count / kMinimumStretch);
+    const uint64_t shortest = std::max(kMinimumStretch, kWindowsPerStretch * w);
+    const uint64_t stretches = threads > 1 ? std::min(threads * kStretchesPerThread, count / shortest) : 1;
     if (stretches > 1 && !omp_in_parallel() && Splittable(input, N))
     {
         bool failed = false;
-#pragma omp parallel for schedule(static, 1) reduction(|| : failed)
+        // No more threads than stretches (and never more than the caller's):
+        // a thread without a stretch would only be waited for.
+        const int team = static_cast<int>(std::min(threads, stretches));
+#pragma omp parallel for schedule(dynamic, 1) reduction(|| : failed) num_threads(team)
         for (int64_t k = 0; k < static_cast<int64_t>(stretches); ++k)
         {
             const auto s = static_cast<uint64_t>(k);

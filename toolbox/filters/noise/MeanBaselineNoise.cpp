@@ -1,9 +1,13 @@
 #include "toolbox/filters/noise/MeanBaselineNoise.h"
 
+#include <omp.h>
+
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstddef>
 #include <limits>
+#include <thread>
 #include <utility>
 
 namespace KORU::QOR
@@ -13,50 +17,58 @@ namespace
 {
 
 // The entries of one running sum in the order they entered: a ring over
-// at most `capacity` entries. An entry enters at step i and leaves at step
-// i + window, so no more than the window's length (nor more than the
-// points) are ever held at once.
+// the values and the steps they entered at. An entry enters at step i and
+// leaves at step i + window, so no more than the window's length (nor more
+// than the points) are ever held at once; one slot more than that keeps
+// the slot at the tail free, so that a step may write it whether or not its
+// entry enters. The updates are selections rather than branches: whether a
+// point enters the mean or a deviation the sum is data-dependent and not
+// predictable. A free slot holds kNoStep, below every step asked for, or a
+// step that has left already: neither is a step that leaves later.
 class CRing
 {
 public:
     void Reset(size_t capacity)
     {
-        m_Entries.resize(std::max<size_t>(capacity, 1));
+        m_nCapacity = capacity + 1;
+        m_Values.assign(m_nCapacity, 0.0);
+        m_Steps.assign(m_nCapacity, kNoStep);
         m_nHead = 0;
-        m_nSize = 0;
+        m_nTail = 0;
     }
 
-    bool OldestIs(int64_t index) const { return m_nSize > 0 && m_Entries[m_nHead].index == index; }
-
-    double PopOldest()
+    // The value of the oldest entry when it entered at `step` (and leaves
+    // now), else 0.0; subtracting 0.0 leaves any sum as it is, bit for bit.
+    double TakeOldestOf(int64_t step, int32_t& count)
     {
-        const double value = m_Entries[m_nHead].value;
-        m_nHead = m_nHead + 1 == m_Entries.size() ? 0 : m_nHead + 1;
-        --m_nSize;
+        const bool leaves = m_Steps[m_nHead] == step;
+        const double value = leaves ? m_Values[m_nHead] : 0.0;
+        const size_t next = m_nHead + 1 == m_nCapacity ? 0 : m_nHead + 1;
+        m_nHead = leaves ? next : m_nHead;
+        count -= leaves ? 1 : 0;
         return value;
     }
 
-    void Push(double value, int64_t index)
+    // Enters value at `step` when `enters`, and returns what the sum adds:
+    // the value, or -0.0, which leaves any sum as it is, bit for bit.
+    double Offer(bool enters, double value, int64_t step, int32_t& count)
     {
-        size_t tail = m_nHead + m_nSize;
-        if (tail >= m_Entries.size())
-        {
-            tail -= m_Entries.size();
-        }
-        m_Entries[tail] = {value, index};
-        ++m_nSize;
+        m_Values[m_nTail] = value;
+        m_Steps[m_nTail] = enters ? step : kNoStep;
+        const size_t next = m_nTail + 1 == m_nCapacity ? 0 : m_nTail + 1;
+        m_nTail = enters ? next : m_nTail;
+        count += enters ? 1 : 0;
+        return enters ? value : -0.0;
     }
 
 private:
-    struct SEntry
-    {
-        double value;
-        int64_t index;
-    };
+    static constexpr int64_t kNoStep = std::numeric_limits<int64_t>::min();
 
-    std::vector<SEntry> m_Entries;
+    std::vector<double> m_Values;
+    std::vector<int64_t> m_Steps;
+    size_t m_nCapacity = 1;
     size_t m_nHead = 0;
-    size_t m_nSize = 0;
+    size_t m_nTail = 0;
 };
 
 // The two rings of a pass, kept over the passes of one estimate.
@@ -66,11 +78,30 @@ struct SPassWork
     CRing deviations;
 };
 
+// The hand-over between two passes that run at once, the later one on the
+// series of the earlier: the steps the earlier has done, the steps this
+// one has done, and whether the passes are to stop. Without them a pass
+// runs on series that are complete.
+struct SPassSync
+{
+    const std::atomic<int64_t>* inputDone = nullptr;
+    std::atomic<int64_t>* done = nullptr;
+    const std::atomic<bool>* cancelled = nullptr;
+};
+
 // One pass (see MeanBaselineNoisePass) over the values of y, with values
-// below kMeanBaselineZeroBelow taken as 0.0 when `zeroLow` is set.
-void Pass(const std::vector<double>& y, const std::vector<double>& a, const std::vector<double>& b, int32_t w,
+// below kMeanBaselineZeroBelow taken as 0.0 when `zeroLow` is set; false
+// when the sync's cancel stopped it.
+bool Pass(const std::vector<double>& y, const std::vector<double>& a, const std::vector<double>& b, int32_t w,
           std::vector<double>& baseline, std::vector<double>& noise, bool useThreshold, double threshold,
-          bool absoluteDeviations, bool zeroLow, SPassWork& work);
+          bool absoluteDeviations, bool zeroLow, SPassWork& work, const SPassSync& sync = {});
+
+// The steps of a pass between two hand-overs.
+constexpr int64_t kPassChunk = 8192;
+// Below this many points the passes run one after the other: the start of
+// a second thread (on a loaded machine, a wait for it) costs more than a
+// shorter spectrum gains.
+constexpr size_t kPipelineMinimum = 262144;
 
 // The window growth factor of a midpoint mass.
 double WindowFactor(double midpoint)
@@ -106,16 +137,29 @@ void MeanBaselineNoisePass(const std::vector<double>& y, const std::vector<doubl
 namespace
 {
 
-void Pass(const std::vector<double>& y, const std::vector<double>& a, const std::vector<double>& b, int32_t w,
+// Sizes an output of the pass to the points of y. Every index below n is
+// written by the pass, so that an output that already has its size keeps
+// its memory and only the indexes from n on are cleared.
+void SizeOutput(std::vector<double>& out, size_t size, size_t n)
+{
+    if (out.size() != size)
+    {
+        out.assign(size, 0.0);
+        return;
+    }
+    std::fill(out.begin() + static_cast<std::ptrdiff_t>(n), out.end(), 0.0);
+}
+
+bool Pass(const std::vector<double>& y, const std::vector<double>& a, const std::vector<double>& b, int32_t w,
           std::vector<double>& baseline, std::vector<double>& noise, bool useThreshold, double threshold,
-          bool absoluteDeviations, bool zeroLow, SPassWork& work)
+          bool absoluteDeviations, bool zeroLow, SPassWork& work, const SPassSync& sync)
 {
     const size_t n = std::min({y.size(), a.size(), b.size()});
-    baseline.assign(y.size(), 0.0);
-    noise.assign(y.size(), 0.0);
+    SizeOutput(baseline, y.size(), n);
+    SizeOutput(noise, y.size(), n);
     if (n == 0)
     {
-        return;
+        return true;
     }
     const int64_t count = static_cast<int64_t>(n);
     const int64_t window = std::max<int64_t>(w, 1);
@@ -128,66 +172,209 @@ void Pass(const std::vector<double>& y, const std::vector<double>& a, const std:
     CRing& deviations = work.deviations;
     means.Reset(capacity);
     deviations.Reset(capacity);
-    const auto value = [&y, zeroLow](size_t i) { return zeroLow && y[i] < kMeanBaselineZeroBelow ? 0.0 : y[i]; };
+    const double* py = y.data();
+    const double* pa = a.data();
+    const double* pb = b.data();
+    double* pBaseline = baseline.data();
+    double* pNoise = noise.data();
+    const auto value = [py, zeroLow](int64_t i) { return zeroLow && py[i] < kMeanBaselineZeroBelow ? 0.0 : py[i]; };
     double meanSum = 0.0;
-    uint32_t meanCount = 0;
+    int32_t meanCount = 0;
     double deviationSum = 0.0;
     int32_t deviationCount = 0;
     double previousLimit = 0.0;
     const auto measure = [absoluteDeviations](double d) { return absoluteDeviations ? std::fabs(d) : d; };
 
-    for (int64_t i = 0; i < count + window; ++i)
+    const int64_t total = count + window;
+    for (int64_t start = 0; start < total; start += kPassChunk)
     {
-        if (means.OldestIs(i - window))
+        const int64_t end = std::min(start + kPassChunk, total);
+        if (sync.inputDone != nullptr)
         {
-            meanSum -= means.PopOldest();
-            --meanCount;
-        }
-        if (deviations.OldestIs(i - window))
-        {
-            deviationSum -= deviations.PopOldest();
-            --deviationCount;
-        }
-        const bool inData = i < count;
-        const auto ui = static_cast<size_t>(i);
-        const double limit = inData ? (2.0 / 3.0) * b[ui] : 0.0;
-        bool entered = false;
-        const double yi = inData ? value(ui) : 0.0;
-        if (inData && (!useThreshold || yi > threshold) && measure(yi - a[ui]) <= limit)
-        {
-            means.Push(yi, i);
-            meanSum += yi;
-            ++meanCount;
-            entered = true;
-        }
-        const double mean = meanCount == 0 ? 0.0 : meanSum / meanCount;
-        const int64_t centre = i - half;
-        double level = 0.0;
-        if (i >= half)
-        {
-            if ((entered || !inData) && centre < count)
+            // The steps up to end read the series of the earlier pass up to
+            // index end - 1, whose noise that pass writes at step end - 1 +
+            // window.
+            const int64_t needed = std::min(end + window, total);
+            while (sync.inputDone->load(std::memory_order_acquire) < needed)
             {
-                const double d = measure(value(static_cast<size_t>(centre)) - mean);
-                if (d <= limit && !(i > window && d > previousLimit))
+                if (sync.cancelled->load(std::memory_order_relaxed))
                 {
-                    deviations.Push(d * d, i);
-                    deviationSum += d * d;
-                    ++deviationCount;
+                    return false;
                 }
-            }
-            const double quotient = deviationSum / std::max(deviationCount, 1);
-            level = 3.0 * std::sqrt(quotient > 0.0 ? quotient : 0.0);
-            if (centre < count)
-            {
-                baseline[static_cast<size_t>(centre)] = mean;
+                std::this_thread::yield();
             }
         }
-        previousLimit = (2.0 / 3.0) * level;
-        if (i >= window)
+        if (sync.cancelled != nullptr && sync.cancelled->load(std::memory_order_relaxed))
         {
-            noise[static_cast<size_t>(i - window)] = level;
+            return false;
+        }
+        for (int64_t i = start; i < end; ++i)
+        {
+            meanSum -= means.TakeOldestOf(i - window, meanCount);
+            deviationSum -= deviations.TakeOldestOf(i - window, deviationCount);
+            const bool inData = i < count;
+            const double limit = inData ? (2.0 / 3.0) * pb[i] : 0.0;
+            const double yi = inData ? value(i) : 0.0;
+            const bool entered =
+                inData && (!useThreshold || yi > threshold) && measure(yi - (inData ? pa[i] : 0.0)) <= limit;
+            meanSum += means.Offer(entered, yi, i, meanCount);
+            const double mean = meanCount == 0 ? 0.0 : meanSum / static_cast<uint32_t>(meanCount);
+            const int64_t centre = i - half;
+            double level = 0.0;
+            if (i >= half)
+            {
+                if (centre < count)
+                {
+                    const double d = measure(value(centre) - mean);
+                    bool enters = (entered || !inData) && d <= limit;
+                    // The previous noise comes from the running sum of the step
+                    // before through a division and a root: as a selection this
+                    // test would chain the steps one after the other, as a
+                    // branch (rarely taken) it lets them overlap.
+                    if (__builtin_expect(d > previousLimit, 0) && i > window)
+                    {
+                        enters = false;
+                    }
+                    deviationSum += deviations.Offer(enters, d * d, i, deviationCount);
+                    pBaseline[centre] = mean;
+                }
+                const double quotient = deviationSum / std::max(deviationCount, 1);
+                level = 3.0 * std::sqrt(quotient > 0.0 ? quotient : 0.0);
+            }
+            previousLimit = (2.0 / 3.0) * level;
+            if (i >= window)
+            {
+                pNoise[i - window] = level;
+            }
+        }
+        if (sync.done != nullptr)
+        {
+            sync.done->store(end, std::memory_order_release);
         }
     }
+    return true;
+}
+
+// The passes of MeanBaselineNoiseIterate (without recorded passes) two at
+// a time on the caller's threads: pass p + 1 runs on the series of pass p
+// as they come, a window behind it, and pass p + 2 starts once pass p is
+// judged. Each pass computes what it computes alone, and the passes are
+// judged one after the other in their order, so that the series are those
+// of the passes one after the other, bit for bit; a pass begun beyond the
+// last is dropped. Three pairs of series: the input of the pass being
+// judged (the result when it diverges), its output and the output of the
+// pass after it.
+void IteratePipelined(const std::vector<double>& y, int32_t window, double largest, bool useThreshold,
+                      double threshold, std::vector<double>& baseline, std::vector<double>& noise)
+{
+    const size_t n = y.size();
+    constexpr uint32_t kPairs = 3;
+    std::vector<double> bases[kPairs];
+    std::vector<double> noises[kPairs];
+    for (uint32_t k = 0; k + 1 < kPairs; ++k)
+    {
+        bases[k].resize(n);
+        noises[k].resize(n);
+    }
+    // The input of the first pass is the output of pass -1.
+    bases[kPairs - 1].assign(n, 0.0);
+    noises[kPairs - 1].assign(n, largest);
+    const int64_t total = static_cast<int64_t>(n) + std::max<int64_t>(window, 1);
+    std::atomic<int64_t> done[kPairs];
+    for (uint32_t k = 0; k < kPairs; ++k)
+    {
+        done[k].store(k + 1 == kPairs ? total : 0);
+    }
+    const auto capacity = static_cast<size_t>(std::min<int64_t>(std::max<int64_t>(window, 1), static_cast<int64_t>(n)));
+    SPassWork work[2];
+    for (SPassWork& w : work)
+    {
+        w.means.Reset(capacity);
+        w.deviations.Reset(capacity);
+    }
+    std::atomic<uint32_t> judged{0};
+    std::atomic<bool> stopped{false};
+    uint32_t resultPair = kPairs - 1;
+    double previousChange = std::numeric_limits<double>::max();
+    double reference = 1.0;
+    const auto waitFor = [&](uint32_t passes)
+    {
+        while (judged.load(std::memory_order_acquire) < passes && !stopped.load(std::memory_order_acquire))
+        {
+            std::this_thread::yield();
+        }
+        return !stopped.load(std::memory_order_acquire);
+    };
+
+    // Two workers at most, and no more than the caller's threads: a thread
+    // without a pass would only be waited for at the end of the region.
+    const int team = std::min(omp_get_max_threads(), 2);
+#pragma omp parallel num_threads(team)
+    {
+        const auto workers = static_cast<uint32_t>(std::min(omp_get_num_threads(), 2));
+        const auto me = static_cast<uint32_t>(omp_get_thread_num());
+        for (uint32_t pass = me; me < workers && pass < kMeanBaselineMaxPasses; pass += workers)
+        {
+            // The pair this pass writes held the output of pass - 3, the
+            // input of pass - 2: it is free once pass - 2 is judged.
+            if (pass >= 2 && !waitFor(pass - 1))
+            {
+                break;
+            }
+            const uint32_t out = pass % kPairs;
+            const uint32_t in = (pass + kPairs - 1) % kPairs;
+            const SPassSync sync{&done[in], &done[out], &stopped};
+            if (!Pass(y, bases[in], noises[in], window, bases[out], noises[out], useThreshold, threshold, false,
+                      true, work[me], sync))
+            {
+                break;
+            }
+            double change = 0.0;
+            double sum = 0.0;
+            const double* a = bases[in].data();
+            const double* c = bases[out].data();
+            for (size_t i = 0; i < n; ++i)
+            {
+                change += std::fabs(a[i] - c[i]);
+                sum += c[i];
+            }
+            change /= static_cast<double>(n);
+            if (!waitFor(pass))
+            {
+                break;
+            }
+            // Judged in the order of the passes, as one after the other.
+            bool stop = false;
+            if (pass == 0)
+            {
+                reference = std::max(1.0, sum / static_cast<double>(n));
+            }
+            if (change > previousChange)
+            {
+                resultPair = in;
+                stop = true;
+            }
+            else if (change / reference < 0.06 || pass + 1 == kMeanBaselineMaxPasses)
+            {
+                resultPair = out;
+                stop = true;
+            }
+            previousChange = change;
+            // The pair that pass + 2 writes starts empty for its reader.
+            done[(pass + 2) % kPairs].store(0, std::memory_order_relaxed);
+            if (stop)
+            {
+                stopped.store(true, std::memory_order_release);
+            }
+            judged.store(pass + 1, std::memory_order_release);
+            if (stop)
+            {
+                break;
+            }
+        }
+    }
+    baseline = std::move(bases[resultPair]);
+    noise = std::move(noises[resultPair]);
 }
 
 } // namespace
@@ -218,6 +405,18 @@ std::vector<std::vector<double>> MeanBaselineNoiseIterate(const std::vector<doub
         }
     }
     const int32_t window = MeanBaselineWindowLength(y, calibrator);
+    if (!recordPasses && n >= kPipelineMinimum && omp_get_max_threads() >= 2 && !omp_in_parallel())
+    {
+        std::vector<double> noise;
+        std::vector<double> baseline;
+        IteratePipelined(y, window, largest, useThreshold, threshold, baseline, noise);
+        if (keepBaseline)
+        {
+            result.push_back(std::move(baseline));
+        }
+        result.push_back(std::move(noise));
+        return result;
+    }
     std::vector<double> a(n, 0.0);
     std::vector<double> b(n, largest);
     std::vector<double> c;
