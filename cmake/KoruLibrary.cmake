@@ -218,3 +218,18 @@ function(koru_tests folder)
                  ENVIRONMENT_MODIFICATION "KORU_REGISTRY_FILE=set:${scratch}/registry.txt")
   endforeach()
 endfunction()
+
+# Compiles library NAME with OpenMP: its objects and its shared form take
+# the compiler flags, while the programs and libraries that link its static
+# archive link only the run time.
+function(koru_library_openmp name)
+  find_package(OpenMP REQUIRED COMPONENTS CXX)
+  foreach(t IN ITEMS ${name}_objects ${name})
+    if(TARGET ${t})
+      target_link_libraries(${t} PRIVATE OpenMP::OpenMP_CXX)
+    endif()
+  endforeach()
+  if(TARGET ${name}_static)
+    target_link_libraries(${name}_static INTERFACE "$<LINK_ONLY:OpenMP::OpenMP_CXX>")
+  endif()
+endfunction()
