@@ -128,6 +128,7 @@ int32_t CEMGaussPatternFunctorImp::Residuals(const std::vector<double>& x, std::
     } catch (const std::bad_alloc&) {
         // A profile may be half made: the next call makes them all anew.
         m_vProfileSources.clear();
+        m_vSpareSources.clear();
         return kNotFitted;
     }
 }
@@ -141,28 +142,54 @@ int32_t CEMGaussPatternFunctorImp::ResidualsOnWindows(const std::vector<double>&
     m_vHasWindow.resize(n);
     m_vWindowProfiles.resize(n);
     m_vProfileSources.resize(n);
+    m_vSpareProfiles.resize(n);
+    m_vSpareSources.resize(n);
     std::vector<bool> listed(n, false);
     for (const int32_t j : m_vDirty)
-        if (j >= 0 && static_cast<size_t>(j) < n)
+        if (j >= 0 && static_cast<size_t>(j) < n) {
             listed[static_cast<size_t>(j)] = true;
+            // A pattern marked dirty may have changed in what no source
+            // records: neither kept profile stands for it any more.
+            m_vProfileSources[static_cast<size_t>(j)].made = false;
+            m_vSpareSources[static_cast<size_t>(j)].made = false;
+        }
     m_vDirty.clear();
     const bool sameGrid = x == m_vProfileGrid;
     if (!sameGrid)
         m_vProfileGrid = x;
-    for (size_t j = 0; j < n; ++j) {
-        const SProfileSource& source = m_vProfileSources[j];
+    // Whether a kept profile was made from the pattern as it is now.
+    const auto current = [this](const SProfileSource& source, size_t j) {
         const CPatternFunctor* pattern = m_vPatterns[j];
-        if (!sameGrid || !source.made ||
-            (pattern && (source.positions != pattern->GetPositions() ||
-                         source.lower != pattern->GetFirstParameter() ||
-                         source.upper != pattern->GetSecondParameter())) ||
-            !(source.weight == m_vReference[2 * j + 1]))
-            listed[j] = true;
+        return source.made &&
+               !(pattern && (source.positions != pattern->GetPositions() ||
+                             source.lower != pattern->GetFirstParameter() ||
+                             source.upper != pattern->GetSecondParameter())) &&
+               source.weight == m_vReference[2 * j + 1];
+    };
+    // Patterns whose spare profile is the one they need now: it is taken
+    // back, and the products with it are formed again below.
+    std::vector<bool> restored(n, false);
+    for (size_t j = 0; j < n; ++j) {
+        if (sameGrid && current(m_vProfileSources[j], j))
+            continue;
+        listed[j] = true;
+        std::swap(m_vProfileSources[j], m_vSpareSources[j]);
+        std::swap(m_vWindowProfiles[j], m_vSpareProfiles[j]);
+        restored[j] = sameGrid && current(m_vProfileSources[j], j);
     }
+    // Kept profiles are made on the grid of the evaluation that made them:
+    // on a new grid none stands for a pattern any more.
+    if (!sameGrid)
+        for (SProfileSource& spare : m_vSpareSources)
+            spare.made = false;
     std::vector<double> window;
     for (size_t j = 0; j < n; ++j) {
         if (!listed[j])
             continue;
+        if (restored[j]) {
+            m_vHasWindow[j] = m_vPatterns[j] && Window(*m_vPatterns[j], m, m_vLo[j], m_vHi[j]);
+            continue;
+        }
         SProfileSource& source = m_vProfileSources[j];
         source.made = true;
         source.weight = m_vReference[2 * j + 1];

@@ -82,6 +82,13 @@ private:
         double weight = 0.0;
     };
     std::vector<SProfileSource> m_vProfileSources;
+    // Per pattern the profile it had before its last change, with its
+    // source. A numeric Jacobian moves one pattern per column and puts it
+    // back for the next one: the profile of the point it returns to is then
+    // taken from here instead of being made again. A profile depends only on
+    // its source, so that a kept one equals the one made anew bit for bit.
+    std::vector<std::vector<double>> m_vSpareProfiles;
+    std::vector<SProfileSource> m_vSpareSources;
 };
 
 } // namespace KORU::QOR
