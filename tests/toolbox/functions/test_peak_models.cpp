@@ -498,6 +498,39 @@ TEST(PatternFunctors, GaussPatternPadsCutsAndShifts)
     EXPECT_THROW(CGaussPatternFunctor({}, 0.5, {1.0}), EXCEPTION::CBaseException);
 }
 
+TEST(PatternFunctors, GaussPatternProfileEqualsTheWalkOverEveryPoint)
+{
+    // The profile skips the points left of each line's reach by bisection:
+    // it must equal, bit for bit, the walk over all points, also where a
+    // line's cut falls exactly on a grid point, where lines lie beyond either
+    // end of the grid, and for widths that are not positive.
+    struct SCase
+    {
+        const char* name;
+        std::vector<double> positions;
+        double width;
+    };
+    const SCase cases[] = {
+        {"lines inside", {201.0, 202.0, 203.5}, 0.05},
+        {"cut on a grid point", {200.7}, 0.1}, // 200.7 - 7 * 0.1 = 200.0, a grid point
+        {"left of the grid", {150.0, 199.9}, 0.03},
+        {"right of the grid", {204.9, 260.0}, 0.2},
+        {"wide", {202.0}, 30.0},
+        {"zero width", {202.0}, 0.0},
+        {"negative width", {202.0}, -0.1},
+    };
+    const std::vector<double> x = Grid(200.0, 0.01, 500);
+    for (const SCase& c : cases) {
+        CGaussPatternFunctor g(c.positions, c.width, std::vector<double>(c.positions.size(), 2.5));
+        std::vector<double> out;
+        g.Values(x, out);
+        std::vector<double> walk(x.size(), 0.0);
+        for (const double mean : c.positions)
+            AddGaussProfiles(x.data(), walk.data(), static_cast<uint32_t>(x.size()), mean, c.width, 2.5, true, 1);
+        EXPECT_EQ(out, walk) << c.name;
+    }
+}
+
 TEST(PatternFunctors, EMGPatternPeaksAtItsIntensity)
 {
     for (const double tau : {0.002, 0.02, 1e-9}) {
