@@ -126,16 +126,17 @@ void AddEMGLine(const std::vector<double>& x, std::vector<double>& out, double m
         return;
     }
     const size_t start = static_cast<size_t>(std::lower_bound(x.begin(), x.end(), mean) - x.begin());
+    const CEMGLine line(mean, sigma, tau, area);
     double largest = 0.0;
     for (size_t k = start; k < x.size(); ++k) {
-        const double v = EMGValue(x[k], mean, sigma, tau, area, 0);
+        const double v = line(x[k]);
         out[k] += v;
         largest = std::max(largest, v);
         if (v < kEMGLineCut * largest)
             break;
     }
     for (size_t k = start; k-- > 0;) {
-        const double v = EMGValue(x[k], mean, sigma, tau, area, 0);
+        const double v = line(x[k]);
         out[k] += v;
         largest = std::max(largest, v);
         if (v < kEMGLineCut * largest)
