@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <new>
 
 namespace KORU::QOR
@@ -129,6 +130,8 @@ int32_t CEMGaussPatternFunctorImp::Residuals(const std::vector<double>& x, std::
         // A profile may be half made: the next call makes them all anew.
         m_vProfileSources.clear();
         m_vSpareSources.clear();
+        m_vPairs.clear();
+        m_vRhsSlots.clear();
         return kNotFitted;
     }
 }
@@ -192,6 +195,7 @@ int32_t CEMGaussPatternFunctorImp::ResidualsOnWindows(const std::vector<double>&
         }
         SProfileSource& source = m_vProfileSources[j];
         source.made = true;
+        source.id = ++m_nLastProfileId;
         source.weight = m_vReference[2 * j + 1];
         if (m_vPatterns[j]) {
             source.positions = m_vPatterns[j]->GetPositions();
@@ -212,19 +216,54 @@ int32_t CEMGaussPatternFunctorImp::ResidualsOnWindows(const std::vector<double>&
     }
 
     // Every product that involves a listed pattern, over the grid points both
-    // windows hold and where both profiles exceed the floor.
+    // windows hold and where both profiles exceed the floor. A product is
+    // kept with the ids of the two profiles it was formed of, in two slots
+    // per pair: one pattern of the pair taken back to its spare profile finds
+    // its product with the other one there.
+    m_vPairs.resize(n * n);
+    // A right-hand side is kept the same way, with the id of its profile,
+    // as long as the measurements stay the same bit for bit.
+    m_vRhsSlots.resize(n);
+    if (m_vRhsMeasurements.size() != m ||
+        (m != 0 && std::memcmp(m_vRhsMeasurements.data(), y.data(), m * sizeof(double)) != 0)) {
+        m_vRhsMeasurements.assign(y.begin(), y.begin() + static_cast<std::ptrdiff_t>(m));
+        std::fill(m_vRhsSlots.begin(), m_vRhsSlots.end(), SRhsSlots{});
+    }
     for (size_t r = 0; r < n; ++r) {
         const auto& wr = m_vWindowProfiles[r];
-        // The measurements may differ from call to call: every right-hand
-        // side is taken again.
-        double rhs = 0.0;
-        for (size_t k = 0; k < wr.size(); ++k)
-            if (wr[k] > kProfileFloor)
-                rhs += y[m_vLo[r] + k] * wr[k];
-        m_vRhs[r] = rhs;
+        SRhsSlots& kept = m_vRhsSlots[r];
+        const uint64_t id = m_vProfileSources[r].id;
+        if (kept.spareId == id) {
+            std::swap(kept.currentId, kept.spareId);
+            std::swap(kept.currentValue, kept.spareValue);
+        }
+        if (kept.currentId == id) {
+            m_vRhs[r] = kept.currentValue;
+        } else {
+            double rhs = 0.0;
+            for (size_t k = 0; k < wr.size(); ++k)
+                if (wr[k] > kProfileFloor)
+                    rhs += y[m_vLo[r] + k] * wr[k];
+            m_vRhs[r] = rhs;
+            kept.spareId = kept.currentId;
+            kept.spareValue = kept.currentValue;
+            kept.currentId = id;
+            kept.currentValue = rhs;
+        }
         for (size_t c = r; c < n; ++c) {
             if (!listed[r] && !listed[c])
                 continue;
+            SPairProducts& pair = m_vPairs[r * n + c];
+            const uint64_t idR = m_vProfileSources[r].id;
+            const uint64_t idC = m_vProfileSources[c].id;
+            if (pair.spare.first == idR && pair.spare.second == idC) {
+                std::swap(pair.current, pair.spare);
+                std::swap(pair.currentValue, pair.spareValue);
+            }
+            if (pair.current.first == idR && pair.current.second == idC) {
+                m_Products(r, c) = pair.currentValue;
+                continue;
+            }
             const auto& wc = m_vWindowProfiles[c];
             double s = 0.0;
             if (!wr.empty() && !wc.empty()) {
@@ -238,6 +277,10 @@ int32_t CEMGaussPatternFunctorImp::ResidualsOnWindows(const std::vector<double>&
                 }
             }
             m_Products(r, c) = s;
+            pair.spare = pair.current;
+            pair.spareValue = pair.currentValue;
+            pair.current = {idR, idC};
+            pair.currentValue = s;
         }
     }
 

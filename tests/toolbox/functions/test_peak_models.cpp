@@ -695,6 +695,7 @@ TEST(PatternSetFunctor, ProfilesTakenBackAfterAStepEqualFreshOnes)
         double lowerB;
         double gridStart;
         bool markB;
+        double measurementScale = 1.0;
     };
     const std::vector<double> base = {0.5, 0.0, -0.5};
     const SStep walk[] = {
@@ -710,6 +711,10 @@ TEST(PatternSetFunctor, ProfilesTakenBackAfterAStepEqualFreshOnes)
         {{0.5, 1e-8, -0.5}, 60.0, 0.0, false},
         {base, 60.0, 0.0, true},                     // b back, but marked dirty
         {{0.6, 0.1, -0.4}, 60.0, 0.0, false},        // a trial step moving all
+        {base, 60.0, 0.0, false},
+        {{0.5 + 1e-8, 0.0, -0.5}, 60.0, 0.0, false, 1.5}, // new measurements
+        {base, 60.0, 0.0, false, 1.5},
+        {{0.5, 1e-8, -0.5}, 60.0, 0.0, false},            // the first ones again
         {base, 60.0, 0.0, false},
     };
     struct SSet
@@ -737,6 +742,8 @@ TEST(PatternSetFunctor, ProfilesTakenBackAfterAStepEqualFreshOnes)
             if (s.markB)
                 f.MarkPatternDirty(1);
             std::vector<double> r = y;
+            for (double& v : r)
+                v *= s.measurementScale;
             f.Residuals(Grid(s.gridStart, 0.1, 200), r, -1);
             std::vector<double> p;
             f.GetParameters(p);
