@@ -51,9 +51,25 @@ double CGaussPatternFunctor::Value(double x)
 uint32_t CGaussPatternFunctor::Values(const std::vector<double>& x, std::vector<double>& out)
 {
     out.assign(x.size(), 0.0);
-    for (size_t i = 0; i < m_vPositions.size(); ++i)
-        AddGaussProfiles(m_Helper, x.data(), out.data(), static_cast<int32_t>(x.size()), m_vPositions[i], m_dWidth,
-                         m_vIntensities[i], true, 1);
+    for (size_t i = 0; i < m_vPositions.size(); ++i) {
+        const double mean = m_vPositions[i];
+        // The profile adds a line only where z = (x - mean) / width lies
+        // above -kGaussCutSigmas and stops at the first point at or beyond
+        // +kGaussCutSigmas. On the ascending x, z is computed exactly as
+        // there and rounds monotonically, so the points left of the line's
+        // reach are found by bisection instead of being walked one by one;
+        // the same points get the same values.
+        size_t first = 0;
+        if (m_dWidth > 0.0 && std::isfinite(mean) && std::isfinite(m_dWidth)) {
+            const double width = m_dWidth;
+            first = static_cast<size_t>(
+                std::partition_point(x.begin(), x.end(),
+                                     [mean, width](double v) { return !((v - mean) / width > -kGaussCutSigmas); }) -
+                x.begin());
+        }
+        AddGaussProfiles(m_Helper, x.data() + first, out.data() + first, static_cast<int32_t>(x.size() - first),
+                         mean, m_dWidth, m_vIntensities[i], true, 1);
+    }
     return static_cast<uint32_t>(m_vPositions.size());
 }
 
@@ -110,16 +126,17 @@ void AddEMGLine(const std::vector<double>& x, std::vector<double>& out, double m
         return;
     }
     const size_t start = static_cast<size_t>(std::lower_bound(x.begin(), x.end(), mean) - x.begin());
+    const CEMGLine line(mean, sigma, tau, area);
     double largest = 0.0;
     for (size_t k = start; k < x.size(); ++k) {
-        const double v = EMGValue(x[k], mean, sigma, tau, area, 0);
+        const double v = line(x[k]);
         out[k] += v;
         largest = std::max(largest, v);
         if (v < kEMGLineCut * largest)
             break;
     }
     for (size_t k = start; k-- > 0;) {
-        const double v = EMGValue(x[k], mean, sigma, tau, area, 0);
+        const double v = line(x[k]);
         out[k] += v;
         largest = std::max(largest, v);
         if (v < kEMGLineCut * largest)

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <new>
 
 namespace KORU::QOR
@@ -128,6 +129,9 @@ int32_t CEMGaussPatternFunctorImp::Residuals(const std::vector<double>& x, std::
     } catch (const std::bad_alloc&) {
         // A profile may be half made: the next call makes them all anew.
         m_vProfileSources.clear();
+        m_vSpareSources.clear();
+        m_vPairs.clear();
+        m_vRhsSlots.clear();
         return kNotFitted;
     }
 }
@@ -141,30 +145,57 @@ int32_t CEMGaussPatternFunctorImp::ResidualsOnWindows(const std::vector<double>&
     m_vHasWindow.resize(n);
     m_vWindowProfiles.resize(n);
     m_vProfileSources.resize(n);
+    m_vSpareProfiles.resize(n);
+    m_vSpareSources.resize(n);
     std::vector<bool> listed(n, false);
     for (const int32_t j : m_vDirty)
-        if (j >= 0 && static_cast<size_t>(j) < n)
+        if (j >= 0 && static_cast<size_t>(j) < n) {
             listed[static_cast<size_t>(j)] = true;
+            // A pattern marked dirty may have changed in what no source
+            // records: neither kept profile stands for it any more.
+            m_vProfileSources[static_cast<size_t>(j)].made = false;
+            m_vSpareSources[static_cast<size_t>(j)].made = false;
+        }
     m_vDirty.clear();
     const bool sameGrid = x == m_vProfileGrid;
     if (!sameGrid)
         m_vProfileGrid = x;
-    for (size_t j = 0; j < n; ++j) {
-        const SProfileSource& source = m_vProfileSources[j];
+    // Whether a kept profile was made from the pattern as it is now.
+    const auto current = [this](const SProfileSource& source, size_t j) {
         const CPatternFunctor* pattern = m_vPatterns[j];
-        if (!sameGrid || !source.made ||
-            (pattern && (source.positions != pattern->GetPositions() ||
-                         source.lower != pattern->GetFirstParameter() ||
-                         source.upper != pattern->GetSecondParameter())) ||
-            !(source.weight == m_vReference[2 * j + 1]))
-            listed[j] = true;
+        return source.made &&
+               !(pattern && (source.positions != pattern->GetPositions() ||
+                             source.lower != pattern->GetFirstParameter() ||
+                             source.upper != pattern->GetSecondParameter())) &&
+               source.weight == m_vReference[2 * j + 1];
+    };
+    // Patterns whose spare profile is the one they need now: it is taken
+    // back, and the products with it are formed again below.
+    std::vector<bool> restored(n, false);
+    for (size_t j = 0; j < n; ++j) {
+        if (sameGrid && current(m_vProfileSources[j], j))
+            continue;
+        listed[j] = true;
+        std::swap(m_vProfileSources[j], m_vSpareSources[j]);
+        std::swap(m_vWindowProfiles[j], m_vSpareProfiles[j]);
+        restored[j] = sameGrid && current(m_vProfileSources[j], j);
     }
+    // Kept profiles are made on the grid of the evaluation that made them:
+    // on a new grid none stands for a pattern any more.
+    if (!sameGrid)
+        for (SProfileSource& spare : m_vSpareSources)
+            spare.made = false;
     std::vector<double> window;
     for (size_t j = 0; j < n; ++j) {
         if (!listed[j])
             continue;
+        if (restored[j]) {
+            m_vHasWindow[j] = m_vPatterns[j] && Window(*m_vPatterns[j], m, m_vLo[j], m_vHi[j]);
+            continue;
+        }
         SProfileSource& source = m_vProfileSources[j];
         source.made = true;
+        source.id = ++m_nLastProfileId;
         source.weight = m_vReference[2 * j + 1];
         if (m_vPatterns[j]) {
             source.positions = m_vPatterns[j]->GetPositions();
@@ -185,19 +216,54 @@ int32_t CEMGaussPatternFunctorImp::ResidualsOnWindows(const std::vector<double>&
     }
 
     // Every product that involves a listed pattern, over the grid points both
-    // windows hold and where both profiles exceed the floor.
+    // windows hold and where both profiles exceed the floor. A product is
+    // kept with the ids of the two profiles it was formed of, in two slots
+    // per pair: one pattern of the pair taken back to its spare profile finds
+    // its product with the other one there.
+    m_vPairs.resize(n * n);
+    // A right-hand side is kept the same way, with the id of its profile,
+    // as long as the measurements stay the same bit for bit.
+    m_vRhsSlots.resize(n);
+    if (m_vRhsMeasurements.size() != m ||
+        (m != 0 && std::memcmp(m_vRhsMeasurements.data(), y.data(), m * sizeof(double)) != 0)) {
+        m_vRhsMeasurements.assign(y.begin(), y.begin() + static_cast<std::ptrdiff_t>(m));
+        std::fill(m_vRhsSlots.begin(), m_vRhsSlots.end(), SRhsSlots{});
+    }
     for (size_t r = 0; r < n; ++r) {
         const auto& wr = m_vWindowProfiles[r];
-        // The measurements may differ from call to call: every right-hand
-        // side is taken again.
-        double rhs = 0.0;
-        for (size_t k = 0; k < wr.size(); ++k)
-            if (wr[k] > kProfileFloor)
-                rhs += y[m_vLo[r] + k] * wr[k];
-        m_vRhs[r] = rhs;
+        SRhsSlots& kept = m_vRhsSlots[r];
+        const uint64_t id = m_vProfileSources[r].id;
+        if (kept.spareId == id) {
+            std::swap(kept.currentId, kept.spareId);
+            std::swap(kept.currentValue, kept.spareValue);
+        }
+        if (kept.currentId == id) {
+            m_vRhs[r] = kept.currentValue;
+        } else {
+            double rhs = 0.0;
+            for (size_t k = 0; k < wr.size(); ++k)
+                if (wr[k] > kProfileFloor)
+                    rhs += y[m_vLo[r] + k] * wr[k];
+            m_vRhs[r] = rhs;
+            kept.spareId = kept.currentId;
+            kept.spareValue = kept.currentValue;
+            kept.currentId = id;
+            kept.currentValue = rhs;
+        }
         for (size_t c = r; c < n; ++c) {
             if (!listed[r] && !listed[c])
                 continue;
+            SPairProducts& pair = m_vPairs[r * n + c];
+            const uint64_t idR = m_vProfileSources[r].id;
+            const uint64_t idC = m_vProfileSources[c].id;
+            if (pair.spare.first == idR && pair.spare.second == idC) {
+                std::swap(pair.current, pair.spare);
+                std::swap(pair.currentValue, pair.spareValue);
+            }
+            if (pair.current.first == idR && pair.current.second == idC) {
+                m_Products(r, c) = pair.currentValue;
+                continue;
+            }
             const auto& wc = m_vWindowProfiles[c];
             double s = 0.0;
             if (!wr.empty() && !wc.empty()) {
@@ -211,6 +277,10 @@ int32_t CEMGaussPatternFunctorImp::ResidualsOnWindows(const std::vector<double>&
                 }
             }
             m_Products(r, c) = s;
+            pair.spare = pair.current;
+            pair.spareValue = pair.currentValue;
+            pair.current = {idR, idC};
+            pair.currentValue = s;
         }
     }
 

@@ -14,6 +14,7 @@
 #include "toolbox/numerics/DenseMatrix.h"
 
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 namespace KORU::QOR
@@ -76,12 +77,43 @@ private:
     struct SProfileSource
     {
         bool made = false;
+        // Set anew whenever the profile is made; 0 for none.
+        uint64_t id = 0;
         std::vector<double> positions;
         double lower = 0.0;
         double upper = 0.0;
         double weight = 0.0;
     };
     std::vector<SProfileSource> m_vProfileSources;
+    // Per pattern the profile it had before its last change, with its
+    // source. A numeric Jacobian moves one pattern per column and puts it
+    // back for the next one: the profile of the point it returns to is then
+    // taken from here instead of being made again. A profile depends only on
+    // its source, so that a kept one equals the one made anew bit for bit.
+    std::vector<std::vector<double>> m_vSpareProfiles;
+    std::vector<SProfileSource> m_vSpareSources;
+    uint64_t m_nLastProfileId = 0;
+    // Per pair r <= c (at r n + c) the last two products formed, each with
+    // the ids of its two profiles (0 for none).
+    struct SPairProducts
+    {
+        std::pair<uint64_t, uint64_t> current{0, 0};
+        std::pair<uint64_t, uint64_t> spare{0, 0};
+        double currentValue = 0.0;
+        double spareValue = 0.0;
+    };
+    std::vector<SPairProducts> m_vPairs;
+    // Per pattern its last two right-hand sides with the ids of their
+    // profiles, for the measurements kept beside them.
+    struct SRhsSlots
+    {
+        uint64_t currentId = 0;
+        uint64_t spareId = 0;
+        double currentValue = 0.0;
+        double spareValue = 0.0;
+    };
+    std::vector<SRhsSlots> m_vRhsSlots;
+    std::vector<double> m_vRhsMeasurements;
 };
 
 } // namespace KORU::QOR

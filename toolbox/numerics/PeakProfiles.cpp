@@ -179,17 +179,33 @@ double ScaledErfc(double u)
     return sum / (u * std::sqrt(std::numbers::pi));
 }
 
+CEMGLine::CEMGLine(double mean, double sigma, double tau, double area)
+    : m_dMean(mean), m_dSigma(sigma), m_dTau(tau), m_dArea(area), m_bGaussian(IsGaussianEMG(sigma, tau))
+{
+    if (m_bGaussian)
+        return;
+    const SDoubleSum ratio = Quotient({sigma, 0.0}, tau);
+    m_dRatioHi = ratio.hi;
+    m_dRatioLo = ratio.lo;
+    m_dScale = area / (2.0 * tau);
+}
+
 double EMGValue(double x, double mean, double sigma, double tau, double area, int32_t /*flag*/)
 {
-    if (IsGaussianEMG(sigma, tau))
-        return GaussianOfArea(x, mean, sigma, area);
-    const SDoubleSum z = Standardised(x, mean, sigma);
-    const SDoubleSum ratio = Quotient({sigma, 0.0}, tau);
+    return CEMGLine(mean, sigma, tau, area)(x);
+}
+
+double CEMGLine::operator()(double x) const
+{
+    if (m_bGaussian)
+        return GaussianOfArea(x, m_dMean, m_dSigma, m_dArea);
+    const SDoubleSum z = Standardised(x, m_dMean, m_dSigma);
+    const SDoubleSum ratio = {m_dRatioHi, m_dRatioLo};
     // ratio - z is formed exactly before it is rounded: near u = 0 both may
     // be large and nearly equal.
     const SDoubleSum diff = TwoSum(ratio.hi, -z.hi);
     const double u = (diff.hi + (diff.lo + (ratio.lo - z.lo))) / std::numbers::sqrt2;
-    const double scale = area / (2.0 * tau);
+    const double scale = m_dScale;
     double value = 0.0;
     if (u >= 0.0) {
         // exp(-z^2 / 2) and the prefactor meet in ScaledExp, so that a small
@@ -218,8 +234,9 @@ void AddEMGProfiles(const double* x, double* y, int32_t count, double mean, doub
         AddGaussProfiles(x, y, n, mean, sigma, area / (sigma * std::sqrt(2.0 * std::numbers::pi)), add, 0);
         return;
     }
+    const CEMGLine line(mean, sigma, tau, area);
     for (uint32_t i = 0; i < n; ++i) {
-        const double v = EMGValue(x[i], mean, sigma, tau, area, 0);
+        const double v = line(x[i]);
         y[i] = add ? y[i] + v : v;
     }
 }

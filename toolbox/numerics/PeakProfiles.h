@@ -58,6 +58,27 @@ double ScaledErfc(double u);
 // The flag is ignored.
 double EMGValue(double x, double mean, double sigma, double tau, double area, int32_t flag);
 
+// EMGValue of one line at one point after another: the quotient sigma / tau
+// and the prefactor area / (2 tau), which depend on the line alone, are
+// formed once. Each value is the one EMGValue gives for the same arguments,
+// bit for bit (EMGValue is this class at a single point).
+class CEMGLine
+{
+public:
+    CEMGLine(double mean, double sigma, double tau, double area);
+    double operator()(double x) const;
+
+private:
+    double m_dMean;
+    double m_dSigma;
+    double m_dTau;
+    double m_dArea;
+    bool m_bGaussian;
+    double m_dRatioHi = 0.0;
+    double m_dRatioLo = 0.0;
+    double m_dScale = 0.0;
+};
+
 // The form on a status holder, which it does not touch.
 inline double EMGValue(CRandomDeviates& /*holder*/, double x, double mean, double sigma, double tau, double area,
                        int32_t flag)

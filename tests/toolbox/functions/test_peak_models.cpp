@@ -498,6 +498,39 @@ TEST(PatternFunctors, GaussPatternPadsCutsAndShifts)
     EXPECT_THROW(CGaussPatternFunctor({}, 0.5, {1.0}), EXCEPTION::CBaseException);
 }
 
+TEST(PatternFunctors, GaussPatternProfileEqualsTheWalkOverEveryPoint)
+{
+    // The profile skips the points left of each line's reach by bisection:
+    // it must equal, bit for bit, the walk over all points, also where a
+    // line's cut falls exactly on a grid point, where lines lie beyond either
+    // end of the grid, and for widths that are not positive.
+    struct SCase
+    {
+        const char* name;
+        std::vector<double> positions;
+        double width;
+    };
+    const SCase cases[] = {
+        {"lines inside", {201.0, 202.0, 203.5}, 0.05},
+        {"cut on a grid point", {200.7}, 0.1}, // 200.7 - 7 * 0.1 = 200.0, a grid point
+        {"left of the grid", {150.0, 199.9}, 0.03},
+        {"right of the grid", {204.9, 260.0}, 0.2},
+        {"wide", {202.0}, 30.0},
+        {"zero width", {202.0}, 0.0},
+        {"negative width", {202.0}, -0.1},
+    };
+    const std::vector<double> x = Grid(200.0, 0.01, 500);
+    for (const SCase& c : cases) {
+        CGaussPatternFunctor g(c.positions, c.width, std::vector<double>(c.positions.size(), 2.5));
+        std::vector<double> out;
+        g.Values(x, out);
+        std::vector<double> walk(x.size(), 0.0);
+        for (const double mean : c.positions)
+            AddGaussProfiles(x.data(), walk.data(), static_cast<uint32_t>(x.size()), mean, c.width, 2.5, true, 1);
+        EXPECT_EQ(out, walk) << c.name;
+    }
+}
+
 TEST(PatternFunctors, EMGPatternPeaksAtItsIntensity)
 {
     for (const double tau : {0.002, 0.02, 1e-9}) {
@@ -646,4 +679,81 @@ TEST(PatternSetFunctor, ModeOneWeightsAreParameters)
     EXPECT_EQ(f.Residuals(x, y, -1), 1);
     EXPECT_NEAR(y[1], 1.4, 1e-12);
     EXPECT_NEAR(y[2], -0.4, 1e-12);
+}
+
+TEST(PatternSetFunctor, ProfilesTakenBackAfterAStepEqualFreshOnes)
+{
+    // A numeric Jacobian moves one pattern per column and the previous one
+    // back; the set keeps each pattern's profile from before its last change
+    // and takes it back when it is needed again. Every evaluation of the
+    // walk below must give, bit for bit, what a set built at that state
+    // gives in its first evaluation, also where a point is left and reached
+    // again across a change of window, grid or marked pattern.
+    struct SStep
+    {
+        std::vector<double> offsets;
+        double lowerB;
+        double gridStart;
+        bool markB;
+        double measurementScale = 1.0;
+    };
+    const std::vector<double> base = {0.5, 0.0, -0.5};
+    const SStep walk[] = {
+        {base, 60.0, 0.0, false},
+        {{0.5 + 1e-8, 0.0, -0.5}, 60.0, 0.0, false}, // column 1
+        {{0.5, 1e-8, -0.5}, 60.0, 0.0, false},       // column 2: a back
+        {{0.5, 0.0, -0.5 + 1e-8}, 60.0, 0.0, false}, // column 3: b back
+        {base, 60.0, 0.0, false},                    // c back
+        {{0.5 + 1e-8, 0.0, -0.5}, 75.0, 0.0, false}, // a moved, b's window narrowed
+        {base, 60.0, 0.0, false},                    // both back: b's spare is the narrow one
+        {{0.5, 1e-8, -0.5}, 60.0, 0.05, false},      // a new grid
+        {base, 60.0, 0.0, false},                    // back to the first grid
+        {{0.5, 1e-8, -0.5}, 60.0, 0.0, false},
+        {base, 60.0, 0.0, true},                     // b back, but marked dirty
+        {{0.6, 0.1, -0.4}, 60.0, 0.0, false},        // a trial step moving all
+        {base, 60.0, 0.0, false},
+        {{0.5 + 1e-8, 0.0, -0.5}, 60.0, 0.0, false, 1.5}, // new measurements
+        {base, 60.0, 0.0, false, 1.5},
+        {{0.5, 1e-8, -0.5}, 60.0, 0.0, false},            // the first ones again
+        {base, 60.0, 0.0, false},
+    };
+    struct SSet
+    {
+        std::vector<double> y;
+        CGaussPatternFunctor a{{5.0, 6.0}, 0.2, {1.0, 0.5}};
+        CGaussPatternFunctor b{{8.0, 9.0}, 0.3, {1.0, 0.8}};
+        CGaussPatternFunctor c{{11.0}, 0.25, {1.0}};
+        CEMGaussPatternFunctorImp f{std::vector<CPatternFunctor*>{&a, &b, &c}, 2};
+        SSet()
+        {
+            a.SetLowerBound(30.0);
+            a.SetUpperBound(90.0);
+            b.SetUpperBound(120.0);
+            c.SetLowerBound(90.0);
+            c.SetUpperBound(150.0);
+            for (const double v : Grid(0.0, 0.1, 200))
+                y.push_back(3.0 * a.Value(v + 0.05) + 2.0 * b.Value(v) + c.Value(v - 0.1));
+            f.SetParameters({5.0, 2.0, 8.0, 1.0, 11.0, 1.0});
+        }
+        std::vector<double> Evaluate(const SStep& s)
+        {
+            b.SetLowerBound(s.lowerB);
+            f.SetFreeParameters(s.offsets);
+            if (s.markB)
+                f.MarkPatternDirty(1);
+            std::vector<double> r = y;
+            for (double& v : r)
+                v *= s.measurementScale;
+            f.Residuals(Grid(s.gridStart, 0.1, 200), r, -1);
+            std::vector<double> p;
+            f.GetParameters(p);
+            r.insert(r.end(), p.begin(), p.end());
+            return r;
+        }
+    };
+    SSet kept;
+    for (size_t i = 0; i < std::size(walk); ++i) {
+        SSet fresh;
+        EXPECT_EQ(kept.Evaluate(walk[i]), fresh.Evaluate(walk[i])) << "step " << i;
+    }
 }
