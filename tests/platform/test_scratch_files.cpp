@@ -2,6 +2,8 @@
 // writes, and the paths it refuses without writing anything.
 #include "platform/ScratchFiles.h"
 
+#include "tests/support/ScratchDir.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -24,12 +26,6 @@ class ScratchFilesTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        const char* base = std::getenv("KORU_TEST_TMP");
-        const fs::path root = base != nullptr ? fs::path(base) : fs::temp_directory_path();
-        fs::create_directories(root);
-        std::string pattern = (root / "sfXXXXXX").string();
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        m_Dir = pattern;
         if (const char* old = std::getenv("TMPDIR"))
         {
             m_SavedTmpDir = old;
@@ -45,17 +41,16 @@ protected:
         {
             unsetenv("TMPDIR");
         }
-        std::error_code ignored;
-        fs::remove_all(m_Dir, ignored);
     }
-    std::string Path(const std::string& name) const { return (fs::path(m_Dir) / name).string(); }
+    std::string Path(const std::string& name) const { return m_Scratch.File(name); }
     std::string Content(const std::string& name) const
     {
         std::ifstream in(Path(name), std::ios::binary);
         return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
     }
 
-    std::string m_Dir;
+    KORU::TEST::CScratchDir m_Scratch{"sf"};
+    const std::string m_Dir = m_Scratch.Str();
     std::optional<std::string> m_SavedTmpDir;
 };
 
