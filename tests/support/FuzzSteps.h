@@ -1,4 +1,4 @@
-// Steps that the fuzz entries of the readers share: a step that may fail
+// Steps that the fuzz entries share: a step that may fail
 // with the exceptions a hostile file may cause, and the values of one
 // profile or line data object in every form.
 #pragma once

@@ -8,6 +8,7 @@
 // Built as a libFuzzer program (fuzz_element_definition) when the compiler
 // is clang. The test suite runs the same entry over a seed corpus of the
 // definition tests' texts (test_element_definition_fuzz_seeds).
+#include "tests/support/FuzzSteps.h"
 #include "toolbox/chemistry/ElementDefinition.h"
 #include "toolbox/chemistry/PerioTab.h"
 
@@ -17,29 +18,13 @@
 #include <memory>
 #include <string>
 
-namespace
-{
-
-void Try(const std::function<void()>& step)
-{
-    try
-    {
-        step();
-    }
-    catch (const std::exception&)
-    {
-    }
-}
-
-} // namespace
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     const std::string text(reinterpret_cast<const char*>(data), size);
-    Try([&] { KORU::QOR::CElementDefinition definition(text); });
-    Try([&] { KORU::QOR::CIsotopeDefinition definition(text); });
-    Try([&] { KORU::QOR::CCompositeDefinition definition(text); });
-    Try(
+    KORU::TEST::FuzzStep([&] { KORU::QOR::CElementDefinition definition(text); });
+    KORU::TEST::FuzzStep([&] { KORU::QOR::CIsotopeDefinition definition(text); });
+    KORU::TEST::FuzzStep([&] { KORU::QOR::CCompositeDefinition definition(text); });
+    KORU::TEST::FuzzStep(
         [&]
         {
             const auto table =

@@ -8,6 +8,7 @@
 // Built as a libFuzzer program (fuzz_periodic_table) when the compiler is
 // clang. The test suite runs the same entry over a seed corpus of the table
 // tests' texts (test_periodic_table_fuzz_seeds).
+#include "tests/support/FuzzSteps.h"
 #include "toolbox/chemistry/PerioTab.h"
 
 #include <cstdint>
@@ -15,22 +16,6 @@
 #include <functional>
 #include <sstream>
 #include <string>
-
-namespace
-{
-
-void Try(const std::function<void()>& step)
-{
-    try
-    {
-        step();
-    }
-    catch (const std::exception&)
-    {
-    }
-}
-
-} // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
@@ -40,7 +25,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     }
     const bool userDefined = (data[0] & 1) != 0;
     const std::string text(reinterpret_cast<const char*>(data + 1), size - 1);
-    Try(
+    KORU::TEST::FuzzStep(
         [&]
         {
             KORU::QOR::CPerioTab table;
@@ -57,7 +42,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     while (std::getline(lines, line))
     {
         KORU::QOR::CPerioTabLineRecord record;
-        Try([&] { KORU::QOR::CPerioTab::ParseLine(record, line); });
+        KORU::TEST::FuzzStep([&] { KORU::QOR::CPerioTab::ParseLine(record, line); });
     }
     return 0;
 }

@@ -10,6 +10,7 @@
 // Built as a libFuzzer program (fuzz_sum_formula) when the compiler is
 // clang. The test suite runs the same entry over a seed corpus of the
 // grammar and mass fixtures (test_sum_formula_fuzz_seeds).
+#include "tests/support/FuzzSteps.h"
 #include "toolbox/chemistry/FormulaMass.h"
 #include "toolbox/chemistry/SumFormula.h"
 
@@ -23,17 +24,6 @@ namespace
 
 using KORU::SUMFORMULA::CSumFormula;
 
-void Try(const std::function<void()>& step)
-{
-    try
-    {
-        step();
-    }
-    catch (const std::exception&)
-    {
-    }
-}
-
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
@@ -45,7 +35,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const int32_t kind = data[0] % 4;
     const std::string text(reinterpret_cast<const char*>(data + 1), size - 1);
     static const KORU::SUMFORMULA::DefinitionList kResidues = {{"A", "C3H5NO"}, {"G", "C2H3NO"}};
-    Try(
+    KORU::TEST::FuzzStep(
         [&]
         {
             CSumFormula formula(text, kResidues, kind);
@@ -55,10 +45,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             again -= formula;
             formula.GetTotalCount();
             formula.Contains(again);
-            Try([&] { KORU::QOR::GetMonoisotopicMz(canonical, 1); });
-            Try([&] { KORU::QOR::GetAverageMz(canonical, 2); });
-            Try([&] { KORU::QOR::GetNominalMass(canonical); });
+            KORU::TEST::FuzzStep([&] { KORU::QOR::GetMonoisotopicMz(canonical, 1); });
+            KORU::TEST::FuzzStep([&] { KORU::QOR::GetAverageMz(canonical, 2); });
+            KORU::TEST::FuzzStep([&] { KORU::QOR::GetNominalMass(canonical); });
         });
-    Try([&] { KORU::QOR::GetMostAbundantMz(text, 1); });
+    KORU::TEST::FuzzStep([&] { KORU::QOR::GetMostAbundantMz(text, 1); });
     return 0;
 }

@@ -4,10 +4,14 @@
 #pragma once
 
 #include "toolbox/chemistry/AtomComposition.h"
+#include "toolbox/chemistry/PerioTab.h"
 #include "toolbox/chemistry/isotopes/IsoDist.h"
+#include "toolbox/chemistry/isotopes/IsotopeCluster.h"
+#include "toolbox/chemistry/isotopes/IsotopeClusterTree.h"
 
 #include <fstream>
 #include <map>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <utility>
@@ -49,6 +53,27 @@ inline SPeaks PeaksOf(const QOR::CIsoDist& dist)
     dist.GetMasses(peaks.masses);
     dist.GetIntensities(peaks.intensities);
     return peaks;
+}
+
+// Empties the process-wide caches of the cluster and the cluster tree.
+inline void ClearSharedCaches()
+{
+    QOR::CIsotopeCluster::ClearIsotopomerCache();
+    QOR::ISOCLUSTERTREE::CIsotopeClusterTree::ClearCache();
+}
+
+// A formula against a copy of the built-in table, or against a copy whose
+// carbon is almost all 13C.
+inline QOR::AtomComposition_t LabelledComposition(const std::string& formula, bool labelled)
+{
+    auto table = std::make_shared<QOR::CPerioTab>(*QOR::CPerioTab::GetBuiltInTable());
+    if (labelled)
+    {
+        table->SetAtom("C", "carbon", 6, {12.0, 13.00335}, {0.0001, 0.9999}, 4);
+    }
+    QOR::AtomComposition_t composition;
+    QOR::ParseAtomComposition(composition, table, formula);
+    return composition;
 }
 
 // The rows of isospec_fixtures.txt whose first two fields are kind and name,

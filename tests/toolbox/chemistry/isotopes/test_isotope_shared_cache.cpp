@@ -22,24 +22,11 @@ using namespace KORU::TEST;
 namespace
 {
 
-void ClearSharedCaches()
-{
-    CIsotopeCluster::ClearIsotopomerCache();
-    ISOCLUSTERTREE::CIsotopeClusterTree::ClearCache();
-}
-
 // Glucose against a copy of the built-in table, or against a copy whose
 // carbon is almost all 13C.
 AtomComposition_t Glucose(bool labelled)
 {
-    auto table = std::make_shared<CPerioTab>(*CPerioTab::GetBuiltInTable());
-    if (labelled)
-    {
-        table->SetAtom("C", "carbon", 6, {12.0, 13.00335}, {0.0001, 0.9999}, 4);
-    }
-    AtomComposition_t composition;
-    ParseAtomComposition(composition, table, "C6H12O6");
-    return composition;
+    return LabelledComposition("C6H12O6", labelled);
 }
 
 SPeaks Calculate(const AtomComposition_t& composition, int method, bool keepCache)

@@ -24,26 +24,6 @@ using namespace KORU::TEST;
 namespace
 {
 
-void ClearSharedCaches()
-{
-    CIsotopeCluster::ClearIsotopomerCache();
-    ISOCLUSTERTREE::CIsotopeClusterTree::ClearCache();
-}
-
-// A formula against a copy of the built-in table, or against a copy whose
-// carbon is almost all 13C.
-AtomComposition_t Composition(const std::string& formula, bool labelled)
-{
-    auto table = std::make_shared<CPerioTab>(*CPerioTab::GetBuiltInTable());
-    if (labelled)
-    {
-        table->SetAtom("C", "carbon", 6, {12.0, 13.00335}, {0.0001, 0.9999}, 4);
-    }
-    AtomComposition_t composition;
-    ParseAtomComposition(composition, table, formula);
-    return composition;
-}
-
 double ThresholdOf(int method)
 {
     return method == 7 ? 0.01 : 1e-3;
@@ -127,8 +107,8 @@ int CountDifferences(const std::vector<AtomComposition_t>& compositions, const s
 // kept cache: no thread is ever served the other table's elements.
 TEST(IsotopeThreads, SixteenThreadsOnTwoTablesGetTheirOwnTablesPatterns)
 {
-    const std::vector<AtomComposition_t> compositions{Composition("C6H12O6", false),
-                                                      Composition("C6H12O6", true)};
+    const std::vector<AtomComposition_t> compositions{LabelledComposition("C6H12O6", false),
+                                                      LabelledComposition("C6H12O6", true)};
     for (const int method : {4, 5, 6})
     {
         ASSERT_FALSE(Same(Calculate(compositions[0], method, false), Calculate(compositions[1], method, false)));
@@ -141,7 +121,7 @@ TEST(IsotopeThreads, SixteenThreadsOnTwoTablesGetTheirOwnTablesPatterns)
 TEST(IsotopeThreads, EveryMethodOnSeveralThreadsGivesTheOneThreadResult)
 {
     const std::vector<AtomComposition_t> compositions{
-        Composition("C6H12O6", false), Composition("C6H12O6", true), Composition("C43H66N12O12S2", false),
-        Composition("C43H66N12O12S2", true)};
+        LabelledComposition("C6H12O6", false), LabelledComposition("C6H12O6", true), LabelledComposition("C43H66N12O12S2", false),
+        LabelledComposition("C43H66N12O12S2", true)};
     EXPECT_EQ(CountDifferences(compositions, {1, 2, 3, 4, 5, 6, 7, 8}, 4, 3), 0);
 }

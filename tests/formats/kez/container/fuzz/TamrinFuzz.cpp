@@ -10,6 +10,7 @@
 //   CXX=clang++ cmake -DCMAKE_CXX_FLAGS=-fsanitize=fuzzer-no-link ...
 // The test suite runs the same entry over a seed corpus of fixtures and
 // their mutations (test_container_damage).
+#include "tests/support/FuzzSteps.h"
 #include "formats/kez/container/Tamrin.h"
 
 #include <cstdint>
@@ -59,17 +60,6 @@ private:
     std::string m_Folder;
 };
 
-void Try(const std::function<void()>& step)
-{
-    try
-    {
-        step();
-    }
-    catch (const std::exception&)
-    {
-    }
-}
-
 void Walk(CTamrin& tamrin)
 {
     std::vector<uint32_t> ids;
@@ -92,8 +82,8 @@ void Walk(CTamrin& tamrin)
         CBinary head;
         CBinary tail;
         bool ok = false;
-        Try([&] { tamrin.ReadDataBlock(id, type, flags, keys, content, &ok); });
-        Try([&] { tamrin.ReadDataBlockSplit(id, type, flags, keys, head, 4, tail, &ok); });
+        KORU::TEST::FuzzStep([&] { tamrin.ReadDataBlock(id, type, flags, keys, content, &ok); });
+        KORU::TEST::FuzzStep([&] { tamrin.ReadDataBlockSplit(id, type, flags, keys, head, 4, tail, &ok); });
     }
     for (const uint32_t type : {uint32_t{32}, uint32_t{316}})
     {
@@ -106,9 +96,9 @@ void Walk(CTamrin& tamrin)
         options.m_Keys = CKeyBlock::FromKeys(keys);
         bool filled = false;
         CBinary out;
-        Try([&] { tamrin.GetSummaries(options, out, filled); });
+        KORU::TEST::FuzzStep([&] { tamrin.GetSummaries(options, out, filled); });
     }
-    Try([&] { tamrin.Refresh(); });
+    KORU::TEST::FuzzStep([&] { tamrin.Refresh(); });
 }
 
 } // namespace
@@ -121,7 +111,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         out.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
     }
     CTamrin* tamrin = nullptr;
-    Try([&] { tamrin = CTamrin::GetTamrin(folder.File(), true); });
+    KORU::TEST::FuzzStep([&] { tamrin = CTamrin::GetTamrin(folder.File(), true); });
     if (tamrin != nullptr)
     {
         Walk(*tamrin);
