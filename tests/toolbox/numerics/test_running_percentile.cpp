@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <limits>
 #include <random>
 #include <vector>
@@ -235,3 +236,59 @@ TEST(CompareValueIndexPairs, OrdersByValueThenByDescendingPosition)
 }
 
 } // namespace
+
+namespace
+{
+
+// The results of the engine with w nodes and one node more past them that
+// holds `past`: the engine must never read it.
+std::vector<double> ResultsWithNodePast(const std::vector<double>& x, uint64_t w, double p, double past)
+{
+    std::vector<KORU::QOR::SPercentileNode> nodes(w + 1);
+    nodes[w] = KORU::QOR::SPercentileNode{past, w, w};
+    std::vector<KORU::QOR::SValueIndexPair> pairs(w);
+    std::vector<uint64_t> index(w);
+    std::vector<double> out(x.size() - w + 1, 0.0);
+    EXPECT_EQ(KORU::QOR::RunningPercentile(x.data(), x.size(), w, p, out.data(), nodes.data(), pairs.data(),
+                                           index.data(), false, nullptr),
+              1u);
+    return out;
+}
+
+} // namespace
+
+// A NaN spoils the order of the sorted window, and an even window's average
+// could then take the successor of the last node, past the w nodes: the
+// results must not depend on what lies there (nor differ from one call to
+// the next). A short signal that reached it, then random signals with NaNs.
+TEST(RunningPercentile, NaNInTheSignalReadsNothingPastTheNodes)
+{
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    struct Case
+    {
+        std::vector<double> x;
+        uint64_t w;
+        double p;
+    };
+    std::vector<Case> cases{{{0.0, 1.0, nan, 0.0, 0.0}, 2, 0.5}};
+    std::mt19937_64 random(5);
+    for (int k = 0; k < 500; ++k)
+    {
+        const uint64_t n = 5 + random() % 60;
+        Case c{std::vector<double>(n), 2 + random() % (n - 1), static_cast<double>(random() % 5) / 4.0};
+        for (double& v : c.x)
+        {
+            v = random() % 7 == 0 ? nan : static_cast<double>(random() % 10);
+        }
+        cases.push_back(std::move(c));
+    }
+    for (size_t k = 0; k < cases.size(); ++k)
+    {
+        const Case& c = cases[k];
+        const std::vector<double> high = ResultsWithNodePast(c.x, c.w, c.p, 1e300);
+        const std::vector<double> low = ResultsWithNodePast(c.x, c.w, c.p, -1e300);
+        ASSERT_EQ(high.size(), low.size());
+        EXPECT_EQ(std::memcmp(high.data(), low.data(), high.size() * sizeof(double)), 0)
+            << "case " << k << ", n " << c.x.size() << ", w " << c.w << ", p " << c.p;
+    }
+}
