@@ -127,18 +127,21 @@ uint32_t CTopHatBaseLineImp::Estimate(const std::vector<double>& x, std::vector<
     {
         largest = std::max(largest, w);
     }
-    std::vector<double> prefix(n, 0.0);
-    std::vector<double> suffix(n, 0.0);
-    std::vector<double> tailA(std::max(n, static_cast<size_t>(largest)), 0.0);
-    std::vector<double> tailB(std::max(n, static_cast<size_t>(largest)), 0.0);
+    // The opening writes every entry of its work arrays before it reads it,
+    // so they are not cleared first; a tail takes one segment's width less
+    // one entries, at most the largest width, not a whole spectrum's.
+    const auto prefix = std::make_unique_for_overwrite<double[]>(n);
+    const auto suffix = std::make_unique_for_overwrite<double[]>(n);
+    const auto tailA = std::make_unique_for_overwrite<double[]>(static_cast<size_t>(largest));
+    const auto tailB = std::make_unique_for_overwrite<double[]>(static_cast<size_t>(largest));
     double* values = data.data() + start;
     CMorphologyFilter morphology;
     const auto length = static_cast<int32_t>(opened);
     const auto segments = static_cast<int32_t>(widths.size());
-    if (morphology.Apply(values, prefix.data(), suffix.data(), tailA.data(), tailB.data(), widths.data(),
-                         length, segments, false) != 0 ||
-        morphology.Apply(values, prefix.data(), suffix.data(), tailA.data(), tailB.data(), widths.data(),
-                         length, segments, true) != 0)
+    if (morphology.Apply(values, prefix.get(), suffix.get(), tailA.get(), tailB.get(), widths.data(), length,
+                         segments, false) != 0 ||
+        morphology.Apply(values, prefix.get(), suffix.get(), tailA.get(), tailB.get(), widths.data(), length,
+                         segments, true) != 0)
     {
         return kTopHatOpeningRefused;
     }
