@@ -449,6 +449,9 @@ void CTOFCalibImp::LeadingIndicesToMasses(size_t count, double* out)
     const double timebase = m_cc.m_timebase;
     const double delay = m_cc.delay;
     const STofMassConstants constants(m_cc.c0, m_cc.c1, m_cc.c2);
+    // The HPC correction is the identity unless it is in use and has its
+    // function.
+    const bool corrected = GetHPCDataRef()->GetUse() && HPC_IsSet();
     for (size_t i = 0; i < count; ++i)
     {
         // DIndexToRaw, then RawToMass, of index i.
@@ -456,7 +459,7 @@ void CTOFCalibImp::LeadingIndicesToMasses(size_t count, double* out)
         double m = 0.0;
         if (TofRawMass(t, constants, m))
         {
-            out[i] = HPCRawMassToMass(m);
+            out[i] = corrected ? HPCRawMassToMass(m) : m;
         }
         else
         {
