@@ -292,3 +292,53 @@ TEST(RunningPercentile, NaNInTheSignalReadsNothingPastTheNodes)
             << "case " << k << ", n " << c.x.size() << ", w " << c.w << ", p " << c.p;
     }
 }
+
+// Centred, the filter may write its output over its input: the results are
+// those into a vector of their own, on short signals, an even window, a
+// window of the whole signal and a long signal whose windows are split into
+// stretches on the caller's threads; a refusal leaves the input as it was.
+TEST(RunningPercentileFilter, CentredOutputMayBeTheInput)
+{
+    std::mt19937_64 rng(7);
+    const auto signal = [&rng](size_t n)
+    {
+        std::vector<double> x(n);
+        for (double& v : x)
+        {
+            v = static_cast<double>(std::uniform_int_distribution<int>(0, 1000)(rng)) / 8.0;
+        }
+        return x;
+    };
+    struct Case
+    {
+        std::vector<double> x;
+        uint64_t w;
+        double p;
+    };
+    const Case cases[] = {
+        {signal(7), 3, 0.5}, {signal(50), 8, 0.25}, {signal(40), 40, 0.75}, {signal(300000), 300, 0.25},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(::testing::Message() << "n " << c.x.size() << " w " << c.w << " p " << c.p);
+        std::vector<double> apart;
+        ASSERT_EQ(RunningPercentileFilter(c.x, c.w, c.p, apart, true, false), 1u);
+        std::vector<double> inPlace = c.x;
+        ASSERT_EQ(RunningPercentileFilter(inPlace, c.w, c.p, inPlace, true, false), 1u);
+        EXPECT_EQ(inPlace, apart);
+    }
+    struct Refusal
+    {
+        uint64_t w;
+        double p;
+        uint32_t status;
+    };
+    for (const Refusal& r : {Refusal{60, 0.5, 1811u}, Refusal{1, 0.5, 1811u},
+                             Refusal{5, std::numeric_limits<double>::quiet_NaN(), 1801u}})
+    {
+        const std::vector<double> before = cases[1].x;
+        std::vector<double> x = before;
+        EXPECT_EQ(RunningPercentileFilter(x, r.w, r.p, x, true, false), r.status) << r.w;
+        EXPECT_EQ(x, before) << r.w;
+    }
+}

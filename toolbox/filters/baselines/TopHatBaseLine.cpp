@@ -174,19 +174,9 @@ uint32_t CTopHatBaseLineImp::RunBaselineEstimate(const std::vector<double>& x, s
 
 uint32_t CTopHatBaseLineImp::PreFilter(std::vector<double>& data)
 {
-    std::vector<double> filtered(data.size(), 0.0);
-    const uint32_t status =
-        RunningPercentileFilter(data, std::min(data.size(), kPreFilterWindow), 0.25, filtered, true, false);
-    if (status != 1)
-    {
-        return status;
-    }
-    if (filtered.size() != data.size())
-    {
-        return kTopHatOpeningRefused;
-    }
-    data = std::move(filtered);
-    return 1;
+    // The centred filter reads all of its input before it writes its
+    // output, and refuses before either: it filters the data in place.
+    return RunningPercentileFilter(data, std::min(data.size(), kPreFilterWindow), 0.25, data, true, false);
 }
 
 uint32_t CTopHatBaseLineImp::OpenSegment(std::vector<double>& data, int32_t start, int32_t length)
