@@ -50,6 +50,16 @@ inline double PeakResidentBytes()
     return 0.0;
 }
 
+// Gives the heap memory that is free back to the system (the main arena's
+// top and the free pages of every arena), so that the resident bytes of
+// now hold only what is in use: memory that earlier work freed and kept
+// would otherwise be taken up again by later work without showing in the
+// high-water mark.
+inline void ReleaseFreeHeap()
+{
+    ::malloc_trim(0);
+}
+
 // Sets the high-water mark back to the resident bytes of now, so that
 // PeakResidentBytes tells the peak of what follows (Linux 4.0 and later;
 // elsewhere the mark stays).

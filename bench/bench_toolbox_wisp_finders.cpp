@@ -152,8 +152,15 @@ const SIsotopeProfile& WholeRunData()
 // The WISP-2 finder over the runs of one finder object, as over the spectra
 // of an LC run: the first run (which also computes the building-block
 // patterns and sizes the finder's buffers) is timed apart as "first_ms";
-// "ms" is the mean of the runs after it. "peak_MiB" is the process's peak
-// resident memory while the row runs (the spectrum included), "right" the
+// "ms" is the mean of the runs after it. "peak_MiB" is the memory the
+// searches take at their peak, the spectrum they are handed included: the
+// rise of the process's peak resident memory over its resident memory when
+// the row starts (with the heap that earlier rows freed given back first),
+// plus the masses and intensities of the spectrum, which are resident
+// before. It leaves out the program and its libraries, whose resident
+// pages differ from build to build (the OpenMS peer's libraries alone add
+// about 28 MiB); "process_MiB" is the process's peak resident memory while
+// the row runs, all of it included. "right" the
 // share of the generated patterns with a record at their monoisotopic m/z
 // (within 0.01) and charge. Where the OpenMS peer is built, the row then
 // runs it on the same spectrum (after the peak memory is read): "peer_ms"
@@ -161,6 +168,8 @@ const SIsotopeProfile& WholeRunData()
 // over the peer's.
 void RunWisp2Finder(benchmark::State& state, int spectrum, const SIsotopeProfile& data, uint32_t chargeLimit)
 {
+    KORU::BENCH::ReleaseFreeHeap();
+    const double residentAtStart = KORU::BENCH::ResidentBytes();
     KORU::BENCH::ResetPeakResident();
     CWisp2Parameter parameter;
     parameter.SetCalibrationTransformator(Koru::WUN::Transformation::ToTransformator(CCalibrator(data.constants)));
@@ -209,7 +218,12 @@ void RunWisp2Finder(benchmark::State& state, int spectrum, const SIsotopeProfile
     milliseconds /= static_cast<double>(state.iterations());
     state.counters["ms"] = milliseconds;
     state.counters["first_ms"] = first;
-    state.counters["peak_MiB"] = KORU::BENCH::PeakResidentBytes() / (1024.0 * 1024.0);
+    constexpr double kMiB = 1024.0 * 1024.0;
+    const double peak = KORU::BENCH::PeakResidentBytes();
+    const double spectrumBytes =
+        static_cast<double>((data.masses.size() + data.intensities.size()) * sizeof(double));
+    state.counters["peak_MiB"] = (peak - residentAtStart + spectrumBytes) / kMiB;
+    state.counters["process_MiB"] = peak / kMiB;
     state.counters["records"] = static_cast<double>(records.size());
     if (spectrum == 0)
     {

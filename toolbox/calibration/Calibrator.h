@@ -93,6 +93,11 @@ public:
     // DIndexToMass of the indices shifted by shift, without building the
     // shifted indices and the raw values as separate vectors.
     uint32_t ShiftedIndicesToMasses(const std::vector<uint32_t>& indices, double shift, std::vector<double>& out);
+    // out[i] = DIndexToMass(i) for the indices i from 0 to count - 1 (out
+    // gets count values), each mass and the status afterwards exactly as
+    // that call one point after the other gives them, with the constants
+    // of the calibration's formula formed once.
+    void LeadingIndicesToMasses(size_t count, std::vector<double>& out);
     uint32_t DIndexWidthToMassWidth(double mass, double indexWidth, double& massWidth) override;
     uint32_t MassWidthToDIndexWidth(double mass, double massWidth, double& indexWidth) override;
 

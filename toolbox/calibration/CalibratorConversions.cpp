@@ -343,6 +343,28 @@ double CCalibrator::DIndexToMass(double dindex)
     return RawToMass(DIndexToRaw(dindex));
 }
 
+void CCalibrator::LeadingIndicesToMasses(size_t count, std::vector<double>& out)
+{
+    out.resize(count);
+    if (m_nStatus != CalibrationStatus::kSuccess || NotCalibrated())
+    {
+        // The refusals of the scalar steps, point by point.
+        for (size_t i = 0; i < count; ++i)
+        {
+            out[i] = DIndexToMass(static_cast<double>(i));
+        }
+        return;
+    }
+    // With status 1 and an implementation both scalar steps go straight to
+    // it, and neither changes the facade's status.
+    Guarded(
+        [&]
+        {
+            m_pImp->LeadingIndicesToMasses(count, out.data());
+            return 0;
+        });
+}
+
 // --- Widths ---------------------------------------------------------------------------
 
 uint32_t CCalibrator::DIndexWidthToMassWidth(double mass, double indexWidth, double& massWidth)

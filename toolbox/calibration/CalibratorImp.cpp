@@ -190,6 +190,14 @@ uint32_t CCalibratorImp::ShiftedIndicesToMasses(const uint32_t* indices, size_t 
     return status;
 }
 
+void CCalibratorImp::LeadingIndicesToMasses(size_t count, double* out)
+{
+    for (size_t i = 0; i < count; ++i)
+    {
+        out[i] = RawToMass(DIndexToRaw(static_cast<double>(i)));
+    }
+}
+
 uint32_t CCalibratorImp::DIndexToRaw(const std::vector<double>& in, std::vector<double>& out)
 {
     ConvertEach(in, out, [this](double v) { return DIndexToRaw(v); });

@@ -93,6 +93,12 @@ public:
     // steps fuse into one pass over the points overrides it.
     virtual uint32_t ShiftedIndicesToMasses(const uint32_t* indices, size_t count, double shift,
                                             std::vector<double>& out);
+    // RawToMass(DIndexToRaw(i)) for every index i from 0 to count - 1 into
+    // out[0 .. count - 1]: each mass and the status afterwards exactly as
+    // the two calls one point after the other give them. The base makes
+    // those calls; a calibration overrides it to form the constants of its
+    // per-point formula once for all points.
+    virtual void LeadingIndicesToMasses(size_t count, double* out);
     virtual uint32_t MassToRaw(const std::vector<double>& in, std::vector<double>& out);
     virtual double MassToRaw(double mass) = 0;
 

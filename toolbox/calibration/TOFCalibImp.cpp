@@ -24,6 +24,70 @@ namespace
 
 using namespace CalibrationStatus;
 
+// The constants of the flight time to mass formula of one point, formed
+// once for a series of points; TofRawMass computes with them exactly what
+// the formula computes alone (the same values through the same
+// operations).
+struct STofMassConstants
+{
+    STofMassConstants(double c0In, double c1In, double c2In)
+        : c0(c0In), c1(c1In), c2(c2In), linear(std::fabs(c2In) < 1e-32)
+    {
+        // The linear formula needs none of the three.
+        if (!linear)
+        {
+            scale = 1e12 / c1;
+            root = std::sqrt(scale);
+            halfOverC2 = 0.5 / c2;
+        }
+    }
+
+    double c0;
+    double c1;
+    double c2;
+    // 1e12 / c1 and its root.
+    double scale = 0.0;
+    double root = 0.0;
+    double halfOverC2 = 0.0;
+    // Without the quadratic term.
+    bool linear;
+};
+
+// The mass before the HPC correction of flight time t in m; false where
+// the quadratic has no real root (m untouched).
+inline bool TofRawMass(double t, const STofMassConstants& k, double& m)
+{
+    if (k.linear)
+    {
+        const double d = t - k.c0;
+        const double s = d < 0.0 ? -1.0 : 1.0;
+        m = s * d * d * k.c1 / 1e12;
+        return true;
+    }
+    if (t < k.c0)
+    {
+        const double disc = k.scale - 4.0 * k.c2 * (t - k.c0);
+        if (disc < 0.0)
+        {
+            return false;
+        }
+        const double x = (std::sqrt(disc) - k.root) * k.halfOverC2;
+        m = -(x * x);
+        return true;
+    }
+    const double disc = k.scale - 4.0 * k.c2 * (k.c0 - t);
+    if (!(disc > 0.0))
+    {
+        return false;
+    }
+    // The root 2 (t - c0) / (A + sqrt(D)) of c2 x^2 + A x - (t - c0),
+    // written so that it does not cancel.
+    const double x = (k.c0 - t) / (-0.5 * (k.root + std::sqrt(disc)));
+    const double s = x < 0.0 ? -1.0 : 1.0;
+    m = s * x * x;
+    return true;
+}
+
 // The mass of the point at each given index: shift, index to flight time,
 // flight time to mass. Handed to the vector as the source of its values,
 // it makes the vector write each mass once, where it stays, instead of
@@ -236,49 +300,16 @@ double CTOFCalibImp::RawToMass(double t)
         m_nStatus = kNotCalibrated;
         return 0.0;
     }
-    const double c0 = m_cc.c0;
-    const double c1 = m_cc.c1;
-    const double c2 = m_cc.c2;
-    if (c1 == 0.0)
+    if (m_cc.c1 == 0.0)
     {
         m_nStatus = kImpossible;
         return 0.0;
     }
     double m = 0.0;
-    if (std::fabs(c2) < 1e-32)
+    if (!TofRawMass(t, STofMassConstants(m_cc.c0, m_cc.c1, m_cc.c2), m))
     {
-        const double d = t - c0;
-        const double s = d < 0.0 ? -1.0 : 1.0;
-        m = s * d * d * c1 / 1e12;
-    }
-    else
-    {
-        const double a = std::sqrt(1e12 / c1);
-        if (t < c0)
-        {
-            const double disc = 1e12 / c1 - 4.0 * c2 * (t - c0);
-            if (disc < 0.0)
-            {
-                m_nStatus = kImpossible;
-                return 0.0;
-            }
-            const double x = (std::sqrt(disc) - a) * (0.5 / c2);
-            m = -(x * x);
-        }
-        else
-        {
-            const double disc = 1e12 / c1 - 4.0 * c2 * (c0 - t);
-            if (!(disc > 0.0))
-            {
-                m_nStatus = kImpossible;
-                return 0.0;
-            }
-            // The root 2 (t - c0) / (A + sqrt(D)) of c2 x^2 + A x - (t - c0),
-            // written so that it does not cancel.
-            const double x = (c0 - t) / (-0.5 * (a + std::sqrt(disc)));
-            const double s = x < 0.0 ? -1.0 : 1.0;
-            m = s * x * x;
-        }
+        m_nStatus = kImpossible;
+        return 0.0;
     }
     return HPCRawMassToMass(m);
 }
@@ -404,6 +435,38 @@ uint32_t CTOFCalibImp::ShiftedIndicesToMasses(const uint32_t* indices, size_t co
     }
     HPCRawMassesToMassesInPlace(out);
     return 1;
+}
+
+void CTOFCalibImp::LeadingIndicesToMasses(size_t count, double* out)
+{
+    // The cases in which a step refuses every point take the steps.
+    if (m_nStatus == kNotCalibrated || m_cc.m_timebase == 0.0 || !m_bValid || m_cc.c1 == 0.0)
+    {
+        CCalibratorImp::LeadingIndicesToMasses(count, out);
+        return;
+    }
+    const double offset = m_nIndexOffset;
+    const double timebase = m_cc.m_timebase;
+    const double delay = m_cc.delay;
+    const STofMassConstants constants(m_cc.c0, m_cc.c1, m_cc.c2);
+    // The HPC correction is the identity unless it is in use and has its
+    // function.
+    const bool corrected = GetHPCDataRef()->GetUse() && HPC_IsSet();
+    for (size_t i = 0; i < count; ++i)
+    {
+        // DIndexToRaw, then RawToMass, of index i.
+        const double t = (offset + static_cast<double>(i)) * timebase + delay;
+        double m = 0.0;
+        if (TofRawMass(t, constants, m))
+        {
+            out[i] = corrected ? HPCRawMassToMass(m) : m;
+        }
+        else
+        {
+            m_nStatus = kImpossible;
+            out[i] = 0.0;
+        }
+    }
 }
 
 // --- Index conversions -----------------------------------------------------------

@@ -43,6 +43,7 @@ public:
     double RawToMass(double time) override;
     uint32_t ShiftedIndicesToMasses(const uint32_t* indices, size_t count, double shift,
                                     std::vector<double>& out) override;
+    void LeadingIndicesToMasses(size_t count, double* out) override;
     uint32_t MassToRaw(const std::vector<double>& in, std::vector<double>& out) override;
     double MassToRaw(double mass) override;
 

@@ -75,7 +75,11 @@ public:
     double Result() const
     {
         const SPercentileNode& node = m_pNodes[m_pIndex[m_nRankPosition]];
-        if (m_bAverage)
+        // The rank's node has a successor unless a NaN has spoilt the order
+        // and the entry has come to the last node; the average then has no
+        // second value and the node's own is reported (there is no node
+        // past the w nodes to read).
+        if (m_bAverage && node.next != m_nWindow)
         {
             return (node.value + m_pNodes[node.next].value) / 2.0;
         }

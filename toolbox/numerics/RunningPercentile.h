@@ -52,6 +52,9 @@ uint32_t RunningPercentile(const double* input, uint64_t N, uint64_t w, double p
 // it (of the first kept one before any); a signal without kept samples
 // gives an empty output and 1. Returns the engine's status, 1811 for
 // w > n before anything is sized, or 2 when a vector cannot be sized.
+// Centred and without skipNearZero, output may be the input itself: the
+// input is read to its end before the first output is written, and a
+// refusal leaves it as it was.
 uint32_t RunningPercentileFilter(const std::vector<double>& input, uint64_t w, double p, std::vector<double>& output,
                                  bool centred, bool skipNearZero);
 

@@ -550,3 +550,80 @@ TEST(TOFCalibrator, FacadeShiftedIndicesToMassesEqualsDIndexToMass)
         EXPECT_EQ(masses, expected) << calibrated;
     }
 }
+
+namespace
+{
+
+struct LeadingCase
+{
+    const char* name;
+    double c2;
+    double timebase;
+    int32_t indexOffset;
+    bool hpc;
+    bool calibrated;
+};
+
+class TOFLeadingIndicesToMasses : public ::testing::TestWithParam<LeadingCase>
+{
+};
+
+} // namespace
+
+// The masses of the indices 0 .. n - 1 in one call are those of the
+// facade's DIndexToMass point by point, bit for bit, and leave the same
+// statuses: both branches of the quadratic, times below c0 (a negative
+// index offset), the HPC correction after the formula (an index offset
+// that puts the masses into its range), points without a
+// real root among points with one (0.0 and status 103 from the first of
+// them on), a timebase of 0 and an uncalibrated facade.
+TEST_P(TOFLeadingIndicesToMasses, EqualsDIndexToMassPointByPoint)
+{
+    const LeadingCase& c = GetParam();
+    CCalibrator facade(2u);
+    if (c.calibrated)
+    {
+        CTOFCalibrationConstants cc = TOFConstants(c.c2);
+        cc.m_timebase = c.timebase;
+        facade = CCalibrator(cc);
+        auto& imp = dynamic_cast<CTOFCalibImp&>(*CCalibratorTestAccess::Imp(facade));
+        imp.SetIndexOffset(c.indexOffset);
+        if (c.hpc)
+        {
+            imp.SetHPCData(CHPCData({0.01, 1e-5}, 0.0, 0.0, 100.0, 3000.0, true));
+        }
+    }
+    CCalibrator reference = facade;
+    constexpr size_t kCount = 4000;
+    std::vector<double> expected(kCount);
+    for (size_t i = 0; i < kCount; ++i)
+    {
+        expected[i] = reference.DIndexToMass(static_cast<double>(i));
+    }
+    std::vector<double> masses(kCount + 3, 42.0);
+    facade.LeadingIndicesToMasses(kCount, masses);
+    ASSERT_EQ(masses.size(), kCount);
+    for (size_t i = 0; i < kCount; ++i)
+    {
+        ASSERT_EQ(std::memcmp(&masses[i], &expected[i], sizeof(double)), 0)
+            << i << ": " << masses[i] << " vs " << expected[i];
+    }
+    EXPECT_EQ(facade.GetCalibrationError(), reference.GetCalibrationError());
+    if (c.calibrated)
+    {
+        EXPECT_EQ(CCalibratorTestAccess::Imp(facade)->GetStatus(), CCalibratorTestAccess::Imp(reference)->GetStatus());
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, TOFLeadingIndicesToMasses,
+    ::testing::Values(LeadingCase{"linear", 0.0, 0.5, 0, false, true},
+                      LeadingCase{"quadratic", 1e-3, 0.5, 0, false, true},
+                      LeadingCase{"quadraticBelowC0", 1e-3, 0.5, -3000, false, true},
+                      LeadingCase{"linearBelowC0", 0.0, 0.5, -3000, false, true},
+                      LeadingCase{"hpc", 0.0, 0.5, 20000, true, true},
+                      LeadingCase{"quadraticHpc", 1e-3, 0.5, 20000, true, true},
+                      LeadingCase{"someWithoutRoot", -200.0, 0.5, 0, false, true},
+                      LeadingCase{"zeroTimebase", 0.0, 0.0, 0, false, true},
+                      LeadingCase{"uncalibrated", 0.0, 0.5, 0, false, false}),
+    [](const auto& caseInfo) { return std::string(caseInfo.param.name); });

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <limits>
 #include <random>
 #include <vector>
@@ -235,3 +236,109 @@ TEST(CompareValueIndexPairs, OrdersByValueThenByDescendingPosition)
 }
 
 } // namespace
+
+namespace
+{
+
+// The results of the engine with w nodes and one node more past them that
+// holds `past`: the engine must never read it.
+std::vector<double> ResultsWithNodePast(const std::vector<double>& x, uint64_t w, double p, double past)
+{
+    std::vector<KORU::QOR::SPercentileNode> nodes(w + 1);
+    nodes[w] = KORU::QOR::SPercentileNode{past, w, w};
+    std::vector<KORU::QOR::SValueIndexPair> pairs(w);
+    std::vector<uint64_t> index(w);
+    std::vector<double> out(x.size() - w + 1, 0.0);
+    EXPECT_EQ(KORU::QOR::RunningPercentile(x.data(), x.size(), w, p, out.data(), nodes.data(), pairs.data(),
+                                           index.data(), false, nullptr),
+              1u);
+    return out;
+}
+
+} // namespace
+
+// A NaN spoils the order of the sorted window, and an even window's average
+// could then take the successor of the last node, past the w nodes: the
+// results must not depend on what lies there (nor differ from one call to
+// the next). A short signal that reached it, then random signals with NaNs.
+TEST(RunningPercentile, NaNInTheSignalReadsNothingPastTheNodes)
+{
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    struct Case
+    {
+        std::vector<double> x;
+        uint64_t w;
+        double p;
+    };
+    std::vector<Case> cases{{{0.0, 1.0, nan, 0.0, 0.0}, 2, 0.5}};
+    std::mt19937_64 random(5);
+    for (int k = 0; k < 500; ++k)
+    {
+        const uint64_t n = 5 + random() % 60;
+        Case c{std::vector<double>(n), 2 + random() % (n - 1), static_cast<double>(random() % 5) / 4.0};
+        for (double& v : c.x)
+        {
+            v = random() % 7 == 0 ? nan : static_cast<double>(random() % 10);
+        }
+        cases.push_back(std::move(c));
+    }
+    for (size_t k = 0; k < cases.size(); ++k)
+    {
+        const Case& c = cases[k];
+        const std::vector<double> high = ResultsWithNodePast(c.x, c.w, c.p, 1e300);
+        const std::vector<double> low = ResultsWithNodePast(c.x, c.w, c.p, -1e300);
+        ASSERT_EQ(high.size(), low.size());
+        EXPECT_EQ(std::memcmp(high.data(), low.data(), high.size() * sizeof(double)), 0)
+            << "case " << k << ", n " << c.x.size() << ", w " << c.w << ", p " << c.p;
+    }
+}
+
+// Centred, the filter may write its output over its input: the results are
+// those into a vector of their own, on short signals, an even window, a
+// window of the whole signal and a long signal whose windows are split into
+// stretches on the caller's threads; a refusal leaves the input as it was.
+TEST(RunningPercentileFilter, CentredOutputMayBeTheInput)
+{
+    std::mt19937_64 rng(7);
+    const auto signal = [&rng](size_t n)
+    {
+        std::vector<double> x(n);
+        for (double& v : x)
+        {
+            v = static_cast<double>(std::uniform_int_distribution<int>(0, 1000)(rng)) / 8.0;
+        }
+        return x;
+    };
+    struct Case
+    {
+        std::vector<double> x;
+        uint64_t w;
+        double p;
+    };
+    const Case cases[] = {
+        {signal(7), 3, 0.5}, {signal(50), 8, 0.25}, {signal(40), 40, 0.75}, {signal(300000), 300, 0.25},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(::testing::Message() << "n " << c.x.size() << " w " << c.w << " p " << c.p);
+        std::vector<double> apart;
+        ASSERT_EQ(RunningPercentileFilter(c.x, c.w, c.p, apart, true, false), 1u);
+        std::vector<double> inPlace = c.x;
+        ASSERT_EQ(RunningPercentileFilter(inPlace, c.w, c.p, inPlace, true, false), 1u);
+        EXPECT_EQ(inPlace, apart);
+    }
+    struct Refusal
+    {
+        uint64_t w;
+        double p;
+        uint32_t status;
+    };
+    for (const Refusal& r : {Refusal{60, 0.5, 1811u}, Refusal{1, 0.5, 1811u},
+                             Refusal{5, std::numeric_limits<double>::quiet_NaN(), 1801u}})
+    {
+        const std::vector<double> before = cases[1].x;
+        std::vector<double> x = before;
+        EXPECT_EQ(RunningPercentileFilter(x, r.w, r.p, x, true, false), r.status) << r.w;
+        EXPECT_EQ(x, before) << r.w;
+    }
+}

@@ -127,18 +127,21 @@ uint32_t CTopHatBaseLineImp::Estimate(const std::vector<double>& x, std::vector<
     {
         largest = std::max(largest, w);
     }
-    std::vector<double> prefix(n, 0.0);
-    std::vector<double> suffix(n, 0.0);
-    std::vector<double> tailA(std::max(n, static_cast<size_t>(largest)), 0.0);
-    std::vector<double> tailB(std::max(n, static_cast<size_t>(largest)), 0.0);
+    // The opening writes every entry of its work arrays before it reads it,
+    // so they are not cleared first; a tail takes one segment's width less
+    // one entries, at most the largest width, not a whole spectrum's.
+    const auto prefix = std::make_unique_for_overwrite<double[]>(n);
+    const auto suffix = std::make_unique_for_overwrite<double[]>(n);
+    const auto tailA = std::make_unique_for_overwrite<double[]>(static_cast<size_t>(largest));
+    const auto tailB = std::make_unique_for_overwrite<double[]>(static_cast<size_t>(largest));
     double* values = data.data() + start;
     CMorphologyFilter morphology;
     const auto length = static_cast<int32_t>(opened);
     const auto segments = static_cast<int32_t>(widths.size());
-    if (morphology.Apply(values, prefix.data(), suffix.data(), tailA.data(), tailB.data(), widths.data(),
-                         length, segments, false) != 0 ||
-        morphology.Apply(values, prefix.data(), suffix.data(), tailA.data(), tailB.data(), widths.data(),
-                         length, segments, true) != 0)
+    if (morphology.Apply(values, prefix.get(), suffix.get(), tailA.get(), tailB.get(), widths.data(), length,
+                         segments, false) != 0 ||
+        morphology.Apply(values, prefix.get(), suffix.get(), tailA.get(), tailB.get(), widths.data(), length,
+                         segments, true) != 0)
     {
         return kTopHatOpeningRefused;
     }
@@ -171,19 +174,9 @@ uint32_t CTopHatBaseLineImp::RunBaselineEstimate(const std::vector<double>& x, s
 
 uint32_t CTopHatBaseLineImp::PreFilter(std::vector<double>& data)
 {
-    std::vector<double> filtered(data.size(), 0.0);
-    const uint32_t status =
-        RunningPercentileFilter(data, std::min(data.size(), kPreFilterWindow), 0.25, filtered, true, false);
-    if (status != 1)
-    {
-        return status;
-    }
-    if (filtered.size() != data.size())
-    {
-        return kTopHatOpeningRefused;
-    }
-    data = std::move(filtered);
-    return 1;
+    // The centred filter reads all of its input before it writes its
+    // output, and refuses before either: it filters the data in place.
+    return RunningPercentileFilter(data, std::min(data.size(), kPreFilterWindow), 0.25, data, true, false);
 }
 
 uint32_t CTopHatBaseLineImp::OpenSegment(std::vector<double>& data, int32_t start, int32_t length)

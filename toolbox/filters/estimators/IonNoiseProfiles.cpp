@@ -26,11 +26,10 @@ uint32_t EstimateIonNoiseProfiles(const std::vector<double>& y, CCalibrator& cal
     RegisterNoiseEstimatorServices();
     profiles = SingleIonNoiseProfiles(y, calibrator, withBaseline, false, thresholdOn, threshold);
     noiseLevel = 0.0;
-    std::vector<double> masses(y.size());
-    for (size_t i = 0; i < y.size(); ++i)
-    {
-        masses[i] = calibrator.DIndexToMass(static_cast<double>(i));
-    }
+    // The mass of each index as DIndexToMass gives it, with the constants
+    // of the conversion formed once.
+    std::vector<double> masses;
+    calibrator.LeadingIndicesToMasses(y.size(), masses);
     uint32_t status = CODES::kFunctionConditionFailed;
     if (y.empty())
     {

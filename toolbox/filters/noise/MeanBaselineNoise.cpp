@@ -89,12 +89,25 @@ struct SPassSync
     const std::atomic<bool>* cancelled = nullptr;
 };
 
+// What the estimate judges a pass by: the sum over the points of the
+// absolute change of the baseline from the pass's input to its output, and
+// the sum of the output baseline, each added up in the order of the points.
+struct SPassSums
+{
+    double change = 0.0;
+    double sum = 0.0;
+};
+
 // One pass (see MeanBaselineNoisePass) over the values of y, with values
 // below kMeanBaselineZeroBelow taken as 0.0 when `zeroLow` is set; false
-// when the sync's cancel stopped it.
+// when the sync's cancel stopped it. With kSums the pass also adds up its
+// sums as it writes each baseline value, instead of a second sweep over
+// both baselines after it.
+template <bool kSums = false>
 bool Pass(const std::vector<double>& y, const std::vector<double>& a, const std::vector<double>& b, int32_t w,
           std::vector<double>& baseline, std::vector<double>& noise, bool useThreshold, double threshold,
-          bool absoluteDeviations, bool zeroLow, SPassWork& work, const SPassSync& sync = {});
+          bool absoluteDeviations, bool zeroLow, SPassWork& work, const SPassSync& sync = {},
+          SPassSums* sums = nullptr);
 
 // The steps of a pass between two hand-overs.
 constexpr int64_t kPassChunk = 8192;
@@ -150,9 +163,10 @@ void SizeOutput(std::vector<double>& out, size_t size, size_t n)
     std::fill(out.begin() + static_cast<std::ptrdiff_t>(n), out.end(), 0.0);
 }
 
+template <bool kSums>
 bool Pass(const std::vector<double>& y, const std::vector<double>& a, const std::vector<double>& b, int32_t w,
           std::vector<double>& baseline, std::vector<double>& noise, bool useThreshold, double threshold,
-          bool absoluteDeviations, bool zeroLow, SPassWork& work, const SPassSync& sync)
+          bool absoluteDeviations, bool zeroLow, SPassWork& work, const SPassSync& sync, SPassSums* sums)
 {
     const size_t n = std::min({y.size(), a.size(), b.size()});
     SizeOutput(baseline, y.size(), n);
@@ -183,6 +197,8 @@ bool Pass(const std::vector<double>& y, const std::vector<double>& a, const std:
     double deviationSum = 0.0;
     int32_t deviationCount = 0;
     double previousLimit = 0.0;
+    double change = 0.0;
+    double sum = 0.0;
     const auto measure = [absoluteDeviations](double d) { return absoluteDeviations ? std::fabs(d) : d; };
 
     const int64_t total = count + window;
@@ -237,6 +253,12 @@ bool Pass(const std::vector<double>& y, const std::vector<double>& a, const std:
                     }
                     deviationSum += deviations.Offer(enters, d * d, i, deviationCount);
                     pBaseline[centre] = mean;
+                    if constexpr (kSums)
+                    {
+                        // The centres come in the order of the points.
+                        change += std::fabs(pa[centre] - mean);
+                        sum += mean;
+                    }
                 }
                 const double quotient = deviationSum / std::max(deviationCount, 1);
                 level = 3.0 * std::sqrt(quotient > 0.0 ? quotient : 0.0);
@@ -251,6 +273,11 @@ bool Pass(const std::vector<double>& y, const std::vector<double>& a, const std:
         {
             sync.done->store(end, std::memory_order_release);
         }
+    }
+    if constexpr (kSums)
+    {
+        sums->change = change;
+        sums->sum = sum;
     }
     return true;
 }
@@ -324,21 +351,14 @@ void IteratePipelined(const std::vector<double>& y, int32_t window, double large
             const uint32_t out = pass % kPairs;
             const uint32_t in = (pass + kPairs - 1) % kPairs;
             const SPassSync sync{&done[in], &done[out], &stopped};
-            if (!Pass(y, bases[in], noises[in], window, bases[out], noises[out], useThreshold, threshold, false,
-                      true, work[me], sync))
+            SPassSums sums;
+            if (!Pass<true>(y, bases[in], noises[in], window, bases[out], noises[out], useThreshold, threshold,
+                            false, true, work[me], sync, &sums))
             {
                 break;
             }
-            double change = 0.0;
-            double sum = 0.0;
-            const double* a = bases[in].data();
-            const double* c = bases[out].data();
-            for (size_t i = 0; i < n; ++i)
-            {
-                change += std::fabs(a[i] - c[i]);
-                sum += c[i];
-            }
-            change /= static_cast<double>(n);
+            const double change = sums.change / static_cast<double>(n);
+            const double sum = sums.sum;
             if (!waitFor(pass))
             {
                 break;
@@ -426,15 +446,10 @@ std::vector<std::vector<double>> MeanBaselineNoiseIterate(const std::vector<doub
     double reference = 1.0;
     for (uint32_t pass = 0; pass < kMeanBaselineMaxPasses; ++pass)
     {
-        Pass(y, a, b, window, c, d, useThreshold, threshold, false, true, work);
-        double change = 0.0;
-        double sum = 0.0;
-        for (size_t i = 0; i < n; ++i)
-        {
-            change += std::fabs(a[i] - c[i]);
-            sum += c[i];
-        }
-        change /= static_cast<double>(n);
+        SPassSums sums;
+        Pass<true>(y, a, b, window, c, d, useThreshold, threshold, false, true, work, {}, &sums);
+        const double change = sums.change / static_cast<double>(n);
+        const double sum = sums.sum;
         if (pass == 0)
         {
             reference = std::max(1.0, sum / static_cast<double>(n));
