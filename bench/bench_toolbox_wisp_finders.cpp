@@ -152,17 +152,16 @@ const SIsotopeProfile& WholeRunData()
 // The WISP-2 finder over the runs of one finder object, as over the spectra
 // of an LC run: the first run (which also computes the building-block
 // patterns and sizes the finder's buffers) is timed apart as "first_ms";
-// "ms" is the mean of the runs after it. "peak_MiB" is the memory the
-// searches take at their peak, the spectrum they are handed included: the
-// rise of the process's peak resident memory over its resident memory when
-// the row starts (with the heap that earlier rows freed given back first),
-// plus the masses and intensities of the spectrum, which are resident
-// before. It leaves out the program and its libraries, whose resident
-// pages differ from build to build (the OpenMS peer's libraries alone add
-// about 28 MiB); "process_MiB" is the process's peak resident memory while
-// the row runs, all of it included. "right" the
-// share of the generated patterns with a record at their monoisotopic m/z
-// (within 0.01) and charge. Where the OpenMS peer is built, the row then
+// "ms" is the mean of the runs after it. "peak_MiB" is the process's peak
+// resident memory while the row runs, all of it included (the program and
+// its libraries too: the OpenMS peer's libraries alone add about 28 MiB
+// where the peer is built). "search_MiB" is the memory the searches take at
+// their peak, the spectrum they are handed included: the rise of the
+// process's peak resident memory over its resident memory when the row
+// starts (with the heap that earlier rows freed given back first), plus the
+// masses and intensities of the spectrum, which are resident before.
+// "right" is the share of the generated patterns with a record at their
+// monoisotopic m/z (within 0.01) and charge. Where the OpenMS peer is built, the row then
 // runs it on the same spectrum (after the peak memory is read): "peer_ms"
 // (the mean of five runs), "peer_right" and "peer_ratio", the finder's time
 // over the peer's.
@@ -222,8 +221,8 @@ void RunWisp2Finder(benchmark::State& state, int spectrum, const SIsotopeProfile
     const double peak = KORU::BENCH::PeakResidentBytes();
     const double spectrumBytes =
         static_cast<double>((data.masses.size() + data.intensities.size()) * sizeof(double));
-    state.counters["peak_MiB"] = (peak - residentAtStart + spectrumBytes) / kMiB;
-    state.counters["process_MiB"] = peak / kMiB;
+    state.counters["search_MiB"] = (peak - residentAtStart + spectrumBytes) / kMiB;
+    state.counters["peak_MiB"] = peak / kMiB;
     state.counters["records"] = static_cast<double>(records.size());
     if (spectrum == 0)
     {
