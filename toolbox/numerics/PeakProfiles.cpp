@@ -105,6 +105,14 @@ double GaussianOfArea(double x, double mean, double sigma, double area)
 // series.
 constexpr double kScaledErfcSeriesStart = 25.0;
 
+// At and below this argument erfc is 2 in double precision, and the
+// library's erfc gives exactly 2 there: it forms erfc(u) of a negative u as
+// 2 - erfc(-u), and erfc(7) is some 4.2e-23, far below 2^-53, half the
+// spacing of the doubles just below 2, so the difference rounds to 2. A
+// line's right tail, a long stretch of such arguments, thus takes the value
+// without the erfc call (which costs two exponentials of its own).
+constexpr double kErfcTwoBelow = -7.0;
+
 bool IsGaussianEMG(double sigma, double tau)
 {
     return tau < kEMGGaussianTauRatio * sigma;
@@ -213,9 +221,12 @@ double CEMGLine::operator()(double x) const
         const SDoubleSum zz = Product(z, z);
         value = ScaledExp({-0.5 * zz.hi, -0.5 * zz.lo}, scale * ScaledErfc(u));
     } else {
-        double e = ProfileErfc(u);
-        if (!std::isfinite(e))
-            e = u <= 0.0 ? 2.0 : 0.0;
+        double e = 2.0;
+        if (u > kErfcTwoBelow) {
+            e = ProfileErfc(u);
+            if (!std::isfinite(e))
+                e = u <= 0.0 ? 2.0 : 0.0;
+        }
         // sigma^2 / (2 tau^2) - (x - mean) / tau = ratio (ratio / 2 - z).
         const SDoubleSum half = TwoSum(0.5 * ratio.hi, -z.hi);
         const SDoubleSum w = {half.hi, half.lo + (0.5 * ratio.lo - z.lo)};
