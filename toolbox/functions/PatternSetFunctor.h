@@ -83,6 +83,12 @@ private:
         double lower = 0.0;
         double upper = 0.0;
         double weight = 0.0;
+        // The profile's support in the products and right-hand sides: the
+        // first and one past the last window position whose value exceeds
+        // the profile floor (first == end for none). Outside it no value
+        // counts there, so that the sums run over it alone.
+        size_t first = 0;
+        size_t end = 0;
     };
     std::vector<SProfileSource> m_vProfileSources;
     // Per pattern the profile it had before its last change, with its
