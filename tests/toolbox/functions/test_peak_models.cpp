@@ -663,6 +663,72 @@ TEST(PatternSetFunctor, ResidualsFollowEveryChangeSinceTheLastEvaluation)
         EXPECT_EQ(evaluate(c, true), evaluate(c, false)) << c.name;
 }
 
+TEST(PatternSetFunctor, WeightsSolveTheNormalEquationsOfTheValuesAboveTheFloor)
+{
+    // Lines seven widths apart leave gaps of exact zeros inside a profile,
+    // and a profile ends inside its window; the products and right-hand
+    // sides must count exactly the grid points where both (or the one)
+    // profile exceeds 1e-12, summed in grid order, whatever part of a window
+    // they skip.
+    const std::vector<double> x = Grid(0.0, 0.05, 400);
+    CGaussPatternFunctor a({5.0, 9.0}, 0.2, {1.0, 0.6});
+    CGaussPatternFunctor b({6.9, 8.0}, 0.15, {0.7, 1.0});
+    CGaussPatternFunctor c({12.0, 12.4, 16.0}, 0.5, {1.0, 0.9, 0.3});
+    const double bounds[3][2] = {{60.0, 250.0}, {120.0, 200.0}, {150.0, 399.0}};
+    std::vector<CPatternFunctor*> patterns = {&a, &b, &c};
+    for (size_t j = 0; j < 3; ++j) {
+        patterns[j]->SetLowerBound(bounds[j][0]);
+        patterns[j]->SetUpperBound(bounds[j][1]);
+    }
+    std::vector<double> y(x.size());
+    for (size_t k = 0; k < x.size(); ++k)
+        y[k] = 3.0 * a.Value(x[k] + 0.02) + 2.0 * b.Value(x[k]) + c.Value(x[k] - 0.03) + 0.1 * std::sin(x[k]);
+    const std::vector<double> references = {5.0, 2.0, 6.9, 1.5, 12.0, 0.5};
+    CParameterFunctor f(3, patterns, 2);
+    ASSERT_EQ(f.SetParameters(references), 6u);
+    f.SetFreeParameters({0.0, 0.0, 0.0});
+    std::vector<double> r = y;
+    ASSERT_EQ(f.Residuals(x, r, -1), 1);
+    std::vector<double> fitted;
+    f.GetParameters(fitted);
+
+    constexpr double floor = 1e-12;
+    std::vector<std::vector<double>> profiles(3);
+    size_t lo[3] = {};
+    size_t hi[3] = {};
+    for (size_t j = 0; j < 3; ++j) {
+        ASSERT_TRUE(CEMGaussPatternFunctorImp::Window(*patterns[j], x.size(), lo[j], hi[j]));
+        const std::vector<double> window(x.begin() + static_cast<std::ptrdiff_t>(lo[j]),
+                                         x.begin() + static_cast<std::ptrdiff_t>(hi[j] + 1));
+        patterns[j]->Values(window, profiles[j]);
+        for (double& v : profiles[j])
+            v *= references[2 * j + 1];
+    }
+    auto at = [&](size_t j, size_t g) { return g >= lo[j] && g <= hi[j] ? profiles[j][g - lo[j]] : 0.0; };
+    DenseMatrix products(3, 3);
+    std::vector<double> rhs(3, 0.0);
+    bool gapInside = false;
+    for (size_t r0 = 0; r0 < 3; ++r0) {
+        for (size_t g = lo[r0]; g <= hi[r0]; ++g) {
+            if (at(r0, g) > floor)
+                rhs[r0] += y[g] * at(r0, g);
+            gapInside = gapInside || (g > lo[r0] && at(r0, g) == 0.0 && at(r0, g - 1) > floor);
+        }
+        for (size_t c0 = r0; c0 < 3; ++c0) {
+            double sum = 0.0;
+            for (size_t g = 0; g < x.size(); ++g)
+                if (at(r0, g) > floor && at(c0, g) > floor)
+                    sum += at(r0, g) * at(c0, g);
+            products(r0, c0) = sum;
+        }
+    }
+    ASSERT_TRUE(gapInside);
+    std::vector<double> weights;
+    ASSERT_EQ(SolveCachedNormalEquations(products, rhs, false, weights), 0);
+    for (size_t j = 0; j < 3; ++j)
+        EXPECT_EQ(fitted[2 * j + 1], references[2 * j + 1] * weights[j]) << j;
+}
+
 TEST(PatternSetFunctor, ModeOneWeightsAreParameters)
 {
     CGaussPatternFunctor a({5.0}, 0.2, {1.0});
