@@ -72,7 +72,9 @@ SDoubleSum Standardised(double x, double mean, double sigma)
 // 2^k = exp(k ln 2) joins the exponent (ln 2 in two parts, the leading one
 // short enough that k times it is exact), so that only the true result can
 // underflow or overflow.
-double ScaledExp(SDoubleSum e, double factor)
+// Inlined into the EMG's per-point evaluation, which calls it once or
+// twice per point; the arithmetic is the same wherever it is compiled in.
+[[gnu::always_inline]] inline double ScaledExp(SDoubleSum e, double factor)
 {
     constexpr double kLn2Hi = 6.93147180369123816490e-01;
     constexpr double kLn2Lo = 1.90821492927058770002e-10;
@@ -166,7 +168,10 @@ double GaussIntervalArea(double lower, double upper, double mean, double sigma)
     return 0.5 * ProfileErfc(-(upper - mean) / scale) - 0.5 * ProfileErfc(-(lower - mean) / scale);
 }
 
-double ScaledErfc(double u)
+namespace
+{
+
+[[gnu::always_inline]] inline double ScaledErfcOf(double u)
 {
     // Up to 25, exp(u^2) erfc(u) with u^2 carried as an exact sum of two
     // doubles (erfc(25) is still some 1e-274, well inside the normal
@@ -185,6 +190,13 @@ double ScaledErfc(double u)
         sum += term;
     }
     return sum / (u * std::sqrt(std::numbers::pi));
+}
+
+} // namespace
+
+double ScaledErfc(double u)
+{
+    return ScaledErfcOf(u);
 }
 
 CEMGLine::CEMGLine(double mean, double sigma, double tau, double area)
@@ -219,7 +231,7 @@ double CEMGLine::operator()(double x) const
         // exp(-z^2 / 2) and the prefactor meet in ScaledExp, so that a small
         // exponential does not underflow before a large prefactor lifts it.
         const SDoubleSum zz = Product(z, z);
-        value = ScaledExp({-0.5 * zz.hi, -0.5 * zz.lo}, scale * ScaledErfc(u));
+        value = ScaledExp({-0.5 * zz.hi, -0.5 * zz.lo}, scale * ScaledErfcOf(u));
     } else {
         double e = 2.0;
         if (u > kErfcTwoBelow) {
