@@ -303,7 +303,7 @@ int32_t CEMGaussPatternFunctorImp::ResidualsOnWindows(const std::vector<double>&
     }
 
     std::vector<double> weights;
-    const int info = SolveCachedNormalEquations(m_Products, m_vRhs, false, weights);
+    const int info = m_Solver.Solve(m_Products, m_vRhs, false, weights);
     for (size_t i = 0; i < n; ++i) {
         m_vFactors[2 * i + 1] = weights[i];
         m_vEffective[2 * i + 1] = m_vReference[2 * i + 1] * weights[i];

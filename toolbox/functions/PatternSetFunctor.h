@@ -10,6 +10,7 @@
 #pragma once
 
 #include "toolbox/functions/ParameterFunctor.h"
+#include "toolbox/functions/FunctorLeastSquares.h"
 #include "toolbox/functions/PatternFunctors.h"
 #include "toolbox/numerics/DenseMatrix.h"
 
@@ -120,6 +121,8 @@ private:
     };
     std::vector<SRhsSlots> m_vRhsSlots;
     std::vector<double> m_vRhsMeasurements;
+    // The weight solve, with the last systems that went to the SVD.
+    CNormalEquationsSolver m_Solver;
 };
 
 } // namespace KORU::QOR

@@ -19,6 +19,7 @@
 #include <cmath>
 #include <limits>
 #include <numbers>
+#include <utility>
 #include <vector>
 
 using namespace KORU::QOR;
@@ -151,6 +152,60 @@ TEST(FunctorLeastSquares, SingularSystemGetsTheMinimumNormSolution)
         EXPECT_NEAR(rhs(0, 0), c / (2.0 * a), 1e-14);
         EXPECT_NEAR(rhs(1, 0), c / (2.0 * a), 1e-14);
         EXPECT_EQ(rhs(0, 1), 0.0);
+    }
+}
+
+TEST(FunctorLeastSquares, SolverKeepingItsSystemsAnswersAsEveryFreshSolve)
+{
+    // Singular systems (two equal profiles and a third), which go to the
+    // SVD; every solve of the sequence, kept answers taken back or not, must
+    // give what a fresh solve of that system gives, bit for bit.
+    auto system = [](double overlap, double third, double rhs0)
+    {
+        DenseMatrix m(3, 3);
+        m(0, 0) = m(0, 1) = m(1, 1) = 4.0;
+        m(1, 2) = overlap;
+        m(2, 2) = third;
+        return std::pair<DenseMatrix, std::vector<double>>{m, {rhs0, 6.0, 1.0}};
+    };
+    struct SStep
+    {
+        const char* name;
+        double overlap, third, rhs0;
+        bool queried;
+    };
+    const SStep steps[] = {
+        {"first", 0.5, 2.0, 6.0, false},
+        {"same again", 0.5, 2.0, 6.0, false},
+        {"another right-hand side", 0.5, 2.0, 7.0, false},
+        {"another product", 0.25, 2.0, 6.0, false},
+        {"the first again", 0.5, 2.0, 6.0, false},
+        {"-0 for 0", -0.0, 2.0, 6.0, false},
+        {"0", 0.0, 2.0, 6.0, false},
+        {"queried", 0.5, 2.0, 6.0, true},
+        {"a diagonal", 0.5, 3.0, 6.0, false},
+    };
+    CNormalEquationsSolver solver;
+    for (int round = 0; round < 2; ++round)
+        for (const SStep& step : steps) {
+            const auto [products, rhs] = system(step.overlap, step.third, step.rhs0);
+            std::vector<double> fresh;
+            const int freshInfo = SolveCachedNormalEquations(products, rhs, step.queried, fresh);
+            std::vector<double> got;
+            EXPECT_EQ(solver.Solve(products, rhs, step.queried, got), freshInfo) << step.name;
+            ASSERT_EQ(got.size(), fresh.size()) << step.name;
+            for (size_t i = 0; i < got.size(); ++i)
+                EXPECT_EQ(std::signbit(got[i]), std::signbit(fresh[i])) << step.name << " " << i;
+            EXPECT_EQ(got, fresh) << step.name;
+        }
+    // More systems than are kept: the oldest one is solved anew.
+    for (size_t k = 0; k <= CNormalEquationsSolver::kRecent; ++k) {
+        const auto [products, rhs] = system(0.5, 2.0 + static_cast<double>(k), 6.0);
+        std::vector<double> fresh;
+        std::vector<double> got;
+        SolveCachedNormalEquations(products, rhs, false, fresh);
+        solver.Solve(products, rhs, false, got);
+        EXPECT_EQ(got, fresh) << k;
     }
 }
 
