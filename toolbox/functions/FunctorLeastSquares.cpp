@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstring>
 #include <cmath>
 #include <new>
 #include <utility>
@@ -227,17 +228,12 @@ bool SolveBandedCholesky(const DenseMatrix& products, const std::vector<double>&
     return true;
 }
 
-} // namespace
 
-int SolveCachedNormalEquations(const DenseMatrix& products, const std::vector<double>& rhs, bool queried,
-                               std::vector<double>& solution)
+// The minimum-norm solution by the SVD, into a solution of n zeros.
+int SolveNormalEquationsBySvd(const DenseMatrix& products, const std::vector<double>& rhs, bool queried,
+                              std::vector<double>& solution)
 {
     const size_t n = rhs.size();
-    solution.assign(n, 0.0);
-    if (n == 0)
-        return 0;
-    if (SolveBandedCholesky(products, rhs, solution))
-        return 0;
     DenseMatrix a(n, n);
     // One right-hand side: the solution comes back in its first n entries.
     DenseMatrix b(n, 1);
@@ -251,6 +247,56 @@ int SolveCachedNormalEquations(const DenseMatrix& products, const std::vector<do
     if (info == 0)
         for (size_t i = 0; i < n; ++i)
             solution[i] = b(i, 0);
+    return info;
+}
+
+} // namespace
+
+int SolveCachedNormalEquations(const DenseMatrix& products, const std::vector<double>& rhs, bool queried,
+                               std::vector<double>& solution)
+{
+    const size_t n = rhs.size();
+    solution.assign(n, 0.0);
+    if (n == 0)
+        return 0;
+    if (SolveBandedCholesky(products, rhs, solution))
+        return 0;
+    return SolveNormalEquationsBySvd(products, rhs, queried, solution);
+}
+
+int CNormalEquationsSolver::Solve(const DenseMatrix& products, const std::vector<double>& rhs, bool queried,
+                                  std::vector<double>& solution)
+{
+    const size_t n = rhs.size();
+    solution.assign(n, 0.0);
+    if (n == 0)
+        return 0;
+    if (SolveBandedCholesky(products, rhs, solution))
+        return 0;
+    // The system as the SVD reads it: the upper triangle by columns, then
+    // the right-hand side; compared by bits, so that -0 and 0 or two NaNs
+    // of other payloads are told apart.
+    m_vSystem.clear();
+    for (size_t c = 0; c < n; ++c)
+        for (size_t r = 0; r <= c; ++r)
+            m_vSystem.push_back(products(r, c));
+    m_vSystem.insert(m_vSystem.end(), rhs.begin(), rhs.end());
+    const size_t bytes = m_vSystem.size() * sizeof(double);
+    for (const SKept& kept : m_vKept)
+        if (kept.queried == queried && kept.system.size() == m_vSystem.size() &&
+            std::memcmp(kept.system.data(), m_vSystem.data(), bytes) == 0) {
+            solution = kept.solution;
+            return kept.info;
+        }
+    const int info = SolveNormalEquationsBySvd(products, rhs, queried, solution);
+    if (m_vKept.size() < kRecent)
+        m_vKept.emplace_back();
+    SKept& slot = m_vKept[m_nNext % m_vKept.size()];
+    m_nNext = (m_nNext + 1) % kRecent;
+    slot.queried = queried;
+    std::swap(slot.system, m_vSystem);
+    slot.solution = solution;
+    slot.info = info;
     return info;
 }
 

@@ -52,4 +52,33 @@ void ListAll(std::vector<int32_t>& list, size_t n);
 int SolveCachedNormalEquations(const DenseMatrix& products, const std::vector<double>& rhs, bool queried,
                                std::vector<double>& solution);
 
+// SolveCachedNormalEquations for one caller that meets the same systems
+// again: the systems that went to the SVD are kept with their answers (the
+// last kRecent of them), and a system equal to a kept one bit for bit, its
+// upper triangle and right-hand side, takes the kept answer instead of a new
+// SVD. A difference Jacobian meets its base system again in every column
+// whose step leaves the products and right-hand sides as they were. The
+// answer is the one the SVD gives, since the SVD of the same bits gives the
+// same bits.
+class CNormalEquationsSolver
+{
+public:
+    static constexpr size_t kRecent = 16;
+
+    int Solve(const DenseMatrix& products, const std::vector<double>& rhs, bool queried,
+              std::vector<double>& solution);
+
+private:
+    struct SKept
+    {
+        bool queried = false;
+        std::vector<double> system;
+        std::vector<double> solution;
+        int info = 0;
+    };
+    std::vector<SKept> m_vKept;
+    size_t m_nNext = 0;
+    std::vector<double> m_vSystem;
+};
+
 } // namespace KORU::QOR

@@ -204,6 +204,8 @@ int32_t CEMGaussPatternFunctorImp::ResidualsOnWindows(const std::vector<double>&
         }
         auto& w = m_vWindowProfiles[j];
         w.clear();
+        source.first = 0;
+        source.end = 0;
         m_vHasWindow[j] = m_vPatterns[j] && Window(*m_vPatterns[j], m, m_vLo[j], m_vHi[j]);
         if (!m_vHasWindow[j])
             continue;
@@ -213,6 +215,14 @@ int32_t CEMGaussPatternFunctorImp::ResidualsOnWindows(const std::vector<double>&
         w.resize(window.size(), 0.0);
         for (double& v : w)
             v *= m_vReference[2 * j + 1];
+        size_t lo = 0;
+        while (lo < w.size() && !(w[lo] > kProfileFloor))
+            ++lo;
+        size_t end = w.size();
+        while (end > lo && !(w[end - 1] > kProfileFloor))
+            --end;
+        source.first = lo;
+        source.end = end;
     }
 
     // Every product that involves a listed pattern, over the grid points both
@@ -240,8 +250,9 @@ int32_t CEMGaussPatternFunctorImp::ResidualsOnWindows(const std::vector<double>&
         if (kept.currentId == id) {
             m_vRhs[r] = kept.currentValue;
         } else {
+            const SProfileSource& support = m_vProfileSources[r];
             double rhs = 0.0;
-            for (size_t k = 0; k < wr.size(); ++k)
+            for (size_t k = support.first; k < support.end && k < wr.size(); ++k)
                 if (wr[k] > kProfileFloor)
                     rhs += y[m_vLo[r] + k] * wr[k];
             m_vRhs[r] = rhs;
@@ -266,14 +277,21 @@ int32_t CEMGaussPatternFunctorImp::ResidualsOnWindows(const std::vector<double>&
             }
             const auto& wc = m_vWindowProfiles[c];
             double s = 0.0;
-            if (!wr.empty() && !wc.empty()) {
-                const size_t from = std::max(m_vLo[r], m_vLo[c]);
-                const size_t to = std::min(m_vHi[r], m_vHi[c]);
-                for (size_t g = from; g <= to && from <= to; ++g) {
-                    const double a = wr[g - m_vLo[r]];
-                    const double b = wc[g - m_vLo[c]];
-                    if (a > kProfileFloor && b > kProfileFloor)
-                        s += a * b;
+            const SProfileSource& supportR = m_vProfileSources[r];
+            const SProfileSource& supportC = m_vProfileSources[c];
+            if (supportR.first < supportR.end && supportC.first < supportC.end && supportR.end <= wr.size() &&
+                supportC.end <= wc.size()) {
+                // Over the grid points where both supports meet: a term
+                // outside either adds nothing. Within, a term whose profiles
+                // do not both exceed the floor adds +0, which leaves the sum
+                // (never -0) as it is; it spares an unpredictable branch.
+                const size_t from = std::max(m_vLo[r] + supportR.first, m_vLo[c] + supportC.first);
+                const size_t to = std::min(m_vLo[r] + supportR.end, m_vLo[c] + supportC.end);
+                const double* a = wr.data() + (from - m_vLo[r]);
+                const double* b = wc.data() + (from - m_vLo[c]);
+                for (size_t g = 0; from + g < to; ++g) {
+                    const double p = a[g] * b[g];
+                    s += (a[g] > kProfileFloor) & (b[g] > kProfileFloor) ? p : 0.0;
                 }
             }
             m_Products(r, c) = s;
@@ -285,7 +303,7 @@ int32_t CEMGaussPatternFunctorImp::ResidualsOnWindows(const std::vector<double>&
     }
 
     std::vector<double> weights;
-    const int info = SolveCachedNormalEquations(m_Products, m_vRhs, false, weights);
+    const int info = m_Solver.Solve(m_Products, m_vRhs, false, weights);
     for (size_t i = 0; i < n; ++i) {
         m_vFactors[2 * i + 1] = weights[i];
         m_vEffective[2 * i + 1] = m_vReference[2 * i + 1] * weights[i];

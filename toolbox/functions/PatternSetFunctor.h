@@ -10,6 +10,7 @@
 #pragma once
 
 #include "toolbox/functions/ParameterFunctor.h"
+#include "toolbox/functions/FunctorLeastSquares.h"
 #include "toolbox/functions/PatternFunctors.h"
 #include "toolbox/numerics/DenseMatrix.h"
 
@@ -83,6 +84,12 @@ private:
         double lower = 0.0;
         double upper = 0.0;
         double weight = 0.0;
+        // The profile's support in the products and right-hand sides: the
+        // first and one past the last window position whose value exceeds
+        // the profile floor (first == end for none). Outside it no value
+        // counts there, so that the sums run over it alone.
+        size_t first = 0;
+        size_t end = 0;
     };
     std::vector<SProfileSource> m_vProfileSources;
     // Per pattern the profile it had before its last change, with its
@@ -114,6 +121,8 @@ private:
     };
     std::vector<SRhsSlots> m_vRhsSlots;
     std::vector<double> m_vRhsMeasurements;
+    // The weight solve, with the last systems that went to the SVD.
+    CNormalEquationsSolver m_Solver;
 };
 
 } // namespace KORU::QOR

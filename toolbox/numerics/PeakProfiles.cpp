@@ -72,7 +72,9 @@ SDoubleSum Standardised(double x, double mean, double sigma)
 // 2^k = exp(k ln 2) joins the exponent (ln 2 in two parts, the leading one
 // short enough that k times it is exact), so that only the true result can
 // underflow or overflow.
-double ScaledExp(SDoubleSum e, double factor)
+// Inlined into the EMG's per-point evaluation, which calls it once or
+// twice per point; the arithmetic is the same wherever it is compiled in.
+[[gnu::always_inline]] inline double ScaledExp(SDoubleSum e, double factor)
 {
     constexpr double kLn2Hi = 6.93147180369123816490e-01;
     constexpr double kLn2Lo = 1.90821492927058770002e-10;
@@ -104,6 +106,14 @@ double GaussianOfArea(double x, double mean, double sigma, double area)
 // Where the scaled erfc changes from exp(u^2) erfc(u) to its asymptotic
 // series.
 constexpr double kScaledErfcSeriesStart = 25.0;
+
+// At and below this argument erfc is 2 in double precision, and the
+// library's erfc gives exactly 2 there: it forms erfc(u) of a negative u as
+// 2 - erfc(-u), and erfc(7) is some 4.2e-23, far below 2^-53, half the
+// spacing of the doubles just below 2, so the difference rounds to 2. A
+// line's right tail, a long stretch of such arguments, thus takes the value
+// without the erfc call (which costs two exponentials of its own).
+constexpr double kErfcTwoBelow = -7.0;
 
 bool IsGaussianEMG(double sigma, double tau)
 {
@@ -158,7 +168,10 @@ double GaussIntervalArea(double lower, double upper, double mean, double sigma)
     return 0.5 * ProfileErfc(-(upper - mean) / scale) - 0.5 * ProfileErfc(-(lower - mean) / scale);
 }
 
-double ScaledErfc(double u)
+namespace
+{
+
+[[gnu::always_inline]] inline double ScaledErfcOf(double u)
 {
     // Up to 25, exp(u^2) erfc(u) with u^2 carried as an exact sum of two
     // doubles (erfc(25) is still some 1e-274, well inside the normal
@@ -177,6 +190,13 @@ double ScaledErfc(double u)
         sum += term;
     }
     return sum / (u * std::sqrt(std::numbers::pi));
+}
+
+} // namespace
+
+double ScaledErfc(double u)
+{
+    return ScaledErfcOf(u);
 }
 
 CEMGLine::CEMGLine(double mean, double sigma, double tau, double area)
@@ -211,11 +231,14 @@ double CEMGLine::operator()(double x) const
         // exp(-z^2 / 2) and the prefactor meet in ScaledExp, so that a small
         // exponential does not underflow before a large prefactor lifts it.
         const SDoubleSum zz = Product(z, z);
-        value = ScaledExp({-0.5 * zz.hi, -0.5 * zz.lo}, scale * ScaledErfc(u));
+        value = ScaledExp({-0.5 * zz.hi, -0.5 * zz.lo}, scale * ScaledErfcOf(u));
     } else {
-        double e = ProfileErfc(u);
-        if (!std::isfinite(e))
-            e = u <= 0.0 ? 2.0 : 0.0;
+        double e = 2.0;
+        if (u > kErfcTwoBelow) {
+            e = ProfileErfc(u);
+            if (!std::isfinite(e))
+                e = u <= 0.0 ? 2.0 : 0.0;
+        }
         // sigma^2 / (2 tau^2) - (x - mean) / tau = ratio (ratio / 2 - z).
         const SDoubleSum half = TwoSum(0.5 * ratio.hi, -z.hi);
         const SDoubleSum w = {half.hi, half.lo + (0.5 * ratio.lo - z.lo)};

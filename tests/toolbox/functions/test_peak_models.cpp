@@ -19,6 +19,7 @@
 #include <cmath>
 #include <limits>
 #include <numbers>
+#include <utility>
 #include <vector>
 
 using namespace KORU::QOR;
@@ -151,6 +152,60 @@ TEST(FunctorLeastSquares, SingularSystemGetsTheMinimumNormSolution)
         EXPECT_NEAR(rhs(0, 0), c / (2.0 * a), 1e-14);
         EXPECT_NEAR(rhs(1, 0), c / (2.0 * a), 1e-14);
         EXPECT_EQ(rhs(0, 1), 0.0);
+    }
+}
+
+TEST(FunctorLeastSquares, SolverKeepingItsSystemsAnswersAsEveryFreshSolve)
+{
+    // Singular systems (two equal profiles and a third), which go to the
+    // SVD; every solve of the sequence, kept answers taken back or not, must
+    // give what a fresh solve of that system gives, bit for bit.
+    auto system = [](double overlap, double third, double rhs0)
+    {
+        DenseMatrix m(3, 3);
+        m(0, 0) = m(0, 1) = m(1, 1) = 4.0;
+        m(1, 2) = overlap;
+        m(2, 2) = third;
+        return std::pair<DenseMatrix, std::vector<double>>{m, {rhs0, 6.0, 1.0}};
+    };
+    struct SStep
+    {
+        const char* name;
+        double overlap, third, rhs0;
+        bool queried;
+    };
+    const SStep steps[] = {
+        {"first", 0.5, 2.0, 6.0, false},
+        {"same again", 0.5, 2.0, 6.0, false},
+        {"another right-hand side", 0.5, 2.0, 7.0, false},
+        {"another product", 0.25, 2.0, 6.0, false},
+        {"the first again", 0.5, 2.0, 6.0, false},
+        {"-0 for 0", -0.0, 2.0, 6.0, false},
+        {"0", 0.0, 2.0, 6.0, false},
+        {"queried", 0.5, 2.0, 6.0, true},
+        {"a diagonal", 0.5, 3.0, 6.0, false},
+    };
+    CNormalEquationsSolver solver;
+    for (int round = 0; round < 2; ++round)
+        for (const SStep& step : steps) {
+            const auto [products, rhs] = system(step.overlap, step.third, step.rhs0);
+            std::vector<double> fresh;
+            const int freshInfo = SolveCachedNormalEquations(products, rhs, step.queried, fresh);
+            std::vector<double> got;
+            EXPECT_EQ(solver.Solve(products, rhs, step.queried, got), freshInfo) << step.name;
+            ASSERT_EQ(got.size(), fresh.size()) << step.name;
+            for (size_t i = 0; i < got.size(); ++i)
+                EXPECT_EQ(std::signbit(got[i]), std::signbit(fresh[i])) << step.name << " " << i;
+            EXPECT_EQ(got, fresh) << step.name;
+        }
+    // More systems than are kept: the oldest one is solved anew.
+    for (size_t k = 0; k <= CNormalEquationsSolver::kRecent; ++k) {
+        const auto [products, rhs] = system(0.5, 2.0 + static_cast<double>(k), 6.0);
+        std::vector<double> fresh;
+        std::vector<double> got;
+        SolveCachedNormalEquations(products, rhs, false, fresh);
+        solver.Solve(products, rhs, false, got);
+        EXPECT_EQ(got, fresh) << k;
     }
 }
 
@@ -661,6 +716,72 @@ TEST(PatternSetFunctor, ResidualsFollowEveryChangeSinceTheLastEvaluation)
     };
     for (const SCase& c : cases)
         EXPECT_EQ(evaluate(c, true), evaluate(c, false)) << c.name;
+}
+
+TEST(PatternSetFunctor, WeightsSolveTheNormalEquationsOfTheValuesAboveTheFloor)
+{
+    // Lines seven widths apart leave gaps of exact zeros inside a profile,
+    // and a profile ends inside its window; the products and right-hand
+    // sides must count exactly the grid points where both (or the one)
+    // profile exceeds 1e-12, summed in grid order, whatever part of a window
+    // they skip.
+    const std::vector<double> x = Grid(0.0, 0.05, 400);
+    CGaussPatternFunctor a({5.0, 9.0}, 0.2, {1.0, 0.6});
+    CGaussPatternFunctor b({6.9, 8.0}, 0.15, {0.7, 1.0});
+    CGaussPatternFunctor c({12.0, 12.4, 16.0}, 0.5, {1.0, 0.9, 0.3});
+    const double bounds[3][2] = {{60.0, 250.0}, {120.0, 200.0}, {150.0, 399.0}};
+    std::vector<CPatternFunctor*> patterns = {&a, &b, &c};
+    for (size_t j = 0; j < 3; ++j) {
+        patterns[j]->SetLowerBound(bounds[j][0]);
+        patterns[j]->SetUpperBound(bounds[j][1]);
+    }
+    std::vector<double> y(x.size());
+    for (size_t k = 0; k < x.size(); ++k)
+        y[k] = 3.0 * a.Value(x[k] + 0.02) + 2.0 * b.Value(x[k]) + c.Value(x[k] - 0.03) + 0.1 * std::sin(x[k]);
+    const std::vector<double> references = {5.0, 2.0, 6.9, 1.5, 12.0, 0.5};
+    CParameterFunctor f(3, patterns, 2);
+    ASSERT_EQ(f.SetParameters(references), 6u);
+    f.SetFreeParameters({0.0, 0.0, 0.0});
+    std::vector<double> r = y;
+    ASSERT_EQ(f.Residuals(x, r, -1), 1);
+    std::vector<double> fitted;
+    f.GetParameters(fitted);
+
+    constexpr double floor = 1e-12;
+    std::vector<std::vector<double>> profiles(3);
+    size_t lo[3] = {};
+    size_t hi[3] = {};
+    for (size_t j = 0; j < 3; ++j) {
+        ASSERT_TRUE(CEMGaussPatternFunctorImp::Window(*patterns[j], x.size(), lo[j], hi[j]));
+        const std::vector<double> window(x.begin() + static_cast<std::ptrdiff_t>(lo[j]),
+                                         x.begin() + static_cast<std::ptrdiff_t>(hi[j] + 1));
+        patterns[j]->Values(window, profiles[j]);
+        for (double& v : profiles[j])
+            v *= references[2 * j + 1];
+    }
+    auto at = [&](size_t j, size_t g) { return g >= lo[j] && g <= hi[j] ? profiles[j][g - lo[j]] : 0.0; };
+    DenseMatrix products(3, 3);
+    std::vector<double> rhs(3, 0.0);
+    bool gapInside = false;
+    for (size_t r0 = 0; r0 < 3; ++r0) {
+        for (size_t g = lo[r0]; g <= hi[r0]; ++g) {
+            if (at(r0, g) > floor)
+                rhs[r0] += y[g] * at(r0, g);
+            gapInside = gapInside || (g > lo[r0] && at(r0, g) == 0.0 && at(r0, g - 1) > floor);
+        }
+        for (size_t c0 = r0; c0 < 3; ++c0) {
+            double sum = 0.0;
+            for (size_t g = 0; g < x.size(); ++g)
+                if (at(r0, g) > floor && at(c0, g) > floor)
+                    sum += at(r0, g) * at(c0, g);
+            products(r0, c0) = sum;
+        }
+    }
+    ASSERT_TRUE(gapInside);
+    std::vector<double> weights;
+    ASSERT_EQ(SolveCachedNormalEquations(products, rhs, false, weights), 0);
+    for (size_t j = 0; j < 3; ++j)
+        EXPECT_EQ(fitted[2 * j + 1], references[2 * j + 1] * weights[j]) << j;
 }
 
 TEST(PatternSetFunctor, ModeOneWeightsAreParameters)

@@ -171,6 +171,19 @@ TEST(EMGValue, DoubleEvaluationMatchesExtendedPrecisionFormOnSweep)
     RecordProperty("worst_relative_difference", text.str());
 }
 
+// The right tail of a line takes erfc(u) = 2 without calling erfc from
+// u = -7 down: the library's erfc must give exactly 2 there, or the tail's
+// values would differ from those of the erfc call in their last digits.
+TEST(EMGValue, ErfcIsExactlyTwoWhereTheRightTailLeavesItOut)
+{
+    for (int k = 0; k <= 100000; ++k) {
+        const double u = -7.0 - 0.01 * k * (1.0 + 1e-9 * k);
+        ASSERT_EQ(boost::math::erfc(u, testsupport::LongDoubleEMGPolicy()), 2.0) << "u " << u;
+    }
+    for (const double u : {-7.0, -1e3, -1e300, -std::numeric_limits<double>::max()})
+        EXPECT_EQ(boost::math::erfc(u, testsupport::LongDoubleEMGPolicy()), 2.0) << "u " << u;
+}
+
 TEST(EMGValue, SmallTauPeaksLikeTheGaussianOfTheSameArea)
 {
     // At tau = 0.01 sigma the direct product overflows in exp and underflows
