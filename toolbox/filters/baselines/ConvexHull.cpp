@@ -135,27 +135,43 @@ int32_t HullArchWidth(double stiffness)
     return static_cast<int32_t>(1200.0 * std::pow(stiffness, 7.0) + 3.5);
 }
 
-void BuildExtendedSequence(const std::vector<double>& x, const std::vector<double>& y, int32_t first, int32_t last,
-                           EHullForm form, std::vector<double>& xe, std::vector<double>& ye)
+double ExtendedSequenceX(const std::vector<double>& x, int32_t first, int32_t last, EHullForm form, int32_t i)
 {
     const int32_t count = last - first + 1;
     const double dx = x[1] - x[0];
-    xe.assign(At(count + 2 * kPadding), 0.0);
-    ye.assign(At(count + 2 * kPadding), 0.0);
-    for (int32_t i = 0; i < kPadding; ++i)
+    if (i < kPadding)
     {
-        xe[At(i)] = x[At(first)] - static_cast<double>(kPadding - i) * dx;
-        ye[At(i)] = y[At(first)];
+        return x[At(first)] - static_cast<double>(kPadding - i) * dx;
     }
-    std::copy(x.begin() + first, x.begin() + last + 1, xe.begin() + kPadding);
-    std::copy(y.begin() + first, y.begin() + last + 1, ye.begin() + kPadding);
+    if (i < count + kPadding)
+    {
+        return x[At(first + i - kPadding)];
+    }
     // The extended forms continue from the point before the interval's last
     // one; an interval of one point has none and continues from itself.
     const int32_t from = form == EHullForm::Simple ? last : std::max(first, last - 1);
-    for (int32_t k = 1; k <= kPadding; ++k)
+    return x[At(from)] + static_cast<double>(i - (count + kPadding - 1)) * dx;
+}
+
+void BuildExtendedSequenceY(const std::vector<double>& y, int32_t first, int32_t last, EHullForm form,
+                            std::vector<double>& ye)
+{
+    const int32_t from = form == EHullForm::Simple ? last : std::max(first, last - 1);
+    ye.clear();
+    ye.reserve(At(last - first + 1 + 2 * kPadding));
+    ye.insert(ye.end(), At(kPadding), y[At(first)]);
+    ye.insert(ye.end(), y.begin() + first, y.begin() + last + 1);
+    ye.insert(ye.end(), At(kPadding), y[At(from)]);
+}
+
+void BuildExtendedSequence(const std::vector<double>& x, const std::vector<double>& y, int32_t first, int32_t last,
+                           EHullForm form, std::vector<double>& xe, std::vector<double>& ye)
+{
+    BuildExtendedSequenceY(y, first, last, form, ye);
+    xe.resize(ye.size());
+    for (size_t i = 0; i < xe.size(); ++i)
     {
-        xe[At(count + kPadding - 1 + k)] = x[At(from)] + static_cast<double>(k) * dx;
-        ye[At(count + kPadding - 1 + k)] = y[At(from)];
+        xe[i] = ExtendedSequenceX(x, first, last, form, static_cast<int32_t>(i));
     }
 }
 
@@ -213,7 +229,7 @@ std::vector<int32_t> LowerHullSuccessors(const std::vector<double>& ye, bool far
 
 void CConvexHullConstruction::Append(int32_t position)
 {
-    m_pHullX->push_back(m_vX[At(position)]);
+    m_pHullX->push_back(ExtendedSequenceX(*m_pX, m_nFirst, m_nLast, m_Form, position));
     m_pHullY->push_back(m_vY[At(position)]);
 }
 
@@ -323,7 +339,12 @@ void CConvexHullConstruction::BuildHullPoints(const std::vector<double>& x, cons
                                               int32_t first, int32_t last, int32_t archWidth, EHullForm form,
                                               std::vector<double>& hx, std::vector<double>& hy)
 {
-    BuildExtendedSequence(x, y, first, last, form, m_vX, m_vY);
+    // The x of the extended sequence are read at the hull points alone.
+    BuildExtendedSequenceY(y, first, last, form, m_vY);
+    m_pX = &x;
+    m_nFirst = first;
+    m_nLast = last;
+    m_Form = form;
     m_pHullX = &hx;
     m_pHullY = &hy;
     const size_t before = hx.size();
@@ -365,9 +386,9 @@ void CConvexHullConstruction::BuildHullPoints(const std::vector<double>& x, cons
         std::copy(sx.begin(), sx.end(), hx.begin() + static_cast<std::ptrdiff_t>(before));
         std::copy(sy.begin(), sy.end(), hy.begin() + static_cast<std::ptrdiff_t>(before));
     }
+    m_pX = nullptr;
     m_pHullX = nullptr;
     m_pHullY = nullptr;
-    m_vX.clear();
     m_vY.clear();
 }
 

@@ -39,6 +39,11 @@ int32_t HullArchWidth(double stiffness);
 void BuildExtendedSequence(const std::vector<double>& x, const std::vector<double>& y, int32_t first, int32_t last,
                            EHullForm form, std::vector<double>& xe, std::vector<double>& ye);
 
+// Position i of the extended sequence's x, and its y alone: the same values
+// as BuildExtendedSequence gives.
+double ExtendedSequenceX(const std::vector<double>& x, int32_t first, int32_t last, EHullForm form, int32_t i);
+void BuildExtendedSequenceY(const std::vector<double>& y, int32_t first, int32_t last, EHullForm form,
+                            std::vector<double>& ye);
 // The last position j < limit such that ye[i .. j] are all exactly 0.0; i
 // itself when ye[i] is not 0.0 (NaN included) or i + 1 >= limit.
 int32_t SkipZeroRun(const std::vector<double>& ye, int32_t i, int32_t limit);
@@ -105,8 +110,11 @@ private:
     double m_dCurvatureDivisor = 0.0;
     int32_t m_nLongSegmentLimit = 0;
     // Working state of one BuildHullPoints.
-    std::vector<double> m_vX;
     std::vector<double> m_vY;
+    const std::vector<double>* m_pX = nullptr;
+    int32_t m_nFirst = 0;
+    int32_t m_nLast = 0;
+    EHullForm m_Form = EHullForm::Simple;
     std::vector<double>* m_pHullX = nullptr;
     std::vector<double>* m_pHullY = nullptr;
 };
