@@ -10,6 +10,8 @@
 #include <numeric>
 #include <utility>
 
+#include <omp.h>
+
 namespace KORU::QOR
 {
 
@@ -189,13 +191,27 @@ int32_t SkipZeroRun(const std::vector<double>& ye, int32_t i, int32_t limit)
     return j;
 }
 
-std::vector<int32_t> LowerHullSuccessors(const std::vector<double>& ye, bool farthestOfEqual)
+namespace
 {
-    const auto n = static_cast<int32_t>(ye.size());
-    std::vector<int32_t> next(ye.size());
-    std::vector<int32_t> chain; // the lower hull of the positions after v, nearest last
-    chain.reserve(ye.size());
-    for (int32_t v = n - 1; v >= 0; --v)
+
+// Whether the walk from v drops the nearest vertex b of the hull for the
+// one beneath it, a: the slope to a lies below the slope to b (or equals it
+// when the farthest of equal slopes is to win).
+bool DropsNearer(double farther, double nearer, bool farthestOfEqual)
+{
+    return farther < nearer || (farthestOfEqual && farther == nearer);
+}
+
+// The right-to-left pass over from .. to - 1 with an empty hull at its
+// start: next[v] for every v, and in depth[v] (when given) the size of the
+// hull after v's drops, before v joins it.
+void SuccessorPass(const std::vector<double>& ye, bool farthestOfEqual, int32_t from, int32_t to,
+                   std::vector<int32_t>& next, int32_t* depth)
+{
+    // The lower hull of the positions after v, nearest last.
+    std::vector<int32_t> chain;
+    chain.reserve(At(to - from));
+    for (int32_t v = to - 1; v >= from; --v)
     {
         next[At(v)] = v;
         if (!std::isfinite(ye[At(v)]))
@@ -205,13 +221,13 @@ std::vector<int32_t> LowerHullSuccessors(const std::vector<double>& ye, bool far
         // The slopes from v along a lower hull fall to their least and rise
         // again: drop the near vertices until the next one is not better
         // (strictly better when the nearest of equal slopes is to stay).
-        // The slope to the nearest vertex is carried along: after a pop the
+        // The slope to the nearest vertex is carried along: after a drop the
         // farther vertex is the nearest one.
         double nearer = chain.empty() ? 0.0 : Slope(ye, v, chain.back());
         while (chain.size() >= 2)
         {
             const double farther = Slope(ye, v, chain[chain.size() - 2]);
-            if (!(farther < nearer || (farthestOfEqual && farther == nearer)))
+            if (!DropsNearer(farther, nearer, farthestOfEqual))
             {
                 break;
             }
@@ -222,9 +238,96 @@ std::vector<int32_t> LowerHullSuccessors(const std::vector<double>& ye, bool far
         {
             next[At(v)] = chain.back();
         }
+        if (depth != nullptr)
+        {
+            depth[v - from] = static_cast<int32_t>(chain.size());
+        }
         chain.push_back(v);
     }
+}
+
+} // namespace
+
+std::vector<int32_t> LowerHullSuccessorsInBlocks(const std::vector<double>& ye, bool farthestOfEqual,
+                                                 int32_t blocks)
+{
+    const auto n = static_cast<int32_t>(ye.size());
+    std::vector<int32_t> next(ye.size());
+    blocks = std::clamp(blocks, 1, std::max(n, 1));
+    if (blocks == 1)
+    {
+        SuccessorPass(ye, farthestOfEqual, 0, n, next, nullptr);
+        return next;
+    }
+    // Each block first runs the pass alone, as if nothing lay to its right.
+    // The whole pass keeps, within a block, the block's own hull less some
+    // of its bottom vertices (the first k of that hull's array) on top of
+    // the hull `below` of the positions right of the block; while its drops
+    // stop at least two vertices above the bottom ones, it compares exactly
+    // the vertices the block's pass compares and ends with its answer. Only
+    // where the block's pass dropped that far is the step run again on the
+    // whole hull; the block's array is replayed from the depths alone.
+    std::vector<int32_t> depth(ye.size());
+    const auto bound = [n, blocks](int32_t b) { return static_cast<int32_t>(int64_t{n} * b / blocks); };
+#pragma omp parallel for schedule(static)
+    for (int32_t b = 0; b < blocks; ++b)
+    {
+        SuccessorPass(ye, farthestOfEqual, bound(b), bound(b + 1), next, depth.data() + bound(b));
+    }
+    std::vector<int32_t> below;
+    std::vector<int32_t> local;
+    for (int32_t b = blocks - 1; b >= 0; --b)
+    {
+        const int32_t from = bound(b);
+        const int32_t to = bound(b + 1);
+        local.assign(At(to - from), 0);
+        int32_t k = 0;    // the block's bottom vertices the whole hull has dropped
+        int32_t size = 0; // the block's own hull
+        for (int32_t v = to - 1; v >= from; --v)
+        {
+            if (!std::isfinite(ye[At(v)]))
+            {
+                continue;
+            }
+            const int32_t d = depth[At(v)];
+            if (d < k + 2)
+            {
+                // The whole hull: below, then the block's vertices k .. size -
+                // 1; the block's pass dropped down to one of them, as the
+                // whole pass does, and from there the whole pass goes on.
+                if (size > k)
+                {
+                    below.push_back(local[At(k)]);
+                }
+                double nearer = below.empty() ? 0.0 : Slope(ye, v, below.back());
+                while (below.size() >= 2)
+                {
+                    const double farther = Slope(ye, v, below[below.size() - 2]);
+                    if (!DropsNearer(farther, nearer, farthestOfEqual))
+                    {
+                        break;
+                    }
+                    below.pop_back();
+                    nearer = farther;
+                }
+                next[At(v)] = !below.empty() && nearer < kSlopeCeiling ? below.back() : v;
+                k = d;
+            }
+            local[At(d)] = v;
+            size = d + 1;
+        }
+        below.insert(below.end(), local.begin() + k, local.begin() + std::max(k, size));
+    }
     return next;
+}
+
+std::vector<int32_t> LowerHullSuccessors(const std::vector<double>& ye, bool farthestOfEqual)
+{
+    // Blocks of at least 2^16 positions: below that the replay's share
+    // outweighs what the threads save.
+    constexpr int64_t kLeastBlock = 65536;
+    const auto byLength = static_cast<int32_t>(static_cast<int64_t>(ye.size()) / kLeastBlock);
+    return LowerHullSuccessorsInBlocks(ye, farthestOfEqual, std::min(omp_get_max_threads(), std::max(byLength, 1)));
 }
 
 void CConvexHullConstruction::Append(int32_t position)

@@ -56,6 +56,13 @@ int32_t SkipZeroRun(const std::vector<double>& ye, int32_t i, int32_t limit);
 // right-to-left pass that keeps the lower hull of the positions after s, in
 // linear time.
 std::vector<int32_t> LowerHullSuccessors(const std::vector<double>& ye, bool farthestOfEqual = false);
+// The same successors from the pass split into the given number of blocks
+// of positions, each first passed on its own (on the caller's threads),
+// then joined from the right: the answer of the one pass, bit for bit.
+// LowerHullSuccessors takes as many blocks as the caller has threads, each
+// of at least 65,536 positions.
+std::vector<int32_t> LowerHullSuccessorsInBlocks(const std::vector<double>& ye, bool farthestOfEqual,
+                                                 int32_t blocks);
 
 // The x ranges that decide the anchors (see BuildAnchors).
 struct SHullAnchorBounds
