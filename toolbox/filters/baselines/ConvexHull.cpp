@@ -203,8 +203,9 @@ bool DropsNearer(double farther, double nearer, bool farthestOfEqual)
 }
 
 // The right-to-left pass over from .. to - 1 with an empty hull at its
-// start: next[v] for every v, and in depth[v] (when given) the size of the
+// start: next[v] for every v, and in depth[v] (with kWithDepth) the size of the
 // hull after v's drops, before v joins it.
+template <bool kWithDepth>
 void SuccessorPass(const std::vector<double>& ye, bool farthestOfEqual, int32_t from, int32_t to,
                    std::vector<int32_t>& next, int32_t* depth)
 {
@@ -238,7 +239,7 @@ void SuccessorPass(const std::vector<double>& ye, bool farthestOfEqual, int32_t 
         {
             next[At(v)] = chain.back();
         }
-        if (depth != nullptr)
+        if constexpr (kWithDepth)
         {
             depth[v - from] = static_cast<int32_t>(chain.size());
         }
@@ -256,7 +257,7 @@ std::vector<int32_t> LowerHullSuccessorsInBlocks(const std::vector<double>& ye, 
     blocks = std::clamp(blocks, 1, std::max(n, 1));
     if (blocks == 1)
     {
-        SuccessorPass(ye, farthestOfEqual, 0, n, next, nullptr);
+        SuccessorPass<false>(ye, farthestOfEqual, 0, n, next, nullptr);
         return next;
     }
     // Each block first runs the pass alone, as if nothing lay to its right.
@@ -272,7 +273,7 @@ std::vector<int32_t> LowerHullSuccessorsInBlocks(const std::vector<double>& ye, 
 #pragma omp parallel for schedule(static)
     for (int32_t b = 0; b < blocks; ++b)
     {
-        SuccessorPass(ye, farthestOfEqual, bound(b), bound(b + 1), next, depth.data() + bound(b));
+        SuccessorPass<true>(ye, farthestOfEqual, bound(b), bound(b + 1), next, depth.data() + bound(b));
     }
     std::vector<int32_t> below;
     std::vector<int32_t> local;
