@@ -397,7 +397,8 @@ CConvexHullConstruction::SSegmentChoice CConvexHullConstruction::ChooseSplit(int
     return choice;
 }
 
-void CConvexHullConstruction::Refine(int32_t left, int32_t right, int32_t archWidth, EHullForm form)
+void CConvexHullConstruction::Refine(int32_t left, int32_t right, int32_t archWidth, EHullForm form,
+                                     std::vector<int32_t>& positions) const
 {
     // The recursion "left part, best point, right part" unrolled: a task is
     // a segment to refine or (left = -1) a position to append. The stacked
@@ -412,7 +413,7 @@ void CConvexHullConstruction::Refine(int32_t left, int32_t right, int32_t archWi
         tasks.pop_back();
         if (l < 0)
         {
-            Append(r);
+            positions.push_back(r);
             continue;
         }
         const SSegmentChoice choice = ChooseSplit(l, r, archWidth, form);
@@ -426,7 +427,7 @@ void CConvexHullConstruction::Refine(int32_t left, int32_t right, int32_t archWi
         }
         if (stacked)
         {
-            Append(choice.best);
+            positions.push_back(choice.best);
         }
         else
         {
@@ -454,25 +455,50 @@ void CConvexHullConstruction::BuildHullPoints(const std::vector<double>& x, cons
     const size_t before = hx.size();
     const std::vector<int32_t> next = LowerHullSuccessors(m_vY);
     const auto end = static_cast<int32_t>(m_vY.size()) - 1;
-    int32_t i = 0;
-    bool firstStep = true;
-    while (i < end)
+    // The walk's edges first; each edge is refined on its own (on the
+    // caller's threads, the refinement reads only the sequence), and the
+    // points are then appended in the walk's order.
+    struct SEdge
+    {
+        int32_t from; // where the step started
+        int32_t start; // after the zero-run skip
+        int32_t to;
+    };
+    std::vector<SEdge> edges;
+    for (int32_t i = 0; i < end;)
     {
         const int32_t s = SkipZeroRun(m_vY, i, end);
         const int32_t j = next[At(s)];
-        if (hx.size() == before && j > 10)
+        edges.push_back({i, s, j});
+        i = j == s ? j + 1 : j;
+    }
+    std::vector<std::vector<int32_t>> refined(edges.size());
+    const auto edgeCount = static_cast<int64_t>(edges.size());
+#pragma omp parallel for schedule(dynamic) if (edgeCount >= 2 && end >= 65536)
+    for (int64_t k = 0; k < edgeCount; ++k)
+    {
+        const SEdge& edge = edges[static_cast<size_t>(k)];
+        Refine(edge.start, edge.to, archWidth, form, refined[static_cast<size_t>(k)]);
+    }
+    bool firstStep = true;
+    for (size_t k = 0; k < edges.size(); ++k)
+    {
+        const SEdge& edge = edges[k];
+        if (hx.size() == before && edge.to > 10)
         {
             Append(0);
         }
-        Refine(s, j, archWidth, form);
+        for (const int32_t position : refined[k])
+        {
+            Append(position);
+        }
         // The last padding point counts only at the end of a long edge that
         // is not the walk's first.
-        if (j < end || (!firstStep && j - i > 10))
+        if (edge.to < end || (!firstStep && edge.to - edge.from > 10))
         {
-            Append(j);
+            Append(edge.to);
         }
         firstStep = false;
-        i = j == s ? j + 1 : j;
     }
     if (form == EHullForm::Stacked && hx.size() > before)
     {

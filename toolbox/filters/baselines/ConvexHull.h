@@ -111,7 +111,10 @@ private:
 
     // Where the arch over left..right splits the segment, and whether.
     SSegmentChoice ChooseSplit(int32_t left, int32_t right, int32_t archWidth, EHullForm form) const;
-    void Refine(int32_t left, int32_t right, int32_t archWidth, EHullForm form);
+    // The positions the refinement of the edge left..right adds, in the
+    // order they are appended.
+    void Refine(int32_t left, int32_t right, int32_t archWidth, EHullForm form,
+                std::vector<int32_t>& positions) const;
     void Append(int32_t position);
 
     double m_dCurvatureDivisor = 0.0;
