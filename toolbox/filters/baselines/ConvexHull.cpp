@@ -249,16 +249,21 @@ void SuccessorPass(const std::vector<double>& ye, bool farthestOfEqual, int32_t 
 
 } // namespace
 
-std::vector<int32_t> LowerHullSuccessorsInBlocks(const std::vector<double>& ye, bool farthestOfEqual,
-                                                 int32_t blocks)
+namespace
+{
+
+// LowerHullSuccessorsInBlocks into the caller's arrays (every entry of next
+// is written; depth is work space).
+void SuccessorsInBlocks(const std::vector<double>& ye, bool farthestOfEqual, int32_t blocks,
+                        std::vector<int32_t>& next, std::vector<int32_t>& depth)
 {
     const auto n = static_cast<int32_t>(ye.size());
-    std::vector<int32_t> next(ye.size());
+    next.resize(ye.size());
     blocks = std::clamp(blocks, 1, std::max(n, 1));
     if (blocks == 1)
     {
         SuccessorPass<false>(ye, farthestOfEqual, 0, n, next, nullptr);
-        return next;
+        return;
     }
     // Each block first runs the pass alone, as if nothing lay to its right.
     // The whole pass keeps, within a block, the block's own hull less some
@@ -268,7 +273,7 @@ std::vector<int32_t> LowerHullSuccessorsInBlocks(const std::vector<double>& ye, 
     // the vertices the block's pass compares and ends with its answer. Only
     // where the block's pass dropped that far is the step run again on the
     // whole hull; the block's array is replayed from the depths alone.
-    std::vector<int32_t> depth(ye.size());
+    depth.resize(ye.size());
     const auto bound = [n, blocks](int32_t b) { return static_cast<int32_t>(int64_t{n} * b / blocks); };
 #pragma omp parallel for schedule(static)
     for (int32_t b = 0; b < blocks; ++b)
@@ -319,29 +324,44 @@ std::vector<int32_t> LowerHullSuccessorsInBlocks(const std::vector<double>& ye, 
         }
         below.insert(below.end(), local.begin() + k, local.begin() + std::max(k, size));
     }
+}
+
+// As many blocks as the caller has threads, each of at least 2^16
+// positions: below that the replay's share outweighs what the threads save.
+int32_t SuccessorBlocks(size_t size)
+{
+    constexpr int64_t kLeastBlock = 65536;
+    const auto byLength = static_cast<int32_t>(static_cast<int64_t>(size) / kLeastBlock);
+    return std::min(omp_get_max_threads(), std::max(byLength, 1));
+}
+
+} // namespace
+
+std::vector<int32_t> LowerHullSuccessorsInBlocks(const std::vector<double>& ye, bool farthestOfEqual,
+                                                 int32_t blocks)
+{
+    std::vector<int32_t> next;
+    std::vector<int32_t> depth;
+    SuccessorsInBlocks(ye, farthestOfEqual, blocks, next, depth);
     return next;
 }
 
 std::vector<int32_t> LowerHullSuccessors(const std::vector<double>& ye, bool farthestOfEqual)
 {
-    // Blocks of at least 2^16 positions: below that the replay's share
-    // outweighs what the threads save.
-    constexpr int64_t kLeastBlock = 65536;
-    const auto byLength = static_cast<int32_t>(static_cast<int64_t>(ye.size()) / kLeastBlock);
-    return LowerHullSuccessorsInBlocks(ye, farthestOfEqual, std::min(omp_get_max_threads(), std::max(byLength, 1)));
+    return LowerHullSuccessorsInBlocks(ye, farthestOfEqual, SuccessorBlocks(ye.size()));
 }
 
 void CConvexHullConstruction::Append(int32_t position)
 {
     m_pHullX->push_back(ExtendedSequenceX(*m_pX, m_nFirst, m_nLast, m_Form, position));
-    m_pHullY->push_back(m_vY[At(position)]);
+    m_pHullY->push_back(m_pWork->ye[At(position)]);
 }
 
 CConvexHullConstruction::SSegmentChoice CConvexHullConstruction::ChooseSplit(int32_t left, int32_t right,
                                                                              int32_t archWidth,
                                                                              EHullForm form) const
 {
-    const std::vector<double>& ye = m_vY;
+    const std::vector<double>& ye = m_pWork->ye;
     SSegmentChoice choice;
     const int32_t l = SkipZeroRun(ye, left, right);
     choice.left = l;
@@ -445,7 +465,8 @@ void CConvexHullConstruction::BuildHullPoints(const std::vector<double>& x, cons
                                               std::vector<double>& hx, std::vector<double>& hy)
 {
     // The x of the extended sequence are read at the hull points alone.
-    BuildExtendedSequenceY(y, first, last, form, m_vY);
+    std::vector<double>& ye = m_pWork->ye;
+    BuildExtendedSequenceY(y, first, last, form, ye);
     m_pX = &x;
     m_nFirst = first;
     m_nLast = last;
@@ -453,8 +474,9 @@ void CConvexHullConstruction::BuildHullPoints(const std::vector<double>& x, cons
     m_pHullX = &hx;
     m_pHullY = &hy;
     const size_t before = hx.size();
-    const std::vector<int32_t> next = LowerHullSuccessors(m_vY);
-    const auto end = static_cast<int32_t>(m_vY.size()) - 1;
+    std::vector<int32_t>& next = m_pWork->next;
+    SuccessorsInBlocks(ye, false, SuccessorBlocks(ye.size()), next, m_pWork->depth);
+    const auto end = static_cast<int32_t>(ye.size()) - 1;
     // The walk's edges first; each edge is refined on its own (on the
     // caller's threads, the refinement reads only the sequence), and the
     // points are then appended in the walk's order.
@@ -467,7 +489,7 @@ void CConvexHullConstruction::BuildHullPoints(const std::vector<double>& x, cons
     std::vector<SEdge> edges;
     for (int32_t i = 0; i < end;)
     {
-        const int32_t s = SkipZeroRun(m_vY, i, end);
+        const int32_t s = SkipZeroRun(ye, i, end);
         const int32_t j = next[At(s)];
         edges.push_back({i, s, j});
         i = j == s ? j + 1 : j;
@@ -519,7 +541,6 @@ void CConvexHullConstruction::BuildHullPoints(const std::vector<double>& x, cons
     m_pX = nullptr;
     m_pHullX = nullptr;
     m_pHullY = nullptr;
-    m_vY.clear();
 }
 
 void CConvexHullConstruction::BuildAnchors(const std::vector<double>& hx, const std::vector<double>& hy,

@@ -73,9 +73,31 @@ struct SHullAnchorBounds
     double end = 0.0;   // the x of the end anchor
 };
 
+// The arrays of one hull construction. A caller that builds hulls again
+// and again may keep them (CConvexHullConstruction::SetWork), so that their
+// memory is reused instead of being allocated and faulted in anew.
+struct SHullWork
+{
+    std::vector<double> ye;     // the extended sequence's y
+    std::vector<int32_t> next;  // the lower-hull successors
+    std::vector<int32_t> depth; // the block passes' hull sizes
+};
+
 class CConvexHullConstruction
 {
 public:
+    CConvexHullConstruction() = default;
+    // A copy works in arrays of its own.
+    CConvexHullConstruction(const CConvexHullConstruction& other)
+        : m_dCurvatureDivisor(other.m_dCurvatureDivisor), m_nLongSegmentLimit(other.m_nLongSegmentLimit)
+    {
+    }
+    CConvexHullConstruction& operator=(const CConvexHullConstruction&) = delete;
+
+    // The arrays to work in from now on (the construction's own with null);
+    // they must outlive every later build.
+    void SetWork(SHullWork* work) { m_pWork = work != nullptr ? work : &m_OwnWork; }
+
     void SetCurvatureDivisor(double value) { m_dCurvatureDivisor = value; }
     void SetLongSegmentLimit(int32_t value) { m_nLongSegmentLimit = value; }
     double GetCurvatureDivisor() const { return m_dCurvatureDivisor; }
@@ -120,7 +142,8 @@ private:
     double m_dCurvatureDivisor = 0.0;
     int32_t m_nLongSegmentLimit = 0;
     // Working state of one BuildHullPoints.
-    std::vector<double> m_vY;
+    SHullWork m_OwnWork;
+    SHullWork* m_pWork = &m_OwnWork;
     const std::vector<double>* m_pX = nullptr;
     int32_t m_nFirst = 0;
     int32_t m_nLast = 0;

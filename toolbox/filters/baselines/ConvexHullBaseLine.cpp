@@ -296,7 +296,8 @@ uint32_t CConvexHullBaseLineExtended::SubtractBaseLine(const std::vector<double>
     const int32_t last = start + count - 1;
     const int32_t a = MoveOffZeroRun(y, start, last, 1);
     const int32_t b = MoveOffZeroRun(y, last, a, -1);
-    const std::vector<double> input = y;
+    std::vector<double>& input = m_pWork->input;
+    input = y;
     const auto refuse = [&](uint32_t refusal) {
         y = input;
         return refusal;
