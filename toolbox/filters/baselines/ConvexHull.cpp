@@ -317,7 +317,14 @@ void SuccessorsInBlocks(const std::vector<double>& ye, bool farthestOfEqual, int
                     nearer = farther;
                 }
                 next[At(v)] = !below.empty() && nearer < kSlopeCeiling ? below.back() : v;
+                // v joins at d; the whole hull's vertices under it that are
+                // the block's own next ones go back to the block's array.
                 k = d;
+                while (k > 0 && !below.empty() && below.back() == local[At(k - 1)])
+                {
+                    below.pop_back();
+                    --k;
+                }
             }
             local[At(d)] = v;
             size = d + 1;
