@@ -244,12 +244,17 @@ void CCorrEnhPeakFinderImp::Find(const std::vector<double>* x, std::vector<doubl
         return;
     }
     // Positions that do not match the intensities one to one are not used.
+    // The conversion sizes the kept vector itself (without filling it
+    // first when it is long enough already).
     std::vector<double>& computed = m_Work.positions;
-    computed.clear();
     const std::vector<double>* positions = x;
     if (x == nullptr || x->empty() || x->size() != y->size())
     {
-        if (!y->empty())
+        if (y->empty())
+        {
+            computed.clear();
+        }
+        else
         {
             t->IndexRangeToMasses(0, static_cast<int32_t>(y->size() - 1), computed);
         }
