@@ -204,7 +204,8 @@ bool DropsNearer(double farther, double nearer, bool farthestOfEqual)
 
 // The right-to-left pass over from .. to - 1 with an empty hull at its
 // start: next[v] for every v, and in depth[v] (with kWithDepth) the size of the
-// hull after v's drops, before v joins it.
+// hull after v's drops, before v joins it (-1 for a point that is not
+// finite, which never joins).
 template <bool kWithDepth>
 void SuccessorPass(const std::vector<double>& ye, bool farthestOfEqual, int32_t from, int32_t to,
                    std::vector<int32_t>& next, int32_t* depth)
@@ -217,6 +218,10 @@ void SuccessorPass(const std::vector<double>& ye, bool farthestOfEqual, int32_t 
         next[At(v)] = v;
         if (!std::isfinite(ye[At(v)]))
         {
+            if constexpr (kWithDepth)
+            {
+                depth[v - from] = -1; // never on the hull
+            }
             continue;
         }
         // The slopes from v along a lower hull fall to their least and rise
@@ -291,11 +296,11 @@ void SuccessorsInBlocks(const std::vector<double>& ye, bool farthestOfEqual, int
         int32_t size = 0; // the block's own hull
         for (int32_t v = to - 1; v >= from; --v)
         {
-            if (!std::isfinite(ye[At(v)]))
+            const int32_t d = depth[At(v)];
+            if (d < 0)
             {
                 continue;
             }
-            const int32_t d = depth[At(v)];
             if (d < k + 2)
             {
                 // The whole hull: below, then the block's vertices k .. size -
