@@ -34,6 +34,16 @@ size_t At(int32_t i)
     return static_cast<size_t>(i);
 }
 
+// The threads a pass over `points` positions takes: the caller's count, but
+// no more than one per 2^17 positions (at least one). A thread with less to
+// do costs more in joining the team than it saves, most of all when the
+// machine's cores are busy with other work.
+int ThreadsFor(int64_t points)
+{
+    constexpr int64_t kPointsPerThread = 131072;
+    return static_cast<int>(std::clamp<int64_t>(points / kPointsPerThread, 1, omp_get_max_threads()));
+}
+
 double Slope(const std::vector<double>& ye, int32_t from, int32_t to)
 {
     return (ye[At(to)] - ye[At(from)]) / static_cast<double>(to - from);
@@ -280,7 +290,7 @@ void SuccessorsInBlocks(const std::vector<double>& ye, bool farthestOfEqual, int
     // whole hull; the block's array is replayed from the depths alone.
     depth.resize(ye.size());
     const auto bound = [n, blocks](int32_t b) { return static_cast<int32_t>(int64_t{n} * b / blocks); };
-#pragma omp parallel for schedule(static)
+#pragma omp parallel for schedule(static) num_threads(std::min(blocks, omp_get_max_threads()))
     for (int32_t b = 0; b < blocks; ++b)
     {
         SuccessorPass<true>(ye, farthestOfEqual, bound(b), bound(b + 1), next, depth.data() + bound(b));
@@ -338,13 +348,11 @@ void SuccessorsInBlocks(const std::vector<double>& ye, bool farthestOfEqual, int
     }
 }
 
-// As many blocks as the caller has threads, each of at least 2^16
+// As many blocks as the caller has threads, each of at least 2^17
 // positions: below that the replay's share outweighs what the threads save.
 int32_t SuccessorBlocks(size_t size)
 {
-    constexpr int64_t kLeastBlock = 65536;
-    const auto byLength = static_cast<int32_t>(static_cast<int64_t>(size) / kLeastBlock);
-    return std::min(omp_get_max_threads(), std::max(byLength, 1));
+    return ThreadsFor(static_cast<int64_t>(size));
 }
 
 } // namespace
@@ -508,7 +516,7 @@ void CConvexHullConstruction::BuildHullPoints(const std::vector<double>& x, cons
     }
     std::vector<std::vector<int32_t>> refined(edges.size());
     const auto edgeCount = static_cast<int64_t>(edges.size());
-#pragma omp parallel for schedule(dynamic) if (edgeCount >= 2 && end >= 65536)
+#pragma omp parallel for schedule(dynamic) if (edgeCount >= 2 && end >= 131072) num_threads(ThreadsFor(end))
     for (int64_t k = 0; k < edgeCount; ++k)
     {
         const SEdge& edge = edges[static_cast<size_t>(k)];

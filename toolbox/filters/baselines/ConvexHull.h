@@ -60,7 +60,7 @@ std::vector<int32_t> LowerHullSuccessors(const std::vector<double>& ye, bool far
 // of positions, each first passed on its own (on the caller's threads),
 // then joined from the right: the answer of the one pass, bit for bit.
 // LowerHullSuccessors takes as many blocks as the caller has threads, each
-// of at least 65,536 positions.
+// of at least 131,072 positions.
 std::vector<int32_t> LowerHullSuccessorsInBlocks(const std::vector<double>& ye, bool farthestOfEqual,
                                                  int32_t blocks);
 

@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include <omp.h>
+
 namespace KORU::QOR
 {
 
@@ -24,6 +26,13 @@ size_t ScanBlocks(size_t count)
     return count >= kLeastParallelPoints ? (count + kScanBlock - 1) / kScanBlock : 1;
 }
 
+// The threads of a scan over `count` points: the caller's count, but no
+// more than one per 2^17 points (at least one).
+int ScanThreads(size_t count)
+{
+    return static_cast<int>(std::clamp<int64_t>(static_cast<int64_t>(count / 131072), 1, omp_get_max_threads()));
+}
+
 // The smallest |y[i] - y[i-1]| over the i in 1 .. n - 1 whose x lies inside
 // (start, end), 1e300 for none. A NaN never replaces the smallest so far,
 // so the blocks' smallest ones give the one-by-one answer in any order.
@@ -33,7 +42,7 @@ double SmallestStepInRange(const std::vector<double>& x, const std::vector<doubl
     const size_t blocks = n > 1 ? ScanBlocks(n - 1) : 1;
     std::vector<double> smallest(blocks, 1e300);
     const auto count = static_cast<int64_t>(blocks);
-#pragma omp parallel for schedule(static) if (count > 1)
+#pragma omp parallel for schedule(static) if (count > 1) num_threads(ScanThreads(n))
     for (int64_t b = 0; b < count; ++b)
     {
         const size_t from = 1 + static_cast<size_t>(b) * kScanBlock;
@@ -160,7 +169,7 @@ void CHistogramNoise::FindLocalMaxima(const std::vector<double>& x, const std::v
     std::vector<std::vector<uint64_t>> found(blocks);
     std::vector<char> stopped(blocks, 0);
     const auto count = static_cast<int64_t>(blocks);
-#pragma omp parallel for schedule(static) if (count > 1)
+#pragma omp parallel for schedule(static) if (count > 1) num_threads(ScanThreads(n))
     for (int64_t b = 0; b < count; ++b)
     {
         const size_t from = 1 + static_cast<size_t>(b) * kScanBlock;

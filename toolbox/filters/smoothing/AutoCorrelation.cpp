@@ -10,6 +10,8 @@
 #include <limits>
 #include <memory>
 
+#include <omp.h>
+
 namespace KORU::QOR
 {
 
@@ -221,7 +223,10 @@ void CAutoCorrImpRev2::Filter(const std::vector<double>*, std::vector<double>* y
     for (int32_t c = 0; c < setUp.cycles; ++c)
     {
         o = work;
-#pragma omp parallel for schedule(static) if (last - first >= 65536)
+        // No more than one thread per 2^17 points: a thread with less
+        // costs more in joining the team than it saves.
+        const int threads = static_cast<int>(std::clamp<int64_t>((last - first) / 131072, 1, omp_get_max_threads()));
+#pragma omp parallel for schedule(static) if (last - first >= 131072) num_threads(threads)
         for (int64_t k = first; k < last; ++k)
         {
             const auto i = static_cast<size_t>(k);
