@@ -114,7 +114,8 @@ void CHistogramNoise::EstimateSegmentLevels(const std::vector<double>& x, const 
     // threads, each gets the level it gets on one.
     RegisterNoiseEstimatorServices();
     const auto segments = static_cast<int64_t>(s);
-#pragma omp parallel for schedule(dynamic) if (c >= 20000)
+#pragma omp parallel for schedule(dynamic) if (c >= 20000) \
+    num_threads(static_cast<int>(std::clamp<int64_t>(segments, 1, omp_get_max_threads())))
     for (int64_t segment = 0; segment < segments; ++segment)
     {
         const auto k = static_cast<uint64_t>(segment);
