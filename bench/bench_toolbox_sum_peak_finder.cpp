@@ -27,7 +27,9 @@
 // times MALDIquant on the same profile and reports how its peaks and these
 // agree; bench/peers/corr_enh_peers.py times a SciPy pipeline (baseline,
 // smoothing, find_peaks) on the same profile beside the type-7 peaks
-// ("corr_enh_peaks.txt") written there too.
+// ("corr_enh_peaks.txt") written there too, and writes its own time into
+// the folder ("scipy_pipeline_ms.txt"): a later run of the type-7 row with
+// the same folder reports that time and the ratio of its own to it.
 #include "tests/support/FinderSpectrumFixture.h"
 #include "tests/support/FinderTolerances.h"
 
@@ -41,6 +43,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -171,10 +175,36 @@ void BM_EnhSumFinder_MedianBaseline(benchmark::State& state)
               kEnhSumPeakFinderType);
 }
 
+// The SciPy pipeline's time in milliseconds, when bench/peers/corr_enh_peers.py
+// has written it ("scipy_pipeline_ms.txt") into the export folder; else 0.
+double ScipyPipelineMilliseconds()
+{
+    const char* folder = std::getenv("KORU_SUM_FINDER_EXPORT");
+    if (folder == nullptr)
+    {
+        return 0.0;
+    }
+    std::ifstream in(std::filesystem::path(folder) / "scipy_pipeline_ms.txt");
+    double ms = 0.0;
+    return in >> ms && ms > 0.0 ? ms : 0.0;
+}
+
 void BM_CorrEnhFinder_FilterChain(benchmark::State& state)
 {
+    // The wall time of each search, beside the SciPy pipeline's figure when
+    // it is there (run the script on the exported profile first): the row
+    // then shows both and their ratio.
+    const auto start = std::chrono::steady_clock::now();
     RunSearch(state, *KORU::TEST::CorrEnhFinderEndToEndSettings(Data()), Data().intensities,
               kCorrEnhPeakFinderType);
+    const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count() /
+                      static_cast<double>(std::max<benchmark::IterationCount>(state.iterations(), 1));
+    const double scipy = ScipyPipelineMilliseconds();
+    if (scipy > 0.0)
+    {
+        state.counters["scipy_ms"] = scipy;
+        state.counters["ratio_to_scipy"] = ms / scipy;
+    }
 }
 
 // The floor of the scan: the profile copied (as each search does), the two

@@ -9,11 +9,17 @@ of 401 points), a Gaussian smoothing of sigma 10 points
 scipy.signal.find_peaks five MAD noise widths above the median of the
 smoothed profile, at least 10 points apart. It prints the best of five times of the
 whole pipeline and of each step, and how the two peak lists agree (peaks
-matched within three points). Nothing is asserted.
+matched within three points). Nothing is asserted. The pipeline's time goes
+into the folder as well ("scipy_pipeline_ms.txt"): run the benchmark again
+with the same KORU_SUM_FINDER_EXPORT, and its type-7 row reports that time
+(scipy_ms) and the ratio of its own to it (ratio_to_scipy), so that both
+come from the same minute.
 
     KORU_SUM_FINDER_EXPORT=/tmp/sum_finder \\
         build/release/bench/bench_toolbox_sum_peak_finder --benchmark_filter=CorrEnh
     /usr/bin/python3 bench/peers/corr_enh_peers.py /tmp/sum_finder
+    KORU_SUM_FINDER_EXPORT=/tmp/sum_finder \\
+        build/release/bench/bench_toolbox_sum_peak_finder --benchmark_filter=CorrEnh
 
 Needs python3-scipy and python3-numpy (Debian); nothing in the build runs
 it.
@@ -64,7 +70,11 @@ def best(f, repeats=5):
 
 corrected = baseline(y)
 smoothed = smooth(corrected)
-print(f"SciPy pipeline (grey_opening 401, gaussian_filter1d sigma 10, find_peaks): {best(pipeline):.0f} ms")
+whole = best(pipeline)
+print(f"SciPy pipeline (grey_opening 401, gaussian_filter1d sigma 10, find_peaks): {whole:.0f} ms")
+# The benchmark's type-7 row reads this figure and reports its ratio to it.
+with open(os.path.join(folder, "scipy_pipeline_ms.txt"), "w") as out:
+    out.write(f"{whole:.3f}\n")
 print(f"  baseline {best(lambda: baseline(y)):.0f} ms, smoothing {best(lambda: smooth(corrected)):.0f} ms, "
       f"find_peaks {best(lambda: pick(smoothed)):.0f} ms")
 theirs = masses[pipeline()]

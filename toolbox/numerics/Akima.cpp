@@ -55,17 +55,39 @@ void Clamp(double& value, double& derivative, double y0, double y1, int32_t mode
     }
 }
 
+// The cubic Hermite polynomial of one interval: its coefficients depend on
+// the interval alone, so that a run of points in one interval forms them
+// once; every value is the same sequence of operations either way.
+struct SHermiteInterval
+{
+    SHermiteInterval(size_t i, const std::vector<double>& x, const std::vector<double>& y,
+                     const std::vector<double>& t)
+        : x0(x[i]), y0(y[i]), y1(y[i + 1]), t0(t[i])
+    {
+        const double h = x[i + 1] - x[i];
+        const double m = (y[i + 1] - y[i]) / h;
+        c2 = (3.0 * m - 2.0 * t[i] - t[i + 1]) / h;
+        c3 = (t[i] + t[i + 1] - 2.0 * m) / (h * h);
+    }
+
+    double Value(double d) const { return ((c3 * d + c2) * d + t0) * d + y0; }
+
+    double x0;
+    double y0;
+    double y1;
+    double t0;
+    double c2 = 0.0;
+    double c3 = 0.0;
+};
+
 // The cubic Hermite polynomial of interval i at u, then the clamp.
 void EvaluateInterval(size_t i, double u, const std::vector<double>& x, const std::vector<double>& y,
                       const std::vector<double>& t, int32_t mode, double& value, double& derivative)
 {
-    const double h = x[i + 1] - x[i];
-    const double m = (y[i + 1] - y[i]) / h;
-    const double c2 = (3.0 * m - 2.0 * t[i] - t[i + 1]) / h;
-    const double c3 = (t[i] + t[i + 1] - 2.0 * m) / (h * h);
-    const double d = u - x[i];
-    value = ((c3 * d + c2) * d + t[i]) * d + y[i];
-    derivative = (3.0 * c3 * d + 2.0 * c2) * d + t[i];
+    const SHermiteInterval cubic(i, x, y, t);
+    const double d = u - cubic.x0;
+    value = cubic.Value(d);
+    derivative = (3.0 * cubic.c3 * d + 2.0 * cubic.c2) * d + cubic.t0;
     Clamp(value, derivative, y[i], y[i + 1], mode);
 }
 
@@ -361,6 +383,66 @@ void AkimaValues(const std::vector<double>& points, std::vector<double>& values,
             }
         }
         EvaluateInterval(lo, u, x, y, slopes, clampMode, values[j], derivatives[j]);
+    }
+}
+
+void AkimaValueRange(const double* points, size_t count, double* values, const std::vector<double>& x,
+                     const std::vector<double>& y, const std::vector<double>& slopes, uint32_t& status,
+                     int32_t clampMode)
+{
+    status = 1;
+    if (!UsableKnots(x, y, slopes))
+    {
+        status = kAkimaBadKnots;
+        return;
+    }
+    const size_t n = x.size();
+    double unused = 0.0;
+    if (n < 3)
+    {
+        for (size_t j = 0; j < count; ++j)
+        {
+            AkimaValue(points[j], values[j], unused, x, y, slopes, status, clampMode);
+        }
+        return;
+    }
+    // The interval that holds a point is one and the same however it is
+    // found (see AkimaValues), so a range that starts anywhere gives each
+    // point the value AkimaValues gives it.
+    size_t lo = count > 0 ? Bisect(points[0], x) : 0;
+    SHermiteInterval cubic(lo, x, y, slopes);
+    size_t formed = lo;
+    for (size_t j = 0; j < count; ++j)
+    {
+        const double u = points[j];
+        if (OutsideKnots(u, x, y, values[j], unused))
+        {
+            continue;
+        }
+        auto holds = [&](size_t k) { return x[k] <= u && (u < x[k + 1] || (k + 2 == n && u <= x[k + 1])); };
+        if (!holds(lo))
+        {
+            if (u >= x[lo + 1] && lo + 2 < n)
+            {
+                ++lo;
+            }
+            else if (u < x[lo] && lo > 0)
+            {
+                --lo;
+            }
+            if (!holds(lo))
+            {
+                lo = Bisect(u, x);
+            }
+        }
+        if (lo != formed)
+        {
+            cubic = SHermiteInterval(lo, x, y, slopes);
+            formed = lo;
+        }
+        double value = cubic.Value(u - cubic.x0);
+        Clamp(value, unused, cubic.y0, cubic.y1, clampMode);
+        values[j] = value;
     }
 }
 

@@ -12,6 +12,7 @@
 // would divide by zero.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -42,6 +43,15 @@ void AkimaValue(double u, double& value, double& derivative, const std::vector<d
 void AkimaValues(const std::vector<double>& points, std::vector<double>& values, std::vector<double>& derivatives,
                  const std::vector<double>& x, const std::vector<double>& y, const std::vector<double>& slopes,
                  uint32_t& status, int32_t clampMode);
+
+// The values of AkimaValues at points[0 .. count) into values[0 .. count),
+// without the derivatives: the same operations per value, each interval's
+// cubic formed once for a run of points in it, so that a caller may split
+// the points into ranges (on several threads) and get AkimaValues' values.
+// On kAkimaBadKnots the values stay untouched.
+void AkimaValueRange(const double* points, size_t count, double* values, const std::vector<double>& x,
+                     const std::vector<double>& y, const std::vector<double>& slopes, uint32_t& status,
+                     int32_t clampMode);
 
 // The n knots at positions 3 .. n + 2 of the extended vectors (n + 6 entries
 // each, sized by the call) and three points at each end on the quadratic

@@ -10,6 +10,8 @@
 #include <numeric>
 #include <utility>
 
+#include <omp.h>
+
 namespace KORU::QOR
 {
 
@@ -30,6 +32,16 @@ constexpr double kStackedThinningFactor = 0.99999999;
 size_t At(int32_t i)
 {
     return static_cast<size_t>(i);
+}
+
+// The threads a pass over `points` positions takes: the caller's count, but
+// no more than one per 2^17 positions (at least one). A thread with less to
+// do costs more in joining the team than it saves, most of all when the
+// machine's cores are busy with other work.
+int ThreadsFor(int64_t points)
+{
+    constexpr int64_t kPointsPerThread = 131072;
+    return static_cast<int>(std::clamp<int64_t>(points / kPointsPerThread, 1, omp_get_max_threads()));
 }
 
 double Slope(const std::vector<double>& ye, int32_t from, int32_t to)
@@ -135,27 +147,43 @@ int32_t HullArchWidth(double stiffness)
     return static_cast<int32_t>(1200.0 * std::pow(stiffness, 7.0) + 3.5);
 }
 
-void BuildExtendedSequence(const std::vector<double>& x, const std::vector<double>& y, int32_t first, int32_t last,
-                           EHullForm form, std::vector<double>& xe, std::vector<double>& ye)
+double ExtendedSequenceX(const std::vector<double>& x, int32_t first, int32_t last, EHullForm form, int32_t i)
 {
     const int32_t count = last - first + 1;
     const double dx = x[1] - x[0];
-    xe.assign(At(count + 2 * kPadding), 0.0);
-    ye.assign(At(count + 2 * kPadding), 0.0);
-    for (int32_t i = 0; i < kPadding; ++i)
+    if (i < kPadding)
     {
-        xe[At(i)] = x[At(first)] - static_cast<double>(kPadding - i) * dx;
-        ye[At(i)] = y[At(first)];
+        return x[At(first)] - static_cast<double>(kPadding - i) * dx;
     }
-    std::copy(x.begin() + first, x.begin() + last + 1, xe.begin() + kPadding);
-    std::copy(y.begin() + first, y.begin() + last + 1, ye.begin() + kPadding);
+    if (i < count + kPadding)
+    {
+        return x[At(first + i - kPadding)];
+    }
     // The extended forms continue from the point before the interval's last
     // one; an interval of one point has none and continues from itself.
     const int32_t from = form == EHullForm::Simple ? last : std::max(first, last - 1);
-    for (int32_t k = 1; k <= kPadding; ++k)
+    return x[At(from)] + static_cast<double>(i - (count + kPadding - 1)) * dx;
+}
+
+void BuildExtendedSequenceY(const std::vector<double>& y, int32_t first, int32_t last, EHullForm form,
+                            std::vector<double>& ye)
+{
+    const int32_t from = form == EHullForm::Simple ? last : std::max(first, last - 1);
+    ye.clear();
+    ye.reserve(At(last - first + 1 + 2 * kPadding));
+    ye.insert(ye.end(), At(kPadding), y[At(first)]);
+    ye.insert(ye.end(), y.begin() + first, y.begin() + last + 1);
+    ye.insert(ye.end(), At(kPadding), y[At(from)]);
+}
+
+void BuildExtendedSequence(const std::vector<double>& x, const std::vector<double>& y, int32_t first, int32_t last,
+                           EHullForm form, std::vector<double>& xe, std::vector<double>& ye)
+{
+    BuildExtendedSequenceY(y, first, last, form, ye);
+    xe.resize(ye.size());
+    for (size_t i = 0; i < xe.size(); ++i)
     {
-        xe[At(count + kPadding - 1 + k)] = x[At(from)] + static_cast<double>(k) * dx;
-        ye[At(count + kPadding - 1 + k)] = y[At(from)];
+        xe[i] = ExtendedSequenceX(x, first, last, form, static_cast<int32_t>(i));
     }
 }
 
@@ -173,29 +201,49 @@ int32_t SkipZeroRun(const std::vector<double>& ye, int32_t i, int32_t limit)
     return j;
 }
 
-std::vector<int32_t> LowerHullSuccessors(const std::vector<double>& ye, bool farthestOfEqual)
+namespace
 {
-    const auto n = static_cast<int32_t>(ye.size());
-    std::vector<int32_t> next(ye.size());
-    std::vector<int32_t> chain; // the lower hull of the positions after v, nearest last
-    chain.reserve(ye.size());
-    for (int32_t v = n - 1; v >= 0; --v)
+
+// Whether the walk from v drops the nearest vertex b of the hull for the
+// one beneath it, a: the slope to a lies below the slope to b (or equals it
+// when the farthest of equal slopes is to win).
+bool DropsNearer(double farther, double nearer, bool farthestOfEqual)
+{
+    return farther < nearer || (farthestOfEqual && farther == nearer);
+}
+
+// The right-to-left pass over from .. to - 1 with an empty hull at its
+// start: next[v] for every v, and in depth[v] (with kWithDepth) the size of the
+// hull after v's drops, before v joins it (-1 for a point that is not
+// finite, which never joins).
+template <bool kWithDepth>
+void SuccessorPass(const std::vector<double>& ye, bool farthestOfEqual, int32_t from, int32_t to,
+                   std::vector<int32_t>& next, int32_t* depth)
+{
+    // The lower hull of the positions after v, nearest last.
+    std::vector<int32_t> chain;
+    chain.reserve(At(to - from));
+    for (int32_t v = to - 1; v >= from; --v)
     {
         next[At(v)] = v;
         if (!std::isfinite(ye[At(v)]))
         {
+            if constexpr (kWithDepth)
+            {
+                depth[v - from] = -1; // never on the hull
+            }
             continue;
         }
         // The slopes from v along a lower hull fall to their least and rise
         // again: drop the near vertices until the next one is not better
         // (strictly better when the nearest of equal slopes is to stay).
-        // The slope to the nearest vertex is carried along: after a pop the
+        // The slope to the nearest vertex is carried along: after a drop the
         // farther vertex is the nearest one.
         double nearer = chain.empty() ? 0.0 : Slope(ye, v, chain.back());
         while (chain.size() >= 2)
         {
             const double farther = Slope(ye, v, chain[chain.size() - 2]);
-            if (!(farther < nearer || (farthestOfEqual && farther == nearer)))
+            if (!DropsNearer(farther, nearer, farthestOfEqual))
             {
                 break;
             }
@@ -206,22 +254,134 @@ std::vector<int32_t> LowerHullSuccessors(const std::vector<double>& ye, bool far
         {
             next[At(v)] = chain.back();
         }
+        if constexpr (kWithDepth)
+        {
+            depth[v - from] = static_cast<int32_t>(chain.size());
+        }
         chain.push_back(v);
     }
+}
+
+} // namespace
+
+namespace
+{
+
+// LowerHullSuccessorsInBlocks into the caller's arrays (every entry of next
+// is written; depth is work space).
+void SuccessorsInBlocks(const std::vector<double>& ye, bool farthestOfEqual, int32_t blocks,
+                        std::vector<int32_t>& next, std::vector<int32_t>& depth)
+{
+    const auto n = static_cast<int32_t>(ye.size());
+    next.resize(ye.size());
+    blocks = std::clamp(blocks, 1, std::max(n, 1));
+    if (blocks == 1)
+    {
+        SuccessorPass<false>(ye, farthestOfEqual, 0, n, next, nullptr);
+        return;
+    }
+    // Each block first runs the pass alone, as if nothing lay to its right.
+    // The whole pass keeps, within a block, the block's own hull less some
+    // of its bottom vertices (the first k of that hull's array) on top of
+    // the hull `below` of the positions right of the block; while its drops
+    // stop at least two vertices above the bottom ones, it compares exactly
+    // the vertices the block's pass compares and ends with its answer. Only
+    // where the block's pass dropped that far is the step run again on the
+    // whole hull; the block's array is replayed from the depths alone.
+    depth.resize(ye.size());
+    const auto bound = [n, blocks](int32_t b) { return static_cast<int32_t>(int64_t{n} * b / blocks); };
+#pragma omp parallel for schedule(static) num_threads(std::min(blocks, omp_get_max_threads()))
+    for (int32_t b = 0; b < blocks; ++b)
+    {
+        SuccessorPass<true>(ye, farthestOfEqual, bound(b), bound(b + 1), next, depth.data() + bound(b));
+    }
+    std::vector<int32_t> below;
+    std::vector<int32_t> local;
+    for (int32_t b = blocks - 1; b >= 0; --b)
+    {
+        const int32_t from = bound(b);
+        const int32_t to = bound(b + 1);
+        local.assign(At(to - from), 0);
+        int32_t k = 0;    // the block's bottom vertices the whole hull has dropped
+        int32_t size = 0; // the block's own hull
+        for (int32_t v = to - 1; v >= from; --v)
+        {
+            const int32_t d = depth[At(v)];
+            if (d < 0)
+            {
+                continue;
+            }
+            if (d < k + 2)
+            {
+                // The whole hull: below, then the block's vertices k .. size -
+                // 1; the block's pass dropped down to one of them, as the
+                // whole pass does, and from there the whole pass goes on.
+                if (size > k)
+                {
+                    below.push_back(local[At(k)]);
+                }
+                double nearer = below.empty() ? 0.0 : Slope(ye, v, below.back());
+                while (below.size() >= 2)
+                {
+                    const double farther = Slope(ye, v, below[below.size() - 2]);
+                    if (!DropsNearer(farther, nearer, farthestOfEqual))
+                    {
+                        break;
+                    }
+                    below.pop_back();
+                    nearer = farther;
+                }
+                next[At(v)] = !below.empty() && nearer < kSlopeCeiling ? below.back() : v;
+                // v joins at d; the whole hull's vertices under it that are
+                // the block's own next ones go back to the block's array.
+                k = d;
+                while (k > 0 && !below.empty() && below.back() == local[At(k - 1)])
+                {
+                    below.pop_back();
+                    --k;
+                }
+            }
+            local[At(d)] = v;
+            size = d + 1;
+        }
+        below.insert(below.end(), local.begin() + k, local.begin() + std::max(k, size));
+    }
+}
+
+// As many blocks as the caller has threads, each of at least 2^17
+// positions: below that the replay's share outweighs what the threads save.
+int32_t SuccessorBlocks(size_t size)
+{
+    return ThreadsFor(static_cast<int64_t>(size));
+}
+
+} // namespace
+
+std::vector<int32_t> LowerHullSuccessorsInBlocks(const std::vector<double>& ye, bool farthestOfEqual,
+                                                 int32_t blocks)
+{
+    std::vector<int32_t> next;
+    std::vector<int32_t> depth;
+    SuccessorsInBlocks(ye, farthestOfEqual, blocks, next, depth);
     return next;
+}
+
+std::vector<int32_t> LowerHullSuccessors(const std::vector<double>& ye, bool farthestOfEqual)
+{
+    return LowerHullSuccessorsInBlocks(ye, farthestOfEqual, SuccessorBlocks(ye.size()));
 }
 
 void CConvexHullConstruction::Append(int32_t position)
 {
-    m_pHullX->push_back(m_vX[At(position)]);
-    m_pHullY->push_back(m_vY[At(position)]);
+    m_pHullX->push_back(ExtendedSequenceX(*m_pX, m_nFirst, m_nLast, m_Form, position));
+    m_pHullY->push_back(m_pWork->ye[At(position)]);
 }
 
 CConvexHullConstruction::SSegmentChoice CConvexHullConstruction::ChooseSplit(int32_t left, int32_t right,
                                                                              int32_t archWidth,
                                                                              EHullForm form) const
 {
-    const std::vector<double>& ye = m_vY;
+    const std::vector<double>& ye = m_pWork->ye;
     SSegmentChoice choice;
     const int32_t l = SkipZeroRun(ye, left, right);
     choice.left = l;
@@ -277,7 +437,8 @@ CConvexHullConstruction::SSegmentChoice CConvexHullConstruction::ChooseSplit(int
     return choice;
 }
 
-void CConvexHullConstruction::Refine(int32_t left, int32_t right, int32_t archWidth, EHullForm form)
+void CConvexHullConstruction::Refine(int32_t left, int32_t right, int32_t archWidth, EHullForm form,
+                                     std::vector<int32_t>& positions) const
 {
     // The recursion "left part, best point, right part" unrolled: a task is
     // a segment to refine or (left = -1) a position to append. The stacked
@@ -292,7 +453,7 @@ void CConvexHullConstruction::Refine(int32_t left, int32_t right, int32_t archWi
         tasks.pop_back();
         if (l < 0)
         {
-            Append(r);
+            positions.push_back(r);
             continue;
         }
         const SSegmentChoice choice = ChooseSplit(l, r, archWidth, form);
@@ -306,7 +467,7 @@ void CConvexHullConstruction::Refine(int32_t left, int32_t right, int32_t archWi
         }
         if (stacked)
         {
-            Append(choice.best);
+            positions.push_back(choice.best);
         }
         else
         {
@@ -323,31 +484,63 @@ void CConvexHullConstruction::BuildHullPoints(const std::vector<double>& x, cons
                                               int32_t first, int32_t last, int32_t archWidth, EHullForm form,
                                               std::vector<double>& hx, std::vector<double>& hy)
 {
-    BuildExtendedSequence(x, y, first, last, form, m_vX, m_vY);
+    // The x of the extended sequence are read at the hull points alone.
+    std::vector<double>& ye = m_pWork->ye;
+    BuildExtendedSequenceY(y, first, last, form, ye);
+    m_pX = &x;
+    m_nFirst = first;
+    m_nLast = last;
+    m_Form = form;
     m_pHullX = &hx;
     m_pHullY = &hy;
     const size_t before = hx.size();
-    const std::vector<int32_t> next = LowerHullSuccessors(m_vY);
-    const auto end = static_cast<int32_t>(m_vY.size()) - 1;
-    int32_t i = 0;
-    bool firstStep = true;
-    while (i < end)
+    std::vector<int32_t>& next = m_pWork->next;
+    SuccessorsInBlocks(ye, false, SuccessorBlocks(ye.size()), next, m_pWork->depth);
+    const auto end = static_cast<int32_t>(ye.size()) - 1;
+    // The walk's edges first; each edge is refined on its own (on the
+    // caller's threads, the refinement reads only the sequence), and the
+    // points are then appended in the walk's order.
+    struct SEdge
     {
-        const int32_t s = SkipZeroRun(m_vY, i, end);
+        int32_t from; // where the step started
+        int32_t start; // after the zero-run skip
+        int32_t to;
+    };
+    std::vector<SEdge> edges;
+    for (int32_t i = 0; i < end;)
+    {
+        const int32_t s = SkipZeroRun(ye, i, end);
         const int32_t j = next[At(s)];
-        if (hx.size() == before && j > 10)
+        edges.push_back({i, s, j});
+        i = j == s ? j + 1 : j;
+    }
+    std::vector<std::vector<int32_t>> refined(edges.size());
+    const auto edgeCount = static_cast<int64_t>(edges.size());
+#pragma omp parallel for schedule(dynamic) if (edgeCount >= 2 && end >= 131072) num_threads(ThreadsFor(end))
+    for (int64_t k = 0; k < edgeCount; ++k)
+    {
+        const SEdge& edge = edges[static_cast<size_t>(k)];
+        Refine(edge.start, edge.to, archWidth, form, refined[static_cast<size_t>(k)]);
+    }
+    bool firstStep = true;
+    for (size_t k = 0; k < edges.size(); ++k)
+    {
+        const SEdge& edge = edges[k];
+        if (hx.size() == before && edge.to > 10)
         {
             Append(0);
         }
-        Refine(s, j, archWidth, form);
+        for (const int32_t position : refined[k])
+        {
+            Append(position);
+        }
         // The last padding point counts only at the end of a long edge that
         // is not the walk's first.
-        if (j < end || (!firstStep && j - i > 10))
+        if (edge.to < end || (!firstStep && edge.to - edge.from > 10))
         {
-            Append(j);
+            Append(edge.to);
         }
         firstStep = false;
-        i = j == s ? j + 1 : j;
     }
     if (form == EHullForm::Stacked && hx.size() > before)
     {
@@ -365,10 +558,9 @@ void CConvexHullConstruction::BuildHullPoints(const std::vector<double>& x, cons
         std::copy(sx.begin(), sx.end(), hx.begin() + static_cast<std::ptrdiff_t>(before));
         std::copy(sy.begin(), sy.end(), hy.begin() + static_cast<std::ptrdiff_t>(before));
     }
+    m_pX = nullptr;
     m_pHullX = nullptr;
     m_pHullY = nullptr;
-    m_vX.clear();
-    m_vY.clear();
 }
 
 void CConvexHullConstruction::BuildAnchors(const std::vector<double>& hx, const std::vector<double>& hy,

@@ -39,6 +39,11 @@ int32_t HullArchWidth(double stiffness);
 void BuildExtendedSequence(const std::vector<double>& x, const std::vector<double>& y, int32_t first, int32_t last,
                            EHullForm form, std::vector<double>& xe, std::vector<double>& ye);
 
+// Position i of the extended sequence's x, and its y alone: the same values
+// as BuildExtendedSequence gives.
+double ExtendedSequenceX(const std::vector<double>& x, int32_t first, int32_t last, EHullForm form, int32_t i);
+void BuildExtendedSequenceY(const std::vector<double>& y, int32_t first, int32_t last, EHullForm form,
+                            std::vector<double>& ye);
 // The last position j < limit such that ye[i .. j] are all exactly 0.0; i
 // itself when ye[i] is not 0.0 (NaN included) or i + 1 >= limit.
 int32_t SkipZeroRun(const std::vector<double>& ye, int32_t i, int32_t limit);
@@ -51,6 +56,13 @@ int32_t SkipZeroRun(const std::vector<double>& ye, int32_t i, int32_t limit);
 // right-to-left pass that keeps the lower hull of the positions after s, in
 // linear time.
 std::vector<int32_t> LowerHullSuccessors(const std::vector<double>& ye, bool farthestOfEqual = false);
+// The same successors from the pass split into the given number of blocks
+// of positions, each first passed on its own (on the caller's threads),
+// then joined from the right: the answer of the one pass, bit for bit.
+// LowerHullSuccessors takes as many blocks as the caller has threads, each
+// of at least 131,072 positions.
+std::vector<int32_t> LowerHullSuccessorsInBlocks(const std::vector<double>& ye, bool farthestOfEqual,
+                                                 int32_t blocks);
 
 // The x ranges that decide the anchors (see BuildAnchors).
 struct SHullAnchorBounds
@@ -61,9 +73,31 @@ struct SHullAnchorBounds
     double end = 0.0;   // the x of the end anchor
 };
 
+// The arrays of one hull construction. A caller that builds hulls again
+// and again may keep them (CConvexHullConstruction::SetWork), so that their
+// memory is reused instead of being allocated and faulted in anew.
+struct SHullWork
+{
+    std::vector<double> ye;     // the extended sequence's y
+    std::vector<int32_t> next;  // the lower-hull successors
+    std::vector<int32_t> depth; // the block passes' hull sizes
+};
+
 class CConvexHullConstruction
 {
 public:
+    CConvexHullConstruction() = default;
+    // A copy works in arrays of its own.
+    CConvexHullConstruction(const CConvexHullConstruction& other)
+        : m_dCurvatureDivisor(other.m_dCurvatureDivisor), m_nLongSegmentLimit(other.m_nLongSegmentLimit)
+    {
+    }
+    CConvexHullConstruction& operator=(const CConvexHullConstruction&) = delete;
+
+    // The arrays to work in from now on (the construction's own with null);
+    // they must outlive every later build.
+    void SetWork(SHullWork* work) { m_pWork = work != nullptr ? work : &m_OwnWork; }
+
     void SetCurvatureDivisor(double value) { m_dCurvatureDivisor = value; }
     void SetLongSegmentLimit(int32_t value) { m_nLongSegmentLimit = value; }
     double GetCurvatureDivisor() const { return m_dCurvatureDivisor; }
@@ -99,14 +133,21 @@ private:
 
     // Where the arch over left..right splits the segment, and whether.
     SSegmentChoice ChooseSplit(int32_t left, int32_t right, int32_t archWidth, EHullForm form) const;
-    void Refine(int32_t left, int32_t right, int32_t archWidth, EHullForm form);
+    // The positions the refinement of the edge left..right adds, in the
+    // order they are appended.
+    void Refine(int32_t left, int32_t right, int32_t archWidth, EHullForm form,
+                std::vector<int32_t>& positions) const;
     void Append(int32_t position);
 
     double m_dCurvatureDivisor = 0.0;
     int32_t m_nLongSegmentLimit = 0;
     // Working state of one BuildHullPoints.
-    std::vector<double> m_vX;
-    std::vector<double> m_vY;
+    SHullWork m_OwnWork;
+    SHullWork* m_pWork = &m_OwnWork;
+    const std::vector<double>* m_pX = nullptr;
+    int32_t m_nFirst = 0;
+    int32_t m_nLast = 0;
+    EHullForm m_Form = EHullForm::Simple;
     std::vector<double>* m_pHullX = nullptr;
     std::vector<double>* m_pHullY = nullptr;
 };

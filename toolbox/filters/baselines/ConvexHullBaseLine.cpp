@@ -13,6 +13,8 @@
 #include <limits>
 #include <memory>
 
+#include <omp.h>
+
 namespace KORU::QOR
 {
 
@@ -52,6 +54,60 @@ uint32_t SquareSmooth(const std::vector<double>& x, std::vector<double>& y, int3
     }
     filter.Filter(&x, &y, &status);
     return status;
+}
+
+// The threads a pass over `points` points takes: the caller's count, but no
+// more than one per 2^17 points (at least one).
+int ThreadsFor(int64_t points)
+{
+    constexpr int64_t kPointsPerThread = 131072;
+    return static_cast<int>(std::clamp<int64_t>(points / kPointsPerThread, 1, omp_get_max_threads()));
+}
+
+// y[i] = input[i] - baseline(i), clipped at 0 when asked: the baseline is
+// the Akima interpolant of the anchors (none: 0) at x[i] for a <= i <= b + 1
+// where it is not negative, else 0. The points go in blocks over the
+// caller's threads; each value is formed by the same operations as on one
+// thread.
+void SubtractAkimaBaseLine(const std::vector<double>& x, const std::vector<double>& input,
+                           const std::vector<double>& bx, const std::vector<double>& by,
+                           const std::vector<double>& slopes, int32_t a, int32_t b, bool clip, std::vector<double>& y)
+{
+    constexpr int64_t kBlock = 4096;
+    const auto size = static_cast<int64_t>(y.size());
+    const int64_t blocks = (size + kBlock - 1) / kBlock;
+    const int64_t first = a;
+    const int64_t last = std::min<int64_t>(int64_t{b} + 1, size - 1);
+    const bool interpolate = !bx.empty();
+#pragma omp parallel for schedule(static) if (blocks >= 64) num_threads(ThreadsFor(size))
+    for (int64_t block = 0; block < blocks; ++block)
+    {
+        double values[kBlock];
+        const int64_t from = block * kBlock;
+        const int64_t to = std::min(from + kBlock, size);
+        const int64_t lo = std::max(from, first);
+        const int64_t hi = std::min(to, last + 1);
+        if (interpolate && lo < hi)
+        {
+            uint32_t status = 0;
+            AkimaValueRange(x.data() + lo, static_cast<size_t>(hi - lo), values + (lo - from), bx, by, slopes,
+                            status, 0);
+        }
+        for (int64_t i = from; i < to; ++i)
+        {
+            double v = interpolate && lo <= i && i < hi ? values[i - from] : 0.0;
+            if (v < 0.0)
+            {
+                v = 0.0;
+            }
+            double corrected = input[static_cast<size_t>(i)] - v;
+            if (clip && corrected < 0.0)
+            {
+                corrected = 0.0;
+            }
+            y[static_cast<size_t>(i)] = corrected;
+        }
+    }
 }
 
 } // namespace
@@ -250,7 +306,8 @@ uint32_t CConvexHullBaseLineExtended::SubtractBaseLine(const std::vector<double>
     const int32_t last = start + count - 1;
     const int32_t a = MoveOffZeroRun(y, start, last, 1);
     const int32_t b = MoveOffZeroRun(y, last, a, -1);
-    const std::vector<double> input = y;
+    std::vector<double>& input = m_pWork->input;
+    input = y;
     const auto refuse = [&](uint32_t refusal) {
         y = input;
         return refusal;
@@ -272,7 +329,7 @@ uint32_t CConvexHullBaseLineExtended::SubtractBaseLine(const std::vector<double>
     CConvexHullConstruction::ThinAnchors(bx, by, minGap, Form());
 
     auto& result = static_cast<CBaseLineResult&>(*m_pResult);
-    std::vector<double> baseline(y.size(), 0.0);
+    std::vector<double> slopes;
     if (bx.empty())
     {
         uint32_t made = 0;
@@ -285,7 +342,6 @@ uint32_t CConvexHullBaseLineExtended::SubtractBaseLine(const std::vector<double>
     }
     else
     {
-        std::vector<double> slopes;
         uint32_t status = 0;
         AkimaSlopes(bx, by, slopes, status);
         if (status != 1)
@@ -302,29 +358,14 @@ uint32_t CConvexHullBaseLineExtended::SubtractBaseLine(const std::vector<double>
             return refuse(made);
         }
         result.SetBaselineFunction(akima);
-        std::vector<double> derivatives;
-        AkimaValues(x, baseline, derivatives, bx, by, slopes, status, 0);
+        // The knots' check alone: every range below passes or fails it alike.
+        AkimaValueRange(nullptr, 0, nullptr, bx, by, slopes, status, 0);
         if (status != 1)
         {
             return refuse(status);
         }
-        for (int32_t i = 0; i < n; ++i)
-        {
-            double& v = baseline[At(i)];
-            if (i < a || i > b + 1 || v < 0.0)
-            {
-                v = 0.0;
-            }
-        }
     }
-    for (size_t i = 0; i < y.size(); ++i)
-    {
-        y[i] = input[i] - baseline[i];
-        if (clip && y[i] < 0.0)
-        {
-            y[i] = 0.0;
-        }
-    }
+    SubtractAkimaBaseLine(x, input, bx, by, slopes, a, b, clip, y);
     return 1;
 }
 

@@ -37,10 +37,27 @@ inline constexpr uint32_t kHullMissingY = 1903;
 // a linear calibration.
 inline constexpr uint32_t kHullBadRange = 1904;
 
+// The arrays of one hull baseline run: the hull's and the input copy. A
+// caller that runs hull baselines again and again may keep them (SetWork),
+// so that their memory is reused.
+struct SHullBaseLineWork
+{
+    SHullWork hull;
+    std::vector<double> input;
+};
+
 class CConvexHullBaseLineBase : public CBaseLineFilterImp
 {
 public:
     void Filter(const std::vector<double>* x, std::vector<double>* y, uint32_t* status) override;
+
+    // The arrays to work in from now on (the filter's own with null); they
+    // must outlive every later run.
+    void SetWork(SHullBaseLineWork* work)
+    {
+        m_pWork = work != nullptr ? work : &m_OwnWork;
+        m_Hull.SetWork(&m_pWork->hull);
+    }
 
     double GetCurvatureDivisor() const { return m_Hull.GetCurvatureDivisor(); }
     int32_t GetLongSegmentLimit() const { return m_Hull.GetLongSegmentLimit(); }
@@ -62,6 +79,8 @@ protected:
 
     CConvexHullConstruction m_Hull;
     LinearTransformatorPtr m_Transformator;
+    SHullBaseLineWork m_OwnWork;
+    SHullBaseLineWork* m_pWork = &m_OwnWork;
 };
 
 class CConvexHullBaseLineImp : public CConvexHullBaseLineBase

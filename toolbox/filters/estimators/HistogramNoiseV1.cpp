@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include <omp.h>
+
 namespace KORU::QOR
 {
 
@@ -13,6 +15,55 @@ namespace
 
 // Fewer maxima, or points in range, than this end in a simpler analysis.
 constexpr size_t kLeastSegmentEntries = 30;
+
+// From this many points the scans over the whole spectrum run in blocks on
+// the caller's threads; the blocks' answers are joined in their order.
+constexpr size_t kLeastParallelPoints = 262144;
+constexpr size_t kScanBlock = 65536;
+
+size_t ScanBlocks(size_t count)
+{
+    return count >= kLeastParallelPoints ? (count + kScanBlock - 1) / kScanBlock : 1;
+}
+
+// The threads of a scan over `count` points: the caller's count, but no
+// more than one per 2^17 points (at least one).
+int ScanThreads(size_t count)
+{
+    return static_cast<int>(std::clamp<int64_t>(static_cast<int64_t>(count / 131072), 1, omp_get_max_threads()));
+}
+
+// The smallest |y[i] - y[i-1]| over the i in 1 .. n - 1 whose x lies inside
+// (start, end), 1e300 for none. A NaN never replaces the smallest so far,
+// so the blocks' smallest ones give the one-by-one answer in any order.
+double SmallestStepInRange(const std::vector<double>& x, const std::vector<double>& y, size_t n, double start,
+                           double end)
+{
+    const size_t blocks = n > 1 ? ScanBlocks(n - 1) : 1;
+    std::vector<double> smallest(blocks, 1e300);
+    const auto count = static_cast<int64_t>(blocks);
+#pragma omp parallel for schedule(static) if (count > 1) num_threads(ScanThreads(n))
+    for (int64_t b = 0; b < count; ++b)
+    {
+        const size_t from = 1 + static_cast<size_t>(b) * kScanBlock;
+        const size_t to = count > 1 ? std::min(n, from + kScanBlock) : n;
+        double step = 1e300;
+        for (size_t i = from; i < to; ++i)
+        {
+            if (start < x[i] && x[i] < end)
+            {
+                step = std::min(step, std::fabs(y[i] - y[i - 1]));
+            }
+        }
+        smallest[static_cast<size_t>(b)] = step;
+    }
+    double step = 1e300;
+    for (const double s : smallest)
+    {
+        step = std::min(step, s);
+    }
+    return step;
+}
 
 } // namespace
 
@@ -41,14 +92,7 @@ void CHistogramNoise::EstimateSegmentLevels(const std::vector<double>& x, const 
     std::vector<uint64_t> entries;
     FindLocalMaxima(x, y, start, end, entries);
 
-    double smallestStep = 1e300;
-    for (size_t i = 1; i < n; ++i)
-    {
-        if (start < x[i] && x[i] < end)
-        {
-            smallestStep = std::min(smallestStep, std::fabs(y[i] - y[i - 1]));
-        }
-    }
+    const double smallestStep = SmallestStepInRange(x, y, n, start, end);
 
     if (entries.size() < kLeastSegmentEntries)
     {
@@ -70,7 +114,8 @@ void CHistogramNoise::EstimateSegmentLevels(const std::vector<double>& x, const 
     // threads, each gets the level it gets on one.
     RegisterNoiseEstimatorServices();
     const auto segments = static_cast<int64_t>(s);
-#pragma omp parallel for schedule(dynamic) if (c >= 20000)
+#pragma omp parallel for schedule(dynamic) if (c >= 20000) \
+    num_threads(static_cast<int>(std::clamp<int64_t>(segments, 1, omp_get_max_threads())))
     for (int64_t segment = 0; segment < segments; ++segment)
     {
         const auto k = static_cast<uint64_t>(segment);
@@ -117,19 +162,53 @@ void CHistogramNoise::FindLocalMaxima(const std::vector<double>& x, const std::v
     {
         return;
     }
-    for (size_t i = 1; i + 3 <= n; ++i)
+    // The scan stops at the first point beyond the end: each block finds
+    // its maxima and where it met such a point, and the blocks from the
+    // first that met one on are left out.
+    const size_t last = n - 2; // the scan's positions are 1 .. n - 3
+    const size_t blocks = ScanBlocks(last - 1);
+    std::vector<std::vector<uint64_t>> found(blocks);
+    std::vector<char> stopped(blocks, 0);
+    const auto count = static_cast<int64_t>(blocks);
+#pragma omp parallel for schedule(static) if (count > 1) num_threads(ScanThreads(n))
+    for (int64_t b = 0; b < count; ++b)
     {
-        if (x[i] < start)
+        const size_t from = 1 + static_cast<size_t>(b) * kScanBlock;
+        const size_t to = count > 1 ? std::min(last, from + kScanBlock) : last;
+        std::vector<uint64_t>& out = found[static_cast<size_t>(b)];
+        for (size_t i = from; i < to; ++i)
         {
-            continue;
+            if (x[i] < start)
+            {
+                continue;
+            }
+            if (x[i] > end)
+            {
+                stopped[static_cast<size_t>(b)] = 1;
+                break;
+            }
+            if (y[i] > y[i - 1] && (y[i] > y[i + 1] || (y[i] == y[i + 1] && y[i + 1] > y[i + 2])))
+            {
+                out.push_back(i);
+            }
         }
-        if (x[i] > end)
+    }
+    size_t kept = 0;
+    for (size_t b = 0; b < blocks; ++b)
+    {
+        kept += found[b].size();
+        if (stopped[b] != 0)
         {
             break;
         }
-        if (y[i] > y[i - 1] && (y[i] > y[i + 1] || (y[i] == y[i + 1] && y[i + 1] > y[i + 2])))
+    }
+    indices.reserve(kept);
+    for (size_t b = 0; b < blocks; ++b)
+    {
+        indices.insert(indices.end(), found[b].begin(), found[b].end());
+        if (stopped[b] != 0)
         {
-            indices.push_back(i);
+            break;
         }
     }
 }

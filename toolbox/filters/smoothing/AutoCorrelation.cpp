@@ -10,6 +10,8 @@
 #include <limits>
 #include <memory>
 
+#include <omp.h>
+
 namespace KORU::QOR
 {
 
@@ -209,19 +211,30 @@ void CAutoCorrImpRev2::Filter(const std::vector<double>*, std::vector<double>* y
     const auto& p = dynamic_cast<const CAutoCorrParameter&>(*m_pParameter);
     const size_t n = work.size();
     const std::vector<size_t>& hw = setUp.hw;
-    std::vector<double> o(n);
+    std::vector<double> o;
+    // The run ends where the last half-width reaches the end of the data;
+    // up to there every point reads only the copy o, so that the points
+    // are spread over the caller's threads with the values of one.
+    size_t end = hw[0];
+    for (size_t hp = hw[0]; hp < n && end < n - hp; ++end)
+        hp = std::min({hw[end], end, n - end});
+    const auto first = static_cast<int64_t>(hw[0]);
+    const auto last = static_cast<int64_t>(end);
     for (int32_t c = 0; c < setUp.cycles; ++c)
     {
         o = work;
-        size_t hp = hw[0];
-        for (size_t i = hw[0]; hp < n && i < n - hp; ++i)
+        // No more than one thread per 2^17 points: a thread with less
+        // costs more in joining the team than it saves.
+        const int threads = static_cast<int>(std::clamp<int64_t>((last - first) / 131072, 1, omp_get_max_threads()));
+#pragma omp parallel for schedule(static) if (last - first >= 131072) num_threads(threads)
+        for (int64_t k = first; k < last; ++k)
         {
+            const auto i = static_cast<size_t>(k);
             const size_t h = std::min({hw[i], i, n - i});
             double sum = 0.0;
             for (size_t t = 0; t < h; ++t)
                 sum += std::sqrt(o[i - t] + o[i + t]);
             work[i] = sum * o[i] / (2.0 * static_cast<double>(h));
-            hp = h;
         }
     }
     double range = 0.0;

@@ -10,6 +10,8 @@
 #include <exception>
 #include <memory>
 
+#include <omp.h>
+
 namespace KORU::QOR
 {
 
@@ -109,9 +111,12 @@ void GaussConvolve(const std::vector<double>& kernel, int64_t h, int64_t reach, 
         edge(i);
     }
     // The blocks are independent of each other: spread over the caller's
-    // threads, every point gets the same value as on one.
+    // threads, every point gets the same value as on one; no more than one
+    // thread per 2^17 points, whose team would wait on more threads than
+    // pay for themselves when the cores are busy.
     const int64_t blocks = (end - first + kBlock - 1) / kBlock;
-#pragma omp parallel for schedule(static) if (blocks >= 16)
+    const int threads = static_cast<int>(std::clamp<int64_t>((end - first) / 131072, 1, omp_get_max_threads()));
+#pragma omp parallel for schedule(static) if (blocks >= 16) num_threads(threads)
     for (int64_t block = 0; block < blocks; ++block)
     {
         const int64_t b = first + block * kBlock;
@@ -320,9 +325,12 @@ void CSquareSmoothImp::Filter(const std::vector<double>*, std::vector<double>* y
             clamped(i);
         }
         // The blocks are independent of each other: spread over the caller's
-        // threads, every point gets the same value as on one.
+        // threads, every point gets the same value as on one. A few taps a
+        // point are little work: no more than one thread per 2^17 points.
         const int64_t blocks = (innerEnd - inner + kBlock - 1) / kBlock;
-#pragma omp parallel for schedule(static) if (blocks >= 64)
+        const int threads =
+            static_cast<int>(std::clamp<int64_t>((innerEnd - inner) / 131072, 1, omp_get_max_threads()));
+#pragma omp parallel for schedule(static) if (blocks >= 64) num_threads(threads)
         for (int64_t block = 0; block < blocks; ++block)
         {
             const int64_t from = inner + block * kBlock;

@@ -72,9 +72,10 @@ template <class T> std::unique_ptr<T> OwnFilterClass(uint32_t type)
 }
 
 // The first hull, with the status a filter handle gives: a thrown error is
-// the filter's exception status, and the chain goes on.
+// the filter's exception status, and the chain goes on. The library's own
+// class works in the finder's arrays.
 void SubtractFirstHull(const CParameter& parameter, const std::vector<double>* x, std::vector<double>* y,
-                       uint32_t* status)
+                       SHullBaseLineWork& work, uint32_t* status)
 {
     if (!OwnFilterClass<CConvexHullBaseLineV2Imp>(SCorrEnhChain::kHullType))
     {
@@ -84,6 +85,7 @@ void SubtractFirstHull(const CParameter& parameter, const std::vector<double>* x
     try
     {
         CBaseLineOnlyHull hull;
+        hull.SetWork(&work);
         hull.SetParameter(parameter, status);
         hull.Filter(x, y, status);
     }
@@ -91,6 +93,38 @@ void SubtractFirstHull(const CParameter& parameter, const std::vector<double>* x
     {
         *status = kFilterException;
     }
+}
+
+// The third step, the hull with its noise estimate, and its result, with
+// the statuses a filter handle gives (made, run, result read). The
+// library's own class works in the finder's arrays; another class
+// registered for the type runs through its handle.
+void SubtractNoiseHull(const CParameter& parameter, const std::vector<double>* x, std::vector<double>* y,
+                       SHullBaseLineWork& work, CBaseLineResult& baseline, uint32_t* status)
+{
+    std::unique_ptr<CConvexHullBaseLineV2Imp> own = OwnFilterClass<CConvexHullBaseLineV2Imp>(SCorrEnhChain::kHullType);
+    if (!own)
+    {
+        const std::unique_ptr<CFilter> third = MakeFilter(SCorrEnhChain::kHullType, parameter, status);
+        third->Filter(x, y, status);
+        third->GetResult(baseline, status);
+        return;
+    }
+    own->SetWork(&work);
+    const auto guarded = [status](const auto& call)
+    {
+        try
+        {
+            call();
+        }
+        catch (...)
+        {
+            *status = kFilterException;
+        }
+    };
+    guarded([&] { own->SetParameter(parameter, status); });
+    guarded([&] { own->Filter(x, y, status); });
+    guarded([&] { own->GetResult(baseline, status); });
 }
 
 // The light smoothing of the reported intensities, at the points the peak
@@ -195,7 +229,8 @@ void CCorrEnhPeakFinderImp::Find(const std::vector<double>* x, std::vector<doubl
         *status = kCorrEnhNoIntensities;
         return;
     }
-    std::vector<double> y0 = *y;
+    std::vector<double>& y0 = m_Work.unfiltered;
+    y0 = *y;
     *status = 1;
     MarkResultReplaced();
     m_Result.Resize(0);
@@ -209,11 +244,17 @@ void CCorrEnhPeakFinderImp::Find(const std::vector<double>* x, std::vector<doubl
         return;
     }
     // Positions that do not match the intensities one to one are not used.
-    std::vector<double> computed;
+    // The conversion sizes the kept vector itself (without filling it
+    // first when it is long enough already).
+    std::vector<double>& computed = m_Work.positions;
     const std::vector<double>* positions = x;
     if (x == nullptr || x->empty() || x->size() != y->size())
     {
-        if (!y->empty())
+        if (y->empty())
+        {
+            computed.clear();
+        }
+        else
         {
             t->IndexRangeToMasses(0, static_cast<int32_t>(y->size() - 1), computed);
         }
@@ -239,15 +280,13 @@ void CCorrEnhPeakFinderImp::Find(const std::vector<double>* x, std::vector<doubl
     // No filter status stops the chain: its effect is on the data the sum
     // finder then searches.
     const std::unique_ptr<CFilter> second = MakeFilter(SCorrEnhChain::kAutoCorrType, autoCorr, status);
-    const std::unique_ptr<CFilter> third = MakeFilter(SCorrEnhChain::kHullType, noiseHull, status);
-    const std::unique_ptr<CFilter> smoothing = MakeFilter(SCorrEnhChain::kGaussType, gauss, status);
-    SubtractFirstHull(hull, positions, y, status);
+    CBaseLineResult baseline;
+    SubtractFirstHull(hull, positions, y, m_Work.hull, status);
     second->Filter(positions, y, status);
-    third->Filter(positions, y, status);
+    SubtractNoiseHull(noiseHull, positions, y, m_Work.hull, baseline, status);
+    const std::unique_ptr<CFilter> smoothing = MakeFilter(SCorrEnhChain::kGaussType, gauss, status);
     smoothing->Filter(positions, y, status);
 
-    CBaseLineResult baseline;
-    third->GetResult(baseline, status);
     CFunction noise;
     baseline.GetNoiseFunction(noise);
 

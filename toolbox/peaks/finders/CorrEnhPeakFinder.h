@@ -18,6 +18,7 @@
 #pragma once
 
 #include "toolbox/core/parameters/CorrEnhPeakFinderParameter.h"
+#include "toolbox/filters/baselines/ConvexHullBaseLine.h"
 #include "toolbox/peaks/finders/FinderBaseImp.h"
 #include "toolbox/peaks/results/PeakFinderResult.h"
 
@@ -79,8 +80,22 @@ public:
 protected:
     uint32_t CopyOut(const CPeakFinderResult& peaks, CBasePeakFinderResult& out) const;
 
+    // Arrays of the chain kept from one search to the next, so that their
+    // memory is reused; a copy of the finder starts without them.
+    struct SWork
+    {
+        SWork() = default;
+        SWork(const SWork&) {}
+        SWork& operator=(const SWork&) { return *this; }
+
+        SHullBaseLineWork hull; // both hull baselines, one after the other
+        std::vector<double> unfiltered;
+        std::vector<double> positions;
+    };
+
     CCorrEnhPeakFinderParameter m_Parameter;
     CPeakFinderResult m_Result;
+    SWork m_Work;
     std::vector<double> m_YData;
     std::vector<double> m_XData;
     bool m_SearchDone = false;

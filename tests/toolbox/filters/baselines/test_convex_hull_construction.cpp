@@ -102,6 +102,59 @@ TEST(ConvexHullWalk, SuccessorsAreTheScansLeastSlopeWithTheFirstOfEqualSlopes)
     }
 }
 
+// Sequences whose hulls cross block bounds in every way: the small shapes,
+// noise over a sloped floor with peaks, a bowl (every point a hull vertex),
+// a cap (only the ends), a staircase of exact ties, and non-finite points
+// and values whose slopes pass the slope ceiling.
+std::vector<std::vector<double>> BlockSequences()
+{
+    std::vector<std::vector<double>> out = SmallSequences();
+    std::mt19937 random(11);
+    std::normal_distribution<double> noise(0.0, 1.0);
+    const size_t n = 3000;
+    std::vector<double> spectrum(n);
+    std::vector<double> bowl(n);
+    std::vector<double> cap(n);
+    std::vector<double> stairs(n);
+    for (size_t i = 0; i < n; ++i)
+    {
+        const double t = static_cast<double>(i);
+        spectrum[i] = 50.0 - 0.004 * t + noise(random) + (i % 397 < 6 ? 80.0 : 0.0);
+        bowl[i] = (t - 1500.0) * (t - 1500.0) * 1e-3;
+        cap[i] = -bowl[i];
+        stairs[i] = static_cast<double>((i / 7) % 5);
+    }
+    out.push_back(spectrum);
+    out.push_back(bowl);
+    out.push_back(cap);
+    out.push_back(stairs);
+    std::vector<double> odd = spectrum;
+    odd[5] = std::numeric_limits<double>::infinity();
+    odd[1200] = std::numeric_limits<double>::quiet_NaN();
+    odd[1201] = -std::numeric_limits<double>::infinity();
+    odd[2999] = 1e300;
+    odd[2000] = -1e300;
+    out.push_back(odd);
+    return out;
+}
+
+TEST(ConvexHullWalk, SuccessorsFromBlocksEqualTheOnePassForEveryBlockCount)
+{
+    for (const auto& ye : BlockSequences())
+    {
+        const auto n = static_cast<int32_t>(ye.size());
+        for (const bool farthestOfEqual : {false, true})
+        {
+            const std::vector<int32_t> expected = LowerHullSuccessorsInBlocks(ye, farthestOfEqual, 1);
+            for (const int32_t blocks : {2, 3, 4, 7, 13, 64, n})
+            {
+                EXPECT_EQ(LowerHullSuccessorsInBlocks(ye, farthestOfEqual, blocks), expected)
+                    << "points " << n << " blocks " << blocks << " farthest " << farthestOfEqual;
+            }
+        }
+    }
+}
+
 struct SFormCase
 {
     EHullForm form;

@@ -159,6 +159,61 @@ TEST(HistogramNoiseV1, LocalMaximaCountTwoPointPlateausAtTheirFirstPointAndStayI
     EXPECT_TRUE(maxima.empty());
 }
 
+// The maxima one by one: positions 1 .. n - 3 with x at or above start,
+// the scan ending at the first x beyond end.
+std::vector<uint64_t> PlainMaxima(const std::vector<double>& x, const std::vector<double>& y, double start,
+                                  double end)
+{
+    std::vector<uint64_t> out;
+    for (size_t i = 1; i + 3 <= y.size(); ++i)
+    {
+        if (x[i] < start)
+        {
+            continue;
+        }
+        if (x[i] > end)
+        {
+            break;
+        }
+        if (y[i] > y[i - 1] && (y[i] > y[i + 1] || (y[i] == y[i + 1] && y[i + 1] > y[i + 2])))
+        {
+            out.push_back(i);
+        }
+    }
+    return out;
+}
+
+TEST(HistogramNoiseV1, LocalMaximaOfLongSpectraAreThoseOfThePlainScan)
+{
+    // Long enough for the scan in blocks: a range that starts inside, x that
+    // passes the end and comes back (the scan stops at the first point
+    // beyond it), plateaus of small integers and a NaN.
+    const size_t n = 300001;
+    std::vector<double> y = Noise(n, 20.0, 5, 100.0);
+    for (size_t i = 0; i < n; i += 97)
+    {
+        y[i] = std::floor(y[i] / 16.0);
+        y[i + 1 < n ? i + 1 : i] = y[i];
+    }
+    y[150001] = std::numeric_limits<double>::quiet_NaN();
+    const std::vector<double> x = Axis(n, 0.0, 1.0);
+    std::vector<double> back = x;
+    back[200000] = 1e9;
+    struct SCase
+    {
+        const std::vector<double>* x;
+        double start;
+        double end;
+    };
+    const SCase cases[] = {{&x, -1.0, 1e12}, {&x, 70000.5, 260000.0}, {&back, -1.0, 1e6}, {&back, 131072.0, 1e6}};
+    for (const SCase& c : cases)
+    {
+        std::vector<uint64_t> maxima;
+        CHistogramNoise::FindLocalMaxima(*c.x, y, c.start, c.end, maxima);
+        EXPECT_EQ(maxima, PlainMaxima(*c.x, y, c.start, c.end)) << c.start << " " << c.end;
+    }
+}
+
 TEST(HistogramNoiseV1, TwoLineLevelMeetsTheFlattestAndTheSteepestLine)
 {
     // Flattest slope 1 at index 2, steepest 10 at index 4: the line through

@@ -85,12 +85,17 @@ std::vector<double> FullKernel(const std::vector<double>& y, int32_t sigma, int3
 
 TEST(GaussSmoothingThreads, OneThreadAndAllGiveTheSameValues)
 {
-    const std::vector<double> y = Spectrum(200000);
-    for (const auto& [sigma, factor] : {std::pair{10, 10}, std::pair{4, 4}})
+    // The longer spectrum takes more than one thread (one per 131,072
+    // points at most).
+    for (const size_t n : {size_t{200000}, size_t{400000}})
     {
-        const std::vector<double> one = Smoothed(y, sigma, factor, 1);
-        const std::vector<double> all = Smoothed(y, sigma, factor, std::max(2, omp_get_num_procs()));
-        EXPECT_EQ(one, all) << "sigma " << sigma << ", factor " << factor;
+        const std::vector<double> y = Spectrum(n);
+        for (const auto& [sigma, factor] : {std::pair{10, 10}, std::pair{4, 4}})
+        {
+            const std::vector<double> one = Smoothed(y, sigma, factor, 1);
+            const std::vector<double> all = Smoothed(y, sigma, factor, std::max(2, omp_get_num_procs()));
+            EXPECT_EQ(one, all) << "points " << n << ", sigma " << sigma << ", factor " << factor;
+        }
     }
 }
 

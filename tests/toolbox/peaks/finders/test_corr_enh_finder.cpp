@@ -17,6 +17,8 @@
 
 #include <gtest/gtest.h>
 
+#include <omp.h>
+
 #include <cmath>
 #include <random>
 #include <vector>
@@ -242,6 +244,79 @@ TEST_F(CorrEnhFinder, SearchNearAMassWorksOnACopyAndNewDataAreSearchedAnew)
     finder.SetData(nullptr, &second, &status);
     EXPECT_FALSE(finder.FindPeakAtMass(950.0, one, &status));
     EXPECT_TRUE(finder.FindPeakAtMass(1050.0, one, &status));
+}
+
+// A spectrum long enough for every threaded step of the chain (270,000
+// points): peaks of 8 points' sigma every 2,999 points on the noisy floor.
+std::vector<double> LongSpectrum()
+{
+    std::vector<double> y = Spectrum({}, 270000);
+    for (size_t centre = 1500; centre + 100 < y.size(); centre += 2999)
+    {
+        const double height = 200.0 + static_cast<double>(centre % 7) * 150.0;
+        for (size_t i = centre - 80; i <= centre + 80; ++i)
+        {
+            const double z = (static_cast<double>(i) - static_cast<double>(centre)) / 8.0;
+            y[i] += height * std::exp(-0.5 * z * z);
+        }
+    }
+    return y;
+}
+
+struct SSearch
+{
+    std::vector<double> enhanced;
+    std::vector<tagPeakFinderResult> peaks;
+};
+
+SSearch Search(CCorrEnhPeakFinderImp& finder, const std::vector<double>& y0, int threads)
+{
+    const int before = omp_get_max_threads();
+    omp_set_num_threads(threads);
+    SSearch out{y0, {}};
+    uint32_t status = 0;
+    finder.Find(nullptr, &out.enhanced, &status);
+    omp_set_num_threads(before);
+    EXPECT_EQ(status, 1u);
+    CPeakFinderResult list;
+    finder.GetResult(list, &status);
+    out.peaks = list.GetPeaks();
+    return out;
+}
+
+// Every field bit for bit (a relative tolerance of 0 passes equal values
+// alone; the absolute tests are left out).
+void ExpectSameSearch(const SSearch& actual, const SSearch& expected, const char* what)
+{
+    EXPECT_EQ(actual.enhanced, expected.enhanced) << what;
+    ASSERT_EQ(actual.peaks.size(), expected.peaks.size()) << what;
+    for (size_t k = 0; k < expected.peaks.size(); ++k)
+    {
+        EXPECT_TRUE(actual.peaks[k].IsEqual(expected.peaks[k], -1.0, -1.0, -1.0, 0.0, 0.0, 0.0, 0.0, 0.0, 0.0))
+            << what << " record " << k;
+    }
+}
+
+TEST_F(CorrEnhFinder, RepeatedSearchesCopiesAndThreadsGiveTheRecordsOfAFreshSearchOnOneThread)
+{
+    // The finder keeps its work arrays from one search to the next: a
+    // search after others, a copy of a finder that searched, and a search
+    // on all threads give what a fresh finder gives on one thread.
+    const std::vector<double> longY = LongSpectrum();
+    const std::vector<double> shortY = Spectrum({{5000.0, 1000.0}, {12000.3, 400.0}});
+    CCorrEnhPeakFinderImp freshLong(Settings());
+    CCorrEnhPeakFinderImp freshShort(Settings());
+    const SSearch expectedLong = Search(freshLong, longY, 1);
+    const SSearch expectedShort = Search(freshShort, shortY, 1);
+    ASSERT_GE(expectedLong.peaks.size(), 80u);
+    const int all = std::max(omp_get_max_threads(), 3);
+
+    CCorrEnhPeakFinderImp finder(Settings());
+    ExpectSameSearch(Search(finder, longY, all), expectedLong, "long, all threads");
+    ExpectSameSearch(Search(finder, shortY, all), expectedShort, "short after long");
+    ExpectSameSearch(Search(finder, longY, 3), expectedLong, "long after short, three threads");
+    CCorrEnhPeakFinderImp copy(finder);
+    ExpectSameSearch(Search(copy, shortY, 1), expectedShort, "copy");
 }
 
 TEST_F(CorrEnhFinder, HandleOfTypeSevenSearches)
