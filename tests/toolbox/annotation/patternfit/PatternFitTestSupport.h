@@ -26,6 +26,8 @@ public:
     Koru::ZOP::CZOPPtr<Koru::ZOP::IObject> Clone() const override
     {
         auto clone = Koru::ZOP::NewZOPObject<CLinearTransformator>(m_First, m_Step);
+        clone->throwWidths = throwWidths;
+        clone->nanWidths = nanWidths;
         return clone;
     }
     void GetText(std::string& text) const override { text = "linear"; }
