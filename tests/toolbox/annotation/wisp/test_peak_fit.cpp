@@ -262,10 +262,13 @@ TEST(PeakFitStage, ThePatternFitsGiveTheOneThreadResultsOnSeveralThreads)
         bool throwWidths;
         uint32_t status;
         uint32_t patternIndex;
+        uint32_t fitModel = 0;
     } cases[] = {
         {"kind 8, three charges, fixed start width", {At(1003.0)}, {single, At(1003.0), triple}, 8, 0.5, false, 1, 1},
         {"kind 8, three charges, free start width", {At(1003.0)}, {triple, single, At(1003.0)}, 8, 0.07, false, 1, 2},
         {"kind 5, fuzzy and rules", {At(1003.0)}, {single, At(1003.0), triple}, 5, 0.07, false, 1, 1},
+        {"EMG refinement", {At(1003.0)}, {At(1003.0), single, triple}, 1, 0.07, false, 1, 0, 1},
+        {"two-width fits", {At(1003.0)}, {single, At(1003.0), triple}, 6, 0.07, false, 1, 0, 2},
         {"negative height before a pattern off the data",
          {At(1003.0), At(1006.5, 2, -400.0)},
          {At(1003.0), At(1006.5), offData, At(1003.0)},
@@ -295,6 +298,7 @@ TEST(PeakFitStage, ThePatternFitsGiveTheOneThreadResultsOnSeveralThreads)
             // What an earlier candidate left.
             run.W().m_bFixedStartWidth = 1;
             run.W().m_dFixedStartWidth = 0.25;
+            run.W().m_nFitModel = c.fitModel;
             static_cast<CLinearTransformator&>(*run.W().m_Transformator).throwWidths = c.throwWidths;
             SThreadedRun r;
             try
