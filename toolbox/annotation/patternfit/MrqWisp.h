@@ -6,11 +6,12 @@
 //
 // Positions and widths are in data-index units unless mass units are
 // named; every index-mass conversion goes through the workspace's
-// transformator. The status is sticky: once it is not 1, the centroid,
-// weight and area operations do nothing and every later WispPattern returns
-// it at once. One object is used by one thread at a time; the workspace is
-// only read, so several objects may fit patterns of one workspace at once
-// when each is given its own pattern choice and transformator.
+// transformator, or the one a pattern choice names. The status is sticky:
+// once it is not 1, the centroid, weight and area operations do nothing and
+// every later WispPattern returns it at once. One object is used by one
+// thread at a time; the workspace is only read, so several objects may fit
+// patterns of one workspace at once when each is given its own pattern
+// choice and transformator.
 #pragma once
 
 #include "toolbox/annotation/patternfit/MrqBase.h"
