@@ -1,5 +1,6 @@
 #include "toolbox/annotation/wisp/WispPeakFit.h"
 
+#include "objectmodel/ZopException.h"
 #include "toolbox/annotation/patternfit/MrqWisp.h"
 #include "toolbox/annotation/wisp/WispChargeSelection.h"
 #include "toolbox/annotation/wisp/WispRunContext.h"
@@ -42,7 +43,9 @@ void LeaveFitState(CWispWorkspace& w, const tagWispPatternChoice& choice, size_t
 
 // Per-thread copies of the transformator: a conversion writes the
 // calibrator's status, so no two threads may convert through one object.
-// Empty when a copy cannot be made; the fits then run on one thread.
+// Empty when a copy cannot be made (the object model's or the toolbox's
+// exception); the fits then run on one thread through the transformator
+// itself, as they do without copies.
 std::vector<TransformatorPtr> ThreadTransformators(const TransformatorPtr& transformator, int team)
 {
     std::vector<TransformatorPtr> copies;
@@ -52,6 +55,10 @@ std::vector<TransformatorPtr> ThreadTransformators(const TransformatorPtr& trans
         {
             copies.push_back(CloneCalibrationTransformator(transformator));
         }
+    }
+    catch (const Koru::ZOP::CZOPPtr<Koru::ZOP::IException>&)
+    {
+        copies.clear();
     }
     catch (const std::exception&)
     {

@@ -25,6 +25,10 @@ public:
     CLinearTransformator(double first, double step) : m_First(first), m_Step(step) {}
     Koru::ZOP::CZOPPtr<Koru::ZOP::IObject> Clone() const override
     {
+        if (throwOnClone)
+        {
+            throw std::runtime_error("no copy");
+        }
         auto clone = Koru::ZOP::NewZOPObject<CLinearTransformator>(m_First, m_Step);
         clone->throwWidths = throwWidths;
         clone->nanWidths = nanWidths;
@@ -50,6 +54,8 @@ public:
     // IndexWidthToMassWidth throws, or gives NaN, while set.
     bool throwWidths = false;
     bool nanWidths = false;
+    // Clone throws while set.
+    bool throwOnClone = false;
 
 private:
     double m_First;

@@ -242,9 +242,9 @@ std::vector<uint64_t> Bits(const tagWispFitRecord& r)
 
 // The candidate's pattern fits run on the caller's threads: with one, two
 // and more threads than patterns the stage returns the same status (the
-// first failing pattern's, also when a later pattern fails sooner), the
-// same chosen fit and record bit for bit, and leaves the same pattern index
-// and start width in the workspace.
+// first failing pattern's, also when a later pattern fails sooner) or
+// exception, the same chosen fit and record bit for bit, and leaves the
+// same pattern index and start width in the workspace.
 TEST(PeakFitStage, ThePatternFitsGiveTheOneThreadResultsOnSeveralThreads)
 {
     SPattern single = At(1003.0);
@@ -263,6 +263,7 @@ TEST(PeakFitStage, ThePatternFitsGiveTheOneThreadResultsOnSeveralThreads)
         uint32_t status;
         uint32_t patternIndex;
         uint32_t fitModel = 0;
+        bool throwOnClone = false;
     } cases[] = {
         {"kind 8, three charges, fixed start width", {At(1003.0)}, {single, At(1003.0), triple}, 8, 0.5, false, 1, 1},
         {"kind 8, three charges, free start width", {At(1003.0)}, {triple, single, At(1003.0)}, 8, 0.07, false, 1, 2},
@@ -286,6 +287,9 @@ TEST(PeakFitStage, ThePatternFitsGiveTheOneThreadResultsOnSeveralThreads)
          401,
          1},
         {"a conversion that throws", {At(1003.0)}, {At(1003.0), single, triple}, 8, 0.5, true, 0, 0},
+        // The fits then run on one thread through the transformator itself.
+        {"a transformator that cannot be copied", {At(1003.0)}, {single, At(1003.0), triple}, 8, 0.5, false, 1, 1, 0,
+         true},
     };
     const int before = omp_get_max_threads();
     for (const auto& c : cases)
@@ -299,7 +303,9 @@ TEST(PeakFitStage, ThePatternFitsGiveTheOneThreadResultsOnSeveralThreads)
             run.W().m_bFixedStartWidth = 1;
             run.W().m_dFixedStartWidth = 0.25;
             run.W().m_nFitModel = c.fitModel;
-            static_cast<CLinearTransformator&>(*run.W().m_Transformator).throwWidths = c.throwWidths;
+            auto& transformator = static_cast<CLinearTransformator&>(*run.W().m_Transformator);
+            transformator.throwWidths = c.throwWidths;
+            transformator.throwOnClone = c.throwOnClone;
             SThreadedRun r;
             try
             {
