@@ -41,17 +41,21 @@ void LeaveFitState(CWispWorkspace& w, const tagWispPatternChoice& choice, size_t
     }
 }
 
-// Per-thread copies of the transformator: a conversion writes the
-// calibrator's status, so no two threads may convert through one object.
-// Empty when a copy cannot be made (the object model's or the toolbox's
-// exception); the fits then run on one thread through the transformator
-// itself, as they do without copies.
-std::vector<TransformatorPtr> ThreadTransformators(const TransformatorPtr& transformator, int team)
+// One copy of the transformator per pattern fit. A conversion writes the
+// calibrator's status, and a failed one makes every later conversion of
+// that calibrator refuse; so no two threads may convert through one
+// object, and a fit that converts through a copy of its own sees the same
+// calibrator whichever thread runs it and whatever the other fits did.
+// With a copy per fit, rather than per thread, the fits' results do not
+// depend on how the fits are spread over threads. Empty when a copy cannot
+// be made (the object model's or the toolbox's exception); the fits then
+// run one after another through the transformator itself.
+std::vector<TransformatorPtr> FitTransformators(const TransformatorPtr& transformator, size_t fits)
 {
     std::vector<TransformatorPtr> copies;
     try
     {
-        for (int t = 0; t < team; ++t)
+        for (size_t i = 0; i < fits; ++i)
         {
             copies.push_back(CloneCalibrationTransformator(transformator));
         }
@@ -71,8 +75,8 @@ std::vector<TransformatorPtr> ThreadTransformators(const TransformatorPtr& trans
 // in order and stopping at the first failure would: the status of the
 // first failing pattern (or its exception), 1 when all fit. The patterns
 // are independent of each other, so that with several threads of the
-// caller they are fitted at once, each with a fitter of its own and each
-// thread with its own transformator copy, and the first failure in pattern
+// caller they are fitted at once, each with a fitter and a transformator
+// copy of its own, and the first failure in pattern
 // order is taken afterwards; fits past it are skipped where they have not
 // started. The workspace's pattern index and start width are left as the
 // ordered fits leave them.
@@ -81,8 +85,7 @@ uint32_t FitPatterns(CWispWorkspace& w, const TransformatorPtr& transformator, t
 {
     const size_t n = fits.size();
     const int team = static_cast<int>(std::min<size_t>(static_cast<size_t>(std::max(omp_get_max_threads(), 1)), n));
-    const std::vector<TransformatorPtr> copies =
-        team > 1 ? ThreadTransformators(transformator, team) : std::vector<TransformatorPtr>{};
+    const std::vector<TransformatorPtr> copies = FitTransformators(transformator, n);
     if (copies.empty())
     {
         CMrqWisp fitter;
@@ -106,7 +109,6 @@ uint32_t FitPatterns(CWispWorkspace& w, const TransformatorPtr& transformator, t
 #pragma omp parallel num_threads(team) default(none) shared(patterns, copies, choice, fits, outcomes, firstFailure, n)
     {
         tagWispPatternChoice own = choice;
-        own.transformator = copies[static_cast<size_t>(omp_get_thread_num())].get();
 #pragma omp for schedule(dynamic, 1)
         for (size_t i = 0; i < n; ++i)
         {
@@ -115,6 +117,7 @@ uint32_t FitPatterns(CWispWorkspace& w, const TransformatorPtr& transformator, t
                 continue;
             }
             own.patternIndex = static_cast<uint32_t>(i);
+            own.transformator = copies[i].get();
             try
             {
                 // A fitter of its own per pattern: a fit leaves nothing in the

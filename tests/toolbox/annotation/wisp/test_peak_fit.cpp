@@ -264,6 +264,7 @@ TEST(PeakFitStage, ThePatternFitsGiveTheOneThreadResultsOnSeveralThreads)
         uint32_t patternIndex;
         uint32_t fitModel = 0;
         bool throwOnClone = false;
+        int widthsBeforeRefusal = -1;
     } cases[] = {
         {"kind 8, three charges, fixed start width", {At(1003.0)}, {single, At(1003.0), triple}, 8, 0.5, false, 1, 1},
         {"kind 8, three charges, free start width", {At(1003.0)}, {triple, single, At(1003.0)}, 8, 0.07, false, 1, 2},
@@ -290,6 +291,19 @@ TEST(PeakFitStage, ThePatternFitsGiveTheOneThreadResultsOnSeveralThreads)
         // The fits then run on one thread through the transformator itself.
         {"a transformator that cannot be copied", {At(1003.0)}, {single, At(1003.0), triple}, 8, 0.5, false, 1, 1, 0,
          true},
+        // Every fit converts through a copy of its own, so that a refusal
+        // that one fit provokes reaches no other fit on the same thread.
+        {"a transformator that refuses after its first width conversion",
+         {At(1003.0)},
+         {single, At(1003.0), triple, At(1003.0), single},
+         8,
+         0.5,
+         false,
+         1,
+         3,
+         0,
+         false,
+         1},
     };
     const int before = omp_get_max_threads();
     for (const auto& c : cases)
@@ -306,6 +320,7 @@ TEST(PeakFitStage, ThePatternFitsGiveTheOneThreadResultsOnSeveralThreads)
             auto& transformator = static_cast<CLinearTransformator&>(*run.W().m_Transformator);
             transformator.throwWidths = c.throwWidths;
             transformator.throwOnClone = c.throwOnClone;
+            transformator.widthsBeforeRefusal = c.widthsBeforeRefusal;
             SThreadedRun r;
             try
             {
