@@ -1,5 +1,6 @@
 #include "toolbox/annotation/patternfit/MrqWisp.h"
 
+#include "objectmodel/wun/ICalibrationTransformator.h"
 #include "toolbox/annotation/patternfit/GaussPattern.h"
 #include "toolbox/annotation/wisp/WispImpParameter.h"
 #include "toolbox/annotation/wisp/WispWorkspace.h"
@@ -90,7 +91,18 @@ bool CMrqWisp::HasBuffers() const
     return m_indicesTheory && m_indices0Theory && m_indicesData && m_intensitiesData && m_sigmaData && m_derivData;
 }
 
-const tagWispInputPattern* CMrqWisp::CurrentPattern(const CWispWorkspace& workspace, bool buffersPresent)
+tagWispPatternChoice tagWispPatternChoice::Current(const CWispWorkspace& workspace)
+{
+    tagWispPatternChoice choice;
+    choice.patternIndex = workspace.m_nPatternIndex;
+    choice.useFixedStartWidth = workspace.m_bFixedStartWidth != 0;
+    choice.fixedStartWidth = workspace.m_dFixedStartWidth;
+    choice.transformator = workspace.m_Transformator.get();
+    return choice;
+}
+
+const tagWispInputPattern* CMrqWisp::CurrentPattern(const CWispWorkspace& workspace, uint32_t patternIndex,
+                                                    bool buffersPresent)
 {
     if (!buffersPresent)
     {
@@ -101,12 +113,12 @@ const tagWispInputPattern* CMrqWisp::CurrentPattern(const CWispWorkspace& worksp
     {
         return nullptr;
     }
-    if (workspace.m_nPatternIndex >= workspace.patterns.size())
+    if (patternIndex >= workspace.patterns.size())
     {
         m_nMrqStatus = kWispPatternIndexOutOfRange;
         return nullptr;
     }
-    return &workspace.patterns[workspace.m_nPatternIndex];
+    return &workspace.patterns[patternIndex];
 }
 
 void CMrqWisp::Reserve()
@@ -144,24 +156,31 @@ void CMrqWisp::Reserve()
 
 uint32_t CMrqWisp::GetPatternWindow(const CWispWorkspace& workspace, double w, int32_t& start, int32_t& end)
 {
-    if (!workspace.m_Transformator)
+    return GetPatternWindow(workspace, tagWispPatternChoice::Current(workspace), w, start, end);
+}
+
+uint32_t CMrqWisp::GetPatternWindow(const CWispWorkspace& workspace, const tagWispPatternChoice& choice, double w,
+                                    int32_t& start, int32_t& end)
+{
+    if (choice.transformator == nullptr)
     {
         return kWispObjectMissing;
     }
-    if (workspace.m_nPatternIndex >= workspace.patterns.size())
+    if (choice.patternIndex >= workspace.patterns.size())
     {
         m_nMrqStatus = kWispPatternIndexOutOfRange;
         return m_nMrqStatus;
     }
-    const tagWispInputPattern& pattern = workspace.patterns[workspace.m_nPatternIndex];
+    const Koru::WUN::ICalibrationTransformator& T = *choice.transformator;
+    const tagWispInputPattern& pattern = workspace.patterns[choice.patternIndex];
     if (pattern.massesTheory.empty() || workspace.m_nPoints == 0)
     {
         return kWispNoUsableFit;
     }
     const double d = w * 0.424661 * 6.0;
     const auto rounded = [](int32_t i) { return static_cast<int64_t>(std::trunc(static_cast<double>(i) + 0.5)); };
-    const int64_t i1 = rounded(workspace.m_Transformator->MassToIndex(pattern.massesTheory.front() - d - 0.5));
-    const int64_t i2 = rounded(workspace.m_Transformator->MassToIndex(pattern.massesTheory.back() + d + 0.5));
+    const int64_t i1 = rounded(T.MassToIndex(pattern.massesTheory.front() - d - 0.5));
+    const int64_t i2 = rounded(T.MassToIndex(pattern.massesTheory.back() + d + 0.5));
     const int64_t first = std::max<int64_t>(std::min(i1, i2), 0);
     const int64_t last = std::min<int64_t>(std::max(i1, i2), static_cast<int64_t>(workspace.m_nPoints) - 1);
     // A pattern wholly above or below the data leaves an inverted window.
@@ -176,7 +195,12 @@ uint32_t CMrqWisp::GetPatternWindow(const CWispWorkspace& workspace, double w, i
 
 void CMrqWisp::PatternCentroid(const CWispWorkspace& workspace, double& centroid)
 {
-    const tagWispInputPattern* current = CurrentPattern(workspace, m_indicesTheory != nullptr);
+    PatternCentroid(workspace, workspace.m_nPatternIndex, centroid);
+}
+
+void CMrqWisp::PatternCentroid(const CWispWorkspace& workspace, uint32_t patternIndex, double& centroid)
+{
+    const tagWispInputPattern* current = CurrentPattern(workspace, patternIndex, m_indicesTheory != nullptr);
     if (current == nullptr)
     {
         return;
@@ -195,8 +219,13 @@ void CMrqWisp::PatternCentroid(const CWispWorkspace& workspace, double& centroid
 
 void CMrqWisp::SegmentCentroid(const CWispWorkspace& workspace, double& centroid)
 {
+    SegmentCentroid(workspace, workspace.m_nPatternIndex, centroid);
+}
+
+void CMrqWisp::SegmentCentroid(const CWispWorkspace& workspace, uint32_t patternIndex, double& centroid)
+{
     const tagWispInputPattern* current =
-        CurrentPattern(workspace, m_indices0Theory && m_indicesTheory && m_intensitiesData);
+        CurrentPattern(workspace, patternIndex, m_indices0Theory && m_indicesTheory && m_intensitiesData);
     if (current == nullptr)
     {
         return;
@@ -242,7 +271,12 @@ void CMrqWisp::SegmentCentroid(const CWispWorkspace& workspace, double& centroid
 
 void CMrqWisp::ResetWeights(const CWispWorkspace& workspace)
 {
-    if (CurrentPattern(workspace, m_indicesData && m_sigmaData) == nullptr)
+    ResetWeights(workspace, workspace.m_nPatternIndex);
+}
+
+void CMrqWisp::ResetWeights(const CWispWorkspace& workspace, uint32_t patternIndex)
+{
+    if (CurrentPattern(workspace, patternIndex, m_indicesData && m_sigmaData) == nullptr)
     {
         return;
     }
@@ -252,15 +286,21 @@ void CMrqWisp::ResetWeights(const CWispWorkspace& workspace)
 
 void CMrqWisp::ComputeArea(const CWispWorkspace& workspace, tagWispFitRecord& record)
 {
+    ComputeArea(workspace, tagWispPatternChoice::Current(workspace), record);
+}
+
+void CMrqWisp::ComputeArea(const CWispWorkspace& workspace, const tagWispPatternChoice& choice,
+                           tagWispFitRecord& record)
+{
     const tagWispInputPattern* current =
-        CurrentPattern(workspace, m_indices0Theory && workspace.m_Transformator);
+        CurrentPattern(workspace, choice.patternIndex, m_indices0Theory && choice.transformator != nullptr);
     if (current == nullptr)
     {
         return;
     }
     const tagWispInputPattern& pattern = *current;
-    const double m = workspace.m_Transformator->DIndexToMass(record.m_dPosition + m_indices0Theory[0]);
-    const double s = workspace.m_Transformator->IndexWidthToMassWidth(m, record.m_dSigma);
+    const double m = choice.transformator->DIndexToMass(record.m_dPosition + m_indices0Theory[0]);
+    const double s = choice.transformator->IndexWidthToMassWidth(m, record.m_dSigma);
     record.m_dFwhm = 2.35482 * s;
     record.m_dResolution = m / (2.35482 * s);
     double sum = 0.0;

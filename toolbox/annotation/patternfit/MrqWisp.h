@@ -6,9 +6,12 @@
 //
 // Positions and widths are in data-index units unless mass units are
 // named; every index-mass conversion goes through the workspace's
-// transformator. The status is sticky: once it is not 1, the centroid,
-// weight and area operations do nothing and every later WispPattern returns
-// it at once. One object is used by one thread at a time.
+// transformator, or the one a pattern choice names. The status is sticky:
+// once it is not 1, the centroid, weight and area operations do nothing and
+// every later WispPattern returns it at once. One object is used by one
+// thread at a time; the workspace is only read, so several objects may fit
+// patterns of one workspace at once when each is given its own pattern
+// choice and transformator.
 #pragma once
 
 #include "toolbox/annotation/patternfit/MrqBase.h"
@@ -19,6 +22,11 @@
 #include <memory>
 #include <vector>
 
+namespace Koru::WUN
+{
+class ICalibrationTransformator;
+}
+
 namespace KORU::QOR
 {
 
@@ -26,6 +34,20 @@ class CWispWorkspace;
 struct tagWispInputPattern;
 struct tagWispFitRecord;
 class CGaussPattern;
+
+// What one pattern fit takes besides the workspace's data: the pattern, the
+// start width and the transformator every conversion goes through. The
+// workspace's current pattern index, fixed start width and transformator
+// fill it for the callers that work through the workspace.
+struct tagWispPatternChoice
+{
+    uint32_t patternIndex = 0;
+    bool useFixedStartWidth = false;
+    double fixedStartWidth = 0.0;
+    const Koru::WUN::ICalibrationTransformator* transformator = nullptr;
+
+    static tagWispPatternChoice Current(const CWispWorkspace& workspace);
+};
 
 class CMrqWisp : public CMrqBase
 {
@@ -61,6 +83,11 @@ public:
     // Fits the workspace's current pattern to the data: 1, 401 (no usable
     // fit), 402 (negative height), or the object's status 417 / 432.
     uint32_t WispPattern(const CWispWorkspace& workspace, tagWispFitRecord& record);
+    // The same fit of the chosen pattern, converting with the choice's
+    // transformator; the workspace's pattern index, fixed start width and
+    // transformator are not read.
+    uint32_t WispPattern(const CWispWorkspace& workspace, const tagWispPatternChoice& choice,
+                         tagWispFitRecord& record);
 
     // The tries t of a fit, each starting at p0 + t x spacing: 0 alone; -1
     // to 1 above mass 3500.0 at the click index; in fit mode -2 to 0 when
@@ -120,7 +147,17 @@ private:
     // buffers present: null without them (417 into the status), after an
     // earlier failure (the status kept) or when the pattern index is past
     // the patterns (432 into the status).
-    const tagWispInputPattern* CurrentPattern(const CWispWorkspace& workspace, bool buffersPresent);
+    const tagWispInputPattern* CurrentPattern(const CWispWorkspace& workspace, uint32_t patternIndex,
+                                              bool buffersPresent);
+    // The operations above for the pattern and transformator of a choice.
+    uint32_t GetPatternWindow(const CWispWorkspace& workspace, const tagWispPatternChoice& choice, double w,
+                              int32_t& start, int32_t& end);
+    void PatternCentroid(const CWispWorkspace& workspace, uint32_t patternIndex, double& centroid);
+    void SegmentCentroid(const CWispWorkspace& workspace, uint32_t patternIndex, double& centroid);
+    void ResetWeights(const CWispWorkspace& workspace, uint32_t patternIndex);
+    void ComputeArea(const CWispWorkspace& workspace, const tagWispPatternChoice& choice, tagWispFitRecord& record);
+    std::vector<int64_t> TriesToRun(const CWispWorkspace& workspace, const Koru::WUN::ICalibrationTransformator* T,
+                                    double p0, double spacing, double delta, int32_t start, int32_t end) const;
 
     uint32_t m_nPeakCapacity = 10;
     uint32_t n_peaksPattern = 0;

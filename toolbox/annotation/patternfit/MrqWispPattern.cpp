@@ -1,6 +1,7 @@
 // The fit flow of one theoretical pattern: the data segment, the tries one
 // isotope spacing apart, the Gaussian or two-width fit of each, the EMG
 // refinement of the best Gaussian try and the final record.
+#include "objectmodel/wun/ICalibrationTransformator.h"
 #include "toolbox/annotation/patternfit/GaussPattern.h"
 #include "toolbox/annotation/patternfit/MrqWisp.h"
 #include "toolbox/annotation/wisp/WispImpParameter.h"
@@ -46,12 +47,18 @@ int64_t TruncatedTry(double value)
 std::vector<int64_t> CMrqWisp::TriesToRun(const CWispWorkspace& workspace, double p0, double spacing, double delta,
                                           int32_t start, int32_t end) const
 {
+    return TriesToRun(workspace, workspace.m_Transformator.get(), p0, spacing, delta, start, end);
+}
+
+std::vector<int64_t> CMrqWisp::TriesToRun(const CWispWorkspace& workspace,
+                                          const Koru::WUN::ICalibrationTransformator* T, double p0, double spacing,
+                                          double delta, int32_t start, int32_t end) const
+{
     double lo = 0.0;
     double hi = 0.0;
     if (workspace.m_bFitMode == 0)
     {
-        if (workspace.m_Transformator &&
-            workspace.m_Transformator->DIndexToMass(static_cast<double>(workspace.m_nClickIndex)) > 3500.0)
+        if (T != nullptr && T->DIndexToMass(static_cast<double>(workspace.m_nClickIndex)) > 3500.0)
         {
             lo = -1.0;
             hi = 1.0;
@@ -95,9 +102,15 @@ std::vector<int64_t> CMrqWisp::TriesToRun(const CWispWorkspace& workspace, doubl
 
 uint32_t CMrqWisp::WispPattern(const CWispWorkspace& workspace, tagWispFitRecord& record)
 {
+    return WispPattern(workspace, tagWispPatternChoice::Current(workspace), record);
+}
+
+uint32_t CMrqWisp::WispPattern(const CWispWorkspace& workspace, const tagWispPatternChoice& choice,
+                               tagWispFitRecord& record)
+{
     const bool buffer2Needed = workspace.m_bFitMode != 0;
     if (!m_indicesTheory || !m_indices0Theory || !m_intensitiesData || !m_indicesData ||
-        !workspace.m_Transformator || workspace.m_vBuffer1.size() < workspace.m_nPoints ||
+        choice.transformator == nullptr || workspace.m_vBuffer1.size() < workspace.m_nPoints ||
         (buffer2Needed && workspace.m_vBuffer2.size() < workspace.m_nPoints))
     {
         m_nMrqStatus = kWispObjectMissing;
@@ -109,15 +122,15 @@ uint32_t CMrqWisp::WispPattern(const CWispWorkspace& workspace, tagWispFitRecord
         TraceLevel(7, "CMrqWisp::WispPattern can't be done");
         return m_nMrqStatus;
     }
-    if (workspace.m_nPatternIndex >= workspace.patterns.size() || workspace.m_nPeakIndex < 0 ||
+    if (choice.patternIndex >= workspace.patterns.size() || workspace.m_nPeakIndex < 0 ||
         static_cast<size_t>(workspace.m_nPeakIndex) >= workspace.m_PeakList.size())
     {
         m_nMrqStatus = kWispPatternIndexOutOfRange;
         TraceLevel(7, "CMrqWisp::WispPattern can't be done");
         return m_nMrqStatus;
     }
-    const auto& T = workspace.m_Transformator;
-    const tagWispInputPattern& pattern = workspace.patterns[workspace.m_nPatternIndex];
+    const Koru::WUN::ICalibrationTransformator* T = choice.transformator;
+    const tagWispInputPattern& pattern = workspace.patterns[choice.patternIndex];
     const tagWispPeakPoint& peak = workspace.m_PeakList[static_cast<size_t>(workspace.m_nPeakIndex)];
     const size_t n = pattern.massesTheory.size();
     // A pattern without lines, or with fewer intensities than lines, has
@@ -130,7 +143,7 @@ uint32_t CMrqWisp::WispPattern(const CWispWorkspace& workspace, tagWispFitRecord
 
     int32_t start = 0;
     int32_t end = 0;
-    const uint32_t window = GetPatternWindow(workspace, peak.width + 1.0, start, end);
+    const uint32_t window = GetPatternWindow(workspace, choice, peak.width + 1.0, start, end);
     if (window != kWispSuccess || m_nMrqStatus != kWispSuccess)
     {
         TraceLevel(7, "CMrqWisp::WispPattern can't be done");
@@ -163,9 +176,9 @@ uint32_t CMrqWisp::WispPattern(const CWispWorkspace& workspace, tagWispFitRecord
 
     double cS = 0.0;
     double cP = 0.0;
-    SegmentCentroid(workspace, cS);
-    ResetWeights(workspace);
-    PatternCentroid(workspace, cP);
+    SegmentCentroid(workspace, choice.patternIndex, cS);
+    ResetWeights(workspace, choice.patternIndex);
+    PatternCentroid(workspace, choice.patternIndex, cP);
     if (m_nMrqStatus != kWispSuccess)
     {
         TraceLevel(7, "CMrqWisp::WispPattern can't be done");
@@ -213,7 +226,7 @@ uint32_t CMrqWisp::WispPattern(const CWispWorkspace& workspace, tagWispFitRecord
 
     // A one-peak pattern has no spacing: its tries all start at p0.
     const double spacing = n >= 2 ? m_indices0Theory[1] : 0.0;
-    m_vLastTries = TriesToRun(workspace, p0, spacing, delta, start, end);
+    m_vLastTries = TriesToRun(workspace, T, p0, spacing, delta, start, end);
 
     record.m_dChiSquare = kWispHalfMaxDouble;
     const bool halberd = workspace.m_nFitModel == 2;
@@ -241,8 +254,8 @@ uint32_t CMrqWisp::WispPattern(const CWispWorkspace& workspace, tagWispFitRecord
             double p[4] = {x0, 0.0, 0.0, 0.0};
             double low[2] = {};
             double high[2] = {};
-            p[1] = workspace.m_bFixedStartWidth != 0
-                       ? T->MassWidthToIndexWidth(peak.mass, workspace.m_dFixedStartWidth)
+            p[1] = choice.useFixedStartWidth
+                       ? T->MassWidthToIndexWidth(peak.mass, choice.fixedStartWidth)
                        : T->MassWidthToIndexWidth(peak.mass, peak.width * 0.4246609001440095);
             const double ppd = T->MassWidthToIndexWidth(peak.mass, 1.0);
             if (workspace.m_bLimitWidth == 0)
@@ -442,7 +455,7 @@ uint32_t CMrqWisp::WispPattern(const CWispWorkspace& workspace, tagWispFitRecord
     record.m_dSigmaCopy = record.m_dSigma;
     m_nMrqStatus = kWispSuccess;
     record.m_dChiSquare /= static_cast<double>(m_segmentSize);
-    ComputeArea(workspace, record);
+    ComputeArea(workspace, choice, record);
     record.m_dNoise = workspace.m_dNoiseLevel;
     record.m_Curve.resize(2 * static_cast<size_t>(m_segmentSize), 0.0);
     record.m_nStartIndex = static_cast<uint32_t>(start);

@@ -1,6 +1,7 @@
 // The fourth WISP stage (type id 36, stage 4): the fit of the candidate's
 // theoretical patterns. For one candidate it fits every pattern of the
-// workspace with one pattern-fit object, chooses a pattern (the first, for
+// workspace (on the caller's OpenMP threads, with the results of fitting
+// them one after another), chooses a pattern (the first, for
 // the kinds of spectrum without a charge selection) and writes the chosen
 // fit into the finder's current WISP record. It keeps no state between
 // calls.

@@ -25,7 +25,15 @@ public:
     CLinearTransformator(double first, double step) : m_First(first), m_Step(step) {}
     Koru::ZOP::CZOPPtr<Koru::ZOP::IObject> Clone() const override
     {
+        if (throwOnClone)
+        {
+            throw std::runtime_error("no copy");
+        }
         auto clone = Koru::ZOP::NewZOPObject<CLinearTransformator>(m_First, m_Step);
+        clone->throwWidths = throwWidths;
+        clone->nanWidths = nanWidths;
+        clone->widthsBeforeRefusal = widthsBeforeRefusal;
+        clone->m_Widths = m_Widths;
         return clone;
     }
     void GetText(std::string& text) const override { text = "linear"; }
@@ -43,15 +51,26 @@ public:
         {
             throw std::runtime_error("no width conversion");
         }
+        if (widthsBeforeRefusal >= 0 && m_Widths++ >= widthsBeforeRefusal)
+        {
+            return 0.0;
+        }
         return nanWidths ? NAN : width * m_Step;
     }
     // IndexWidthToMassWidth throws, or gives NaN, while set.
     bool throwWidths = false;
     bool nanWidths = false;
+    // Clone throws while set.
+    bool throwOnClone = false;
+    // When not negative: after that many width conversions every further
+    // one gives 0, as a calibrator that has failed once refuses from then
+    // on; a copy goes on from the count of the object it copies.
+    int widthsBeforeRefusal = -1;
 
 private:
     double m_First;
     double m_Step;
+    mutable int m_Widths = 0;
 };
 
 inline Koru::ZOP::CZOPPtr<CLinearTransformator> Linear(double first, double step)

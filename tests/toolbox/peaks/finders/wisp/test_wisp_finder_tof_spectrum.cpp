@@ -269,9 +269,10 @@ TEST_F(WispFinderTofSpectrum, StageVectorsComeBackOnRequestAndRepeatedRunsGiveTh
     EXPECT_TRUE(third.GetIntensityData3().empty());
 }
 
-// The refit's groups run on the caller's threads: one thread and all cores
-// give the same records, bit for bit, in the same order, model profiles
-// included. (Kind 1's EMG refit takes minutes in the sanitizer build; its
+// The refit's groups and each candidate's pattern fits (kind 8 with charge
+// limit 3 fits three patterns per candidate) run on the caller's threads:
+// one thread and all cores give the same records, bit for bit, in the same
+// order, model profiles included. (Kind 1's EMG refit takes minutes in the sanitizer build; its
 // model's sections have their own thread test.)
 TEST_F(WispFinderTofSpectrum, OneThreadAndAllThreadsGiveBitIdenticalRecords)
 {
