@@ -228,7 +228,6 @@ bool SolveBandedCholesky(const DenseMatrix& products, const std::vector<double>&
     return true;
 }
 
-
 // The minimum-norm solution by the SVD, into a solution of n zeros.
 int SolveNormalEquationsBySvd(const DenseMatrix& products, const std::vector<double>& rhs, bool queried,
                               std::vector<double>& solution)
@@ -250,16 +249,21 @@ int SolveNormalEquationsBySvd(const DenseMatrix& products, const std::vector<dou
     return info;
 }
 
+// Sets the solution to n zeros and solves what needs no SVD: an empty
+// system, or one the banded Cholesky accepts. False leaves the zeros for
+// the SVD.
+bool SolvedWithoutSvd(const DenseMatrix& products, const std::vector<double>& rhs, std::vector<double>& solution)
+{
+    solution.assign(rhs.size(), 0.0);
+    return rhs.empty() || SolveBandedCholesky(products, rhs, solution);
+}
+
 } // namespace
 
 int SolveCachedNormalEquations(const DenseMatrix& products, const std::vector<double>& rhs, bool queried,
                                std::vector<double>& solution)
 {
-    const size_t n = rhs.size();
-    solution.assign(n, 0.0);
-    if (n == 0)
-        return 0;
-    if (SolveBandedCholesky(products, rhs, solution))
+    if (SolvedWithoutSvd(products, rhs, solution))
         return 0;
     return SolveNormalEquationsBySvd(products, rhs, queried, solution);
 }
@@ -267,12 +271,9 @@ int SolveCachedNormalEquations(const DenseMatrix& products, const std::vector<do
 int CNormalEquationsSolver::Solve(const DenseMatrix& products, const std::vector<double>& rhs, bool queried,
                                   std::vector<double>& solution)
 {
+    if (SolvedWithoutSvd(products, rhs, solution))
+        return 0;
     const size_t n = rhs.size();
-    solution.assign(n, 0.0);
-    if (n == 0)
-        return 0;
-    if (SolveBandedCholesky(products, rhs, solution))
-        return 0;
     // The system as the SVD reads it: the upper triangle by columns, then
     // the right-hand side; compared by bits, so that -0 and 0 or two NaNs
     // of other payloads are told apart.

@@ -130,6 +130,34 @@ size_t Bisect(double u, const std::vector<double>& x)
     return lo;
 }
 
+// The interval that holds u for a walk over points in order, starting from
+// the previous point's interval lo (n >= 3 knots). Interval k holds
+// [x_k, x_k+1), the last one also its end: a point on an inner knot belongs
+// to the interval that starts there, as in AkimaValue, where its value is
+// the knot's value exactly. The neighbours are tried first, then the
+// bisection, so the interval is the same however the walk reaches it.
+size_t IntervalOf(double u, const std::vector<double>& x, size_t lo)
+{
+    const size_t n = x.size();
+    auto holds = [&](size_t k) { return x[k] <= u && (u < x[k + 1] || (k + 2 == n && u <= x[k + 1])); };
+    if (!holds(lo))
+    {
+        if (u >= x[lo + 1] && lo + 2 < n)
+        {
+            ++lo;
+        }
+        else if (u < x[lo] && lo > 0)
+        {
+            --lo;
+        }
+        if (!holds(lo))
+        {
+            lo = Bisect(u, x);
+        }
+    }
+    return lo;
+}
+
 // The quadratic through (r, yr), (r + z1, y1), (r + z2, y2) at r + z; the
 // monomial coefficients are formed in coordinates shifted to r, where they
 // do not cancel as they do at large raw abscissae.
@@ -363,25 +391,7 @@ void AkimaValues(const std::vector<double>& points, std::vector<double>& values,
         {
             continue;
         }
-        // Interval k holds [x_k, x_k+1), the last one also its end: a point
-        // on an inner knot belongs to the interval that starts there, as in
-        // AkimaValue, where its value is the knot's value exactly.
-        auto holds = [&](size_t k) { return x[k] <= u && (u < x[k + 1] || (k + 2 == n && u <= x[k + 1])); };
-        if (!holds(lo))
-        {
-            if (u >= x[lo + 1] && lo + 2 < n)
-            {
-                ++lo;
-            }
-            else if (u < x[lo] && lo > 0)
-            {
-                --lo;
-            }
-            if (!holds(lo))
-            {
-                lo = Bisect(u, x);
-            }
-        }
+        lo = IntervalOf(u, x, lo);
         EvaluateInterval(lo, u, x, y, slopes, clampMode, values[j], derivatives[j]);
     }
 }
@@ -419,22 +429,7 @@ void AkimaValueRange(const double* points, size_t count, double* values, const s
         {
             continue;
         }
-        auto holds = [&](size_t k) { return x[k] <= u && (u < x[k + 1] || (k + 2 == n && u <= x[k + 1])); };
-        if (!holds(lo))
-        {
-            if (u >= x[lo + 1] && lo + 2 < n)
-            {
-                ++lo;
-            }
-            else if (u < x[lo] && lo > 0)
-            {
-                --lo;
-            }
-            if (!holds(lo))
-            {
-                lo = Bisect(u, x);
-            }
-        }
+        lo = IntervalOf(u, x, lo);
         if (lo != formed)
         {
             cubic = SHermiteInterval(lo, x, y, slopes);
