@@ -106,37 +106,51 @@ uint32_t FitPatterns(CWispWorkspace& w, const TransformatorPtr& transformator, t
     // The lowest pattern known to have failed: later ones need not run.
     std::atomic<size_t> firstFailure{n};
     const CWispWorkspace& patterns = w;
-#pragma omp parallel num_threads(team) default(none) shared(patterns, copies, choice, fits, outcomes, firstFailure, n)
+    const auto fitOne = [&patterns, &copies, &choice, &fits, &outcomes, &firstFailure](size_t i)
     {
+        if (i > firstFailure.load(std::memory_order_relaxed))
+        {
+            return;
+        }
         tagWispPatternChoice own = choice;
-#pragma omp for schedule(dynamic, 1)
+        own.patternIndex = static_cast<uint32_t>(i);
+        own.transformator = copies[i].get();
+        try
+        {
+            // A fitter of its own per pattern: a fit leaves nothing in the
+            // fitter that the next one reads, and a failed fit's sticky
+            // status stays with it.
+            CMrqWisp fitter;
+            outcomes[i].status = fitter.WispPattern(patterns, own, fits[i]);
+        }
+        catch (...)
+        {
+            outcomes[i].error = std::current_exception();
+        }
+        if (outcomes[i].status != kWispSuccess || outcomes[i].error)
+        {
+            size_t seen = firstFailure.load(std::memory_order_relaxed);
+            while (i < seen && !firstFailure.compare_exchange_weak(seen, i, std::memory_order_relaxed))
+            {
+            }
+        }
+    };
+    if (team > 1)
+    {
+#pragma omp parallel for num_threads(team) schedule(dynamic, 1) default(none) shared(fitOne, n)
         for (size_t i = 0; i < n; ++i)
         {
-            if (i > firstFailure.load(std::memory_order_relaxed))
-            {
-                continue;
-            }
-            own.patternIndex = static_cast<uint32_t>(i);
-            own.transformator = copies[i].get();
-            try
-            {
-                // A fitter of its own per pattern: a fit leaves nothing in the
-                // fitter that the next one reads, and a failed fit's sticky
-                // status stays with it.
-                CMrqWisp fitter;
-                outcomes[i].status = fitter.WispPattern(patterns, own, fits[i]);
-            }
-            catch (...)
-            {
-                outcomes[i].error = std::current_exception();
-            }
-            if (outcomes[i].status != kWispSuccess || outcomes[i].error)
-            {
-                size_t seen = firstFailure.load(std::memory_order_relaxed);
-                while (i < seen && !firstFailure.compare_exchange_weak(seen, i, std::memory_order_relaxed))
-                {
-                }
-            }
+            fitOne(i);
+        }
+    }
+    else
+    {
+        // One thread: no parallel region, so that the EMG sections inside
+        // a fit keep their own team of the caller's threads (a region
+        // nested in another starts its threads afresh every time).
+        for (size_t i = 0; i < n; ++i)
+        {
+            fitOne(i);
         }
     }
     const size_t failed = firstFailure.load();
