@@ -296,12 +296,18 @@ void SuccessorsInBlocks(const std::vector<double>& ye, bool farthestOfEqual, int
         SuccessorPass<true>(ye, farthestOfEqual, bound(b), bound(b + 1), next, depth.data() + bound(b));
     }
     std::vector<int32_t> below;
+    // The block's hull array needs no clearing between blocks: an entry is
+    // read only below the block's hull size, and every such entry has been
+    // written in this block.
     std::vector<int32_t> local;
     for (int32_t b = blocks - 1; b >= 0; --b)
     {
         const int32_t from = bound(b);
         const int32_t to = bound(b + 1);
-        local.assign(At(to - from), 0);
+        if (local.size() < At(to - from))
+        {
+            local.resize(At(to - from));
+        }
         int32_t k = 0;    // the block's bottom vertices the whole hull has dropped
         int32_t size = 0; // the block's own hull
         for (int32_t v = to - 1; v >= from; --v)
