@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstring>
 #include <limits>
+#include <memory>
 #include <numeric>
 #include <utility>
 
@@ -220,13 +221,21 @@ template <bool kWithDepth>
 void SuccessorPass(const std::vector<double>& ye, bool farthestOfEqual, int32_t from, int32_t to,
                    std::vector<int32_t>& next, int32_t* depth)
 {
-    // The lower hull of the positions after v, nearest last.
-    std::vector<int32_t> chain;
-    chain.reserve(At(to - from));
+    // Plain pointers and a chain of fixed room: no store of the pass can
+    // move an array it reads, so nothing is loaded again after a push.
+    const double* values = ye.data();
+    int32_t* successor = next.data();
+    const auto slope = [values](int32_t v, int32_t w)
+    { return (values[w] - values[v]) / static_cast<double>(w - v); };
+    // The lower hull of the positions after v, nearest last: chain[0 ..
+    // size - 1].
+    const auto room = std::make_unique_for_overwrite<int32_t[]>(At(std::max(to - from, 1)));
+    int32_t* chain = room.get();
+    int32_t size = 0;
     for (int32_t v = to - 1; v >= from; --v)
     {
-        next[At(v)] = v;
-        if (!std::isfinite(ye[At(v)]))
+        successor[v] = v;
+        if (!std::isfinite(values[v]))
         {
             if constexpr (kWithDepth)
             {
@@ -239,26 +248,26 @@ void SuccessorPass(const std::vector<double>& ye, bool farthestOfEqual, int32_t 
         // (strictly better when the nearest of equal slopes is to stay).
         // The slope to the nearest vertex is carried along: after a drop the
         // farther vertex is the nearest one.
-        double nearer = chain.empty() ? 0.0 : Slope(ye, v, chain.back());
-        while (chain.size() >= 2)
+        double nearer = size == 0 ? 0.0 : slope(v, chain[size - 1]);
+        while (size >= 2)
         {
-            const double farther = Slope(ye, v, chain[chain.size() - 2]);
+            const double farther = slope(v, chain[size - 2]);
             if (!DropsNearer(farther, nearer, farthestOfEqual))
             {
                 break;
             }
-            chain.pop_back();
+            --size;
             nearer = farther;
         }
-        if (!chain.empty() && nearer < kSlopeCeiling)
+        if (size > 0 && nearer < kSlopeCeiling)
         {
-            next[At(v)] = chain.back();
+            successor[v] = chain[size - 1];
         }
         if constexpr (kWithDepth)
         {
-            depth[v - from] = static_cast<int32_t>(chain.size());
+            depth[v - from] = size;
         }
-        chain.push_back(v);
+        chain[size++] = v;
     }
 }
 
