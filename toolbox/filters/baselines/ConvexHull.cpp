@@ -317,11 +317,15 @@ void SuccessorsInBlocks(const std::vector<double>& ye, bool farthestOfEqual, int
         {
             local.resize(At(to - from));
         }
+        // Plain pointers: a step on the whole hull grows `below` alone, so
+        // the replay needs to load none of them again after one.
+        const int32_t* depths = depth.data();
+        int32_t* own = local.data();
         int32_t k = 0;    // the block's bottom vertices the whole hull has dropped
         int32_t size = 0; // the block's own hull
         for (int32_t v = to - 1; v >= from; --v)
         {
-            const int32_t d = depth[At(v)];
+            const int32_t d = depths[v];
             if (d < 0)
             {
                 continue;
@@ -333,7 +337,7 @@ void SuccessorsInBlocks(const std::vector<double>& ye, bool farthestOfEqual, int
                 // whole pass does, and from there the whole pass goes on.
                 if (size > k)
                 {
-                    below.push_back(local[At(k)]);
+                    below.push_back(own[k]);
                 }
                 double nearer = below.empty() ? 0.0 : Slope(ye, v, below.back());
                 while (below.size() >= 2)
@@ -350,13 +354,13 @@ void SuccessorsInBlocks(const std::vector<double>& ye, bool farthestOfEqual, int
                 // v joins at d; the whole hull's vertices under it that are
                 // the block's own next ones go back to the block's array.
                 k = d;
-                while (k > 0 && !below.empty() && below.back() == local[At(k - 1)])
+                while (k > 0 && !below.empty() && below.back() == own[k - 1])
                 {
                     below.pop_back();
                     --k;
                 }
             }
-            local[At(d)] = v;
+            own[d] = v;
             size = d + 1;
         }
         below.insert(below.end(), local.begin() + k, local.begin() + std::max(k, size));
