@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstring>
 #include <limits>
+#include <memory>
 #include <numeric>
 #include <utility>
 
@@ -220,13 +221,21 @@ template <bool kWithDepth>
 void SuccessorPass(const std::vector<double>& ye, bool farthestOfEqual, int32_t from, int32_t to,
                    std::vector<int32_t>& next, int32_t* depth)
 {
-    // The lower hull of the positions after v, nearest last.
-    std::vector<int32_t> chain;
-    chain.reserve(At(to - from));
+    // Plain pointers and a chain of fixed room: no store of the pass can
+    // move an array it reads, so nothing is loaded again after a push.
+    const double* values = ye.data();
+    int32_t* successor = next.data();
+    const auto slope = [values](int32_t v, int32_t w)
+    { return (values[w] - values[v]) / static_cast<double>(w - v); };
+    // The lower hull of the positions after v, nearest last: chain[0 ..
+    // size - 1].
+    const auto room = std::make_unique_for_overwrite<int32_t[]>(At(std::max(to - from, 1)));
+    int32_t* chain = room.get();
+    int32_t size = 0;
     for (int32_t v = to - 1; v >= from; --v)
     {
-        next[At(v)] = v;
-        if (!std::isfinite(ye[At(v)]))
+        successor[v] = v;
+        if (!std::isfinite(values[v]))
         {
             if constexpr (kWithDepth)
             {
@@ -239,26 +248,26 @@ void SuccessorPass(const std::vector<double>& ye, bool farthestOfEqual, int32_t 
         // (strictly better when the nearest of equal slopes is to stay).
         // The slope to the nearest vertex is carried along: after a drop the
         // farther vertex is the nearest one.
-        double nearer = chain.empty() ? 0.0 : Slope(ye, v, chain.back());
-        while (chain.size() >= 2)
+        double nearer = size == 0 ? 0.0 : slope(v, chain[size - 1]);
+        while (size >= 2)
         {
-            const double farther = Slope(ye, v, chain[chain.size() - 2]);
+            const double farther = slope(v, chain[size - 2]);
             if (!DropsNearer(farther, nearer, farthestOfEqual))
             {
                 break;
             }
-            chain.pop_back();
+            --size;
             nearer = farther;
         }
-        if (!chain.empty() && nearer < kSlopeCeiling)
+        if (size > 0 && nearer < kSlopeCeiling)
         {
-            next[At(v)] = chain.back();
+            successor[v] = chain[size - 1];
         }
         if constexpr (kWithDepth)
         {
-            depth[v - from] = static_cast<int32_t>(chain.size());
+            depth[v - from] = size;
         }
-        chain.push_back(v);
+        chain[size++] = v;
     }
 }
 
@@ -296,17 +305,27 @@ void SuccessorsInBlocks(const std::vector<double>& ye, bool farthestOfEqual, int
         SuccessorPass<true>(ye, farthestOfEqual, bound(b), bound(b + 1), next, depth.data() + bound(b));
     }
     std::vector<int32_t> below;
+    // The block's hull array needs no clearing between blocks: an entry is
+    // read only below the block's hull size, and every such entry has been
+    // written in this block.
     std::vector<int32_t> local;
     for (int32_t b = blocks - 1; b >= 0; --b)
     {
         const int32_t from = bound(b);
         const int32_t to = bound(b + 1);
-        local.assign(At(to - from), 0);
+        if (local.size() < At(to - from))
+        {
+            local.resize(At(to - from));
+        }
+        // Plain pointers: a step on the whole hull grows `below` alone, so
+        // the replay needs to load none of them again after one.
+        const int32_t* depths = depth.data();
+        int32_t* own = local.data();
         int32_t k = 0;    // the block's bottom vertices the whole hull has dropped
         int32_t size = 0; // the block's own hull
         for (int32_t v = to - 1; v >= from; --v)
         {
-            const int32_t d = depth[At(v)];
+            const int32_t d = depths[v];
             if (d < 0)
             {
                 continue;
@@ -318,7 +337,7 @@ void SuccessorsInBlocks(const std::vector<double>& ye, bool farthestOfEqual, int
                 // whole pass does, and from there the whole pass goes on.
                 if (size > k)
                 {
-                    below.push_back(local[At(k)]);
+                    below.push_back(own[k]);
                 }
                 double nearer = below.empty() ? 0.0 : Slope(ye, v, below.back());
                 while (below.size() >= 2)
@@ -335,13 +354,13 @@ void SuccessorsInBlocks(const std::vector<double>& ye, bool farthestOfEqual, int
                 // v joins at d; the whole hull's vertices under it that are
                 // the block's own next ones go back to the block's array.
                 k = d;
-                while (k > 0 && !below.empty() && below.back() == local[At(k - 1)])
+                while (k > 0 && !below.empty() && below.back() == own[k - 1])
                 {
                     below.pop_back();
                     --k;
                 }
             }
-            local[At(d)] = v;
+            own[d] = v;
             size = d + 1;
         }
         below.insert(below.end(), local.begin() + k, local.begin() + std::max(k, size));
