@@ -23,7 +23,7 @@ CSpec1dKnotElem::CSpec1dKnotElem(uint32_t elemIndex, const std::vector<double>& 
     {
         KORU_QOR_THROW_BASE_EXCEPTION("not initialized correctly, xValues.size() > yValues.size()");
     }
-    m_pKnots = std::make_shared<const SKnots>(SKnots{x, y});
+    m_pKnots = std::make_shared<const SKnots>(SKnots{x, std::make_shared<std::vector<double>>(y)});
 }
 
 CSpec1dKnotElem::CSpec1dKnotElem(const CSpec1dKnotElem& other) : CFuncBaseElem(other), m_pKnots(other.m_pKnots)

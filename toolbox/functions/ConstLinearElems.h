@@ -22,6 +22,9 @@ class CSpec1dKnotElem : public CFuncBaseElem
 {
 public:
     const std::vector<double>& XValues() const { return X(); }
+    // The values, as shared with the copies of the element: never changed
+    // after construction.
+    const std::shared_ptr<std::vector<double>>& SharedYValues() const { return m_pKnots->y; }
     uint32_t CachedInterval() const { return m_nInterval; }
     void GetXValues(const CFunctionImp& owner, std::vector<double>& out) const override;
 
@@ -51,7 +54,7 @@ protected:
     void ValuesWithLocalScan(const std::vector<double>& x, std::vector<double>& y, bool linear) const;
 
     const std::vector<double>& X() const { return m_pKnots->x; }
-    const std::vector<double>& Y() const { return m_pKnots->y; }
+    const std::vector<double>& Y() const { return *m_pKnots->y; }
 
     // The knots never change after construction: copies of an element (every
     // copy of a function handle clones its elements) share them and keep
@@ -59,7 +62,9 @@ protected:
     struct SKnots
     {
         std::vector<double> x;
-        std::vector<double> y;
+        // Held apart, so that the function that owns the element can keep
+        // the same values as its value list instead of a copy of them.
+        std::shared_ptr<std::vector<double>> y;
     };
     std::shared_ptr<const SKnots> m_pKnots;
     uint32_t m_nInterval = 0;

@@ -92,8 +92,18 @@ void CSpec1dElementFunction::Init(const std::vector<double>& x, const std::vecto
     AddPoint(unboundedHPC ? -kUnbounded : x.front());
     AddPoint(unboundedHPC ? kUnbounded : x.back());
     AddGeomElem(std::make_unique<CSpec1dElem>());
+    // The step function and the polyline hold the values already: the
+    // value list shares them rather than holding a second copy.
+    const auto* knots = dynamic_cast<const CSpec1dKnotElem*>(element.get());
+    if (knots != nullptr)
+    {
+        m_vValues.Share(knots->SharedYValues());
+    }
+    else
+    {
+        m_vValues = y;
+    }
     AddFuncElem(std::move(element));
-    m_vValues = y;
 }
 
 void CSpec1dElementFunction::CheckElement() const

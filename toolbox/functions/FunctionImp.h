@@ -100,6 +100,9 @@ protected:
             m_pValues = std::make_shared<std::vector<double>>(std::move(values));
             return *this;
         }
+        // Takes values that another holder shares; an append copies them
+        // first, so that the other holder's stay as they are.
+        void Share(std::shared_ptr<std::vector<double>> values) { m_pValues = std::move(values); }
         const std::vector<double>& Get() const { return *m_pValues; }
         size_t size() const { return m_pValues->size(); }
         // Appends to a list of its own (copied first when shared).
