@@ -46,6 +46,10 @@ TEST(MeanBaselineNoiseThreads, SeveralThreadsGiveTheSeriesOfOneThreadBitForBit)
         {"drifting baseline", 5.0, 2e-4, 101, 1e4, false},
         {"threshold", 20.0, 0.0, 53, 300.0, true},
         {"zeros below two", 0.5, 0.0, 211, 50.0, false},
+        // The running sums overflow, so that the first pass diverges and
+        // the result is the input of the first pass: a baseline of 0.0
+        // and the largest value as noise.
+        {"first pass diverges", 1e308, 0.0, 1009, 7e307, false},
     };
     const int all = omp_get_max_threads();
     std::vector<size_t> passCounts;
