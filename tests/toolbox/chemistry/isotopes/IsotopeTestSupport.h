@@ -9,6 +9,7 @@
 #include "toolbox/chemistry/isotopes/IsotopeCluster.h"
 #include "toolbox/chemistry/isotopes/IsotopeClusterTree.h"
 
+#include <filesystem>
 #include <fstream>
 #include <map>
 #include <memory>
@@ -76,12 +77,23 @@ inline QOR::AtomComposition_t LabelledComposition(const std::string& formula, bo
     return composition;
 }
 
+// The folder of the isotope fixtures: the one the build names, or else
+// this header's own, where they stand beside it.
+inline std::string IsotopeFixtureFolder()
+{
+#ifdef KORU_ISOTOPE_FIXTURES
+    return KORU_ISOTOPE_FIXTURES;
+#else
+    return std::filesystem::path(__FILE__).parent_path().string();
+#endif
+}
+
 // The rows of isospec_fixtures.txt whose first two fields are kind and name,
 // without those two fields, as numbers.
 inline std::vector<std::vector<double>> FixtureRows(const std::string& kind, const std::string& name)
 {
     std::vector<std::vector<double>> rows;
-    std::ifstream in(std::string(KORU_ISOTOPE_FIXTURES) + "/isospec_fixtures.txt");
+    std::ifstream in(IsotopeFixtureFolder() + "/isospec_fixtures.txt");
     std::string line;
     while (std::getline(in, line))
     {

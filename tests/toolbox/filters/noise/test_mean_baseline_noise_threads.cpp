@@ -5,6 +5,7 @@
 #include "toolbox/calibration/Calibrator.h"
 #include "toolbox/calibration/LinearCalibrationConstants.h"
 #include "toolbox/filters/noise/MeanBaselineNoise.h"
+#include "tests/support/OmpThreads.h"
 
 #include <gtest/gtest.h>
 #include <omp.h>
@@ -68,13 +69,14 @@ TEST(MeanBaselineNoiseThreads, SeveralThreadsGiveTheSeriesOfOneThreadBitForBit)
         }
         for (const bool keepBaseline : {true, false})
         {
-            omp_set_num_threads(1);
-            const auto one = MeanBaselineNoiseIterate(y, calibrator, keepBaseline, false, c.useThreshold, 22.0);
+            const auto one = KORU::TEST::OnThreads(
+                1, [&] { return MeanBaselineNoiseIterate(y, calibrator, keepBaseline, false, c.useThreshold, 22.0); });
             // The passes, recorded (which runs them one after the other).
-            const auto passes = MeanBaselineNoiseIterate(y, calibrator, true, true, c.useThreshold, 22.0);
-            omp_set_num_threads(std::max(all, 4));
-            const auto many = MeanBaselineNoiseIterate(y, calibrator, keepBaseline, false, c.useThreshold, 22.0);
-            omp_set_num_threads(all);
+            const auto passes = KORU::TEST::OnThreads(
+                1, [&] { return MeanBaselineNoiseIterate(y, calibrator, true, true, c.useThreshold, 22.0); });
+            const auto many = KORU::TEST::OnThreads(std::max(all, 4), [&] {
+                return MeanBaselineNoiseIterate(y, calibrator, keepBaseline, false, c.useThreshold, 22.0);
+            });
             ASSERT_EQ(one.size(), keepBaseline ? 2u : 1u) << c.name;
             ASSERT_EQ(many.size(), one.size()) << c.name;
             for (size_t k = 0; k < one.size(); ++k)

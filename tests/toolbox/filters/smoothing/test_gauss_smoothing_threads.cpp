@@ -4,6 +4,7 @@
 #include "toolbox/filters/Filter.h"
 #include "toolbox/filters/smoothing/SmoothingParameters.h"
 #include "toolbox/filters/smoothing/WindowFilters.h"
+#include "tests/support/OmpThreads.h"
 
 #include <gtest/gtest.h>
 
@@ -42,10 +43,7 @@ std::vector<double> Smoothed(const std::vector<double>& y, int32_t sigma, int32_
     CFilter filter(2, p, &status);
     EXPECT_EQ(status, 1u);
     std::vector<double> out = y;
-    const int before = omp_get_max_threads();
-    omp_set_num_threads(threads);
-    filter.Filter(nullptr, &out, &status);
-    omp_set_num_threads(before);
+    KORU::TEST::OnThreads(threads, [&] { filter.Filter(nullptr, &out, &status); });
     EXPECT_EQ(status, 1u);
     return out;
 }

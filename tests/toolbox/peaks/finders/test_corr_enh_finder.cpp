@@ -14,6 +14,7 @@
 #include "toolbox/peaks/results/SumPeakFinderResult.h"
 #include "toolbox/peaks/results/WispResult.h"
 #include "wun/CalibrationServices.h"
+#include "tests/support/OmpThreads.h"
 
 #include <gtest/gtest.h>
 
@@ -271,12 +272,9 @@ struct SSearch
 
 SSearch Search(CCorrEnhPeakFinderImp& finder, const std::vector<double>& y0, int threads)
 {
-    const int before = omp_get_max_threads();
-    omp_set_num_threads(threads);
     SSearch out{y0, {}};
     uint32_t status = 0;
-    finder.Find(nullptr, &out.enhanced, &status);
-    omp_set_num_threads(before);
+    KORU::TEST::OnThreads(threads, [&] { finder.Find(nullptr, &out.enhanced, &status); });
     EXPECT_EQ(status, 1u);
     CPeakFinderResult list;
     finder.GetResult(list, &status);

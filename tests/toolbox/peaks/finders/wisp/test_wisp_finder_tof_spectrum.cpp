@@ -15,6 +15,7 @@
 #include "toolbox/peaks/finders/wisp/WispFinderRegistration.h"
 #include "toolbox/peaks/results/WispResult.h"
 #include "wun/CalibrationServices.h"
+#include "tests/support/OmpThreads.h"
 
 #include <gtest/gtest.h>
 #include <omp.h>
@@ -276,7 +277,6 @@ TEST_F(WispFinderTofSpectrum, StageVectorsComeBackOnRequestAndRepeatedRunsGiveTh
 // model's sections have their own thread test.)
 TEST_F(WispFinderTofSpectrum, OneThreadAndAllThreadsGiveBitIdenticalRecords)
 {
-    const int before = omp_get_max_threads();
     const int all = std::max(omp_get_num_procs(), 4);
     for (const uint32_t kind : {8u})
     {
@@ -285,11 +285,9 @@ TEST_F(WispFinderTofSpectrum, OneThreadAndAllThreadsGiveBitIdenticalRecords)
         std::vector<std::vector<tagWispFinderResult>> runs;
         for (const int threads : {1, all})
         {
-            omp_set_num_threads(threads);
             CFinder finder(2);
-            runs.push_back(Search(finder, p).GetWispPeaks());
+            runs.push_back(KORU::TEST::OnThreads(threads, [&] { return Search(finder, p).GetWispPeaks(); }));
         }
-        omp_set_num_threads(before);
         ASSERT_FALSE(runs[0].empty()) << kind;
         ExpectSameRecords(runs[1], runs[0]);
         for (size_t i = 0; i < runs[0].size() && i < runs[1].size(); ++i)
