@@ -149,6 +149,30 @@ const SIsotopeProfile& WholeRunData()
     return profile;
 }
 
+// One timed search of a WISP finder into records, with its time added to
+// milliseconds: the searches change the intensities in place, so each one
+// gets a copy of the generated ones, made outside the time. False when the
+// search fails (status tells why).
+bool TimedSearch(benchmark::State& state, CFinder& finder, const SIsotopeProfile& data, uint32_t& status,
+                 double& milliseconds, std::vector<tagWispFinderResult>& records)
+{
+    state.PauseTiming();
+    std::vector<double> y = data.intensities;
+    state.ResumeTiming();
+    const auto start = std::chrono::steady_clock::now();
+    finder.Find(&data.masses, &y, &status);
+    milliseconds += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+    if (status != 1)
+    {
+        return false;
+    }
+    CWispResult result;
+    finder.GetResult(result, &status);
+    records = result.GetWispPeaks();
+    benchmark::DoNotOptimize(records.data());
+    return true;
+}
+
 // The WISP-2 finder over the runs of one finder object, as over the spectra
 // of an LC run: the first run (which also computes the building-block
 // patterns and sizes the finder's buffers) is timed apart as "first_ms";
@@ -197,22 +221,11 @@ void RunWisp2Finder(benchmark::State& state, int spectrum, const SIsotopeProfile
     double milliseconds = 0.0;
     for (auto _ : state)
     {
-        // The caller's copy of the intensities is made outside the time.
-        state.PauseTiming();
-        std::vector<double> y = data.intensities;
-        state.ResumeTiming();
-        const auto start = std::chrono::steady_clock::now();
-        finder.Find(&data.masses, &y, &status);
-        milliseconds += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
-        if (status != 1)
+        if (!TimedSearch(state, finder, data, status, milliseconds, records))
         {
             state.SkipWithError("the WISP-2 finder failed");
             return;
         }
-        CWispResult result;
-        finder.GetResult(result, &status);
-        records = result.GetWispPeaks();
-        benchmark::DoNotOptimize(records.data());
     }
     milliseconds /= static_cast<double>(state.iterations());
     state.counters["ms"] = milliseconds;
@@ -337,24 +350,12 @@ void BM_WispFinder_WholeRun(benchmark::State& state)
     double milliseconds = 0.0;
     for (auto _ : state)
     {
-        // Kind 1 smooths the intensities in place: every run gets the
-        // generated ones.
-        state.PauseTiming();
-        std::vector<double> y = data.intensities;
-        state.ResumeTiming();
-        const auto start = std::chrono::steady_clock::now();
-        finder.Find(&data.masses, &y, &status);
-        milliseconds += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
-        if (status != 1)
+        if (!TimedSearch(state, finder, data, status, milliseconds, records))
         {
             omp_set_num_threads(before);
             state.SkipWithError("the WISP finder failed");
             return;
         }
-        CWispResult result;
-        finder.GetResult(result, &status);
-        records = result.GetWispPeaks();
-        benchmark::DoNotOptimize(records.data());
     }
     omp_set_num_threads(before);
     milliseconds /= static_cast<double>(state.iterations());

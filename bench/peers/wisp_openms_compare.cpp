@@ -12,6 +12,7 @@
 //
 //     build/rel/bench/wisp_openms_compare
 #include "bench/WispWholeRunSpectrum.h"
+#include "bench/peers/OpenMsDeisotopingPeer.h"
 #include "toolbox/calibration/Calibrator.h"
 #include "toolbox/calibration/WUN2QORConversion.h"
 #include "toolbox/core/parameters/WispParameter.h"
@@ -20,9 +21,6 @@
 #include "toolbox/peaks/results/WispResult.h"
 #include "wun/CalibrationServices.h"
 
-#include <OpenMS/FILTERING/DATAREDUCTION/Deisotoper.h>
-#include <OpenMS/KERNEL/MSSpectrum.h>
-#include <OpenMS/TRANSFORMATIONS/RAW2PEAK/PeakPickerHiRes.h>
 
 #include <algorithm>
 #include <chrono>
@@ -37,11 +35,7 @@ namespace
 using namespace KORU::QOR;
 
 // A reported monoisotopic peak: m/z and charge.
-struct SFound
-{
-    double mz;
-    int charge;
-};
+using SFound = KORU::BENCH::SPeerPeak;
 
 double BestOfThree(const std::function<void()>& work)
 {
@@ -90,34 +84,9 @@ int main()
         ours.push_back({r.m_dMIsoMass, r.m_nCharge});
     }
 
-    OpenMS::MSSpectrum profile;
-    profile.reserve(s.masses.size());
-    for (size_t i = 0; i < s.masses.size(); ++i)
-    {
-        profile.push_back(OpenMS::Peak1D(s.masses[i], static_cast<float>(s.intensities[i])));
-    }
-    OpenMS::PeakPickerHiRes picker;
-    OpenMS::Param p = picker.getParameters();
-    p.setValue("signal_to_noise", 3.0);
-    picker.setParameters(p);
-    OpenMS::MSSpectrum deisotoped;
-    const double peerMs = BestOfThree(
-        [&]
-        {
-            deisotoped.clear(true);
-            picker.pick(profile, deisotoped);
-            OpenMS::Deisotoper::deisotopeAndSingleCharge(deisotoped, 10.0, true, 1, 3, true, 2, 10, false, true);
-        });
+    const OpenMS::MSSpectrum profile = KORU::BENCH::PeerProfile(s);
     std::vector<SFound> theirs;
-    const auto& arrays = deisotoped.getIntegerDataArrays();
-    const auto charges =
-        std::find_if(arrays.begin(), arrays.end(),
-                     [](const OpenMS::DataArrays::IntegerDataArray& a) { return a.getName() == "charge"; });
-    for (size_t k = 0; k < deisotoped.size(); ++k)
-    {
-        const int z = charges != arrays.end() && k < charges->size() ? (*charges)[k] : 0;
-        theirs.push_back({deisotoped[k].getMZ(), z});
-    }
+    const double peerMs = BestOfThree([&] { theirs = KORU::BENCH::RunDeisotopingPeer(profile, 3); });
 
     std::printf("%zu points, %zu clusters (charges 1 to 3), best of three runs\n", s.masses.size(),
                 s.patterns.size());
