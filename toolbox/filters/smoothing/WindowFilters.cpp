@@ -298,7 +298,9 @@ void CSquareSmoothImp::Filter(const std::vector<double>*, std::vector<double>* y
         Refuse(status);
         return;
     }
-    std::vector<double> work(m);
+    // The sums go to storage that is not filled first: the blocks that write
+    // it take its fresh pages on their own threads.
+    const std::unique_ptr<double[]> work = std::make_unique_for_overwrite<double[]>(m);
     const auto lo = static_cast<int64_t>(a);
     const auto hi = static_cast<int64_t>(b);
     const auto iw = static_cast<int64_t>(w);
@@ -345,7 +347,7 @@ void CSquareSmoothImp::Filter(const std::vector<double>*, std::vector<double>* y
                     sums[j] += source[j];
                 }
             }
-            double* target = work.data() + (from - lo);
+            double* target = work.get() + (from - lo);
             for (int64_t j = 0; j < size; ++j)
             {
                 target[j] = sums[j] / count;
@@ -355,7 +357,18 @@ void CSquareSmoothImp::Filter(const std::vector<double>*, std::vector<double>* y
         {
             clamped(i);
         }
-        std::copy(work.begin(), work.end(), y->begin() + lo);
+        // The sums go back into y once every block has read it, again in
+        // blocks over the caller's threads.
+        const auto points = static_cast<int64_t>(m);
+        const int64_t copies = (points + kBlock - 1) / kBlock;
+        const int copyThreads = static_cast<int>(std::clamp<int64_t>(points / 131072, 1, omp_get_max_threads()));
+#pragma omp parallel for schedule(static) if (copies >= 64) num_threads(copyThreads)
+        for (int64_t block = 0; block < copies; ++block)
+        {
+            const int64_t from = block * kBlock;
+            const int64_t to = std::min(from + kBlock, points);
+            std::copy(work.get() + from, work.get() + to, y->begin() + (lo + from));
+        }
     }
 }
 
