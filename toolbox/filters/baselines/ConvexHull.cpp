@@ -1,5 +1,6 @@
 #include "toolbox/filters/baselines/ConvexHull.h"
 
+#include "toolbox/filters/baselines/BaseLineSupport.h"
 #include "toolbox/numerics/IndexSort.h"
 
 #include <algorithm>
@@ -29,6 +30,9 @@ constexpr double kExtendedSearchStart = -1e100;
 constexpr double kZeroEdgeCurvature = 100000.0;
 // The stacked thinning's factor: a pair must beat the closest so far by it.
 constexpr double kStackedThinningFactor = 0.99999999;
+// A segment of at least this many positions refines its two parts as tasks
+// of their own; a shorter one runs the refinement's own loop.
+constexpr int32_t kTaskSegment = 32768;
 
 size_t At(int32_t i)
 {
@@ -170,11 +174,11 @@ void BuildExtendedSequenceY(const std::vector<double>& y, int32_t first, int32_t
                             std::vector<double>& ye)
 {
     const int32_t from = form == EHullForm::Simple ? last : std::max(first, last - 1);
-    ye.clear();
-    ye.reserve(At(last - first + 1 + 2 * kPadding));
-    ye.insert(ye.end(), At(kPadding), y[At(first)]);
-    ye.insert(ye.end(), y.begin() + first, y.begin() + last + 1);
-    ye.insert(ye.end(), At(kPadding), y[At(from)]);
+    const size_t count = At(last - first + 1);
+    ye.resize(count + 2 * At(kPadding));
+    std::fill(ye.begin(), ye.begin() + kPadding, y[At(first)]);
+    CopyOnThreads(y.data() + first, count, ye.data() + kPadding);
+    std::fill(ye.end() - kPadding, ye.end(), y[At(from)]);
 }
 
 void BuildExtendedSequence(const std::vector<double>& x, const std::vector<double>& y, int32_t first, int32_t last,
@@ -499,6 +503,48 @@ void CConvexHullConstruction::Refine(int32_t left, int32_t right, int32_t archWi
     }
 }
 
+void CConvexHullConstruction::RefineInTasks(int32_t left, int32_t right, int32_t archWidth, EHullForm form,
+                                            std::vector<int32_t>& positions) const
+{
+    if (right - left < kTaskSegment)
+    {
+        Refine(left, right, archWidth, form, positions);
+        return;
+    }
+    // Refine's order, built from the parts: the left part's positions, the
+    // best point, the right part's (the stacked form puts the best point
+    // first). The parts read only the sequence, so the left one runs as a
+    // task beside the right one.
+    const SSegmentChoice choice = ChooseSplit(left, right, archWidth, form);
+    if (!choice.split)
+    {
+        return;
+    }
+    std::vector<int32_t> leftPart;
+    std::vector<int32_t> rightPart;
+    if (choice.best - choice.left > 1)
+    {
+#pragma omp task default(shared)
+        RefineInTasks(choice.left, choice.best, archWidth, form, leftPart);
+    }
+    if (right - choice.best > 1)
+    {
+        RefineInTasks(choice.best, right, archWidth, form, rightPart);
+    }
+#pragma omp taskwait
+    const bool stacked = form == EHullForm::Stacked;
+    if (stacked)
+    {
+        positions.push_back(choice.best);
+    }
+    positions.insert(positions.end(), leftPart.begin(), leftPart.end());
+    if (!stacked)
+    {
+        positions.push_back(choice.best);
+    }
+    positions.insert(positions.end(), rightPart.begin(), rightPart.end());
+}
+
 void CConvexHullConstruction::BuildHullPoints(const std::vector<double>& x, const std::vector<double>& y,
                                               int32_t first, int32_t last, int32_t archWidth, EHullForm form,
                                               std::vector<double>& hx, std::vector<double>& hy)
@@ -533,13 +579,32 @@ void CConvexHullConstruction::BuildHullPoints(const std::vector<double>& x, cons
         edges.push_back({i, s, j});
         i = j == s ? j + 1 : j;
     }
-    std::vector<std::vector<int32_t>> refined(edges.size());
-    const auto edgeCount = static_cast<int64_t>(edges.size());
-#pragma omp parallel for schedule(dynamic) if (edgeCount >= 2 && end >= 131072) num_threads(ThreadsFor(end))
-    for (int64_t k = 0; k < edgeCount; ++k)
+    // Each edge's refined positions and their points, read in the tasks:
+    // the points lie far apart in the arrays, and their reads are spread
+    // over the threads too.
+    struct SRefined
     {
-        const SEdge& edge = edges[static_cast<size_t>(k)];
-        Refine(edge.start, edge.to, archWidth, form, refined[static_cast<size_t>(k)]);
+        std::vector<int32_t> positions;
+        std::vector<double> x;
+        std::vector<double> y;
+    };
+    std::vector<SRefined> refined(edges.size());
+#pragma omp parallel if (end >= 131072) num_threads(ThreadsFor(end))
+#pragma omp single
+    for (size_t k = 0; k < edges.size(); ++k)
+    {
+#pragma omp task default(shared) firstprivate(k)
+        {
+            SRefined& points = refined[k];
+            RefineInTasks(edges[k].start, edges[k].to, archWidth, form, points.positions);
+            points.x.resize(points.positions.size());
+            points.y.resize(points.positions.size());
+            for (size_t p = 0; p < points.positions.size(); ++p)
+            {
+                points.x[p] = ExtendedSequenceX(x, first, last, form, points.positions[p]);
+                points.y[p] = ye[At(points.positions[p])];
+            }
+        }
     }
     bool firstStep = true;
     for (size_t k = 0; k < edges.size(); ++k)
@@ -549,10 +614,8 @@ void CConvexHullConstruction::BuildHullPoints(const std::vector<double>& x, cons
         {
             Append(0);
         }
-        for (const int32_t position : refined[k])
-        {
-            Append(position);
-        }
+        hx.insert(hx.end(), refined[k].x.begin(), refined[k].x.end());
+        hy.insert(hy.end(), refined[k].y.begin(), refined[k].y.end());
         // The last padding point counts only at the end of a long edge that
         // is not the walk's first.
         if (edge.to < end || (!firstStep && edge.to - edge.from > 10))
