@@ -695,46 +695,64 @@ namespace
 // The gaps between adjacent live anchors, by the position of the left one,
 // in a tree that answers the smallest gap (the leftmost of equal ones) and
 // the positions whose gap lies at or below a bound. A gap that can never
-// qualify (a removed pair, NaN) is stored as +inf.
+// qualify (a removed pair, NaN) is stored as +inf. The gaps lie in one
+// array and every inner node holds the position of its subtree's smallest
+// gap, so that the tree is a quarter of an array of value and position
+// pairs and stays in the cache.
 class CGapTree
 {
 public:
-    explicit CGapTree(size_t count) : m_nSize(1)
+    // The gaps bx[k + 1] - bx[k] of the anchors (the last one's slot holds
+    // none), with the nodes built from the leaves up.
+    explicit CGapTree(const std::vector<double>& bx) : m_nSize(1)
     {
+        const size_t count = bx.size();
         while (m_nSize < std::max<size_t>(count, 1))
         {
             m_nSize *= 2;
         }
-        m_vNodes.assign(2 * m_nSize, {kNone, 0});
-        for (size_t i = 0; i < m_nSize; ++i)
+        m_vGaps.assign(m_nSize, kNone);
+        for (size_t k = 0; k + 1 < count; ++k)
         {
-            m_vNodes[m_nSize + i].second = i;
+            m_vGaps[k] = Stored(bx[k + 1] - bx[k]);
         }
+        m_vBest.resize(m_nSize);
         for (size_t i = m_nSize; i-- > 1;)
         {
-            m_vNodes[i] = Better(m_vNodes[2 * i], m_vNodes[2 * i + 1]);
+            m_vBest[i] = Better(Child(2 * i), Child(2 * i + 1));
         }
     }
 
-    void Set(size_t position, double gap)
+    // The gaps of three positions in ascending order (a position may repeat,
+    // with the same gap), then the nodes above them, each once.
+    void Set(const size_t (&positions)[3], const double (&gaps)[3])
     {
-        size_t i = m_nSize + position;
-        m_vNodes[i].first = std::isnan(gap) ? kNone : gap;
-        for (i /= 2; i >= 1; i /= 2)
+        size_t nodes[3];
+        for (size_t k = 0; k < 3; ++k)
         {
-            const std::pair<double, size_t> better = Better(m_vNodes[2 * i], m_vNodes[2 * i + 1]);
-            // Nothing above changes once a node keeps its value.
-            if (better.second == m_vNodes[i].second && (better.first == m_vNodes[i].first))
+            m_vGaps[positions[k]] = Stored(gaps[k]);
+            nodes[k] = m_nSize + positions[k];
+        }
+        while (nodes[0] > 1)
+        {
+            for (size_t k = 0; k < 3; ++k)
             {
-                break;
+                nodes[k] /= 2;
+                if (k == 0 || nodes[k] != nodes[k - 1])
+                {
+                    m_vBest[nodes[k]] = Better(Child(2 * nodes[k]), Child(2 * nodes[k] + 1));
+                }
             }
-            m_vNodes[i] = better;
         }
     }
 
-    std::pair<double, size_t> Smallest() const { return m_vNodes[1]; }
+    std::pair<double, size_t> Smallest() const
+    {
+        const uint32_t best = m_vBest[1];
+        return {m_vGaps[best], best};
+    }
 
-    double Gap(size_t position) const { return m_vNodes[m_nSize + position].first; }
+    double Gap(size_t position) const { return m_vGaps[position]; }
 
     // The first position at or after `from` whose gap lies below `bound`.
     bool FirstBelow(size_t from, double bound, size_t& position) const
@@ -745,14 +763,20 @@ public:
 private:
     static constexpr double kNone = std::numeric_limits<double>::infinity();
 
-    static std::pair<double, size_t> Better(const std::pair<double, size_t>& a, const std::pair<double, size_t>& b)
+    static double Stored(double gap) { return std::isnan(gap) ? kNone : gap; }
+
+    // The position of a node's smallest gap: a leaf's own position.
+    uint32_t Child(size_t node) const
     {
-        return b.first < a.first ? b : a;
+        return node >= m_nSize ? static_cast<uint32_t>(node - m_nSize) : m_vBest[node];
     }
+
+    // The right one only when its gap is smaller: the leftmost of equal ones.
+    uint32_t Better(uint32_t a, uint32_t b) const { return m_vGaps[b] < m_vGaps[a] ? b : a; }
 
     bool FirstBelow(size_t node, size_t lo, size_t hi, size_t from, double bound, size_t& position) const
     {
-        if (hi <= from || !(m_vNodes[node].first < bound))
+        if (hi <= from || !(m_vGaps[Child(node)] < bound))
         {
             return false;
         }
@@ -767,7 +791,8 @@ private:
     }
 
     size_t m_nSize;
-    std::vector<std::pair<double, size_t>> m_vNodes;
+    std::vector<double> m_vGaps;
+    std::vector<uint32_t> m_vBest; // the inner nodes 1 .. m_nSize - 1
 };
 
 } // namespace
@@ -789,11 +814,7 @@ void CConvexHullConstruction::ThinAnchors(std::vector<double>& bx, std::vector<d
         next[k] = k + 1;
         prev[k] = k == 0 ? count : k - 1;
     }
-    CGapTree gaps(count); // a slot per anchor: the last one never holds a pair
-    for (size_t k = 0; k + 1 < count; ++k)
-    {
-        gaps.Set(k, bx[k + 1] - bx[k]);
-    }
+    CGapTree gaps(bx); // a slot per anchor: the last one never holds a pair
     const bool stacked = form == EHullForm::Stacked;
     const double factor = stacked ? kStackedThinningFactor : 1.0;
     for (size_t live = count; live >= 2; --live)
@@ -829,21 +850,20 @@ void CConvexHullConstruction::ThinAnchors(std::vector<double>& bx, std::vector<d
         bx[chosen] = (bx[chosen] + bx[right]) / 2.0;
         by[chosen] = (by[chosen] + by[right]) / 2.0;
         alive[right] = false;
-        gaps.Set(right, std::numeric_limits<double>::infinity());
         next[chosen] = next[right];
+        // The three gaps the merge changes, left to right: the one before
+        // the kept anchor (when it has a left neighbour), its own, and the
+        // removed one's.
+        constexpr double kRemoved = std::numeric_limits<double>::infinity();
+        double own = kRemoved;
         if (next[right] < count)
         {
             prev[next[right]] = chosen;
-            gaps.Set(chosen, bx[next[right]] - bx[chosen]);
+            own = bx[next[right]] - bx[chosen];
         }
-        else
-        {
-            gaps.Set(chosen, std::numeric_limits<double>::infinity());
-        }
-        if (prev[chosen] < count)
-        {
-            gaps.Set(prev[chosen], bx[chosen] - bx[prev[chosen]]);
-        }
+        const size_t before = prev[chosen] < count ? prev[chosen] : chosen;
+        const double beforeGap = prev[chosen] < count ? bx[chosen] - bx[prev[chosen]] : own;
+        gaps.Set({before, chosen, right}, {beforeGap, own, kRemoved});
     }
     size_t out = 0;
     for (size_t k = 0; k < count; ++k)
