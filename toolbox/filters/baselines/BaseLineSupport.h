@@ -23,11 +23,6 @@ inline constexpr uint32_t kNoCalibration = 1300;
 TransformatorPtr RunTransformator(const CBaseFilterParameter& parameter, const std::vector<double>* x, size_t n,
                                   bool* own = nullptr);
 
-// to[i] = from[i] for i < count, in blocks over the caller's threads (no
-// more than one per 2^17 values): a copy into fresh memory then also takes
-// its pages on several threads. The arrays must not overlap.
-void CopyOnThreads(const double* from, size_t count, double* to);
-
 // trunc(value) as a signed 32-bit number, saturating at the ends of the
 // range; NaN gives `nan`.
 int32_t TruncToInt32(double value, int32_t nan = 0);

@@ -1,7 +1,7 @@
 #include "toolbox/filters/baselines/ConvexHull.h"
 
-#include "toolbox/filters/baselines/BaseLineSupport.h"
 #include "toolbox/numerics/IndexSort.h"
+#include "toolbox/numerics/ParallelCopy.h"
 
 #include <algorithm>
 #include <cmath>

@@ -7,6 +7,7 @@
 #include "toolbox/filters/baselines/BaseLineSupport.h"
 #include "toolbox/core/SplineNumerics.h"
 #include "toolbox/numerics/Akima.h"
+#include "toolbox/numerics/ParallelCopy.h"
 
 #include <algorithm>
 #include <cmath>
