@@ -6,8 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
-#include <cstring>
+#include <cstdint>
 #include <vector>
 
 namespace KORU::TEST::FINDERS
@@ -422,8 +423,11 @@ TEST_F(SumFinderEvaluation, AFinderThatSearchesAgainEvaluatesAsAFreshOne)
     };
     const auto bits = [](const std::vector<double>& values)
     {
-        std::vector<uint64_t> out(values.size());
-        std::memcpy(out.data(), values.data(), values.size() * sizeof(double));
+        std::vector<uint64_t> out;
+        for (const double v : values)
+        {
+            out.push_back(std::bit_cast<uint64_t>(v));
+        }
         return out;
     };
     CSumFinderProbe again;
