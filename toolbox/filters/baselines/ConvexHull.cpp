@@ -1,6 +1,7 @@
 #include "toolbox/filters/baselines/ConvexHull.h"
 
 #include "toolbox/numerics/IndexSort.h"
+#include "toolbox/numerics/ParallelCopy.h"
 
 #include <algorithm>
 #include <cmath>
@@ -29,6 +30,9 @@ constexpr double kExtendedSearchStart = -1e100;
 constexpr double kZeroEdgeCurvature = 100000.0;
 // The stacked thinning's factor: a pair must beat the closest so far by it.
 constexpr double kStackedThinningFactor = 0.99999999;
+// A segment of at least this many positions refines its two parts as tasks
+// of their own; a shorter one runs the refinement's own loop.
+constexpr int32_t kTaskSegment = 32768;
 
 size_t At(int32_t i)
 {
@@ -170,11 +174,11 @@ void BuildExtendedSequenceY(const std::vector<double>& y, int32_t first, int32_t
                             std::vector<double>& ye)
 {
     const int32_t from = form == EHullForm::Simple ? last : std::max(first, last - 1);
-    ye.clear();
-    ye.reserve(At(last - first + 1 + 2 * kPadding));
-    ye.insert(ye.end(), At(kPadding), y[At(first)]);
-    ye.insert(ye.end(), y.begin() + first, y.begin() + last + 1);
-    ye.insert(ye.end(), At(kPadding), y[At(from)]);
+    const size_t count = At(last - first + 1);
+    ye.resize(count + 2 * At(kPadding));
+    std::fill(ye.begin(), ye.begin() + kPadding, y[At(first)]);
+    CopyOnThreads(y.data() + first, count, ye.data() + kPadding);
+    std::fill(ye.end() - kPadding, ye.end(), y[At(from)]);
 }
 
 void BuildExtendedSequence(const std::vector<double>& x, const std::vector<double>& y, int32_t first, int32_t last,
@@ -499,6 +503,48 @@ void CConvexHullConstruction::Refine(int32_t left, int32_t right, int32_t archWi
     }
 }
 
+void CConvexHullConstruction::RefineInTasks(int32_t left, int32_t right, int32_t archWidth, EHullForm form,
+                                            std::vector<int32_t>& positions) const
+{
+    if (right - left < kTaskSegment)
+    {
+        Refine(left, right, archWidth, form, positions);
+        return;
+    }
+    // Refine's order, built from the parts: the left part's positions, the
+    // best point, the right part's (the stacked form puts the best point
+    // first). The parts read only the sequence, so the left one runs as a
+    // task beside the right one.
+    const SSegmentChoice choice = ChooseSplit(left, right, archWidth, form);
+    if (!choice.split)
+    {
+        return;
+    }
+    std::vector<int32_t> leftPart;
+    std::vector<int32_t> rightPart;
+    if (choice.best - choice.left > 1)
+    {
+#pragma omp task default(shared)
+        RefineInTasks(choice.left, choice.best, archWidth, form, leftPart);
+    }
+    if (right - choice.best > 1)
+    {
+        RefineInTasks(choice.best, right, archWidth, form, rightPart);
+    }
+#pragma omp taskwait
+    const bool stacked = form == EHullForm::Stacked;
+    if (stacked)
+    {
+        positions.push_back(choice.best);
+    }
+    positions.insert(positions.end(), leftPart.begin(), leftPart.end());
+    if (!stacked)
+    {
+        positions.push_back(choice.best);
+    }
+    positions.insert(positions.end(), rightPart.begin(), rightPart.end());
+}
+
 void CConvexHullConstruction::BuildHullPoints(const std::vector<double>& x, const std::vector<double>& y,
                                               int32_t first, int32_t last, int32_t archWidth, EHullForm form,
                                               std::vector<double>& hx, std::vector<double>& hy)
@@ -533,13 +579,32 @@ void CConvexHullConstruction::BuildHullPoints(const std::vector<double>& x, cons
         edges.push_back({i, s, j});
         i = j == s ? j + 1 : j;
     }
-    std::vector<std::vector<int32_t>> refined(edges.size());
-    const auto edgeCount = static_cast<int64_t>(edges.size());
-#pragma omp parallel for schedule(dynamic) if (edgeCount >= 2 && end >= 131072) num_threads(ThreadsFor(end))
-    for (int64_t k = 0; k < edgeCount; ++k)
+    // Each edge's refined positions and their points, read in the tasks:
+    // the points lie far apart in the arrays, and their reads are spread
+    // over the threads too.
+    struct SRefined
     {
-        const SEdge& edge = edges[static_cast<size_t>(k)];
-        Refine(edge.start, edge.to, archWidth, form, refined[static_cast<size_t>(k)]);
+        std::vector<int32_t> positions;
+        std::vector<double> x;
+        std::vector<double> y;
+    };
+    std::vector<SRefined> refined(edges.size());
+#pragma omp parallel if (end >= 131072) num_threads(ThreadsFor(end))
+#pragma omp single
+    for (size_t k = 0; k < edges.size(); ++k)
+    {
+#pragma omp task default(shared) firstprivate(k)
+        {
+            SRefined& points = refined[k];
+            RefineInTasks(edges[k].start, edges[k].to, archWidth, form, points.positions);
+            points.x.resize(points.positions.size());
+            points.y.resize(points.positions.size());
+            for (size_t p = 0; p < points.positions.size(); ++p)
+            {
+                points.x[p] = ExtendedSequenceX(x, first, last, form, points.positions[p]);
+                points.y[p] = ye[At(points.positions[p])];
+            }
+        }
     }
     bool firstStep = true;
     for (size_t k = 0; k < edges.size(); ++k)
@@ -549,10 +614,8 @@ void CConvexHullConstruction::BuildHullPoints(const std::vector<double>& x, cons
         {
             Append(0);
         }
-        for (const int32_t position : refined[k])
-        {
-            Append(position);
-        }
+        hx.insert(hx.end(), refined[k].x.begin(), refined[k].x.end());
+        hy.insert(hy.end(), refined[k].y.begin(), refined[k].y.end());
         // The last padding point counts only at the end of a long edge that
         // is not the walk's first.
         if (edge.to < end || (!firstStep && edge.to - edge.from > 10))
@@ -632,46 +695,64 @@ namespace
 // The gaps between adjacent live anchors, by the position of the left one,
 // in a tree that answers the smallest gap (the leftmost of equal ones) and
 // the positions whose gap lies at or below a bound. A gap that can never
-// qualify (a removed pair, NaN) is stored as +inf.
+// qualify (a removed pair, NaN) is stored as +inf. The gaps lie in one
+// array and every inner node holds the position of its subtree's smallest
+// gap, so that the tree is a quarter of an array of value and position
+// pairs and stays in the cache.
 class CGapTree
 {
 public:
-    explicit CGapTree(size_t count) : m_nSize(1)
+    // The gaps bx[k + 1] - bx[k] of the anchors (the last one's slot holds
+    // none), with the nodes built from the leaves up.
+    explicit CGapTree(const std::vector<double>& bx) : m_nSize(1)
     {
+        const size_t count = bx.size();
         while (m_nSize < std::max<size_t>(count, 1))
         {
             m_nSize *= 2;
         }
-        m_vNodes.assign(2 * m_nSize, {kNone, 0});
-        for (size_t i = 0; i < m_nSize; ++i)
+        m_vGaps.assign(m_nSize, kNone);
+        for (size_t k = 0; k + 1 < count; ++k)
         {
-            m_vNodes[m_nSize + i].second = i;
+            m_vGaps[k] = Stored(bx[k + 1] - bx[k]);
         }
+        m_vBest.resize(m_nSize);
         for (size_t i = m_nSize; i-- > 1;)
         {
-            m_vNodes[i] = Better(m_vNodes[2 * i], m_vNodes[2 * i + 1]);
+            m_vBest[i] = Better(Child(2 * i), Child(2 * i + 1));
         }
     }
 
-    void Set(size_t position, double gap)
+    // The gaps of three positions in ascending order (a position may repeat,
+    // with the same gap), then the nodes above them, each once.
+    void Set(const size_t (&positions)[3], const double (&gaps)[3])
     {
-        size_t i = m_nSize + position;
-        m_vNodes[i].first = std::isnan(gap) ? kNone : gap;
-        for (i /= 2; i >= 1; i /= 2)
+        size_t nodes[3];
+        for (size_t k = 0; k < 3; ++k)
         {
-            const std::pair<double, size_t> better = Better(m_vNodes[2 * i], m_vNodes[2 * i + 1]);
-            // Nothing above changes once a node keeps its value.
-            if (better.second == m_vNodes[i].second && (better.first == m_vNodes[i].first))
+            m_vGaps[positions[k]] = Stored(gaps[k]);
+            nodes[k] = m_nSize + positions[k];
+        }
+        while (nodes[0] > 1)
+        {
+            for (size_t k = 0; k < 3; ++k)
             {
-                break;
+                nodes[k] /= 2;
+                if (k == 0 || nodes[k] != nodes[k - 1])
+                {
+                    m_vBest[nodes[k]] = Better(Child(2 * nodes[k]), Child(2 * nodes[k] + 1));
+                }
             }
-            m_vNodes[i] = better;
         }
     }
 
-    std::pair<double, size_t> Smallest() const { return m_vNodes[1]; }
+    std::pair<double, size_t> Smallest() const
+    {
+        const uint32_t best = m_vBest[1];
+        return {m_vGaps[best], best};
+    }
 
-    double Gap(size_t position) const { return m_vNodes[m_nSize + position].first; }
+    double Gap(size_t position) const { return m_vGaps[position]; }
 
     // The first position at or after `from` whose gap lies below `bound`.
     bool FirstBelow(size_t from, double bound, size_t& position) const
@@ -682,14 +763,20 @@ public:
 private:
     static constexpr double kNone = std::numeric_limits<double>::infinity();
 
-    static std::pair<double, size_t> Better(const std::pair<double, size_t>& a, const std::pair<double, size_t>& b)
+    static double Stored(double gap) { return std::isnan(gap) ? kNone : gap; }
+
+    // The position of a node's smallest gap: a leaf's own position.
+    uint32_t Child(size_t node) const
     {
-        return b.first < a.first ? b : a;
+        return node >= m_nSize ? static_cast<uint32_t>(node - m_nSize) : m_vBest[node];
     }
+
+    // The right one only when its gap is smaller: the leftmost of equal ones.
+    uint32_t Better(uint32_t a, uint32_t b) const { return m_vGaps[b] < m_vGaps[a] ? b : a; }
 
     bool FirstBelow(size_t node, size_t lo, size_t hi, size_t from, double bound, size_t& position) const
     {
-        if (hi <= from || !(m_vNodes[node].first < bound))
+        if (hi <= from || !(m_vGaps[Child(node)] < bound))
         {
             return false;
         }
@@ -704,7 +791,8 @@ private:
     }
 
     size_t m_nSize;
-    std::vector<std::pair<double, size_t>> m_vNodes;
+    std::vector<double> m_vGaps;
+    std::vector<uint32_t> m_vBest; // the inner nodes 1 .. m_nSize - 1
 };
 
 } // namespace
@@ -726,11 +814,7 @@ void CConvexHullConstruction::ThinAnchors(std::vector<double>& bx, std::vector<d
         next[k] = k + 1;
         prev[k] = k == 0 ? count : k - 1;
     }
-    CGapTree gaps(count); // a slot per anchor: the last one never holds a pair
-    for (size_t k = 0; k + 1 < count; ++k)
-    {
-        gaps.Set(k, bx[k + 1] - bx[k]);
-    }
+    CGapTree gaps(bx); // a slot per anchor: the last one never holds a pair
     const bool stacked = form == EHullForm::Stacked;
     const double factor = stacked ? kStackedThinningFactor : 1.0;
     for (size_t live = count; live >= 2; --live)
@@ -766,21 +850,20 @@ void CConvexHullConstruction::ThinAnchors(std::vector<double>& bx, std::vector<d
         bx[chosen] = (bx[chosen] + bx[right]) / 2.0;
         by[chosen] = (by[chosen] + by[right]) / 2.0;
         alive[right] = false;
-        gaps.Set(right, std::numeric_limits<double>::infinity());
         next[chosen] = next[right];
+        // The three gaps the merge changes, left to right: the one before
+        // the kept anchor (when it has a left neighbour), its own, and the
+        // removed one's.
+        constexpr double kRemoved = std::numeric_limits<double>::infinity();
+        double own = kRemoved;
         if (next[right] < count)
         {
             prev[next[right]] = chosen;
-            gaps.Set(chosen, bx[next[right]] - bx[chosen]);
+            own = bx[next[right]] - bx[chosen];
         }
-        else
-        {
-            gaps.Set(chosen, std::numeric_limits<double>::infinity());
-        }
-        if (prev[chosen] < count)
-        {
-            gaps.Set(prev[chosen], bx[chosen] - bx[prev[chosen]]);
-        }
+        const size_t before = prev[chosen] < count ? prev[chosen] : chosen;
+        const double beforeGap = prev[chosen] < count ? bx[chosen] - bx[prev[chosen]] : own;
+        gaps.Set({before, chosen, right}, {beforeGap, own, kRemoved});
     }
     size_t out = 0;
     for (size_t k = 0; k < count; ++k)

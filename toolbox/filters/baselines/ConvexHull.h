@@ -137,6 +137,10 @@ private:
     // order they are appended.
     void Refine(int32_t left, int32_t right, int32_t archWidth, EHullForm form,
                 std::vector<int32_t>& positions) const;
+    // The same positions, the parts of a long segment refined as OpenMP
+    // tasks (inside a parallel region; on the encountering thread outside).
+    void RefineInTasks(int32_t left, int32_t right, int32_t archWidth, EHullForm form,
+                       std::vector<int32_t>& positions) const;
     void Append(int32_t position);
 
     double m_dCurvatureDivisor = 0.0;

@@ -7,6 +7,7 @@
 #include "toolbox/filters/baselines/BaseLineSupport.h"
 #include "toolbox/core/SplineNumerics.h"
 #include "toolbox/numerics/Akima.h"
+#include "toolbox/numerics/ParallelCopy.h"
 
 #include <algorithm>
 #include <cmath>
@@ -307,7 +308,8 @@ uint32_t CConvexHullBaseLineExtended::SubtractBaseLine(const std::vector<double>
     const int32_t a = MoveOffZeroRun(y, start, last, 1);
     const int32_t b = MoveOffZeroRun(y, last, a, -1);
     std::vector<double>& input = m_pWork->input;
-    input = y;
+    input.resize(y.size());
+    CopyOnThreads(y.data(), y.size(), input.data());
     const auto refuse = [&](uint32_t refusal) {
         y = input;
         return refusal;

@@ -29,8 +29,19 @@ struct CAutoCorrSetUp
     int32_t cycles = 1;
     double offset = 0.0; // s
     double sign = 1.0;
-    std::vector<size_t> hw;
+    // One half-width per point; its storage is not filled before the
+    // widths are written.
+    std::unique_ptr<size_t[]> hw;
 };
+
+// The threads a sweep over `points` points takes: the caller's count, but
+// no more than one per 2^17 points (at least one). A thread with less costs
+// more in joining the team than it saves.
+int ThreadsFor(size_t points)
+{
+    constexpr size_t kPointsPerThread = 131072;
+    return static_cast<int>(std::clamp<size_t>(points / kPointsPerThread, 1, static_cast<size_t>(omp_get_max_threads())));
+}
 
 // mn - |mn| of the smallest value and its sign; y is lowered by it.
 void RemoveOffset(std::vector<double>& y, double& offset, double& sign)
@@ -42,8 +53,11 @@ void RemoveOffset(std::vector<double>& y, double& offset, double& sign)
         v -= offset;
 }
 
-// 1 with the set-up made and y lowered by the offset; 1902 with y untouched.
-uint32_t Prepare(const CAutoCorrParameter& p, std::vector<double>& y, CAutoCorrSetUp& setUp)
+// 1 with the passes and the half-widths of n points in the set-up; 1902
+// otherwise. The widths are written on the caller's threads (each point's
+// width is its own), which also takes the fresh pages of their storage
+// there.
+uint32_t PrepareWidths(const CAutoCorrParameter& p, size_t n, CAutoCorrSetUp& setUp)
 {
     TransformatorPtr calibration;
     const bool calibrated = p.GetCalibrationTransformator(calibration) && calibration;
@@ -52,44 +66,60 @@ uint32_t Prepare(const CAutoCorrParameter& p, std::vector<double>& y, CAutoCorrS
     p.GetWidth(width);
     p.GetCycles(setUp.cycles);
     p.GetPeakWidth(peakWidth);
-    const size_t n = y.size();
     if (n < 3 || (!calibrated && width < 1) ||
         n > static_cast<size_t>(std::numeric_limits<int32_t>::max()))
         return kSmoothingBadInput;
 
-    setUp.hw.assign(n, 5);
+    setUp.hw = std::make_unique_for_overwrite<size_t[]>(n);
+    size_t* hw = setUp.hw.get();
+    const auto count = static_cast<int64_t>(n);
+    const int threads = ThreadsFor(n);
     if (width >= 1)
-        std::fill(setUp.hw.begin(), setUp.hw.end(), static_cast<size_t>(width));
-    else
     {
-        std::vector<double> m;
-        calibration->IndexRangeToMasses(0, static_cast<int32_t>(n - 1), m);
-        if (m.size() != n)
-            return kSmoothingBadInput;
-        for (size_t i = 0; i < n; ++i)
-        {
-            const size_t lo = i == 0 ? 0 : (i == n - 1 ? n - 3 : i - 1);
-            const double d = m[lo + 2] - m[lo];
-            if (d > 1e-18)
-            {
-                // A peak narrower than the point spacing would leave an
-                // empty window and a division by zero: at least 1. A width
-                // beyond the data is cut to the data.
-                const double h = std::floor(2.0 * peakWidth / d);
-                setUp.hw[i] = h >= static_cast<double>(n) ? n : std::max<size_t>(static_cast<size_t>(h), 1);
-            }
-        }
+#pragma omp parallel for schedule(static) if (threads > 1) num_threads(threads)
+        for (int64_t k = 0; k < count; ++k)
+            hw[k] = static_cast<size_t>(width);
+        return 1;
     }
-    RemoveOffset(y, setUp.offset, setUp.sign);
+    std::vector<double> m;
+    calibration->IndexRangeToMasses(0, static_cast<int32_t>(n - 1), m);
+    if (m.size() != n)
+        return kSmoothingBadInput;
+#pragma omp parallel for schedule(static) if (threads > 1) num_threads(threads)
+    for (int64_t k = 0; k < count; ++k)
+    {
+        const auto i = static_cast<size_t>(k);
+        const size_t lo = i == 0 ? 0 : (i == n - 1 ? n - 3 : i - 1);
+        const double d = m[lo + 2] - m[lo];
+        size_t h = 5;
+        if (d > 1e-18)
+        {
+            // A peak narrower than the point spacing would leave an empty
+            // window and a division by zero: at least 1. A width beyond the
+            // data is cut to the data.
+            const double w = std::floor(2.0 * peakWidth / d);
+            h = w >= static_cast<double>(n) ? n : std::max<size_t>(static_cast<size_t>(w), 1);
+        }
+        hw[i] = h;
+    }
     return 1;
 }
 
-// What both filters do first: status 1, then the set-up over a work copy of
-// y lowered by the offset. False with the status written and y untouched
-// when y is missing or refused (with `fullWindow`, also when it holds fewer
-// than 2 hw[0] + 1 points).
+// 1 with the set-up made and y lowered by the offset; 1902 with y untouched.
+uint32_t Prepare(const CAutoCorrParameter& p, std::vector<double>& y, CAutoCorrSetUp& setUp)
+{
+    const uint32_t s = PrepareWidths(p, y.size(), setUp);
+    if (s == 1)
+        RemoveOffset(y, setUp.offset, setUp.sign);
+    return s;
+}
+
+// What the type-14 filter does first: status 1, then the set-up over a work
+// copy of y lowered by the offset. False with the status written and y
+// untouched when y is missing or refused, also when it holds fewer than
+// 2 hw[0] + 1 points.
 bool Start(const CParameter& parameter, const std::vector<double>* y, std::vector<double>& work,
-           CAutoCorrSetUp& setUp, bool fullWindow, uint32_t* status)
+           CAutoCorrSetUp& setUp, uint32_t* status)
 {
     WriteStatus(status, 1);
     if (y == nullptr)
@@ -99,14 +129,14 @@ bool Start(const CParameter& parameter, const std::vector<double>* y, std::vecto
     }
     work = *y;
     uint32_t s = Prepare(dynamic_cast<const CAutoCorrParameter&>(parameter), work, setUp);
-    if (s == 1 && fullWindow && work.size() < 2 * setUp.hw[0] + 1)
+    if (s == 1 && work.size() < 2 * setUp.hw[0] + 1)
         s = kSmoothingBadInput;
     WriteStatus(status, s);
     return s == 1;
 }
 
 // One pass of type 14 over o into y.
-void AutoCorrPass(const std::vector<double>& o, std::vector<double>& y, const std::vector<size_t>& hw)
+void AutoCorrPass(const std::vector<double>& o, std::vector<double>& y, const size_t* hw)
 {
     const size_t n = o.size();
     const size_t h0 = hw[0];
@@ -167,7 +197,7 @@ void CAutoCorrImp::Filter(const std::vector<double>*, std::vector<double>* y, ui
     CAutoCorrSetUp setUp;
     // The leading sums need 2 hw[0] - 1 points and the trailing update
     // 2 hp + 1: shorter data would be read outside.
-    if (!Start(*m_pParameter, y, work, setUp, true, status))
+    if (!Start(*m_pParameter, y, work, setUp, status))
         return;
     double offset = setUp.offset;
     double sign = setUp.sign;
@@ -176,7 +206,7 @@ void CAutoCorrImp::Filter(const std::vector<double>*, std::vector<double>* y, ui
     {
         o = work;
         offset *= offset;
-        AutoCorrPass(o, work, setUp.hw);
+        AutoCorrPass(o, work, setUp.hw.get());
         if (c % 3 == 0)
         {
             offset = std::pow(std::fabs(offset), 1.0 / 8.0);
@@ -204,14 +234,38 @@ CAutoCorrImpRev2::CAutoCorrImpRev2()
 
 void CAutoCorrImpRev2::Filter(const std::vector<double>*, std::vector<double>* y, uint32_t* status)
 {
-    std::vector<double> work;
-    CAutoCorrSetUp setUp;
-    if (!Start(*m_pParameter, y, work, setUp, false, status))
+    WriteStatus(status, 1);
+    if (y == nullptr)
+    {
+        WriteStatus(status, kSmoothingMissingVector);
         return;
+    }
     const auto& p = dynamic_cast<const CAutoCorrParameter&>(*m_pParameter);
-    const size_t n = work.size();
-    const std::vector<size_t>& hw = setUp.hw;
-    std::vector<double> o;
+    CAutoCorrSetUp setUp;
+    const uint32_t prepared = PrepareWidths(p, y->size(), setUp);
+    WriteStatus(status, prepared);
+    if (prepared != 1)
+        return;
+    // The passes work in y itself: every pass reads a copy of its input, so
+    // y is the only other array. The sweeps over all points go over the
+    // caller's threads; every value is formed as on one thread.
+    const size_t n = y->size();
+    double* data = y->data();
+    const size_t* hw = setUp.hw.get();
+    const double mn = *std::min_element(y->begin(), y->end());
+    const double offset = mn - std::fabs(mn);
+    const auto count = static_cast<int64_t>(n);
+    const int sweepThreads = ThreadsFor(n);
+    std::unique_ptr<double[]> copy = std::make_unique_for_overwrite<double[]>(n);
+    double* o = copy.get();
+    // The data lowered by the offset, and the first pass's copy of them.
+#pragma omp parallel for schedule(static) if (sweepThreads > 1) num_threads(sweepThreads)
+    for (int64_t k = 0; k < count; ++k)
+    {
+        const double v = data[k] - offset;
+        data[k] = v;
+        o[k] = v;
+    }
     // The run ends where the last half-width reaches the end of the data;
     // up to there every point reads only the copy o, so that the points
     // are spread over the caller's threads with the values of one.
@@ -222,7 +276,12 @@ void CAutoCorrImpRev2::Filter(const std::vector<double>*, std::vector<double>* y
     const auto last = static_cast<int64_t>(end);
     for (int32_t c = 0; c < setUp.cycles; ++c)
     {
-        o = work;
+        if (c > 0)
+        {
+#pragma omp parallel for schedule(static) if (sweepThreads > 1) num_threads(sweepThreads)
+            for (int64_t k = 0; k < count; ++k)
+                o[k] = data[k];
+        }
         // No more than one thread per 2^17 points: a thread with less
         // costs more in joining the team than it saves.
         const int threads = static_cast<int>(std::clamp<int64_t>((last - first) / 131072, 1, omp_get_max_threads()));
@@ -234,7 +293,7 @@ void CAutoCorrImpRev2::Filter(const std::vector<double>*, std::vector<double>* y
             double sum = 0.0;
             for (size_t t = 0; t < h; ++t)
                 sum += std::sqrt(o[i - t] + o[i + t]);
-            work[i] = sum * o[i] / (2.0 * static_cast<double>(h));
+            data[i] = sum * o[i] / (2.0 * static_cast<double>(h));
         }
     }
     double range = 0.0;
@@ -243,7 +302,7 @@ void CAutoCorrImpRev2::Filter(const std::vector<double>*, std::vector<double>* y
         double mx = -std::numeric_limits<double>::infinity();
         double mp = std::ldexp(1.0, 1023);
         bool positive = false;
-        for (double v : work)
+        for (double v : *y)
         {
             mx = std::max(mx, v);
             if (v > 0.0)
@@ -257,11 +316,10 @@ void CAutoCorrImpRev2::Filter(const std::vector<double>*, std::vector<double>* y
         if (positive && mx / mp > 1.0)
         {
             const double e = std::log(range) / std::log(mx / mp);
-            for (double& v : work)
+            for (double& v : *y)
                 v = std::pow(v + 2.0, e);
         }
     }
-    y->swap(work);
 }
 
 size_t WispGridLength(size_t n)

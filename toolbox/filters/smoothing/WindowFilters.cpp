@@ -3,6 +3,7 @@
 #include "toolbox/calibration/Calibrator.h"
 #include "toolbox/filters/smoothing/SmoothingParameters.h"
 #include "toolbox/functions/FixedElementFunction.h"
+#include "toolbox/numerics/ParallelCopy.h"
 
 #include <algorithm>
 #include <cmath>
@@ -80,12 +81,13 @@ __attribute__((target_clones("avx2", "default"))) void ConvolveLanes(const doubl
     std::memcpy(out, sums, sizeof sums);
 }
 
-// The smoothed value of point i: the sum over k = -reach .. reach of
-// kernel[h + k] * work[clamp(i + k)], the terms added in that order.
-double GaussAt(const std::vector<double>& kernel, int64_t h, int64_t reach, const std::vector<double>& work,
+// The smoothed value of point i of the `size` values of work: the sum over
+// k = -reach .. reach of kernel[h + k] * work[clamp(i + k)], the terms added
+// in that order.
+double GaussAt(const std::vector<double>& kernel, int64_t h, int64_t reach, const double* work, int64_t size,
                int64_t i)
 {
-    const auto last = static_cast<int64_t>(work.size()) - 1;
+    const auto last = size - 1;
     double v = 0.0;
     for (int64_t k = -reach; k <= reach; ++k)
     {
@@ -94,16 +96,18 @@ double GaussAt(const std::vector<double>& kernel, int64_t h, int64_t reach, cons
     return v;
 }
 
-// y[i] = GaussAt(i), the terms added in that order for every point. The points away from the
+// y[i] = GaussAt(i) over work, which holds as many values as y, the terms
+// added in that order for every point. The points away from the
 // ends are taken sixteen at a time, each tap applied to all sixteen sums while
 // they stay in registers, so that the additions of neighbouring points run
 // side by side; every point still sums its own terms in the same order.
-void GaussConvolve(const std::vector<double>& kernel, int64_t h, int64_t reach, const std::vector<double>& work,
+void GaussConvolve(const std::vector<double>& kernel, int64_t h, int64_t reach, const double* work,
                    std::vector<double>& y)
 {
     constexpr int64_t kBlock = 256;
-    const auto last = static_cast<int64_t>(work.size()) - 1;
-    const auto edge = [&](int64_t i) { y[static_cast<size_t>(i)] = GaussAt(kernel, h, reach, work, i); };
+    const auto size = static_cast<int64_t>(y.size());
+    const auto last = size - 1;
+    const auto edge = [&](int64_t i) { y[static_cast<size_t>(i)] = GaussAt(kernel, h, reach, work, size, i); };
     const int64_t first = std::min(reach, last + 1);
     const int64_t end = std::max(first, last - reach + 1);
     for (int64_t i = 0; i < first; ++i)
@@ -124,7 +128,7 @@ void GaussConvolve(const std::vector<double>& kernel, int64_t h, int64_t reach, 
         int64_t j = 0;
         for (; j + kLanes <= count; j += kLanes)
         {
-            ConvolveLanes(kernel.data() + h, reach, work.data() + (b + j), y.data() + (b + j));
+            ConvolveLanes(kernel.data() + h, reach, work + (b + j), y.data() + (b + j));
         }
         for (; j < count; ++j)
         {
@@ -203,11 +207,13 @@ void CGaussSmoothImp::Filter(const std::vector<double>*, std::vector<double>* y,
             Refuse(status);
             return;
         }
-        std::vector<double> work(y->size());
+        // Each cycle reads a copy of its input, made on the caller's threads
+        // into storage that is not filled first.
+        const std::unique_ptr<double[]> work = std::make_unique_for_overwrite<double[]>(y->size());
         for (int32_t c = 0; c < cycles; ++c)
         {
-            std::copy(y->begin(), y->end(), work.begin());
-            GaussConvolve(kernel, h, reach, work, *y);
+            CopyOnThreads(y->data(), y->size(), work.get());
+            GaussConvolve(kernel, h, reach, work.get(), *y);
         }
     }
     catch (const std::exception&)
@@ -242,7 +248,7 @@ void CGaussSmoothImp::SmoothedAt(const std::vector<double>& y, const std::vector
         for (int32_t c = 0; c < cycles; ++c)
         {
             std::copy(smoothed.begin(), smoothed.end(), work.begin());
-            GaussConvolve(kernel, h, reach, work, smoothed);
+            GaussConvolve(kernel, h, reach, work.data(), smoothed);
         }
         for (size_t k = 0; k < points.size(); ++k)
         {
@@ -252,7 +258,7 @@ void CGaussSmoothImp::SmoothedAt(const std::vector<double>& y, const std::vector
     }
     for (size_t k = 0; k < points.size(); ++k)
     {
-        values[k] = GaussAt(kernel, h, reach, y, static_cast<int64_t>(points[k]));
+        values[k] = GaussAt(kernel, h, reach, y.data(), static_cast<int64_t>(y.size()), static_cast<int64_t>(points[k]));
     }
 }
 
@@ -298,7 +304,9 @@ void CSquareSmoothImp::Filter(const std::vector<double>*, std::vector<double>* y
         Refuse(status);
         return;
     }
-    std::vector<double> work(m);
+    // The sums go to storage that is not filled first: the blocks that write
+    // it take its fresh pages on their own threads.
+    const std::unique_ptr<double[]> work = std::make_unique_for_overwrite<double[]>(m);
     const auto lo = static_cast<int64_t>(a);
     const auto hi = static_cast<int64_t>(b);
     const auto iw = static_cast<int64_t>(w);
@@ -345,7 +353,7 @@ void CSquareSmoothImp::Filter(const std::vector<double>*, std::vector<double>* y
                     sums[j] += source[j];
                 }
             }
-            double* target = work.data() + (from - lo);
+            double* target = work.get() + (from - lo);
             for (int64_t j = 0; j < size; ++j)
             {
                 target[j] = sums[j] / count;
@@ -355,7 +363,8 @@ void CSquareSmoothImp::Filter(const std::vector<double>*, std::vector<double>* y
         {
             clamped(i);
         }
-        std::copy(work.begin(), work.end(), y->begin() + lo);
+        // The sums go back into y once every block has read it.
+        CopyOnThreads(work.get(), m, y->data() + lo);
     }
 }
 

@@ -8,7 +8,9 @@
 #include "toolbox/filters/baselines/ConvexHullVersions.h"
 #include "toolbox/filters/smoothing/SmoothingParameters.h"
 #include "toolbox/filters/smoothing/WindowFilters.h"
+#include "toolbox/numerics/ParallelCopy.h"
 #include "toolbox/peaks/finders/Finder.h"
+#include "toolbox/peaks/finders/FinderFactory.h"
 #include "toolbox/peaks/finders/NearestPeak.h"
 #include "toolbox/peaks/finders/SumPeakFinder.h"
 #include "toolbox/peaks/results/PeakKeys.h"
@@ -69,6 +71,34 @@ template <class T> std::unique_ptr<T> OwnFilterClass(uint32_t type)
         return nullptr;
     }
     return std::unique_ptr<T>(static_cast<T*>(imp.release()));
+}
+
+// The finder that searches the enhanced intensities: the kept one when the
+// finder table makes the library's own sum finder for the type (a search
+// sets its whole parameter and starts its result afresh, and its arrays are
+// reused from one search to the next), else `fresh`, so that a class
+// registered in its place runs as it is registered at each search.
+CFinder& SearchFinder(std::unique_ptr<CFinder>& kept, CFinder& fresh)
+{
+    std::unique_ptr<CFinderBaseImp> imp;
+    try
+    {
+        imp = CreateFinderImplementation(kSumPeakFinderType);
+    }
+    catch (...)
+    {
+        return fresh;
+    }
+    const CFinderBaseImp* made = imp.get();
+    if (made == nullptr || typeid(*made) != typeid(CSumPeakFinderImp))
+    {
+        return fresh;
+    }
+    if (!kept)
+    {
+        kept = std::make_unique<CFinder>(kSumPeakFinderType);
+    }
+    return *kept;
 }
 
 // The first hull, with the status a filter handle gives: a thrown error is
@@ -230,7 +260,8 @@ void CCorrEnhPeakFinderImp::Find(const std::vector<double>* x, std::vector<doubl
         return;
     }
     std::vector<double>& y0 = m_Work.unfiltered;
-    y0 = *y;
+    y0.resize(y->size());
+    CopyOnThreads(y->data(), y->size(), y0.data());
     *status = 1;
     MarkResultReplaced();
     m_Result.Resize(0);
@@ -299,7 +330,8 @@ void CCorrEnhPeakFinderImp::Find(const std::vector<double>* x, std::vector<doubl
     search.SetThreshSN(threshold);
     search.SetCalibrationTransformator(t);
 
-    CFinder finder(kSumPeakFinderType);
+    CFinder fresh(kSumPeakFinderType);
+    CFinder& finder = SearchFinder(m_Work.search, fresh);
     finder.SetParameter(search, status);
     if (*status == 1)
     {

@@ -19,6 +19,7 @@
 
 #include "toolbox/core/parameters/CorrEnhPeakFinderParameter.h"
 #include "toolbox/filters/baselines/ConvexHullBaseLine.h"
+#include "toolbox/peaks/finders/Finder.h"
 #include "toolbox/peaks/finders/FinderBaseImp.h"
 #include "toolbox/peaks/results/PeakFinderResult.h"
 
@@ -91,6 +92,9 @@ protected:
         SHullBaseLineWork hull; // both hull baselines, one after the other
         std::vector<double> unfiltered;
         std::vector<double> positions;
+        // The sum finder of the search, when the finder table makes the
+        // library's own class for its type.
+        std::unique_ptr<CFinder> search;
     };
 
     CCorrEnhPeakFinderParameter m_Parameter;

@@ -323,7 +323,14 @@ uint32_t CSumPeakFinderCore::EvaluateAreaWidth(CSumPeakFinderResult& result, con
     m_Parameter.GetOption4(baselineMode);
     uint32_t widthVersion = 1;
     m_Parameter.GetAreaWidthVersion(widthVersion);
-    m_pAreaWidth = std::make_unique<CAreaWidth>(widthVersion);
+    // The calculator of the last evaluation is kept when its version is the
+    // one asked for: every evaluation sets all it reads, and its arrays
+    // (the derivative of the whole spectrum) are reused instead of being
+    // allocated and faulted in anew.
+    if (!m_pAreaWidth || m_pAreaWidth->GetVersion() != widthVersion)
+    {
+        m_pAreaWidth = std::make_unique<CAreaWidth>(widthVersion);
+    }
 
     const SWidthSegments segments = EvaluationSegments(t, static_cast<uint32_t>(y.size()));
     uint32_t status = 1;

@@ -5,6 +5,7 @@
 #include "toolbox/filters/baselines/ConvexHull.h"
 
 #include "BaseLineTestSupport.h"
+#include "tests/support/OmpThreads.h"
 
 #include <gtest/gtest.h>
 
@@ -315,6 +316,50 @@ TEST(ConvexHullConstruction, RefinementOfAHundredThousandPointsRunsWithoutRecurs
         hull.BuildHullPoints(x, y, 0, static_cast<int32_t>(n) - 1, 255, form, hx, hy);
         EXPECT_GT(hx.size(), 100u);
         EXPECT_TRUE(std::is_sorted(hx.begin(), hx.end()));
+    }
+}
+
+TEST(ConvexHullConstruction, HullPointsOfALongSpectrumAreTheSameOnEveryThreadCount)
+{
+    // Concave rises of 60,000 points each with noise: long edges whose parts
+    // are refined as tasks of their own, on a spectrum long enough for
+    // several threads. Every thread count gives the points of one thread,
+    // in x order.
+    const size_t n = 420000;
+    std::vector<double> y(n);
+    for (size_t i = 0; i < n; ++i)
+    {
+        const double within = static_cast<double>(i % 60000);
+        y[i] = 30.0 * std::sqrt(within) + 0.5 * std::sin(0.7 * static_cast<double>(i)) +
+               static_cast<double>(i / 60000) * 5.0;
+    }
+    const std::vector<double> x = Axis(n, 100.0, 0.01);
+    for (const EHullForm form : {EHullForm::Simple, EHullForm::Recursive, EHullForm::Stacked})
+    {
+        const auto build = [&](int threads)
+        {
+            return KORU::TEST::OnThreads(threads,
+                                         [&]
+                                         {
+                                             CConvexHullConstruction hull;
+                                             hull.SetCurvatureDivisor(4000.0);
+                                             hull.SetLongSegmentLimit(static_cast<int32_t>(n / 8));
+                                             std::pair<std::vector<double>, std::vector<double>> points;
+                                             hull.BuildHullPoints(x, y, 0, static_cast<int32_t>(n) - 1, 255, form,
+                                                                  points.first, points.second);
+                                             return points;
+                                         });
+        };
+        const auto one = build(1);
+        EXPECT_GT(one.first.size(), 1000u);
+        EXPECT_TRUE(std::is_sorted(one.first.begin(), one.first.end()));
+        for (const int threads : {3, omp_get_max_threads()})
+        {
+            SCOPED_TRACE(testing::Message() << "form " << static_cast<int>(form) << " threads " << threads);
+            const auto several = build(threads);
+            ExpectSameValues(several.first, one.first);
+            ExpectSameValues(several.second, one.second);
+        }
     }
 }
 

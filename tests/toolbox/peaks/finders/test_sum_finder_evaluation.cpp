@@ -6,7 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <vector>
 
 namespace KORU::TEST::FINDERS
@@ -388,6 +390,73 @@ TEST_F(SumFinderEvaluation, PeakAreaIsInMassUnits)
     // Ten unit steps of 2.0 on an axis of 0.5 mass units per point.
     EXPECT_NEAR(finder.PeakArea(y, LinearAxis(0.0, 0.5), 0, 10), 10.0, 1e-9);
     EXPECT_DOUBLE_EQ(finder.PeakArea(y, AreaWidthTransformatorPtr(), 0, 10), 0.0);
+}
+
+TEST_F(SumFinderEvaluation, AFinderThatSearchesAgainEvaluatesAsAFreshOne)
+{
+    // The finder keeps its area-and-width calculator between searches while
+    // the version stays: each search, on a longer or a shorter spectrum and
+    // after a change of version, must give every column a fresh finder
+    // gives, bit for bit.
+    struct SCase
+    {
+        size_t points;
+        std::vector<double> centres;
+        uint32_t version;
+    };
+    const std::vector<SCase> cases = {
+        {3000, {600.3, 1400.0, 2210.7}, 1},
+        {1500, {400.0, 905.5, 1455.0}, 1},
+        {2600, {500.2, 530.0, 1800.4}, 1},
+        {2000, {700.6, 1500.0}, 2},
+        {2400, {650.0, 1650.3}, 0},
+        {2400, {650.0, 1690.3}, 0},
+    };
+    const AreaWidthTransformatorPtr axis = LinearAxis(100.0, 0.01);
+    const auto settings = [&](uint32_t version)
+    {
+        CSumPeakFinderParameter p;
+        p.SetCalibrationTransformator(axis);
+        p.SetPeakWidth(0.2);
+        p.SetAreaWidthVersion(version);
+        return p;
+    };
+    const auto bits = [](const std::vector<double>& values)
+    {
+        std::vector<uint64_t> out;
+        for (const double v : values)
+        {
+            out.push_back(std::bit_cast<uint64_t>(v));
+        }
+        return out;
+    };
+    CSumFinderProbe again;
+    for (size_t k = 0; k < cases.size(); ++k)
+    {
+        const SCase& c = cases[k];
+        std::vector<double> y = Peaks(c.points, c.centres, 8.0, 1000.0);
+        // Some noise, so that the borders do not fall on exact zeros.
+        for (size_t i = 0; i < y.size(); ++i)
+        {
+            y[i] += 3.0 * std::sin(0.37 * static_cast<double>(i * (k + 1)));
+        }
+        uint32_t status = 0;
+        again.SetParameter(settings(c.version), &status);
+        ASSERT_EQ(status, 1u);
+        ASSERT_EQ(FindOn(again, y), 1u) << k;
+        CSumFinderProbe fresh(settings(c.version));
+        ASSERT_EQ(FindOn(fresh, y), 1u) << k;
+        ASSERT_GT(fresh.Result().GetNumPeaks(), 0u) << k;
+        ASSERT_EQ(again.Result().GetNumPeaks(), fresh.Result().GetNumPeaks()) << k;
+        EXPECT_EQ(again.Result().IndexValues(), fresh.Result().IndexValues()) << k;
+        for (uint32_t column = static_cast<uint32_t>(SumColumn::DoubleIndex);
+             column <= static_cast<uint32_t>(SumColumn::RightY); ++column)
+        {
+            const auto name = static_cast<SumColumn>(column);
+            EXPECT_EQ(again.Result().HoldsColumn(name), fresh.Result().HoldsColumn(name)) << k << ' ' << column;
+            EXPECT_EQ(bits(Column(again.Result(), name)), bits(Column(fresh.Result(), name))) << k << ' ' << column;
+        }
+    }
 }
 
 } // namespace
