@@ -1,11 +1,15 @@
 #include "toolbox/filters/noise/MeanBaselineNoise.h"
 
+#include "toolbox/core/LargeVector.h"
+
 #include <omp.h>
 
 #include <algorithm>
 #include <atomic>
+#include <bit>
 #include <cmath>
 #include <cstddef>
+#include <cstdint>
 #include <limits>
 #include <thread>
 #include <utility>
@@ -121,6 +125,51 @@ double WindowFactor(double midpoint)
 {
     const double e = std::log10(midpoint) - 2.0;
     return std::pow(1.15, e >= 1.0 ? e : 1.0);
+}
+
+// A value as the estimate counts it: 0.0 below kMeanBaselineZeroBelow,
+// else itself (NaN too). As a mask on the bits rather than a branch: the
+// values of a baseline-corrected spectrum cross the limit at random, and a
+// branch on them is mispredicted half the time.
+inline double CountedValue(double v)
+{
+    const uint64_t keep = uint64_t{0} - static_cast<uint64_t>(!(v < kMeanBaselineZeroBelow));
+    return std::bit_cast<double>(std::bit_cast<uint64_t>(v) & keep);
+}
+
+// The largest value of y as the passes count it (below
+// kMeanBaselineZeroBelow as 0.0), starting from y[0]'s: NaN when y[0] is
+// NaN, as a running maximum by `<` stays there; other NaN never enter. Four
+// running maxima over every fourth point, joined by the same rule, give the
+// same value as one over all points (the counted values are never -0.0, so
+// equal values have equal bits), without one comparison waiting for the
+// one before.
+double LargestCounted(const std::vector<double>& y)
+{
+    const double first = CountedValue(y[0]);
+    double lanes[4] = {first, first, first, first};
+    const size_t n = y.size();
+    const double* p = y.data();
+    size_t i = 0;
+    for (; i + 4 <= n; i += 4)
+    {
+        for (size_t k = 0; k < 4; ++k)
+        {
+            const double v = CountedValue(p[i + k]);
+            lanes[k] = lanes[k] < v ? v : lanes[k];
+        }
+    }
+    for (; i < n; ++i)
+    {
+        const double v = CountedValue(p[i]);
+        lanes[0] = lanes[0] < v ? v : lanes[0];
+    }
+    double largest = lanes[0];
+    for (size_t k = 1; k < 4; ++k)
+    {
+        largest = largest < lanes[k] ? lanes[k] : largest;
+    }
+    return largest;
 }
 
 } // namespace
@@ -298,14 +347,16 @@ void IteratePipelined(const std::vector<double>& y, int32_t window, double large
     constexpr uint32_t kPairs = 3;
     std::vector<double> bases[kPairs];
     std::vector<double> noises[kPairs];
+    // Six fresh arrays of the spectrum's length: taken in large pages where
+    // the system offers them. The passes write every index of theirs.
     for (uint32_t k = 0; k + 1 < kPairs; ++k)
     {
-        bases[k].resize(n);
-        noises[k].resize(n);
+        AssignLarge(bases[k], n, 0.0);
+        AssignLarge(noises[k], n, 0.0);
     }
     // The input of the first pass is the output of pass -1.
-    bases[kPairs - 1].assign(n, 0.0);
-    noises[kPairs - 1].assign(n, largest);
+    AssignLarge(bases[kPairs - 1], n, 0.0);
+    AssignLarge(noises[kPairs - 1], n, largest);
     const int64_t total = static_cast<int64_t>(n) + std::max<int64_t>(window, 1);
     std::atomic<int64_t> done[kPairs];
     for (uint32_t k = 0; k < kPairs; ++k)
@@ -415,15 +466,7 @@ std::vector<std::vector<double>> MeanBaselineNoiseIterate(const std::vector<doub
     }
     // The values below kMeanBaselineZeroBelow count as 0.0; the passes take
     // them so as they read y, without a copy of it.
-    double largest = y[0] < kMeanBaselineZeroBelow ? 0.0 : y[0];
-    for (const double v : y)
-    {
-        const double counted = v < kMeanBaselineZeroBelow ? 0.0 : v;
-        if (largest < counted)
-        {
-            largest = counted;
-        }
-    }
+    const double largest = LargestCounted(y);
     const int32_t window = MeanBaselineWindowLength(y, calibrator);
     if (!recordPasses && n >= kPipelineMinimum && omp_get_max_threads() >= 2 && !omp_in_parallel())
     {
