@@ -7,6 +7,9 @@
 #include "toolbox/core/CalibrationCodes.h"
 #include "toolbox/core/NumericCast.h"
 
+#include <omp.h>
+
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <compare>
@@ -452,20 +455,55 @@ void CTOFCalibImp::LeadingIndicesToMasses(size_t count, double* out)
     // The HPC correction is the identity unless it is in use and has its
     // function.
     const bool corrected = GetHPCDataRef()->GetUse() && HPC_IsSet();
-    for (size_t i = 0; i < count; ++i)
+    // The masses of [from, to); false when a point is refused (its mass is
+    // then 0.0).
+    const auto convert = [&](size_t from, size_t to)
     {
-        // DIndexToRaw, then RawToMass, of index i.
-        const double t = (offset + static_cast<double>(i)) * timebase + delay;
-        double m = 0.0;
-        if (TofRawMass(t, constants, m))
+        bool refused = false;
+        for (size_t i = from; i < to; ++i)
         {
-            out[i] = corrected ? HPCRawMassToMass(m) : m;
+            // DIndexToRaw, then RawToMass, of index i.
+            const double t = (offset + static_cast<double>(i)) * timebase + delay;
+            double m = 0.0;
+            if (TofRawMass(t, constants, m))
+            {
+                out[i] = corrected ? HPCRawMassToMass(m) : m;
+            }
+            else
+            {
+                refused = true;
+                out[i] = 0.0;
+            }
         }
-        else
+        return refused;
+    };
+    // Each mass depends on its index alone, so that blocks of points on the
+    // caller's threads give the masses of one run, bit for bit; a block
+    // takes at least kPointsPerThread points, below which the start of a
+    // thread costs more than it saves. The intensity correction keeps one
+    // thread: its function is not shared between threads.
+    constexpr size_t kPointsPerThread = 131072;
+    const int threads = corrected || omp_in_parallel()
+                            ? 1
+                            : static_cast<int>(std::min<size_t>(
+                                  static_cast<size_t>(std::max(omp_get_max_threads(), 1)), count / kPointsPerThread));
+    bool refused = false;
+    if (threads <= 1)
+    {
+        refused = convert(0, count);
+    }
+    else
+    {
+#pragma omp parallel num_threads(threads) reduction(|| : refused)
         {
-            m_nStatus = kImpossible;
-            out[i] = 0.0;
+            const auto team = static_cast<size_t>(omp_get_num_threads());
+            const auto me = static_cast<size_t>(omp_get_thread_num());
+            refused = convert(count * me / team, count * (me + 1) / team);
         }
+    }
+    if (refused)
+    {
+        m_nStatus = kImpossible;
     }
 }
 

@@ -1,6 +1,7 @@
 #include "toolbox/functions/ConstLinearElems.h"
 
 #include "toolbox/core/BaseException.h"
+#include "toolbox/core/LargeVector.h"
 
 namespace KORU::QOR
 {
@@ -23,7 +24,13 @@ CSpec1dKnotElem::CSpec1dKnotElem(uint32_t elemIndex, const std::vector<double>& 
     {
         KORU_QOR_THROW_BASE_EXCEPTION("not initialized correctly, xValues.size() > yValues.size()");
     }
-    m_pKnots = std::make_shared<const SKnots>(SKnots{x, std::make_shared<std::vector<double>>(y)});
+    // The knots of a noise profile are a spectrum long: their copies are
+    // taken in large pages where the system offers them.
+    std::vector<double> xs;
+    AssignLarge(xs, x.begin(), x.end());
+    auto ys = std::make_shared<std::vector<double>>();
+    AssignLarge(*ys, y.begin(), y.end());
+    m_pKnots = std::make_shared<const SKnots>(SKnots{std::move(xs), std::move(ys)});
 }
 
 CSpec1dKnotElem::CSpec1dKnotElem(const CSpec1dKnotElem& other) : CFuncBaseElem(other), m_pKnots(other.m_pKnots)

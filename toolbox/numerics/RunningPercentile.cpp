@@ -1,5 +1,6 @@
 #include "toolbox/numerics/RunningPercentile.h"
 
+#include "toolbox/core/LargeVector.h"
 #include "toolbox/core/Routines.h"
 #include "toolbox/core/ToolboxCodes.h"
 
@@ -296,6 +297,9 @@ bool SizeWork(std::vector<double>& output, uint64_t outputSize, std::vector<doub
     try
     {
         output.resize(outputSize);
+        // A work array of the signal's length: taken in large pages where
+        // the system offers them.
+        LARGEVECTOR::Reserve(centring, centringSize);
         centring.resize(centringSize);
         nodes.resize(w);
         pairs.resize(w);

@@ -1,4 +1,5 @@
 #include "CalibratorTestSupport.h"
+#include "tests/support/OmpThreads.h"
 
 #include "toolbox/calibration/ByteBuffer.h"
 #include "toolbox/core/BaseException.h"
@@ -612,6 +613,54 @@ TEST_P(TOFLeadingIndicesToMasses, EqualsDIndexToMassPointByPoint)
     if (c.calibrated)
     {
         EXPECT_EQ(CCalibratorTestAccess::Imp(facade)->GetStatus(), CCalibratorTestAccess::Imp(reference)->GetStatus());
+    }
+}
+
+// A spectrum long enough to be converted in blocks on the caller's threads
+// gives the masses and statuses of the point-by-point conversion, bit for
+// bit, on one thread and on several (the refusing points in one block among
+// blocks without them, too).
+TEST_P(TOFLeadingIndicesToMasses, LongSpectraGiveThePointByPointMassesOnAnyThreadCount)
+{
+    const LeadingCase& c = GetParam();
+    const auto make = [&c]
+    {
+        CCalibrator facade(2u);
+        if (c.calibrated)
+        {
+            CTOFCalibrationConstants cc = TOFConstants(c.c2);
+            cc.m_timebase = c.timebase;
+            facade = CCalibrator(cc);
+            auto& imp = dynamic_cast<CTOFCalibImp&>(*CCalibratorTestAccess::Imp(facade));
+            imp.SetIndexOffset(c.indexOffset);
+            if (c.hpc)
+            {
+                imp.SetHPCData(CHPCData({0.01, 1e-5}, 0.0, 0.0, 100.0, 3000.0, true));
+            }
+        }
+        return facade;
+    };
+    constexpr size_t kCount = 600000;
+    CCalibrator reference = make();
+    std::vector<double> expected(kCount);
+    for (size_t i = 0; i < kCount; ++i)
+    {
+        expected[i] = reference.DIndexToMass(static_cast<double>(i));
+    }
+    for (const int threads : {1, 3, 8})
+    {
+        CCalibrator facade = make();
+        std::vector<double> masses;
+        KORU::TEST::OnThreads(threads, [&] { facade.LeadingIndicesToMasses(kCount, masses); });
+        ASSERT_EQ(masses.size(), kCount);
+        ASSERT_EQ(std::memcmp(masses.data(), expected.data(), kCount * sizeof(double)), 0) << threads;
+        EXPECT_EQ(facade.GetCalibrationError(), reference.GetCalibrationError()) << threads;
+        if (c.calibrated)
+        {
+            EXPECT_EQ(CCalibratorTestAccess::Imp(facade)->GetStatus(),
+                      CCalibratorTestAccess::Imp(reference)->GetStatus())
+                << threads;
+        }
     }
 }
 

@@ -1,5 +1,7 @@
 #include "toolbox/filters/baselines/TopHatBaseLine.h"
 
+#include "platform/LargePages.h"
+#include "toolbox/core/LargeVector.h"
 #include "toolbox/core/parameters/BaseLineParameters.h"
 #include "toolbox/filters/FilterResults.h"
 #include "toolbox/filters/baselines/BaseLineSupport.h"
@@ -132,6 +134,8 @@ uint32_t CTopHatBaseLineImp::Estimate(const std::vector<double>& x, std::vector<
     // one entries, at most the largest width, not a whole spectrum's.
     const auto prefix = std::make_unique_for_overwrite<double[]>(n);
     const auto suffix = std::make_unique_for_overwrite<double[]>(n);
+    KORU::PLATFORM::AdviseLargePages(prefix.get(), n * sizeof(double));
+    KORU::PLATFORM::AdviseLargePages(suffix.get(), n * sizeof(double));
     const auto tailA = std::make_unique_for_overwrite<double[]>(static_cast<size_t>(largest));
     const auto tailB = std::make_unique_for_overwrite<double[]>(static_cast<size_t>(largest));
     double* values = data.data() + start;
@@ -266,7 +270,10 @@ void CTopHatBaseLineImp::Filter(const std::vector<double>* x, std::vector<double
     }
     if (!skipBaseline)
     {
-        std::vector<double> baseline = *y;
+        // A fresh copy of the spectrum's length, taken in large pages where
+        // the system offers them.
+        std::vector<double> baseline;
+        AssignLarge(baseline, y->begin(), y->end());
         double minimumRelativeWidth = 0.0;
         parameter.GetMinimumRelativeWidth(minimumRelativeWidth);
         bool preFilter = true;

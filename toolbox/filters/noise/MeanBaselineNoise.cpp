@@ -1,11 +1,15 @@
 #include "toolbox/filters/noise/MeanBaselineNoise.h"
 
+#include "toolbox/core/LargeVector.h"
+
 #include <omp.h>
 
 #include <algorithm>
 #include <atomic>
+#include <bit>
 #include <cmath>
 #include <cstddef>
+#include <cstdint>
 #include <limits>
 #include <thread>
 #include <utility>
@@ -16,60 +20,46 @@ namespace KORU::QOR
 namespace
 {
 
-// The entries of one running sum in the order they entered: a ring over
-// the values and the steps they entered at. An entry enters at step i and
-// leaves at step i + window, so no more than the window's length (nor more
-// than the points) are ever held at once; one slot more than that keeps
-// the slot at the tail free, so that a step may write it whether or not its
-// entry enters. The updates are selections rather than branches: whether a
-// point enters the mean or a deviation the sum is data-dependent and not
-// predictable. A free slot holds kNoStep, below every step asked for, or a
-// step that has left already: neither is a step that leaves later.
+// The entries of one running sum, by the step they entered at. An entry
+// enters at step s and leaves at step s + window, and no two steps that may
+// hold an entry at once share a slot of s modulo the room (the smaller of
+// the window and the points: a sum takes at most one entry per step, and
+// only from a run of as many steps as there are points). A slot tells the
+// value and whether its step entered, so that a step finds what leaves
+// without a search. The updates are selections on the bits rather than
+// branches: whether a point enters the mean or a deviation the sum is
+// data-dependent and not predictable.
 class CRing
 {
 public:
-    void Reset(size_t capacity)
+    void Reset(size_t room)
     {
-        m_nCapacity = capacity + 1;
-        m_Values.assign(m_nCapacity, 0.0);
-        m_Steps.assign(m_nCapacity, kNoStep);
-        m_nHead = 0;
-        m_nTail = 0;
+        m_nRoom = std::max<size_t>(room, 1);
+        m_Values.assign(m_nRoom, 0.0);
+        m_Entered.assign(m_nRoom, 0);
     }
 
-    // The value of the oldest entry when it entered at `step` (and leaves
-    // now), else 0.0; subtracting 0.0 leaves any sum as it is, bit for bit.
-    double TakeOldestOf(int64_t step, int32_t& count)
-    {
-        const bool leaves = m_Steps[m_nHead] == step;
-        const double value = leaves ? m_Values[m_nHead] : 0.0;
-        const size_t next = m_nHead + 1 == m_nCapacity ? 0 : m_nHead + 1;
-        m_nHead = leaves ? next : m_nHead;
-        count -= leaves ? 1 : 0;
-        return value;
-    }
-
-    // Enters value at `step` when `enters`, and returns what the sum adds:
-    // the value, or -0.0, which leaves any sum as it is, bit for bit.
-    double Offer(bool enters, double value, int64_t step, int32_t& count)
-    {
-        m_Values[m_nTail] = value;
-        m_Steps[m_nTail] = enters ? step : kNoStep;
-        const size_t next = m_nTail + 1 == m_nCapacity ? 0 : m_nTail + 1;
-        m_nTail = enters ? next : m_nTail;
-        count += enters ? 1 : 0;
-        return enters ? value : -0.0;
-    }
+    double* Values() { return m_Values.data(); }
+    uint8_t* Entered() { return m_Entered.data(); }
 
 private:
-    static constexpr int64_t kNoStep = std::numeric_limits<int64_t>::min();
-
     std::vector<double> m_Values;
-    std::vector<int64_t> m_Steps;
-    size_t m_nCapacity = 1;
-    size_t m_nHead = 0;
-    size_t m_nTail = 0;
+    std::vector<uint8_t> m_Entered;
+    size_t m_nRoom = 1;
 };
+
+// All bits set when `on`, else none.
+inline uint64_t MaskOf(bool on)
+{
+    return uint64_t{0} - static_cast<uint64_t>(on);
+}
+
+// `a` when `on`, else `b`, by the bits.
+inline double Select(bool on, double a, double b)
+{
+    const uint64_t m = MaskOf(on);
+    return std::bit_cast<double>((std::bit_cast<uint64_t>(a) & m) | (std::bit_cast<uint64_t>(b) & ~m));
+}
 
 // The two rings of a pass, kept over the passes of one estimate.
 struct SPassWork
@@ -121,6 +111,51 @@ double WindowFactor(double midpoint)
 {
     const double e = std::log10(midpoint) - 2.0;
     return std::pow(1.15, e >= 1.0 ? e : 1.0);
+}
+
+// A value as the estimate counts it: 0.0 below kMeanBaselineZeroBelow,
+// else itself (NaN too). As a mask on the bits rather than a branch: the
+// values of a baseline-corrected spectrum cross the limit at random, and a
+// branch on them is mispredicted half the time.
+inline double CountedValue(double v)
+{
+    const uint64_t keep = uint64_t{0} - static_cast<uint64_t>(!(v < kMeanBaselineZeroBelow));
+    return std::bit_cast<double>(std::bit_cast<uint64_t>(v) & keep);
+}
+
+// The largest value of y as the passes count it (below
+// kMeanBaselineZeroBelow as 0.0), starting from y[0]'s: NaN when y[0] is
+// NaN, as a running maximum by `<` stays there; other NaN never enter. Four
+// running maxima over every fourth point, joined by the same rule, give the
+// same value as one over all points (the counted values are never -0.0, so
+// equal values have equal bits), without one comparison waiting for the
+// one before.
+double LargestCounted(const std::vector<double>& y)
+{
+    const double first = CountedValue(y[0]);
+    double lanes[4] = {first, first, first, first};
+    const size_t n = y.size();
+    const double* p = y.data();
+    size_t i = 0;
+    for (; i + 4 <= n; i += 4)
+    {
+        for (size_t k = 0; k < 4; ++k)
+        {
+            const double v = CountedValue(p[i + k]);
+            lanes[k] = lanes[k] < v ? v : lanes[k];
+        }
+    }
+    for (; i < n; ++i)
+    {
+        const double v = CountedValue(p[i]);
+        lanes[0] = lanes[0] < v ? v : lanes[0];
+    }
+    double largest = lanes[0];
+    for (size_t k = 1; k < 4; ++k)
+    {
+        largest = largest < lanes[k] ? lanes[k] : largest;
+    }
+    return largest;
 }
 
 } // namespace
@@ -180,18 +215,22 @@ bool Pass(const std::vector<double>& y, const std::vector<double>& a, const std:
     const int64_t half = window / 2;
     // Each point enters the mean ring at most once and each centre gives at
     // most one deviation, and an entry leaves after the window: the smaller
-    // of the window and n entries suffice.
-    const auto capacity = static_cast<size_t>(std::min<int64_t>(window, count));
+    // of the window and n slots suffice.
+    const auto room = static_cast<int64_t>(std::min<int64_t>(window, count));
     CRing& means = work.means;
     CRing& deviations = work.deviations;
-    means.Reset(capacity);
-    deviations.Reset(capacity);
+    means.Reset(static_cast<size_t>(room));
+    deviations.Reset(static_cast<size_t>(room));
+    double* const meanValues = means.Values();
+    uint8_t* const meanEntered = means.Entered();
+    double* const deviationValues = deviations.Values();
+    uint8_t* const deviationEntered = deviations.Entered();
     const double* py = y.data();
     const double* pa = a.data();
     const double* pb = b.data();
     double* pBaseline = baseline.data();
     double* pNoise = noise.data();
-    const auto value = [py, zeroLow](int64_t i) { return zeroLow && py[i] < kMeanBaselineZeroBelow ? 0.0 : py[i]; };
+    const auto value = [py, zeroLow](int64_t i) { return zeroLow ? CountedValue(py[i]) : py[i]; };
     double meanSum = 0.0;
     int32_t meanCount = 0;
     double deviationSum = 0.0;
@@ -200,6 +239,10 @@ bool Pass(const std::vector<double>& y, const std::vector<double>& a, const std:
     double change = 0.0;
     double sum = 0.0;
     const auto measure = [absoluteDeviations](double d) { return absoluteDeviations ? std::fabs(d) : d; };
+    // The slot of a step is the step modulo the room: the mean takes its
+    // entries from the steps of the points, the deviations from the steps
+    // of the centres in the data, from half on.
+    const auto slotOf = [room](int64_t step) { return ((step % room) + room) % room; };
 
     const int64_t total = count + window;
     for (int64_t start = 0; start < total; start += kPassChunk)
@@ -224,17 +267,36 @@ bool Pass(const std::vector<double>& y, const std::vector<double>& a, const std:
         {
             return false;
         }
+        int64_t slot = slotOf(start);
+        int64_t leavingSlot = slotOf(start - window);
         for (int64_t i = start; i < end; ++i)
         {
-            meanSum -= means.TakeOldestOf(i - window, meanCount);
-            deviationSum -= deviations.TakeOldestOf(i - window, deviationCount);
+            // The entries of step i - window leave: subtracting 0.0 where
+            // none does leaves a sum as it is, bit for bit.
+            const int64_t leaving = i - window;
+            const bool meanLeaves = (leaving >= 0) & (meanEntered[leavingSlot] != 0);
+            meanSum -= Select(meanLeaves, meanValues[leavingSlot], 0.0);
+            meanCount -= meanLeaves ? 1 : 0;
+            const bool deviationLeaves = (leaving >= half) & (deviationEntered[leavingSlot] != 0);
+            deviationSum -= Select(deviationLeaves, deviationValues[leavingSlot], 0.0);
+            deviationCount -= deviationLeaves ? 1 : 0;
             const bool inData = i < count;
-            const double limit = inData ? (2.0 / 3.0) * pb[i] : 0.0;
-            const double yi = inData ? value(i) : 0.0;
-            const bool entered =
-                inData && (!useThreshold || yi > threshold) && measure(yi - (inData ? pa[i] : 0.0)) <= limit;
-            meanSum += means.Offer(entered, yi, i, meanCount);
-            const double mean = meanCount == 0 ? 0.0 : meanSum / static_cast<uint32_t>(meanCount);
+            double limit = 0.0;
+            bool entered = false;
+            if (inData)
+            {
+                limit = (2.0 / 3.0) * pb[i];
+                const double yi = value(i);
+                entered = (!useThreshold | (yi > threshold)) & (measure(yi - pa[i]) <= limit);
+                meanValues[slot] = yi;
+                meanEntered[slot] = entered ? 1 : 0;
+                // Adding -0.0 where the point does not enter leaves the sum
+                // as it is, bit for bit.
+                meanSum += Select(entered, yi, -0.0);
+                meanCount += entered ? 1 : 0;
+            }
+            const double quotientOfMean = meanSum / static_cast<uint32_t>(std::max(meanCount, 1));
+            const double mean = Select(meanCount != 0, quotientOfMean, 0.0);
             const int64_t centre = i - half;
             double level = 0.0;
             if (i >= half)
@@ -242,7 +304,7 @@ bool Pass(const std::vector<double>& y, const std::vector<double>& a, const std:
                 if (centre < count)
                 {
                     const double d = measure(value(centre) - mean);
-                    bool enters = (entered || !inData) && d <= limit;
+                    bool enters = (entered | !inData) & (d <= limit);
                     // The previous noise comes from the running sum of the step
                     // before through a division and a root: as a selection this
                     // test would chain the steps one after the other, as a
@@ -251,7 +313,11 @@ bool Pass(const std::vector<double>& y, const std::vector<double>& a, const std:
                     {
                         enters = false;
                     }
-                    deviationSum += deviations.Offer(enters, d * d, i, deviationCount);
+                    const double square = d * d;
+                    deviationValues[slot] = square;
+                    deviationEntered[slot] = enters ? 1 : 0;
+                    deviationSum += Select(enters, square, -0.0);
+                    deviationCount += enters ? 1 : 0;
                     pBaseline[centre] = mean;
                     if constexpr (kSums)
                     {
@@ -268,6 +334,8 @@ bool Pass(const std::vector<double>& y, const std::vector<double>& a, const std:
             {
                 pNoise[i - window] = level;
             }
+            slot = slot + 1 == room ? 0 : slot + 1;
+            leavingSlot = leavingSlot + 1 == room ? 0 : leavingSlot + 1;
         }
         if (sync.done != nullptr)
         {
@@ -298,26 +366,30 @@ void IteratePipelined(const std::vector<double>& y, int32_t window, double large
     constexpr uint32_t kPairs = 3;
     std::vector<double> bases[kPairs];
     std::vector<double> noises[kPairs];
+    // Six fresh arrays of the spectrum's length: taken in large pages where
+    // the system offers them. The passes write every index of theirs.
     for (uint32_t k = 0; k + 1 < kPairs; ++k)
     {
-        bases[k].resize(n);
-        noises[k].resize(n);
+        AssignLarge(bases[k], n, 0.0);
+        AssignLarge(noises[k], n, 0.0);
     }
     // The input of the first pass is the output of pass -1.
-    bases[kPairs - 1].assign(n, 0.0);
-    noises[kPairs - 1].assign(n, largest);
+    AssignLarge(bases[kPairs - 1], n, 0.0);
+    AssignLarge(noises[kPairs - 1], n, largest);
     const int64_t total = static_cast<int64_t>(n) + std::max<int64_t>(window, 1);
     std::atomic<int64_t> done[kPairs];
     for (uint32_t k = 0; k < kPairs; ++k)
     {
         done[k].store(k + 1 == kPairs ? total : 0);
     }
-    const auto capacity = static_cast<size_t>(std::min<int64_t>(std::max<int64_t>(window, 1), static_cast<int64_t>(n)));
+    // The slots are taken here, on the caller's thread, so that the passes
+    // on the other thread only write them.
+    const auto room = static_cast<size_t>(std::min<int64_t>(std::max<int64_t>(window, 1), static_cast<int64_t>(n)));
     SPassWork work[2];
     for (SPassWork& w : work)
     {
-        w.means.Reset(capacity);
-        w.deviations.Reset(capacity);
+        w.means.Reset(room);
+        w.deviations.Reset(room);
     }
     std::atomic<uint32_t> judged{0};
     std::atomic<bool> stopped{false};
@@ -415,15 +487,7 @@ std::vector<std::vector<double>> MeanBaselineNoiseIterate(const std::vector<doub
     }
     // The values below kMeanBaselineZeroBelow count as 0.0; the passes take
     // them so as they read y, without a copy of it.
-    double largest = y[0] < kMeanBaselineZeroBelow ? 0.0 : y[0];
-    for (const double v : y)
-    {
-        const double counted = v < kMeanBaselineZeroBelow ? 0.0 : v;
-        if (largest < counted)
-        {
-            largest = counted;
-        }
-    }
+    const double largest = LargestCounted(y);
     const int32_t window = MeanBaselineWindowLength(y, calibrator);
     if (!recordPasses && n >= kPipelineMinimum && omp_get_max_threads() >= 2 && !omp_in_parallel())
     {

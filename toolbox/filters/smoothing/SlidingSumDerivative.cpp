@@ -2,6 +2,8 @@
 
 #include "toolbox/filters/smoothing/SmoothingParameters.h"
 
+#include "toolbox/core/LargeVector.h"
+
 #include <algorithm>
 
 namespace KORU::QOR
@@ -51,7 +53,7 @@ void CSlidingSumDerivativeImp::Filter(const std::vector<double>*, std::vector<do
 void CSlidingSumDerivativeImp::SingleWidth(std::vector<double>& y, int32_t width)
 {
     const auto n = static_cast<int64_t>(y.size());
-    m_vD.assign(y.size(), 0.0);
+    AssignLarge(m_vD, y.size(), 0.0);
     if (n == 0)
     {
         return;
@@ -90,7 +92,7 @@ void CSlidingSumDerivativeImp::Segmented(std::vector<double>& y, std::vector<uin
                                          std::vector<uint32_t> widths)
 {
     const auto n = static_cast<int64_t>(y.size());
-    m_vD.assign(y.size(), 0.0);
+    AssignLarge(m_vD, y.size(), 0.0);
     if (n == 0)
     {
         return;

@@ -3,6 +3,7 @@
 // (positive where the intensity rises with the index) outwards from the
 // start points next to the top; comparisons are on doubles.
 #include "toolbox/calibration/WidthSegments.h"
+#include "toolbox/core/LargeVector.h"
 #include "toolbox/peaks/finders/area/AreaCodes.h"
 #include "toolbox/peaks/finders/area/AreaWidthImp.h"
 
@@ -46,7 +47,7 @@ void CAreaWidthEvaluation::SecondDerivativeOverHalfMass(int32_t n, const std::ve
                                                         std::vector<double>& E,
                                                         const AreaWidthTransformatorPtr& transformator)
 {
-    E = D;
+    AssignLarge(E, D.begin(), D.end());
     std::vector<uint32_t> starts;
     std::vector<uint32_t> widths;
     // Without a segment (one point, or a conversion that failed) the
@@ -221,7 +222,7 @@ void CAreaWidthV2_StartEnd_Level5_Imp::FindBorders(
 {
     if (!secondDerivativeReady)
     {
-        E = D;
+        AssignLarge(E, D.begin(), D.end());
         Derivative(E, segmentStarts, windowWidths);
         secondDerivativeReady = true;
     }

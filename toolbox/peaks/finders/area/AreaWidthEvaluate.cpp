@@ -4,6 +4,7 @@
 #include "objectmodel/wun/ICalibrationConstants.h"
 #include "toolbox/calibration/WUN2QORConversion.h"
 #include "toolbox/core/BaseException.h"
+#include "toolbox/core/LargeVector.h"
 #include "toolbox/core/NumericCast.h"
 #include "toolbox/filters/smoothing/SmoothingFilterImp.h"
 #include "toolbox/filters/smoothing/SmoothingParameters.h"
@@ -232,7 +233,7 @@ void CAreaWidthEvaluation::Evaluate(const AreaWidthTransformatorPtr& transformat
         return;
     }
     const auto n = static_cast<int32_t>(y.size());
-    m_Derivative = y;
+    AssignLarge(m_Derivative, y.begin(), y.end());
     Derivative(m_Derivative, segmentStarts, windowWidths);
     bool secondDerivativeReady = false;
 
