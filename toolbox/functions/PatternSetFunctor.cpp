@@ -291,7 +291,7 @@ int32_t CEMGaussPatternFunctorImp::ResidualsOnWindows(const std::vector<double>&
                 const double* b = wc.data() + (from - m_vLo[c]);
                 for (size_t g = 0; from + g < to; ++g) {
                     const double p = a[g] * b[g];
-                    s += (a[g] > kProfileFloor) & (b[g] > kProfileFloor) ? p : 0.0;
+                    s += ((a[g] > kProfileFloor) & (b[g] > kProfileFloor)) ? p : 0.0;
                 }
             }
             m_Products(r, c) = s;
