@@ -569,18 +569,10 @@ class TOFLeadingIndicesToMasses : public ::testing::TestWithParam<LeadingCase>
 {
 };
 
-} // namespace
-
-// The masses of the indices 0 .. n - 1 in one call are those of the
-// facade's DIndexToMass point by point, bit for bit, and leave the same
-// statuses: both branches of the quadratic, times below c0 (a negative
-// index offset), the HPC correction after the formula (an index offset
-// that puts the masses into its range), points without a
-// real root among points with one (0.0 and status 103 from the first of
-// them on), a timebase of 0 and an uncalibrated facade.
-TEST_P(TOFLeadingIndicesToMasses, EqualsDIndexToMassPointByPoint)
+// The case's facade: an uncalibrated one, or its TOF constants with the
+// case's timebase, index offset and HPC correction.
+CCalibrator LeadingFacade(const LeadingCase& c)
 {
-    const LeadingCase& c = GetParam();
     CCalibrator facade(2u);
     if (c.calibrated)
     {
@@ -594,6 +586,22 @@ TEST_P(TOFLeadingIndicesToMasses, EqualsDIndexToMassPointByPoint)
             imp.SetHPCData(CHPCData({0.01, 1e-5}, 0.0, 0.0, 100.0, 3000.0, true));
         }
     }
+    return facade;
+}
+
+} // namespace
+
+// The masses of the indices 0 .. n - 1 in one call are those of the
+// facade's DIndexToMass point by point, bit for bit, and leave the same
+// statuses: both branches of the quadratic, times below c0 (a negative
+// index offset), the HPC correction after the formula (an index offset
+// that puts the masses into its range), points without a
+// real root among points with one (0.0 and status 103 from the first of
+// them on), a timebase of 0 and an uncalibrated facade.
+TEST_P(TOFLeadingIndicesToMasses, EqualsDIndexToMassPointByPoint)
+{
+    const LeadingCase& c = GetParam();
+    CCalibrator facade = LeadingFacade(c);
     CCalibrator reference = facade;
     constexpr size_t kCount = 4000;
     std::vector<double> expected(kCount);
@@ -623,25 +631,8 @@ TEST_P(TOFLeadingIndicesToMasses, EqualsDIndexToMassPointByPoint)
 TEST_P(TOFLeadingIndicesToMasses, LongSpectraGiveThePointByPointMassesOnAnyThreadCount)
 {
     const LeadingCase& c = GetParam();
-    const auto make = [&c]
-    {
-        CCalibrator facade(2u);
-        if (c.calibrated)
-        {
-            CTOFCalibrationConstants cc = TOFConstants(c.c2);
-            cc.m_timebase = c.timebase;
-            facade = CCalibrator(cc);
-            auto& imp = dynamic_cast<CTOFCalibImp&>(*CCalibratorTestAccess::Imp(facade));
-            imp.SetIndexOffset(c.indexOffset);
-            if (c.hpc)
-            {
-                imp.SetHPCData(CHPCData({0.01, 1e-5}, 0.0, 0.0, 100.0, 3000.0, true));
-            }
-        }
-        return facade;
-    };
     constexpr size_t kCount = 600000;
-    CCalibrator reference = make();
+    CCalibrator reference = LeadingFacade(c);
     std::vector<double> expected(kCount);
     for (size_t i = 0; i < kCount; ++i)
     {
@@ -649,7 +640,7 @@ TEST_P(TOFLeadingIndicesToMasses, LongSpectraGiveThePointByPointMassesOnAnyThrea
     }
     for (const int threads : {1, 3, 8})
     {
-        CCalibrator facade = make();
+        CCalibrator facade = LeadingFacade(c);
         std::vector<double> masses;
         KORU::TEST::OnThreads(threads, [&] { facade.LeadingIndicesToMasses(kCount, masses); });
         ASSERT_EQ(masses.size(), kCount);
