@@ -51,26 +51,33 @@ protected:
     }
 };
 
-// The library's own filter of the type when the filter table makes that
-// class for it, else none: a step may then take that class's cheaper form,
-// while a filter class registered in its place runs through its handle.
-template <class T> std::unique_ptr<T> OwnFilterClass(uint32_t type)
+// The object that `make` creates when it is of the library's own class T,
+// else none (also when `make` throws).
+template <class T, class Make> std::unique_ptr<T> OwnClass(Make make)
 {
-    std::unique_ptr<CFilterBaseImp> imp;
+    decltype(make()) imp;
     try
     {
-        imp = CreateFilterImplementation(type);
+        imp = make();
     }
     catch (...)
     {
         return nullptr;
     }
-    const CFilterBaseImp* made = imp.get();
+    const auto* made = imp.get();
     if (made == nullptr || typeid(*made) != typeid(T))
     {
         return nullptr;
     }
     return std::unique_ptr<T>(static_cast<T*>(imp.release()));
+}
+
+// The library's own filter of the type when the filter table makes that
+// class for it, else none: a step may then take that class's cheaper form,
+// while a filter class registered in its place runs through its handle.
+template <class T> std::unique_ptr<T> OwnFilterClass(uint32_t type)
+{
+    return OwnClass<T>([type] { return CreateFilterImplementation(type); });
 }
 
 // The finder that searches the enhanced intensities: the kept one when the
@@ -80,17 +87,7 @@ template <class T> std::unique_ptr<T> OwnFilterClass(uint32_t type)
 // registered in its place runs as it is registered at each search.
 CFinder& SearchFinder(std::unique_ptr<CFinder>& kept, CFinder& fresh)
 {
-    std::unique_ptr<CFinderBaseImp> imp;
-    try
-    {
-        imp = CreateFinderImplementation(kSumPeakFinderType);
-    }
-    catch (...)
-    {
-        return fresh;
-    }
-    const CFinderBaseImp* made = imp.get();
-    if (made == nullptr || typeid(*made) != typeid(CSumPeakFinderImp))
+    if (!OwnClass<CSumPeakFinderImp>([] { return CreateFinderImplementation(kSumPeakFinderType); }))
     {
         return fresh;
     }
