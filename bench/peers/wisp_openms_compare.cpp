@@ -11,6 +11,12 @@
 // libopenms-dev); no part of the build or the tests needs it:
 //
 //     build/rel/bench/wisp_openms_compare
+//
+// Debian keeps OpenMS's generated headers (OpenMS/config.h and its
+// neighbours) under a build path of their own, which the build copies into
+// a folder it puts on the include path. A compiler run without that folder
+// gets a program that only says so.
+#if __has_include(<OpenMS/config.h>)
 #include "bench/WispWholeRunSpectrum.h"
 #include "bench/peers/OpenMsDeisotopingPeer.h"
 #include "toolbox/calibration/Calibrator.h"
@@ -96,3 +102,17 @@ int main()
                 peerMs);
     return 0;
 }
+
+#else
+
+#include <cstdio>
+
+int main()
+{
+    std::fputs("wisp_openms_compare: built without OpenMS's generated headers; configure with "
+               "-DKORU_BUILD_OPENMS_COMPARISON=ON\n",
+               stderr);
+    return 2;
+}
+
+#endif

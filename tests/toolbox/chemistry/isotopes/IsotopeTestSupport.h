@@ -3,13 +3,13 @@
 // IsoSpec fixture.
 #pragma once
 
+#include "tests/support/FixtureFolder.h"
 #include "toolbox/chemistry/AtomComposition.h"
 #include "toolbox/chemistry/PerioTab.h"
 #include "toolbox/chemistry/isotopes/IsoDist.h"
 #include "toolbox/chemistry/isotopes/IsotopeCluster.h"
 #include "toolbox/chemistry/isotopes/IsotopeClusterTree.h"
 
-#include <filesystem>
 #include <fstream>
 #include <map>
 #include <memory>
@@ -77,15 +77,15 @@ inline QOR::AtomComposition_t LabelledComposition(const std::string& formula, bo
     return composition;
 }
 
+#ifndef KORU_ISOTOPE_FIXTURES
+#define KORU_ISOTOPE_FIXTURES ""
+#endif
+
 // The folder of the isotope fixtures: the one the build names, or else
 // this header's own, where they stand beside it.
 inline std::string IsotopeFixtureFolder()
 {
-#ifdef KORU_ISOTOPE_FIXTURES
-    return KORU_ISOTOPE_FIXTURES;
-#else
-    return std::filesystem::path(__FILE__).parent_path().string();
-#endif
+    return FixtureFolder(KORU_ISOTOPE_FIXTURES, __FILE__);
 }
 
 // The rows of isospec_fixtures.txt whose first two fields are kind and name,

@@ -6,6 +6,7 @@
 // a baseline of 50 with noise of standard deviation 3, and parameters left at
 // their defaults but for the charge limit 3 (which makes the TOF spectrum
 // class 8, whose workers take the charge from the pattern match).
+#include "tests/support/FixtureFolder.h"
 #include "tests/support/IsotopeProfileFixture.h"
 
 #include "toolbox/calibration/Calibrator.h"
@@ -32,6 +33,10 @@ using namespace KORU::QOR;
 using KORU::TEST::SIsotopeProfile;
 using KORU::TEST::SIsotopeProfilePattern;
 
+#ifndef KORU_WISP_FIXTURES
+#define KORU_WISP_FIXTURES ""
+#endif
+
 namespace
 {
 
@@ -44,7 +49,7 @@ constexpr double kMassTolerance = 0.01;
 // The clusters of tof_clusters.txt, line heights in intensity units.
 std::vector<SIsotopeProfilePattern> Clusters()
 {
-    std::ifstream in(std::string(KORU_WISP_FIXTURES) + "/tof_clusters.txt");
+    std::ifstream in(KORU::TEST::FixtureFolder(KORU_WISP_FIXTURES, __FILE__) + "/tof_clusters.txt");
     std::vector<SIsotopeProfilePattern> clusters;
     std::string row;
     while (std::getline(in, row))
