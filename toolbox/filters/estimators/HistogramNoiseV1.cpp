@@ -33,30 +33,48 @@ int ScanThreads(size_t count)
     return static_cast<int>(std::clamp<int64_t>(static_cast<int64_t>(count / 131072), 1, omp_get_max_threads()));
 }
 
+// The blocks of the scan positions 1 .. end - 1.
+size_t ScanBlocksBelow(size_t end)
+{
+    return end > 1 ? ScanBlocks(end - 1) : 1;
+}
+
+// body(block, from, to) for each of the `blocks` blocks of the positions
+// 1 .. end - 1 (one block takes them all), on the caller's threads for a
+// spectrum of n points.
+template <class Body> void ForEachScanBlock(size_t blocks, size_t end, size_t n, Body&& body)
+{
+    const auto count = static_cast<int64_t>(blocks);
+#pragma omp parallel for schedule(static) if (count > 1) num_threads(ScanThreads(n))
+    for (int64_t b = 0; b < count; ++b)
+    {
+        const size_t from = 1 + static_cast<size_t>(b) * kScanBlock;
+        const size_t to = count > 1 ? std::min(end, from + kScanBlock) : end;
+        body(static_cast<size_t>(b), from, to);
+    }
+}
+
 // The smallest |y[i] - y[i-1]| over the i in 1 .. n - 1 whose x lies inside
 // (start, end), 1e300 for none. A NaN never replaces the smallest so far,
 // so the blocks' smallest ones give the one-by-one answer in any order.
 double SmallestStepInRange(const std::vector<double>& x, const std::vector<double>& y, size_t n, double start,
                            double end)
 {
-    const size_t blocks = n > 1 ? ScanBlocks(n - 1) : 1;
+    const size_t blocks = ScanBlocksBelow(n);
     std::vector<double> smallest(blocks, 1e300);
-    const auto count = static_cast<int64_t>(blocks);
-#pragma omp parallel for schedule(static) if (count > 1) num_threads(ScanThreads(n))
-    for (int64_t b = 0; b < count; ++b)
-    {
-        const size_t from = 1 + static_cast<size_t>(b) * kScanBlock;
-        const size_t to = count > 1 ? std::min(n, from + kScanBlock) : n;
-        double step = 1e300;
-        for (size_t i = from; i < to; ++i)
-        {
-            if (start < x[i] && x[i] < end)
-            {
-                step = std::min(step, std::fabs(y[i] - y[i - 1]));
-            }
-        }
-        smallest[static_cast<size_t>(b)] = step;
-    }
+    ForEachScanBlock(blocks, n, n,
+                     [&](size_t b, size_t from, size_t to)
+                     {
+                         double step = 1e300;
+                         for (size_t i = from; i < to; ++i)
+                         {
+                             if (start < x[i] && x[i] < end)
+                             {
+                                 step = std::min(step, std::fabs(y[i] - y[i - 1]));
+                             }
+                         }
+                         smallest[b] = step;
+                     });
     double step = 1e300;
     for (const double s : smallest)
     {
@@ -166,33 +184,30 @@ void CHistogramNoise::FindLocalMaxima(const std::vector<double>& x, const std::v
     // its maxima and where it met such a point, and the blocks from the
     // first that met one on are left out.
     const size_t last = n - 2; // the scan's positions are 1 .. n - 3
-    const size_t blocks = ScanBlocks(last - 1);
+    const size_t blocks = ScanBlocksBelow(last);
     std::vector<std::vector<uint64_t>> found(blocks);
     std::vector<char> stopped(blocks, 0);
-    const auto count = static_cast<int64_t>(blocks);
-#pragma omp parallel for schedule(static) if (count > 1) num_threads(ScanThreads(n))
-    for (int64_t b = 0; b < count; ++b)
-    {
-        const size_t from = 1 + static_cast<size_t>(b) * kScanBlock;
-        const size_t to = count > 1 ? std::min(last, from + kScanBlock) : last;
-        std::vector<uint64_t>& out = found[static_cast<size_t>(b)];
-        for (size_t i = from; i < to; ++i)
-        {
-            if (x[i] < start)
-            {
-                continue;
-            }
-            if (x[i] > end)
-            {
-                stopped[static_cast<size_t>(b)] = 1;
-                break;
-            }
-            if (y[i] > y[i - 1] && (y[i] > y[i + 1] || (y[i] == y[i + 1] && y[i + 1] > y[i + 2])))
-            {
-                out.push_back(i);
-            }
-        }
-    }
+    ForEachScanBlock(blocks, last, n,
+                     [&](size_t b, size_t from, size_t to)
+                     {
+                         std::vector<uint64_t>& out = found[b];
+                         for (size_t i = from; i < to; ++i)
+                         {
+                             if (x[i] < start)
+                             {
+                                 continue;
+                             }
+                             if (x[i] > end)
+                             {
+                                 stopped[b] = 1;
+                                 break;
+                             }
+                             if (y[i] > y[i - 1] && (y[i] > y[i + 1] || (y[i] == y[i + 1] && y[i + 1] > y[i + 2])))
+                             {
+                                 out.push_back(i);
+                             }
+                         }
+                     });
     size_t kept = 0;
     for (size_t b = 0; b < blocks; ++b)
     {
