@@ -48,8 +48,7 @@ void LeaveFitState(CWispWorkspace& w, const tagWispPatternChoice& choice, size_t
 // calibrator whichever thread runs it and whatever the other fits did.
 // With a copy per fit, rather than per thread, the fits' results do not
 // depend on how the fits are spread over threads. Empty when a copy cannot
-// be made (the object model's or the toolbox's exception); the fits then
-// run one after another through the transformator itself.
+// be made (the object model's or the toolbox's exception).
 std::vector<TransformatorPtr> FitTransformators(const TransformatorPtr& transformator, size_t fits)
 {
     std::vector<TransformatorPtr> copies;
@@ -80,27 +79,22 @@ std::vector<TransformatorPtr> FitTransformators(const TransformatorPtr& transfor
 // order is taken afterwards; fits past it are skipped where they have not
 // started. The workspace's pattern index and start width are left as the
 // ordered fits leave them.
-uint32_t FitPatterns(CWispWorkspace& w, const TransformatorPtr& transformator, tagWispPatternChoice choice,
+uint32_t FitPatterns(CWispWorkspace& w, const TransformatorPtr& transformator, const tagWispPatternChoice& choice,
                      std::vector<tagWispFitRecord>& fits)
 {
     const size_t n = fits.size();
-    const int team = static_cast<int>(std::min<size_t>(static_cast<size_t>(std::max(omp_get_max_threads(), 1)), n));
-    const std::vector<TransformatorPtr> copies = FitTransformators(transformator, n);
+    if (n == 0)
+    {
+        return kWispSuccess;
+    }
+    int team = static_cast<int>(std::min<size_t>(static_cast<size_t>(std::max(omp_get_max_threads(), 1)), n));
+    std::vector<TransformatorPtr> copies = FitTransformators(transformator, n);
     if (copies.empty())
     {
-        CMrqWisp fitter;
-        choice.transformator = transformator.get();
-        for (size_t i = 0; i < n; ++i)
-        {
-            LeaveFitState(w, choice, i);
-            choice.patternIndex = static_cast<uint32_t>(i);
-            const uint32_t status = fitter.WispPattern(w, choice, fits[i]);
-            if (status != kWispSuccess)
-            {
-                return status;
-            }
-        }
-        return kWispSuccess;
+        // No copies: the fits convert through the transformator itself, one
+        // after another, the first failure ending them.
+        copies.assign(n, transformator);
+        team = 1;
     }
     std::vector<SFitOutcome> outcomes(n);
     // The lowest pattern known to have failed: later ones need not run.
