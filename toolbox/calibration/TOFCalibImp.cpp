@@ -6,6 +6,7 @@
 #include "toolbox/calibration/TOFStateFields.h"
 #include "toolbox/core/CalibrationCodes.h"
 #include "toolbox/core/NumericCast.h"
+#include "toolbox/numerics/PointThreads.h"
 
 #include <omp.h>
 
@@ -478,15 +479,11 @@ void CTOFCalibImp::LeadingIndicesToMasses(size_t count, double* out)
         return refused;
     };
     // Each mass depends on its index alone, so that blocks of points on the
-    // caller's threads give the masses of one run, bit for bit; a block
-    // takes at least kPointsPerThread points, below which the start of a
-    // thread costs more than it saves. The intensity correction keeps one
-    // thread: its function is not shared between threads.
-    constexpr size_t kPointsPerThread = 131072;
-    const int threads = corrected || omp_in_parallel()
-                            ? 1
-                            : static_cast<int>(std::min<size_t>(
-                                  static_cast<size_t>(std::max(omp_get_max_threads(), 1)), count / kPointsPerThread));
+    // caller's threads give the masses of one run, bit for bit. The
+    // intensity correction keeps one thread: its function is not shared
+    // between threads.
+    const int threads =
+        corrected || omp_in_parallel() ? 1 : ThreadsForPoints(static_cast<int64_t>(count));
     bool refused = false;
     if (threads <= 1)
     {

@@ -234,7 +234,7 @@ double CEMGLine::operator()(double x) const
         value = ScaledExp({-0.5 * zz.hi, -0.5 * zz.lo}, scale * ScaledErfcOf(u));
     } else {
         double e = 2.0;
-        if (u > kErfcTwoBelow) {
+        if (!(u <= kErfcTwoBelow)) {
             e = ProfileErfc(u);
             if (!std::isfinite(e))
                 e = u <= 0.0 ? 2.0 : 0.0;

@@ -1,7 +1,7 @@
 #include "toolbox/filters/baselines/ConvexHull.h"
 
 #include "toolbox/numerics/IndexSort.h"
-#include "toolbox/numerics/ParallelCopy.h"
+#include "toolbox/numerics/PointThreads.h"
 
 #include <algorithm>
 #include <cmath>
@@ -37,16 +37,6 @@ constexpr int32_t kTaskSegment = 32768;
 size_t At(int32_t i)
 {
     return static_cast<size_t>(i);
-}
-
-// The threads a pass over `points` positions takes: the caller's count, but
-// no more than one per 2^17 positions (at least one). A thread with less to
-// do costs more in joining the team than it saves, most of all when the
-// machine's cores are busy with other work.
-int ThreadsFor(int64_t points)
-{
-    constexpr int64_t kPointsPerThread = 131072;
-    return static_cast<int>(std::clamp<int64_t>(points / kPointsPerThread, 1, omp_get_max_threads()));
 }
 
 double Slope(const std::vector<double>& ye, int32_t from, int32_t to)
@@ -275,11 +265,6 @@ void SuccessorPass(const std::vector<double>& ye, bool farthestOfEqual, int32_t 
     }
 }
 
-} // namespace
-
-namespace
-{
-
 // LowerHullSuccessorsInBlocks into the caller's arrays (every entry of next
 // is written; depth is work space).
 void SuccessorsInBlocks(const std::vector<double>& ye, bool farthestOfEqual, int32_t blocks,
@@ -375,7 +360,7 @@ void SuccessorsInBlocks(const std::vector<double>& ye, bool farthestOfEqual, int
 // positions: below that the replay's share outweighs what the threads save.
 int32_t SuccessorBlocks(size_t size)
 {
-    return ThreadsFor(static_cast<int64_t>(size));
+    return ThreadsForPoints(static_cast<int64_t>(size));
 }
 
 } // namespace
@@ -589,7 +574,7 @@ void CConvexHullConstruction::BuildHullPoints(const std::vector<double>& x, cons
         std::vector<double> y;
     };
     std::vector<SRefined> refined(edges.size());
-#pragma omp parallel if (end >= 131072) num_threads(ThreadsFor(end))
+#pragma omp parallel if (end >= 131072) num_threads(ThreadsForPoints(end))
 #pragma omp single
     for (size_t k = 0; k < edges.size(); ++k)
     {

@@ -7,7 +7,7 @@
 #include "toolbox/filters/baselines/BaseLineSupport.h"
 #include "toolbox/core/SplineNumerics.h"
 #include "toolbox/numerics/Akima.h"
-#include "toolbox/numerics/ParallelCopy.h"
+#include "toolbox/numerics/PointThreads.h"
 
 #include <algorithm>
 #include <cmath>
@@ -57,14 +57,6 @@ uint32_t SquareSmooth(const std::vector<double>& x, std::vector<double>& y, int3
     return status;
 }
 
-// The threads a pass over `points` points takes: the caller's count, but no
-// more than one per 2^17 points (at least one).
-int ThreadsFor(int64_t points)
-{
-    constexpr int64_t kPointsPerThread = 131072;
-    return static_cast<int>(std::clamp<int64_t>(points / kPointsPerThread, 1, omp_get_max_threads()));
-}
-
 // y[i] = input[i] - baseline(i), clipped at 0 when asked: the baseline is
 // the Akima interpolant of the anchors (none: 0) at x[i] for a <= i <= b + 1
 // where it is not negative, else 0. The points go in blocks over the
@@ -80,7 +72,7 @@ void SubtractAkimaBaseLine(const std::vector<double>& x, const std::vector<doubl
     const int64_t first = a;
     const int64_t last = std::min<int64_t>(int64_t{b} + 1, size - 1);
     const bool interpolate = !bx.empty();
-#pragma omp parallel for schedule(static) if (blocks >= 64) num_threads(ThreadsFor(size))
+#pragma omp parallel for schedule(static) if (blocks >= 64) num_threads(ThreadsForPoints(size))
     for (int64_t block = 0; block < blocks; ++block)
     {
         double values[kBlock];

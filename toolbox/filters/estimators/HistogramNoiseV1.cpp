@@ -1,6 +1,7 @@
 #include "toolbox/filters/estimators/HistogramNoiseV1.h"
 
 #include "toolbox/filters/estimators/HistogramNoise.h"
+#include "toolbox/numerics/PointThreads.h"
 
 #include <algorithm>
 #include <cmath>
@@ -26,12 +27,6 @@ size_t ScanBlocks(size_t count)
     return count >= kLeastParallelPoints ? (count + kScanBlock - 1) / kScanBlock : 1;
 }
 
-// The threads of a scan over `count` points: the caller's count, but no
-// more than one per 2^17 points (at least one).
-int ScanThreads(size_t count)
-{
-    return static_cast<int>(std::clamp<int64_t>(static_cast<int64_t>(count / 131072), 1, omp_get_max_threads()));
-}
 
 // The blocks of the scan positions 1 .. end - 1.
 size_t ScanBlocksBelow(size_t end)
@@ -45,7 +40,7 @@ size_t ScanBlocksBelow(size_t end)
 template <class Body> void ForEachScanBlock(size_t blocks, size_t end, size_t n, Body&& body)
 {
     const auto count = static_cast<int64_t>(blocks);
-#pragma omp parallel for schedule(static) if (count > 1) num_threads(ScanThreads(n))
+#pragma omp parallel for schedule(static) if (count > 1) num_threads(ThreadsForPoints(static_cast<int64_t>(n)))
     for (int64_t b = 0; b < count; ++b)
     {
         const size_t from = 1 + static_cast<size_t>(b) * kScanBlock;

@@ -4,6 +4,7 @@
 #include "toolbox/filters/Filter.h"
 #include "toolbox/filters/smoothing/SmoothingParameters.h"
 #include "toolbox/numerics/PeakProfiles.h"
+#include "toolbox/numerics/PointThreads.h"
 
 #include <algorithm>
 #include <cmath>
@@ -33,15 +34,6 @@ struct CAutoCorrSetUp
     // widths are written.
     std::unique_ptr<size_t[]> hw;
 };
-
-// The threads a sweep over `points` points takes: the caller's count, but
-// no more than one per 2^17 points (at least one). A thread with less costs
-// more in joining the team than it saves.
-int ThreadsFor(size_t points)
-{
-    constexpr size_t kPointsPerThread = 131072;
-    return static_cast<int>(std::clamp<size_t>(points / kPointsPerThread, 1, static_cast<size_t>(omp_get_max_threads())));
-}
 
 // mn - |mn| of the smallest value and its sign; y is lowered by it.
 void RemoveOffset(std::vector<double>& y, double& offset, double& sign)
@@ -73,7 +65,7 @@ uint32_t PrepareWidths(const CAutoCorrParameter& p, size_t n, CAutoCorrSetUp& se
     setUp.hw = std::make_unique_for_overwrite<size_t[]>(n);
     size_t* hw = setUp.hw.get();
     const auto count = static_cast<int64_t>(n);
-    const int threads = ThreadsFor(n);
+    const int threads = ThreadsForPoints(count);
     if (width >= 1)
     {
 #pragma omp parallel for schedule(static) if (threads > 1) num_threads(threads)
@@ -255,7 +247,7 @@ void CAutoCorrImpRev2::Filter(const std::vector<double>*, std::vector<double>* y
     const double mn = *std::min_element(y->begin(), y->end());
     const double offset = mn - std::fabs(mn);
     const auto count = static_cast<int64_t>(n);
-    const int sweepThreads = ThreadsFor(n);
+    const int sweepThreads = ThreadsForPoints(count);
     std::unique_ptr<double[]> copy = std::make_unique_for_overwrite<double[]>(n);
     double* o = copy.get();
     // The data lowered by the offset, and the first pass's copy of them.
@@ -282,9 +274,7 @@ void CAutoCorrImpRev2::Filter(const std::vector<double>*, std::vector<double>* y
             for (int64_t k = 0; k < count; ++k)
                 o[k] = data[k];
         }
-        // No more than one thread per 2^17 points: a thread with less
-        // costs more in joining the team than it saves.
-        const int threads = static_cast<int>(std::clamp<int64_t>((last - first) / 131072, 1, omp_get_max_threads()));
+        const int threads = ThreadsForPoints(last - first);
 #pragma omp parallel for schedule(static) if (last - first >= 131072) num_threads(threads)
         for (int64_t k = first; k < last; ++k)
         {

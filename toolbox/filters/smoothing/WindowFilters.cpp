@@ -3,7 +3,7 @@
 #include "toolbox/calibration/Calibrator.h"
 #include "toolbox/filters/smoothing/SmoothingParameters.h"
 #include "toolbox/functions/FixedElementFunction.h"
-#include "toolbox/numerics/ParallelCopy.h"
+#include "toolbox/numerics/PointThreads.h"
 
 #include <algorithm>
 #include <cmath>
@@ -119,7 +119,7 @@ void GaussConvolve(const std::vector<double>& kernel, int64_t h, int64_t reach, 
     // thread per 2^17 points, whose team would wait on more threads than
     // pay for themselves when the cores are busy.
     const int64_t blocks = (end - first + kBlock - 1) / kBlock;
-    const int threads = static_cast<int>(std::clamp<int64_t>((end - first) / 131072, 1, omp_get_max_threads()));
+    const int threads = ThreadsForPoints(end - first);
 #pragma omp parallel for schedule(static) if (blocks >= 16) num_threads(threads)
     for (int64_t block = 0; block < blocks; ++block)
     {
@@ -336,8 +336,7 @@ void CSquareSmoothImp::Filter(const std::vector<double>*, std::vector<double>* y
         // threads, every point gets the same value as on one. A few taps a
         // point are little work: no more than one thread per 2^17 points.
         const int64_t blocks = (innerEnd - inner + kBlock - 1) / kBlock;
-        const int threads =
-            static_cast<int>(std::clamp<int64_t>((innerEnd - inner) / 131072, 1, omp_get_max_threads()));
+        const int threads = ThreadsForPoints(innerEnd - inner);
 #pragma omp parallel for schedule(static) if (blocks >= 64) num_threads(threads)
         for (int64_t block = 0; block < blocks; ++block)
         {

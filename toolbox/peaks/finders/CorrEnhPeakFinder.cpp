@@ -8,7 +8,7 @@
 #include "toolbox/filters/baselines/ConvexHullVersions.h"
 #include "toolbox/filters/smoothing/SmoothingParameters.h"
 #include "toolbox/filters/smoothing/WindowFilters.h"
-#include "toolbox/numerics/ParallelCopy.h"
+#include "toolbox/numerics/PointThreads.h"
 #include "toolbox/peaks/finders/Finder.h"
 #include "toolbox/peaks/finders/FinderFactory.h"
 #include "toolbox/peaks/finders/NearestPeak.h"

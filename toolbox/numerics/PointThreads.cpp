@@ -1,18 +1,22 @@
-#include "toolbox/numerics/ParallelCopy.h"
+#include "toolbox/numerics/PointThreads.h"
 
 #include <algorithm>
-#include <cstdint>
 
 #include <omp.h>
 
 namespace KORU::QOR
 {
 
+int ThreadsForPoints(int64_t points)
+{
+    constexpr int64_t kPointsPerThread = 131072;
+    return static_cast<int>(std::clamp<int64_t>(points / kPointsPerThread, 1, omp_get_max_threads()));
+}
+
 void CopyOnThreads(const double* from, size_t count, double* to)
 {
-    constexpr int64_t kValuesPerThread = 131072;
     const auto size = static_cast<int64_t>(count);
-    const int threads = static_cast<int>(std::clamp<int64_t>(size / kValuesPerThread, 1, omp_get_max_threads()));
+    const int threads = ThreadsForPoints(size);
     if (threads <= 1)
     {
         std::copy(from, from + count, to);
