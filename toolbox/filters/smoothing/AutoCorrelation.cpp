@@ -35,11 +35,18 @@ struct CAutoCorrSetUp
     std::unique_ptr<size_t[]> hw;
 };
 
-// mn - |mn| of the smallest value and its sign; y is lowered by it.
-void RemoveOffset(std::vector<double>& y, double& offset, double& sign)
+// mn - |mn| of the smallest value mn of y (not empty): 0 unless mn is
+// negative, then 2 mn.
+double OffsetOf(const std::vector<double>& y)
 {
     const double mn = *std::min_element(y.begin(), y.end());
-    offset = mn - std::fabs(mn);
+    return mn - std::fabs(mn);
+}
+
+// The offset of y and its sign; y is lowered by it.
+void RemoveOffset(std::vector<double>& y, double& offset, double& sign)
+{
+    offset = OffsetOf(y);
     sign = offset >= 0.0 ? 1.0 : -1.0;
     for (double& v : y)
         v -= offset;
@@ -244,8 +251,7 @@ void CAutoCorrImpRev2::Filter(const std::vector<double>*, std::vector<double>* y
     const size_t n = y->size();
     double* data = y->data();
     const size_t* hw = setUp.hw.get();
-    const double mn = *std::min_element(y->begin(), y->end());
-    const double offset = mn - std::fabs(mn);
+    const double offset = OffsetOf(*y);
     const auto count = static_cast<int64_t>(n);
     const int sweepThreads = ThreadsForPoints(count);
     std::unique_ptr<double[]> copy = std::make_unique_for_overwrite<double[]>(n);
