@@ -9,6 +9,7 @@
 #include "toolbox/calibration/MassAxisFilterSlot.h"
 #include "toolbox/calibration/PSDCalibrationConstants.h"
 #include "toolbox/calibration/TOFCalibrationConstants.h"
+#include "toolbox/core/CalibrationCodes.h"
 #include "toolbox/core/QORException.h"
 
 #include <cmath>
@@ -64,6 +65,35 @@ CTOFCalibrationConstants TOF(double delay, double timebase, double c0, double c1
 bool BelowIndexZero(double d, double delay)
 {
     return !std::isfinite(d) || (d < 0.0 && -d > delay + 1.0);
+}
+
+// A fit to a window far from m = 0 puts the time of m = 0 (c0) many
+// indices before the first point, further than the TOF constants allow
+// (|c0| <= c1). The fit fixes only the difference of c0 and the delay
+// (raw = delay + timebase * index = c0 + ...): when the fit was refused for
+// its constants, its offset moves into the delay (delay - c0, c0 = 0, c1
+// and c2 as fitted), which keeps the fitted relation of index and mass. A
+// second fit from that delay would give the same in exact arithmetic, but
+// its own rounding would leave a c0 that on a narrow window of many points
+// comes near the small c1 of such a window. True when the moved constants
+// are valid.
+bool MoveOffsetIntoDelay(CCalibrator& facade)
+{
+    if (facade.GetCalibrationError() != CalibrationStatus::kInvalidConstants)
+    {
+        return false;
+    }
+    CTOFCalibrationConstants fitted;
+    facade.GetCalibConstants(fitted);
+    if (!std::isfinite(fitted.c0) || !std::isfinite(fitted.delay) || !(fitted.c1 > 0.0) ||
+        !(std::fabs(fitted.c0) > fitted.c1))
+    {
+        return false;
+    }
+    fitted.delay -= fitted.c0;
+    fitted.c0 = 0.0;
+    facade.SetCalibConstants(fitted);
+    return facade.GetCalibrationError() == CalibrationStatus::kSuccess;
 }
 
 FacadePtr PSDFacadeOf(const std::vector<unsigned char>& bytes, CPSDCalibrationConstants& constants)
@@ -136,12 +166,14 @@ ICalibSerialization* CalibSerializationFactory::CreateFromMassAxis(std::vector<d
     CTOFCalibrationConstants constants = TOF(0.0, 1.0, 0.0, 1.0, 0.0);
     auto facade = std::make_unique<CCalibrator>(1u);
     facade->SetCalibConstants(constants);
-    if (!facade->Calibrate(indices, x, 2))
+    if (!facade->Calibrate(indices, x, 2) && !MoveOffsetIntoDelay(*facade))
     {
         return nullptr;
     }
+    // The first fit started from delay 0, and a delay that took up its
+    // offset moves no index: the first axis value may lie 1 below index 0.
     double d = facade->MassToDIndex(x[0]);
-    if (BelowIndexZero(d, constants.delay))
+    if (BelowIndexZero(d, 0.0))
     {
         if (!(std::fabs(d) < static_cast<double>(std::numeric_limits<int32_t>::max() - 2)))
         {
@@ -156,8 +188,12 @@ ICalibSerialization* CalibSerializationFactory::CreateFromMassAxis(std::vector<d
             return nullptr;
         }
     }
+    // The grid is the calibration's own index grid from the first kept
+    // point: a spectrum of another length is not the caller's spectrum on
+    // its own axis, and is not handed back.
+    const size_t kept = x.size();
     const MassAxisFilterStep step = GetMassAxisFilterStep();
-    if (step == nullptr || !step(*facade, x, y))
+    if (step == nullptr || !step(*facade, x, y) || x.size() != kept || y.size() != kept)
     {
         return nullptr;
     }

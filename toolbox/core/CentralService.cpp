@@ -54,34 +54,84 @@ public:
         {
             return CODES::kTooFewValues;
         }
-        // Normal equations | s0 s1 s2 | |a0|   | t0 |
-        //                  | s1 s2 s3 | |a1| = | t1 |
-        //                  | s2 s3 s4 | |a2|   | t2 |
-        double s0 = 0.0, s1 = 0.0, s2 = 0.0, s3 = 0.0, s4 = 0.0, t0 = 0.0, t1 = 0.0, t2 = 0.0;
-        for (size_t i = 0; i < x.size(); ++i)
+        // The normal equations are set up in u = (x - xm) / xs, with xm the
+        // mean and xs the largest distance from it, and in y less its mean:
+        // over raw x the sums up to x^4 of a narrow window far from 0 agree
+        // in nearly all their digits and the elimination loses them all,
+        // whereas in u the system is well conditioned wherever the points
+        // spread over their window.
+        const size_t n = x.size();
+        double xm = 0.0, ym = 0.0;
+        for (size_t i = 0; i < n; ++i)
         {
-            const double xi = x[i];
-            const double x2 = xi * xi;
-            s0 += 1.0;
-            s1 += xi;
-            s2 += x2;
-            s3 += x2 * xi;
-            s4 += x2 * x2;
-            t0 += y[i];
-            t1 += xi * y[i];
-            t2 += x2 * y[i];
+            xm += x[i];
+            ym += y[i];
         }
-        const double det = s0 * (s2 * s4 - s3 * s3) - s1 * (s1 * s4 - s3 * s2) + s2 * (s1 * s3 - s2 * s2);
+        xm /= static_cast<double>(n);
+        ym /= static_cast<double>(n);
+        double xs = 0.0;
+        for (size_t i = 0; i < n; ++i)
+        {
+            xs = std::max(xs, std::fabs(x[i] - xm));
+        }
+        // All x at one value, or an x that is not finite: no parabola.
+        if (!(xs > 0.0) || !std::isfinite(xs) || !std::isfinite(xm))
+        {
+            return CODES::kSingularSystem;
+        }
+        // Normal equations | s0 s1 s2 | |b0|   | t0 |
+        //                  | s1 s2 s3 | |b1| = | t1 |
+        //                  | s2 s3 s4 | |b2|   | t2 |
+        // for y - ym = b0 + b1 u + b2 u^2.
+        double s0 = 0.0, s1 = 0.0, s2 = 0.0, s3 = 0.0, s4 = 0.0;
+        for (size_t i = 0; i < n; ++i)
+        {
+            const double u = (x[i] - xm) / xs;
+            const double u2 = u * u;
+            s0 += 1.0;
+            s1 += u;
+            s2 += u2;
+            s3 += u2 * u;
+            s4 += u2 * u2;
+        }
+        const double m00 = s2 * s4 - s3 * s3;
+        const double m01 = s1 * s4 - s3 * s2;
+        const double m02 = s1 * s3 - s2 * s2;
+        const double det = s0 * m00 - s1 * m01 + s2 * m02;
         if (det == 0.0 || !std::isfinite(det))
         {
             return CODES::kSingularSystem;
         }
-        const double d0 = t0 * (s2 * s4 - s3 * s3) - s1 * (t1 * s4 - s3 * t2) + s2 * (t1 * s3 - s2 * t2);
-        const double d1 = s0 * (t1 * s4 - t2 * s3) - t0 * (s1 * s4 - s3 * s2) + s2 * (s1 * t2 - t1 * s2);
-        const double d2 = s0 * (s2 * t2 - s3 * t1) - s1 * (s1 * t2 - t1 * s2) + t0 * (s1 * s3 - s2 * s2);
-        a0 = d0 / det;
-        a1 = d1 / det;
-        a2 = d2 / det;
+        // The right-hand sides of the values less the parabola so far, and
+        // the parabola moved by their solution. The second pass solves for
+        // the residuals of the first, whose sums are small and carry few
+        // rounding errors: over many points the rounding of the first
+        // pass's sums, not the data, would otherwise decide the last digits.
+        double b0 = 0.0, b1 = 0.0, b2 = 0.0;
+        for (int pass = 0; pass < 2; ++pass)
+        {
+            double t0 = 0.0, t1 = 0.0, t2 = 0.0;
+            for (size_t i = 0; i < n; ++i)
+            {
+                const double u = (x[i] - xm) / xs;
+                const double v = (y[i] - ym) - (b0 + (b1 + b2 * u) * u);
+                t0 += v;
+                t1 += u * v;
+                t2 += u * u * v;
+            }
+            const double d0 = t0 * m00 - s1 * (t1 * s4 - s3 * t2) + s2 * (t1 * s3 - s2 * t2);
+            const double d1 = s0 * (t1 * s4 - t2 * s3) - t0 * m01 + s2 * (s1 * t2 - t1 * s2);
+            const double d2 = s0 * (s2 * t2 - s3 * t1) - s1 * (s1 * t2 - t1 * s2) + t0 * m02;
+            b0 += d0 / det;
+            b1 += d1 / det;
+            b2 += d2 / det;
+        }
+        // Back to x: with r = xm / xs,
+        // y = ym + b0 - b1 r + b2 r^2 + (b1 - 2 b2 r) x / xs + b2 x^2 / xs^2.
+        const double r = xm / xs;
+        a2 = b2 / xs / xs;
+        a1 = (b1 - 2.0 * b2 * r) / xs;
+        a0 = ym + (b0 - (b1 - b2 * r) * r);
         return CODES::kSuccess;
     }
 

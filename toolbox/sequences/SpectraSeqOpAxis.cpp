@@ -69,8 +69,12 @@ bool CSpectraSeqOpImp::ExtendAxis(double low, double high)
     double k = std::trunc(axis.MassToDIndex(top) + 0.5);
     if (IsIndex(k))
     {
+        // A point beyond the nearest index only when the upper mass lies
+        // above that index's mass by more than rounding: 1e-8, or 1e-9 of
+        // the mass for the large masses, at which a calibration fitted to
+        // a measured axis reproduces its last point only to about that.
         const double mass = axis.IndexToMass(static_cast<int32_t>(k));
-        if (high > mass && std::fabs(high - mass) > 1e-8)
+        if (high > mass && std::fabs(high - mass) > std::max(1e-8, 1e-9 * std::fabs(high)))
         {
             k += 1.0;
         }

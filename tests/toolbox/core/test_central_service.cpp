@@ -69,6 +69,32 @@ TEST(CentralServiceFitQuadratic, RecoversAnExactParabolaAndRefuses)
     }
 }
 
+// A narrow window far from x = 0 (the root masses of a time-of-flight
+// spectrum from 600 to 605): the sums up to x^4 agree in nearly all their
+// digits, yet the fit must still find the line that the points lie on.
+TEST(CentralServiceFitQuadratic, FindsTheLineOfANarrowWindowFarFromZero)
+{
+    CCentralService service;
+    const double first = std::sqrt(600.0);
+    const double step = (std::sqrt(605.0) - first) / 1999.0;
+    std::vector<double> x(2000);
+    std::vector<double> y(2000);
+    for (size_t i = 0; i < x.size(); ++i)
+    {
+        x[i] = first + step * static_cast<double>(i);
+        y[i] = static_cast<double>(i);
+    }
+    double a0 = 0.0, a1 = 0.0, a2 = 0.0;
+    ASSERT_EQ(service.FitQuadratic(x, y, a0, a1, a2), 1u);
+    EXPECT_NEAR(a2, 0.0, 1e-6);
+    EXPECT_NEAR(a1 * step, 1.0, 1e-9);
+    EXPECT_NEAR(a0, -first / step, 1e-9 * first / step);
+    for (size_t i = 0; i < x.size(); i += 111)
+    {
+        EXPECT_NEAR(a0 + (a1 + a2 * x[i]) * x[i], y[i], 1e-6) << i;
+    }
+}
+
 // This program links the toolbox foundation alone: the numerics library,
 // which fills the polynomial-fit slot as it loads, is not there. The member
 // reports no status, so the missing fit is raised rather than handed out as

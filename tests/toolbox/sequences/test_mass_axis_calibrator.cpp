@@ -9,8 +9,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
+#include <random>
 
 namespace KORU::TEST::SEQUENCES
 {
@@ -59,6 +61,136 @@ protected:
         }
     }
 };
+
+// An exact time-of-flight axis m = (a + b i)^2 from low to high, with a
+// smooth intensity pattern on it.
+void ExactTOFAxis(size_t n, double low, double high, Values& axis, Values& intensities)
+{
+    const double a = std::sqrt(low);
+    const double b = (std::sqrt(high) - a) / static_cast<double>(n - 1);
+    axis.resize(n);
+    intensities.resize(n);
+    for (size_t i = 0; i < n; ++i)
+    {
+        const double r = a + b * static_cast<double>(i);
+        axis[i] = r * r;
+        intensities[i] = 100.0 + 60.0 * std::sin(0.003 * static_cast<double>(i)) +
+                         20.0 * std::cos(0.0007 * static_cast<double>(i));
+    }
+}
+
+// The facade maps index i to the original axis value i within 1e-9
+// relative, and the spectrum handed back is the original one point for
+// point: the same count, the masses within 1e-9 relative and the
+// intensities within 1e-6 of the largest.
+void ExpectTheSpectrumBackPointForPoint(ICalibSerialization* facade, const Values& original,
+                                        const Values& originalY, const Values& axis, const Values& intensities)
+{
+    auto* calibrator = dynamic_cast<CCalibrator*>(facade);
+    ASSERT_NE(calibrator, nullptr);
+    EXPECT_EQ(calibrator->GetCalibrationMode(), 1u);
+    ASSERT_EQ(axis.size(), original.size());
+    ASSERT_EQ(intensities.size(), original.size());
+    Values facadeMasses;
+    calibrator->LeadingIndicesToMasses(original.size(), facadeMasses);
+    ASSERT_EQ(facadeMasses.size(), original.size());
+    double largest = 0.0;
+    for (const double y : originalY)
+    {
+        largest = std::max(largest, std::fabs(y));
+    }
+    size_t reported = 0;
+    for (size_t i = 0; i < original.size() && reported < 5; ++i)
+    {
+        const double tolerance = 1e-9 * original[i];
+        const bool good = std::fabs(facadeMasses[i] - original[i]) <= tolerance &&
+                          std::fabs(axis[i] - original[i]) <= tolerance &&
+                          std::fabs(intensities[i] - originalY[i]) <= 1e-6 * largest;
+        if (!good)
+        {
+            ++reported;
+            ADD_FAILURE() << "point " << i << ": axis " << original[i] << ", facade " << facadeMasses[i]
+                          << ", handed back " << axis[i] << " with " << intensities[i] << " for "
+                          << originalY[i];
+        }
+    }
+}
+
+TEST_F(MassAxisCalibrator, AnExactTimeOfFlightAxisComesBackPointForPoint)
+{
+    struct Case
+    {
+        size_t points;
+        double low;
+        double high;
+    };
+    const Case cases[] = {
+        {2000, 600.0, 1400.0},    {20000, 600.0, 1400.0},   {42000, 600.0, 1400.0},
+        {45000, 600.0, 1400.0},   {65536, 600.0, 1400.0},   {200000, 100.0, 1400.0},
+        {400000, 100.0, 3000.0},  {200000, 0.001, 1400.0},  {300000, 0.001, 1400.0},
+        {2000, 600.0, 605.0},     {1000, 600.0, 602.0},     {1000, 0.001, 3000.0},
+        {1000000, 100.0, 100.3},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(::testing::Message() << c.points << " points from " << c.low << " to " << c.high);
+        Values axis;
+        Values intensities;
+        ExactTOFAxis(c.points, c.low, c.high, axis, intensities);
+        const Values original = axis;
+        const Values originalY = intensities;
+        const Facade facade = Create(axis, intensities);
+        EXPECT_TRUE(facade);
+        if (facade)
+        {
+            ExpectTheSpectrumBackPointForPoint(facade.get(), original, originalY, axis, intensities);
+        }
+    }
+}
+
+// An axis with noise in its last digits (a few parts in 1e10, as a text
+// export with six decimals has it; the last point among those moved up):
+// the fit is no longer exact, the facade still maps each index to its own
+// point and the spectrum comes back point for point, without a grid point
+// beyond the last one.
+TEST_F(MassAxisCalibrator, AnAxisWithNoiseInItsLastDigitsComesBackPointForPoint)
+{
+    Values axis;
+    Values intensities;
+    ExactTOFAxis(20000, 600.0, 1400.0, axis, intensities);
+    std::mt19937 random(11);
+    std::uniform_real_distribution<double> noise(-3e-10, 3e-10);
+    for (double& m : axis)
+    {
+        m *= 1.0 + noise(random);
+    }
+    axis.back() *= 1.0 + 3e-10;
+    const Values original = axis;
+    const Values originalY = intensities;
+    const Facade facade = Create(axis, intensities);
+    ASSERT_TRUE(facade);
+    ExpectTheSpectrumBackPointForPoint(facade.get(), original, originalY, axis, intensities);
+}
+
+// A linear axis m = 600 + 0.01 i is a TOF relation too: with p1 =
+// sqrt(1e12 / c1) near 0 the time law t = c0 + p1 sqrt(m) + c2 m is the
+// line t = c0 + c2 m (c2 = 100, one index per 0.01), the huge c1 passes
+// the constants' rules, and the spectrum comes back point for point.
+TEST_F(MassAxisCalibrator, ALinearAxisComesBackPointForPoint)
+{
+    Values axis(2000);
+    Values intensities(2000);
+    for (size_t i = 0; i < axis.size(); ++i)
+    {
+        axis[i] = 600.0 + 0.01 * static_cast<double>(i);
+        intensities[i] = 100.0 + 60.0 * std::sin(0.003 * static_cast<double>(i));
+    }
+    const Values original = axis;
+    const Values originalY = intensities;
+    const Facade facade = Create(axis, intensities);
+    ASSERT_TRUE(facade);
+    ExpectTheSpectrumBackPointForPoint(facade.get(), original, originalY, axis, intensities);
+}
 
 TEST_F(MassAxisCalibrator, AnAxisOfATOFCalibrationGivesAFacadeWhoseIndexIIsAxisI)
 {
@@ -120,11 +252,20 @@ TEST_F(MassAxisCalibrator, WithoutAFitTheStepOrTheIntensitiesNothingIsMadeAndNot
         y.clear();
         return false;
     };
+    // A step that reports success with a spectrum of another length: not
+    // the caller's spectrum on its own axis.
+    const MassAxisFilterStep longer = [](CCalibrator&, std::vector<double>& x, std::vector<double>& y)
+    {
+        x.push_back(x.back() + 1.0);
+        y.push_back(0.0);
+        return true;
+    };
     const std::vector<Case> cases = {
         {"no positive axis value", {0.0, -1.0}, {1.0, 2.0}, &PutOntoCalibrationGrid},
         {"fewer intensities than axis values", tofAxis, Values(tofY.begin(), tofY.end() - 1), &PutOntoCalibrationGrid},
         {"no grid step in the slot", tofAxis, tofY, nullptr},
         {"a failing grid step", tofAxis, tofY, failing},
+        {"a grid step that hands back another length", tofAxis, tofY, longer},
     };
     for (const Case& c : cases)
     {
