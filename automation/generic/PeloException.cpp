@@ -13,7 +13,8 @@ namespace
 
 // A content exception says that a file does not meet its format: the
 // analysis is damaged, unless the code says that it is still being
-// acquired or that a compressor is not at hand.
+// acquired, that a compressor is not at hand or that a compression plug-in
+// failed.
 int32_t ContentCode(uint32_t code)
 {
     switch (code)
@@ -23,6 +24,8 @@ int32_t ContentCode(uint32_t code)
         return CodeWrongVersion;
     case 131:
         return CodeForeignCompanion;
+    case 1793: // a compression plug-in failed
+    case 1799:
     case 1537: // reading timed out while the analysis is being written
     case 1796: // an acquisition is still running
     case 1797: // no standard compressor
@@ -61,11 +64,6 @@ void TranslateDataAccessException()
     try
     {
         throw;
-    }
-    catch (const KORU::OMRA::COMRACompressionException&)
-    {
-        // A compression plug-in that fails is no damage of the analysis.
-        throw PELOContentsException(CodeGeneral);
     }
     catch (const KORU::OMRA::COMRAContentException& e)
     {

@@ -72,9 +72,9 @@ public:
 // an exception of this layer, keeping its code and the damaged file it
 // names:
 //   content exceptions (and their derived classes) -> PELOContentsException
-//     with 21 for 8 and 304, 22 for 131, 2 for a compression failure and
-//     for the codes that say an acquisition is still running or a
-//     compressor is not at hand (1537, 1796, 1797, 1798), else 17 (the
+//     with 21 for 8 and 304, 22 for 131, 2 for the codes that say an
+//     acquisition is still running, a compressor is not at hand or a
+//     compression plug-in failed (1537, 1793, 1796 to 1799), else 17 (the
 //     content is damaged: 7 and 133, a truncated block, unreadable heads);
 //   file exceptions -> PELOFileException with 257 for 120, 259 for 128 and
 //     129, 17 for 98 (a calibration file that cannot be read), else 2;
