@@ -72,10 +72,12 @@ TEST_F(OpenErrors, EachFailureSaysWhatIsWrongWithWhichFile)
     const OpenCase cases[] = {
         {"QelIntact", "qel", intact, "", ""},
         {"QelCutTo16", "qel", cutTo("analysis.qel", 16), "", "The analysis file {}/analysis.qel is corrupt."},
-        {"QelCutTo4096", "qel", cutTo("analysis.qel", 4096), "", "The analysis file {}/analysis.qel is corrupt."},
+        {"QelCutTo4096", "qel", cutTo("analysis.qel", 4096), "",
+         "The analysis file {}/analysis.qel is corrupt."},
         {"QelCutTo24576", "qel", cutTo("analysis.qel", 24576), "",
          "The analysis file {}/analysis.qel is corrupt."},
-        {"CalibrationFileCut", "qel", cutTo("calib.bin", 5), "", "The analysis file {}/calib.bin is corrupt."},
+        {"CalibrationFileCut", "qel", cutTo("calib.bin", 5), "",
+         "The analysis file {}/calib.bin is corrupt."},
         {"IndexCompanionCut", "qel", cutTo("analysis.qel_idx", 5), "",
          "The analysis file {}/analysis.qel_idx is corrupt."},
         {"QuickInformationCompanionCut", "qel", cutTo("analysis.qel_xtr", 5), "",
@@ -92,8 +94,9 @@ TEST_F(OpenErrors, EachFailureSaysWhatIsWrongWithWhichFile)
              Cut(file, std::filesystem::file_size(file) / 2);
          },
          "", "The analysis file {}/analysis.kez is corrupt."},
-        {"KezBadSignature", "kez", [](const std::string& folder) { Overwrite(folder + "/analysis.kez", 0, 't'); },
-         "", "The analysis file {}/analysis.kez is corrupt."},
+        {"KezBadSignature", "kez",
+         [](const std::string& folder) { Overwrite(folder + "/analysis.kez", 0, 't'); }, "",
+         "The analysis file {}/analysis.kez is corrupt."},
         {"PathNamesTheKezFile", "kez", intact, "analysis.kez",
          "The analysis {}/analysis.kez is a file, not an analysis folder."},
     };
