@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <exception>
 #include <string>
+#include <utility>
 
 namespace KORU::DRL::GENERIC
 {
@@ -67,13 +68,22 @@ private:
     std::string m_FileName;
 };
 
-// Contents of files that do not meet their format.
+// Contents of files that do not meet their format. A thrower that knows
+// which file of the analysis holds the damaged content names it, so that the
+// client is told which file is corrupt.
 class COMRAContentException : public COMRABaseException
 {
 public:
     using COMRABaseException::COMRABaseException;
     ~COMRAContentException() override = default;
     [[noreturn]] void Raise() const override;
+
+    void SetFileName(std::string fileName) { m_FileName = std::move(fileName); }
+    // Empty when the thrower named no file.
+    const std::string& GetFileName() const { return m_FileName; }
+
+private:
+    std::string m_FileName;
 };
 
 // A foundation failure passed on by a format implementation.

@@ -2,8 +2,10 @@
 
 #include "automation/generic/PeloException.h"
 #include "dataaccess/CreatorRegistry.h"
+#include "dataaccess/PathStatus.h"
 
 #include <array>
+#include <cctype>
 #include <exception>
 #include <utility>
 
@@ -13,15 +15,18 @@ namespace KORU::HALBERDACCESS
 namespace
 {
 
-constexpr std::array<const char*, 8> MessageTable = {
+// The texts that join the folder and "analysis.kez" join them with this
+// platform's path separator.
+constexpr std::array<const char*, 9> MessageTable = {
     "The analysis %1 does not exist.",
-    "The analysis file %1\\analysis.kez is corrupt.",
-    "The analysis file %1\\analysis.kez seems to be corrupt.",
+    "The analysis file %1/analysis.kez is corrupt.",
+    "The analysis file %1/analysis.kez seems to be corrupt.",
     "Something unexpected happened.",
     "Error while copying vector data: %1",
     "The analysis contains unexpected ETD information.",
     "The folder %1 holds no analysis of a known kind.",
     "The analysis file %1 is corrupt.",
+    "The analysis %1 is a file, not an analysis folder.",
 };
 
 // The path of a file in the analysis folder, with the separator the folder's
@@ -41,11 +46,36 @@ std::string InFolder(const std::string& folder, const char* name)
     return folder + (backslashes ? "\\" : "/") + name;
 }
 
-// A corrupt analysis: a QEL analysis names its "analysis.qel", a TORVE
-// folder tree the folder itself; a KEZ analysis, and an analysis whose kind
-// is no longer known, keep the table's own text, which names the
-// "analysis.kez".
-[[noreturn]] void ThrowCorrupt(const std::string& functionName, const std::string& path)
+bool NamesKezFile(const std::string& fileName)
+{
+    static constexpr char KezName[] = "analysis.kez";
+    static constexpr std::string::size_type KezLength = sizeof(KezName) - 1;
+    if (fileName.size() < KezLength)
+    {
+        return false;
+    }
+    const std::string::size_type start = fileName.size() - KezLength;
+    if (start > 0 && fileName[start - 1] != '/' && fileName[start - 1] != '\\')
+    {
+        return false;
+    }
+    for (std::string::size_type i = 0; i < KezLength; ++i)
+    {
+        if (std::tolower(static_cast<unsigned char>(fileName[start + i])) != KezName[i])
+        {
+            return false;
+        }
+    }
+    return true;
+}
+
+// A corrupt analysis. The file that the reader found damaged is named when
+// the reader named one; otherwise a QEL analysis names its "analysis.qel", a
+// TORVE folder tree the folder itself. A KEZ analysis whose "analysis.kez" is
+// damaged, and an analysis whose kind is no longer known, keep the table's
+// own text, which names the "analysis.kez".
+[[noreturn]] void ThrowCorrupt(const std::string& functionName, const std::string& path,
+                               const std::string& damagedFile)
 {
     int32_t kind = KORU::OMRA::AnalysisTypeUnknown;
     try
@@ -55,6 +85,10 @@ std::string InFolder(const std::string& folder, const char* name)
     catch (...)
     {
         // The kind is not known: the table's own text.
+    }
+    if (!damagedFile.empty() && !(kind == KORU::OMRA::AnalysisTypeKez && NamesKezFile(damagedFile)))
+    {
+        throw SIVAAnalysisCorruptException(MessageFileCorrupt, functionName, damagedFile);
     }
     if (kind == KORU::OMRA::AnalysisTypeQel)
     {
@@ -113,11 +147,15 @@ void TranslateException(const std::string& functionName, const std::string& path
         const int32_t code = e.GetCode();
         if (code >= 17 && code <= 21)
         {
-            ThrowCorrupt(functionName, path);
+            ThrowCorrupt(functionName, path, e.GetFileName());
         }
         if (code == 23)
         {
             throw SIVAAnalysisCorruptException(MessageUnexpectedEtd, functionName, path);
+        }
+        if (code == PELO::CodeNoAnalysis && KORU::OMRA::StdFileHelper::IsFile(path))
+        {
+            throw SIVANoAnalysisException(MessageNotAFolder, functionName, path);
         }
         if (code >= 257 && code <= 259)
         {

@@ -18,9 +18,10 @@ enum SIVAMessageCode : uint32_t
 {
     // "The analysis %1 does not exist."
     MessageNoAnalysis = 0,
-    // "The analysis file %1\analysis.kez is corrupt."
+    // "The analysis file %1/analysis.kez is corrupt." (the folder and the
+    // file name joined with this platform's separator)
     MessageAnalysisCorrupt = 1,
-    // "The analysis file %1\analysis.kez seems to be corrupt."
+    // "The analysis file %1/analysis.kez seems to be corrupt."
     MessageAnalysisSeemsCorrupt = 2,
     // "Something unexpected happened."
     MessageUnexpected = 3,
@@ -32,8 +33,13 @@ enum SIVAMessageCode : uint32_t
     // or one whose entries make no known analysis kind)
     MessageUnknownKind = 6,
     // "The analysis file %1 is corrupt.", with the path of the corrupt file
-    // (a corrupt QEL or TORVE analysis; a KEZ analysis keeps code 1)
-    MessageFileCorrupt = 7
+    // (the damaged file that the reader named, else the "analysis.qel" of a
+    // QEL analysis or the folder of a TORVE analysis; a damaged
+    // "analysis.kez" keeps code 1)
+    MessageFileCorrupt = 7,
+    // "The analysis %1 is a file, not an analysis folder." (the path names
+    // an existing file)
+    MessageNotAFolder = 8
 };
 
 // The table text for the code with every "%1" replaced by the argument; an
@@ -99,9 +105,11 @@ public:
 
 // Call only from inside a catch handler; never returns. Maps the exception
 // being handled:
-//   a generic-layer exception by its code: 17 to 21 -> corrupt (code 1,
-//     the path as argument), 23 -> corrupt (code 5), 257 to 259 -> no
-//     analysis (code 0), any other -> unexpected (code 3);
+//   a generic-layer exception by its code: 17 to 21 -> corrupt (code 7
+//     naming the damaged file, or code 1 with the path for a KEZ
+//     analysis), 23 -> corrupt (code 5), 257 for a path that names a file
+//     -> no analysis (code 8), 257 to 259 otherwise -> no analysis (code
+//     0), 24 -> no analysis (code 6), any other -> unexpected (code 3);
 //   a SIVAUnexpectedException -> rethrown unchanged (it keeps its own
 //     function name);
 //   anything else -> unexpected (code 3).

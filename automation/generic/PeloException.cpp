@@ -11,20 +11,28 @@ namespace PELO
 namespace
 {
 
+// A content exception says that a file does not meet its format: the
+// analysis is damaged, unless the code says that it is still being
+// acquired, that a compressor is not at hand or that a compression plug-in
+// failed.
 int32_t ContentCode(uint32_t code)
 {
     switch (code)
     {
-    case 7:
-    case 133:
-        return CodeCorruptContent;
     case 8:
     case 304:
         return CodeWrongVersion;
     case 131:
         return CodeForeignCompanion;
-    default:
+    case 1793: // a compression plug-in failed
+    case 1799:
+    case 1537: // reading timed out while the analysis is being written
+    case 1796: // an acquisition is still running
+    case 1797: // no standard compressor
+    case 1798: // the analysis's compressor is not installed
         return CodeGeneral;
+    default:
+        return CodeCorruptContent;
     }
 }
 
@@ -32,6 +40,8 @@ int32_t FileCode(uint32_t code)
 {
     switch (code)
     {
+    case 98: // a calibration file that exists but cannot be read
+        return CodeCorruptContent;
     case 120:
         return CodeNoAnalysis;
     case 128:
@@ -57,11 +67,12 @@ void TranslateDataAccessException()
     }
     catch (const KORU::OMRA::COMRAContentException& e)
     {
-        throw PELOContentsException(ContentCode(e.GetCode()));
+        throw PELOContentsException(ContentCode(e.GetCode()), e.GetFileName());
     }
     catch (const KORU::OMRA::COMRAFileException& e)
     {
-        throw PELOFileException(FileCode(e.GetCode()));
+        const int32_t code = FileCode(e.GetCode());
+        throw PELOFileException(code, code == CodeCorruptContent ? e.GetFileName() : std::string());
     }
     catch (const KORU::OMRA::COMRAFactoryException& e)
     {

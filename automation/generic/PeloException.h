@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <exception>
 #include <string>
+#include <utility>
 
 namespace PELO
 {
@@ -37,14 +38,22 @@ enum PeloCode : int32_t
 };
 
 // Constructed without a text: what() is the standard library's default.
+// A damaged file that the reader named goes with the code, so that the
+// adapter can name it to the client.
 class PELOBaseException : public std::exception
 {
 public:
-    explicit PELOBaseException(int32_t code) : m_Code(code) {}
+    explicit PELOBaseException(int32_t code, std::string fileName = {})
+        : m_Code(code), m_FileName(std::move(fileName))
+    {
+    }
     int32_t GetCode() const { return m_Code; }
+    // Empty when no file was named.
+    const std::string& GetFileName() const { return m_FileName; }
 
 private:
     int32_t m_Code;
+    std::string m_FileName;
 };
 
 class PELOFileException : public PELOBaseException
@@ -60,11 +69,15 @@ public:
 };
 
 // Call only from inside a catch handler. Rethrows a data-access exception as
-// an exception of this layer, keeping only its code:
+// an exception of this layer, keeping its code and the damaged file it
+// names:
 //   content exceptions (and their derived classes) -> PELOContentsException
-//     with 17 for 7 and 133, 21 for 8 and 304, 22 for 131, else 2;
+//     with 21 for 8 and 304, 22 for 131, 2 for the codes that say an
+//     acquisition is still running, a compressor is not at hand or a
+//     compression plug-in failed (1537, 1793, 1796 to 1799), else 17 (the
+//     content is damaged: 7 and 133, a truncated block, unreadable heads);
 //   file exceptions -> PELOFileException with 257 for 120, 259 for 128 and
-//     129, else 2;
+//     129, 17 for 98 (a calibration file that cannot be read), else 2;
 //   any other data-access exception -> PELOBaseException 2.
 // Anything else (this layer's exceptions among them) leaves unchanged.
 // Called outside a handler it throws PELOBaseException 2.

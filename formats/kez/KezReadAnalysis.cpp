@@ -32,6 +32,25 @@ constexpr uint32_t kTypeModule = 289;
 constexpr uint32_t kTypeModuleData = 315;
 constexpr uint32_t kTypeSummary = 316;
 constexpr uint32_t kTypeOldLineQuick = 32;
+// The reader's code for content that ends early ("reading incomplete").
+constexpr uint32_t kIncompleteCode = 100;
+
+// Container statuses that say the file itself is damaged: a record the
+// analysis needs is missing, or a session or block record does not read.
+bool IsContainerDamage(uint32_t status)
+{
+    switch (status)
+    {
+    case Tamrin::Codes::kNotFound:
+    case Tamrin::Codes::kSessionHeader:
+    case Tamrin::Codes::kBlockHeader:
+    case Tamrin::Codes::kBlockData:
+    case Tamrin::Codes::kHeadTooShort:
+        return true;
+    default:
+        return false;
+    }
+}
 
 CTamrin::CSearchOptions ByType(uint32_t type)
 {
@@ -169,6 +188,19 @@ CKezReadAnalysis::CKezReadAnalysis(const std::string& folder) : m_AnalysisPath(f
             throw COMRAContentException(7, "KezReadAnalysis", 121, text);
         }
         throw COMRADrlException(6, "KezReadAnalysis", 123, text);
+    }
+    catch (const Tamrin::CDSSException& e)
+    {
+        const std::string text = "CKezAnalysis::CKezAnalysis " + std::string(e.what());
+        if (!IsContainerDamage(e.GetCode()))
+        {
+            throw COMRADrlException(6, "KezReadAnalysis", 129, text);
+        }
+        // A container that ends early, or whose session or block records do
+        // not read, lacks the records of the analysis: the file is damaged.
+        COMRAContentException damaged(kIncompleteCode, "KezReadAnalysis", 129, text);
+        damaged.SetFileName(m_ContainerFile);
+        throw damaged;
     }
     catch (const CDrlException& e)
     {

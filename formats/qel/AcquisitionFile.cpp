@@ -34,6 +34,15 @@ constexpr int kOpenRetries = 20;
 constexpr int kEndRecordRetries = 20;
 constexpr std::chrono::milliseconds kRetryWait(200);
 
+// A companion whose heads or first record cannot be read is damaged; the
+// exception names the file.
+[[noreturn]] void ThrowUnreadable(const std::string& fullPath, uint32_t line, const std::string& text)
+{
+    COMRAContentException damaged(kHeadsUnreadable, __FILE__, line, text);
+    damaged.SetFileName(fullPath);
+    throw damaged;
+}
+
 // Reads one framed record at the file's position and hands the checked body
 // to parse. Complete records leave the position after their tail; anything
 // else puts it back where it was.
@@ -387,16 +396,18 @@ uint32_t CAcquisitionReadableFile::Open(const std::string& folder, const std::st
             throw COMRAContentException(kReadingTimeOut, __FILE__, __LINE__,
                                         m_FullPath + " : reading time out");
         }
-        throw COMRAContentException(kHeadsUnreadable, __FILE__, __LINE__, m_FullPath);
+        ThrowUnreadable(m_FullPath, __LINE__, m_FullPath);
     }
     m_Guid = m_QInformation.m_AnalysisGuid;
     if (m_FileHead.m_FormatWord != kFormatWord)
     {
-        throw COMRAVersionException(
-            kUnexpectedFormat, __FILE__, __LINE__,
-            "expected version : " + std::to_string(static_cast<int32_t>(kFormatWord)) +
-                " got : " + std::to_string(m_FileHead.m_FormatWord),
-            m_FileHead.m_FormatWord);
+        COMRAVersionException unexpected(kUnexpectedFormat, __FILE__, __LINE__,
+                                         "expected version : " +
+                                             std::to_string(static_cast<int32_t>(kFormatWord)) +
+                                             " got : " + std::to_string(m_FileHead.m_FormatWord),
+                                         m_FileHead.m_FormatWord);
+        unexpected.SetFileName(m_FullPath);
+        throw unexpected;
     }
     m_Ahead.Release();
     if (!beingWritten)
@@ -567,8 +578,7 @@ void CAcquisitionReadableFile::SeekToFirstRecordChecked()
     const uint64_t offset = m_FileHead.m_FirstRecordOffset;
     if (offset > m_File.GetLength())
     {
-        throw COMRAContentException(kHeadsUnreadable, __FILE__, __LINE__,
-                                    m_FullPath + " : first data record beyond the end of the file");
+        ThrowUnreadable(m_FullPath, __LINE__, m_FullPath + " : first data record beyond the end of the file");
     }
     m_File.Seek(offset);
 }

@@ -82,9 +82,11 @@ const CTorveSpectrumSource::Layout& CTorveSpectrumSource::LockedLayout()
     }
     else
     {
-        throw COMRAContentException(kErrorDataSize, __FILE__, __LINE__,
-                                    "TORVE data file " + layout.dataPath + " holds " + std::to_string(held) +
-                                        " values of " + std::to_string(layout.pointCount));
+        COMRAContentException damaged(kErrorDataSize, __FILE__, __LINE__,
+                                      "TORVE data file " + layout.dataPath + " holds " + std::to_string(held) +
+                                          " values of " + std::to_string(layout.pointCount));
+        damaged.SetFileName(layout.dataPath);
+        throw damaged;
     }
     m_Layout = layout;
     return *m_Layout;

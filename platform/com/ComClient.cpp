@@ -3,6 +3,7 @@
 #include "platform/Registry.h"
 #include "platform/com/Bstr.h"
 #include "platform/com/ComPtr.h"
+#include "platform/com/ErrorInfo.h"
 #include "platform/DynamicLibrary.h"
 
 #include <cstdlib>
@@ -207,6 +208,34 @@ extern "C"
 
 } // extern "C"
 
+namespace
+{
+
+// Leaves error information for a ProgID that has no class registered: the
+// client is told which registry store was searched and how the server gets
+// registered there. Failing to make the object leaves none.
+void ReportUnregisteredProgID(std::string_view progId)
+{
+    CComPtr<ICreateErrorInfo> create;
+    if (FAILED(CreateErrorInfo(create.Receive())) || !create)
+        return;
+    const char* const named = std::getenv("KORU_REGISTRY_FILE");
+    std::string text = "The ProgID " + std::string(progId) + " is not registered in the registry store " +
+                       RegistryStorePath();
+    text += (named != nullptr && *named != '\0') ? " named by KORU_REGISTRY_FILE"
+                                                  : " (KORU_REGISTRY_FILE is not set)";
+    text += "; koru_regsvr registers the server.";
+    std::u16string description = Utf8ToUtf16(text);
+    std::u16string source = Utf8ToUtf16(progId);
+    create->SetSource(source.data());
+    create->SetDescription(description.data());
+    CComPtr<IErrorInfo> info;
+    if (SUCCEEDED(create.QueryInterface(IID_IErrorInfo, info)))
+        SetErrorInfo(0, info.Get());
+}
+
+} // namespace
+
 HRESULT CreateInstanceByProgID(std::string_view progId, REFIID riid, void** ppv)
 {
     if (ppv == nullptr)
@@ -221,6 +250,18 @@ HRESULT CreateInstanceByProgID(std::string_view progId, REFIID riid, void** ppv)
     catch (const std::bad_alloc&)
     {
         return E_OUTOFMEMORY;
+    }
+    if (hr == CO_E_CLASSSTRING)
+    {
+        try
+        {
+            ReportUnregisteredProgID(progId);
+        }
+        catch (const std::bad_alloc&)
+        {
+            // The code alone tells the caller.
+        }
+        return hr;
     }
     if (FAILED(hr))
         return hr;

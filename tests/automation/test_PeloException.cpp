@@ -79,7 +79,21 @@ INSTANTIATE_TEST_SUITE_P(
                       TranslationCase{"Content131", Raise<COMRAContentException>(131), Family::Contents, 22},
                       TranslationCase{"Content133", Raise<COMRAContentException>(133), Family::Contents, 17},
                       TranslationCase{"Content304", Raise<COMRAContentException>(304), Family::Contents, 21},
-                      TranslationCase{"ContentOther", Raise<COMRAContentException>(100), Family::Contents, 2},
+                      // Any other content that does not meet its format is damage.
+                      TranslationCase{"ContentReadingIncomplete", Raise<COMRAContentException>(100),
+                                      Family::Contents, 17},
+                      TranslationCase{"ContentHeadsUnreadable", Raise<COMRAContentException>(164),
+                                      Family::Contents, 17},
+                      // Still being acquired, or a compressor missing or failing: no damage.
+                      TranslationCase{"ContentAcquisitionRunning", Raise<COMRAContentException>(1796),
+                                      Family::Contents, 2},
+                      TranslationCase{"ContentReadingTimeOut", Raise<COMRAContentException>(1537),
+                                      Family::Contents, 2},
+                      TranslationCase{"ContentCompressorMissing", Raise<COMRAContentException>(1798),
+                                      Family::Contents, 2},
+                      TranslationCase{"CompressionPluginFailed", Raise<COMRACompressionException>(1799),
+                                      Family::Contents, 2},
+                      TranslationCase{"File98", RaiseFile(98), Family::File, 17},
                       TranslationCase{"Version304", Raise<COMRAVersionException>(304), Family::Contents, 21},
                       TranslationCase{"Compression7", Raise<COMRACompressionException>(7), Family::Contents,
                                       17},
@@ -96,6 +110,51 @@ INSTANTIATE_TEST_SUITE_P(
                                       [] { throw PELO::PELOContentsException(23); }, Family::Contents, 23}),
     [](const ::testing::TestParamInfo<TranslationCase>& caseInfo)
     { return std::string(caseInfo.param.label); });
+
+// The damaged file a reader named goes with the translated exception; a
+// file exception names its file only when it says the file is damaged.
+TEST(Translation, KeepsTheNamedDamagedFile)
+{
+    const struct
+    {
+        const char* label;
+        std::function<void()> raise;
+        std::string fileName;
+    } cases[] = {
+        {"ContentWithFile",
+         []
+         {
+             COMRAContentException e(164, "source", 1, "text");
+             e.SetFileName("/a/analysis.qel_idx");
+             throw e;
+         },
+         "/a/analysis.qel_idx"},
+        {"RaisedCopyKeepsIt",
+         []
+         {
+             COMRAVersionException e(304, "source", 1, "text", 7);
+             e.SetFileName("/a/analysis.qel_xtr");
+             static_cast<const COMRABaseException&>(e).Raise();
+         },
+         "/a/analysis.qel_xtr"},
+        {"ContentWithoutFile", Raise<COMRAContentException>(100), ""},
+        {"UnreadableCalibrationFile", RaiseFile(98), "/some/file"},
+        {"MissingPath", RaiseFile(120), ""},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.label);
+        try
+        {
+            PELO::Translated(c.raise);
+            FAIL() << "nothing thrown";
+        }
+        catch (const PELO::PELOBaseException& e)
+        {
+            EXPECT_EQ(e.GetFileName(), c.fileName);
+        }
+    }
+}
 
 TEST(Translation, ForeignExceptionsPassUnchanged)
 {

@@ -91,10 +91,14 @@ protected:
 
 TEST_F(SIVAAccessTest, MissingPathOrFileIsNoAnalysis)
 {
-    for (const std::string& path : {m_Dir.File("missing%1"), m_Dir.File("run%1/analysis.qel")})
+    const std::string missing = m_Dir.File("missing%1");
+    const std::string file = m_Dir.File("run%1/analysis.qel");
+    for (const auto& [path, message] :
+         {std::pair{missing, "The analysis " + missing + " does not exist."},
+          std::pair{file, "The analysis " + file + " is a file, not an analysis folder."}})
     {
         const auto e = OpenFailure<SIVANoAnalysisException>(path);
-        EXPECT_EQ(e.GetMessage(), "The analysis " + path + " does not exist.");
+        EXPECT_EQ(e.GetMessage(), message);
         EXPECT_EQ(e.GetFunctionName(), "Constructor");
         EXPECT_EQ(e.GetArgument(), path);
     }

@@ -41,14 +41,16 @@ TEST_P(MessageTest, ExpandsTheTableText)
 INSTANTIATE_TEST_SUITE_P(
     Table, MessageTest,
     ::testing::Values(MessageCase{0, "/data/a7", "The analysis /data/a7 does not exist."},
-                      MessageCase{1, "/data/a7", "The analysis file /data/a7\\analysis.kez is corrupt."},
-                      MessageCase{2, "/x", "The analysis file /x\\analysis.kez seems to be corrupt."},
+                      MessageCase{1, "/data/a7", "The analysis file /data/a7/analysis.kez is corrupt."},
+                      MessageCase{2, "/x", "The analysis file /x/analysis.kez seems to be corrupt."},
                       MessageCase{3, "ignored", "Something unexpected happened."},
                       MessageCase{4, "row 1", "Error while copying vector data: row 1"},
                       MessageCase{5, "/x", "The analysis contains unexpected ETD information."},
                       MessageCase{6, "/x", "The folder /x holds no analysis of a known kind."},
                       MessageCase{7, "/x/analysis.qel", "The analysis file /x/analysis.qel is corrupt."},
-                      MessageCase{8, "/x", ""}, MessageCase{0xFFFFFFFF, "/x", ""},
+                      MessageCase{8, "/x/analysis.qel",
+                                  "The analysis /x/analysis.qel is a file, not an analysis folder."},
+                      MessageCase{9, "/x", ""}, MessageCase{0xFFFFFFFF, "/x", ""},
                       // The argument is inserted once, never expanded again.
                       MessageCase{0, "/a%1b", "The analysis /a%1b does not exist."},
                       MessageCase{4, "%1%1", "Error while copying vector data: %1%1"},
@@ -176,6 +178,51 @@ INSTANTIATE_TEST_SUITE_P(
         MappingCase{"NonClassValue", [] { throw 42; }, Adapter::Unexpected, 3, "GetSpectrumParameters",
                     false}),
     Label);
+
+// A damaged file that the reader named is the file the corrupt text names,
+// whatever the analysis's kind; a generic-layer failure without one keeps
+// the text of the path.
+TEST(TranslateExceptionTest, CorruptTextNamesTheDamagedFile)
+{
+    const struct
+    {
+        const char* label;
+        std::function<void()> raise;
+        uint32_t messageCode;
+        std::string message;
+    } cases[] = {
+        {"ContentsWithFile", [] { throw PELO::PELOContentsException(17, "/data/run7/analysis.qel_idx"); },
+         MessageFileCorrupt, "The analysis file /data/run7/analysis.qel_idx is corrupt."},
+        {"FileWithFile", [] { throw PELO::PELOFileException(17, "/data/run7/calib.bin"); }, MessageFileCorrupt,
+         "The analysis file /data/run7/calib.bin is corrupt."},
+        {"VersionWithFile", [] { throw PELO::PELOContentsException(21, "/data/run7/extension.qel"); },
+         MessageFileCorrupt, "The analysis file /data/run7/extension.qel is corrupt."},
+        {"WithoutFile", [] { throw PELO::PELOContentsException(17); }, MessageAnalysisCorrupt,
+         "The analysis file /data/run7/analysis.kez is corrupt."},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.label);
+        try
+        {
+            try
+            {
+                c.raise();
+            }
+            catch (...)
+            {
+                TranslateException("Constructor", "/data/run7");
+            }
+            FAIL() << "the mapping returned";
+        }
+        catch (const SIVAAnalysisCorruptException& e)
+        {
+            EXPECT_EQ(e.GetMessageCode(), c.messageCode);
+            EXPECT_EQ(e.GetMessage(), c.message);
+            EXPECT_EQ(e.GetFunctionName(), "Constructor");
+        }
+    }
+}
 
 TEST(TranslateExceptionTest, OutsideAHandlerGivesUnexpected)
 {

@@ -364,7 +364,7 @@ TEST_P(SIVASpectraFailureTest, MapsUnderTheOperationsName)
     catch (const SIVAAnalysisCorruptException& e)
     {
         EXPECT_EQ(e.GetFunctionName(), GetParam().name);
-        EXPECT_EQ(e.GetMessage(), "The analysis file /data/run7\\analysis.kez is corrupt.");
+        EXPECT_EQ(e.GetMessage(), "The analysis file /data/run7/analysis.kez is corrupt.");
     }
 }
 

@@ -367,7 +367,7 @@ void CAnalysisReadImpl::LoadMetaInfo(uint32_t& metaNumber)
         }
         catch (const std::exception& e)
         {
-            throw COMRAFileException(kCalibrationFileCode, __FILE__, __LINE__, m_FolderPath,
+            throw COMRAFileException(kCalibrationFileCode, __FILE__, __LINE__, calibrationPath,
                                      std::string("could not read existing calibration information file: ") +
                                          e.what());
         }

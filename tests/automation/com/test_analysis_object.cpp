@@ -135,7 +135,7 @@ TEST_F(AnalysisObject, FailedOpenReportsTheAdapterMessageAndMayBeRepeated)
         std::string description;
     } cases[] = {
         {missing, "The analysis " + missing + " does not exist."},
-        {corrupt, "The analysis file " + corrupt + "\\analysis.kez is corrupt."},
+        {corrupt, "The analysis file " + corrupt + "/analysis.kez is corrupt."},
         {foreign, "Something unexpected happened."},
     };
     CComPtr<IMSAnalysis2> analysis = CreateAnalysis();

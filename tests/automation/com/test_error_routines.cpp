@@ -164,7 +164,7 @@ TEST_F(ErrorRoutines, CaughtExceptionsBecomeTheirMessagesOrTexts)
         const char* description;
     } cases[] = {
         {"corrupt", [&] { throw HA::SIVAAnalysisCorruptException(1, "GetRetentionTime", path); }, kReadRules,
-         "The analysis file /data/run%1\\analysis.kez is corrupt."},
+         "The analysis file /data/run%1/analysis.kez is corrupt."},
         {"unexpected", [] { throw HA::SIVAUnexpectedException(3, "GetPolarity"); }, kReadRules,
          "Unexpected Error"},
         {"unexpected_as_message", [] { throw HA::SIVAUnexpectedException(3, "GetMSMSStage"); },

@@ -278,7 +278,7 @@ TEST_F(Parameters, FailureWhileBuildingLeavesItsMessageAndAnEmptyList)
     EXPECT_EQ(parameters->get_Count(&count), S_OK);
     EXPECT_EQ(count, 0);
     const CErrorDetails error = TakeError();
-    EXPECT_EQ(error.description, "The analysis file " + path + "\\analysis.kez is corrupt.");
+    EXPECT_EQ(error.description, "The analysis file " + path + "/analysis.kez is corrupt.");
     EXPECT_EQ(error.guid, IID_IMSSpectrumParameterCollection);
     CComPtr<IMSSpectrumParameter> none;
     EXPECT_EQ(parameters->get_Item(I4(1), none.Receive()), E_INVALIDARG);

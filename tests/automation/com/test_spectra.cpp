@@ -404,7 +404,7 @@ fail.parameters=131
     CComPtr<IMSSpectrum2> corrupt = SpectrumAt(spectra.Get(), 1);
     CComPtr<IMSSpectrum2> foreign = SpectrumAt(spectra.Get(), 2);
     ASSERT_TRUE(corrupt && foreign);
-    const std::string corruptMessage = "The analysis file " + corruptPath + "\\analysis.kez is corrupt.";
+    const std::string corruptMessage = "The analysis file " + corruptPath + "/analysis.kez is corrupt.";
 
     const struct
     {

@@ -771,7 +771,9 @@ TEST_F(KezReaderTest, AnalysisWithoutVariableTableOrAnalysisRecordFailsToOpen)
     CFixtureWriter writer = StandardKez().Container();
     writer.sessions[0].blocks.erase(writer.sessions[0].blocks.begin());
     Tamrin::TEST::WriteFileBytes(m_Dir, "noanalysis.d/analysis.kez", writer.Build());
-    EXPECT_EQ(CodeOf([&] { CKezReadAnalysis::Create(m_Dir.File("noanalysis.d")); }), 6u);
+    // A container without the analysis record is a damaged analysis file
+    // ("reading incomplete"), as one cut before that record is.
+    EXPECT_EQ(CodeOf([&] { CKezReadAnalysis::Create(m_Dir.File("noanalysis.d")); }), 100u);
 
     Tamrin::TEST::WriteFileBytes(m_Dir, "notkez.d/analysis.kez", Bytes(40, 'x'));
     EXPECT_EQ(CodeOf([&] { CKezReadAnalysis::Create(m_Dir.File("notkez.d")); }), 133u);

@@ -125,6 +125,11 @@ TEST_F(TorveThroughTheServer, ATruncatedFidCostsOnlyTheProfileOfItsSpectrum)
         ExpectTheSummaryOfTheIntactSpectrum(actual, expected);
         EXPECT_EQ(expected.profile.hr, S_OK) << expected.profile.error;
         ExpectLostOrAsIntact(actual.profile, expected.profile, s == 0);
+        if (s == 0)
+        {
+            // The client is told which file is damaged.
+            EXPECT_EQ(actual.profile.error, "The analysis file " + m_Dir.File("damaged/1/fid") + " is corrupt.");
+        }
         // The format has no line data.
         EXPECT_EQ(actual.line, expected.line);
     }

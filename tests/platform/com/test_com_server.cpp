@@ -10,6 +10,7 @@
 #include "platform/com/ComClient.h"
 #include "platform/com/ComPtr.h"
 #include "platform/DynamicLibrary.h"
+#include "platform/Registry.h"
 #include "platform/com/ErrorInfo.h"
 #include "platform/com/TypeInfo.h"
 
@@ -761,9 +762,29 @@ TEST_F(ComServer, ClientSideReportsWhatIsMissing)
             else
                 WriteString(HKEY_CLASSES_ROOT, "CLSID\\" + c.classId, nullptr, "no server");
         }
+        SetErrorInfo(0, nullptr);
         CComPtr<IUnknown> object;
         EXPECT_EQ(CreateInstanceByProgID(c.progId, IID_IUnknown, object.ReceiveVoid()), c.expected) << c.name;
         EXPECT_FALSE(object) << c.name;
+        // A ProgID without a class says where it was looked for and how the
+        // server is registered; the other failures leave no error object.
+        CComPtr<IErrorInfo> info;
+        const HRESULT found = GetErrorInfo(0, info.Receive());
+        if (c.expected != CO_E_CLASSSTRING)
+        {
+            EXPECT_EQ(found, S_FALSE) << c.name;
+            continue;
+        }
+        ASSERT_EQ(found, S_OK) << c.name;
+        CComBSTR description;
+        info->GetDescription(description.Receive());
+        EXPECT_EQ(description.Utf8(), "The ProgID " + c.progId + " is not registered in the registry store " +
+                                          RegistryStorePath() +
+                                          " named by KORU_REGISTRY_FILE; koru_regsvr registers the server.")
+            << c.name;
+        CComBSTR source;
+        info->GetSource(source.Receive());
+        EXPECT_EQ(source.Utf8(), c.progId) << c.name;
     }
 
     CLSID clsid{};
