@@ -35,12 +35,13 @@ awk -v out="$script" '
   /^<!-- readme-test: package -->[[:space:]]*$/ { marked = 1; next }
   marked && /^[[:space:]]*$/ { next }
   marked {
-    if ($0 != "```sh") { print "line " NR ": a marked block must start with ```sh" > "/dev/stderr"; exit 2 }
+    if ($0 != "```sh") { print "line " NR ": a marked block must start with ```sh" > "/dev/stderr"; bad = 1; exit 2 }
     marked = 0; inside = 1; blocks++; print "# block " blocks " (README line " NR ")" > out; next
   }
   inside && /^```[[:space:]]*$/ { inside = 0; next }
   inside { print > out }
   END {
+    if (bad) exit 2
     if (marked || inside) { print "the last marked block is not closed" > "/dev/stderr"; exit 2 }
     print blocks + 0
   }' "$readme" >"$scratch/block-count" || fail "the marked blocks of README.md cannot be read"
