@@ -24,8 +24,9 @@ namespace
 
 using namespace KORU::QOR;
 
-// The filter type ids of the README's table (0, 34 and the ids above 35
-// take the row of id 1; 36 stands for those) and the finder type ids.
+// The filter type ids of the table in docs/using.md (0, 34 and the ids
+// above 35 take the row of id 1; 36 stands for those) and the finder type
+// ids.
 std::vector<uint32_t> FilterIds()
 {
     std::vector<uint32_t> ids;
