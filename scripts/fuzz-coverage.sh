@@ -55,6 +55,9 @@ declare -A parser_files=(
   [fuzz_periodic_table]='^toolbox/chemistry/'
   [fuzz_peak_list]='^toolbox/peaks/results/'
   [fuzz_parameter_lines]='^foundation/Parameter'
+  [fuzz_calibration_file]='^(calibrationfiles/|foundation/(BinaryStream|TaggedRecord))'
+  [fuzz_calibrator_state]='^toolbox/calibration/'
+  [fuzz_calibration_xml]='^(dataaccess/ZestCalibrationXml|foundation/XmlDocument)'
 )
 
 flags="-O0 -fprofile-instr-generate -fcoverage-mapping -fsanitize=fuzzer-no-link"

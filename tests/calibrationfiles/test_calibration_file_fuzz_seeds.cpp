@@ -5,10 +5,13 @@
 // list as the library writes them) beside lock-mass calibrations of every
 // data version with the method's recalibration parameters.
 #include "calibrationfiles/CalibrationStatus.h"
+#include "calibrationfiles/CalibratorAmiInterface.h"
+#include "calibrationfiles/CalibratorDataFile.h"
 #include "calibrationfiles/ReferenceCalibrators.h"
 #include "tests/calibrationfiles/CalibrationFileBytes.h"
 #include "tests/calibrationfiles/CalibrationTestSupport.h"
 #include "tests/support/FuzzSeedRun.h"
+#include "tests/support/ScratchDir.h"
 
 #include <initializer_list>
 #include <string>
@@ -180,6 +183,17 @@ TEST(CalibrationFileFuzzSeeds, TheLoaderTakesCalibrationFilesOfBothKindsTheirCut
         r.Head("CLockMassCalibrationMgr", 1, 0).Bool(false).ArrayHead(0);
         r.Bool(false);
         seeds.push_back(OrganizerFile(r));
+    }
+    // Every seed is a file that loads, so that the corpus starts inside
+    // each form rather than at its first refusal.
+    for (size_t k = 0; k < seeds.size(); ++k)
+    {
+        SCOPED_TRACE(k);
+        const KORU::TEST::CScratchDir folder("amiseed");
+        folder.Write(CCalibratorDataFile::FileName, std::string(seeds[k].begin(), seeds[k].end()));
+        CCalibratorAmiInterface file;
+        EXPECT_TRUE(file.LoadReferenceCalibrators(folder.Str().c_str()));
+        EXPECT_TRUE(file.HasRecalibrations());
     }
     KORU::TEST::RunFuzzSeeds("calibrator-ami", seeds, 128);
 }

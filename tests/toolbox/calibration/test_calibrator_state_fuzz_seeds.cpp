@@ -80,6 +80,22 @@ std::vector<CCalibrator> EveryMode()
     };
 }
 
+const char* const kSlowInputs[] = {
+    "03070000000000000000000000000000000000f03f00000000000000000000000080842e41000000003a2076616c7565206973206e6f"
+    "7420646566696e6564000080842e41000000000000894000004e344b4f525533514f5231394943616c696253657269616c680000000300"
+    "00000000000000000000000000000000000000000000f03facbf00000000000001000000000000000000000000000000",
+};
+
+std::vector<uint8_t> FromHex(const std::string& hex)
+{
+    std::vector<uint8_t> bytes;
+    for (size_t i = 0; i + 1 < hex.size(); i += 2)
+    {
+        bytes.push_back(static_cast<uint8_t>(std::stoul(hex.substr(i, 2), nullptr, 16)));
+    }
+    return bytes;
+}
+
 std::vector<uint8_t> Form(uint8_t form, const std::vector<uint8_t>& payload)
 {
     std::vector<uint8_t> seed{form};
@@ -131,6 +147,12 @@ TEST(CalibratorStateFuzzSeeds, TheReadersTakeEveryModeInEveryFormTheirCutsAndInv
     {
         seeds.push_back(Form(form, {0xFF, 0xFF, 0xFF, 0xFF}));
         seeds.push_back(Form(form, {0xFF, 0xFF, 0x00, 0x00}));
+    }
+    // Inputs that once made a conversion run for minutes: a KITE split
+    // state whose interval ends far below 0.
+    for (const char* hex : kSlowInputs)
+    {
+        seeds.push_back(FromHex(hex));
     }
     KORU::TEST::RunFuzzSeeds("calibrator", seeds, 64);
 }
