@@ -55,7 +55,7 @@ declare -A parser_files=(
   [fuzz_periodic_table]='^toolbox/chemistry/'
   [fuzz_peak_list]='^toolbox/peaks/results/'
   [fuzz_parameter_lines]='^foundation/Parameter'
-  [fuzz_calibration_file]='^(calibrationfiles/|foundation/(BinaryStream|TaggedRecord))'
+  [fuzz_calibration_file]='^(calibrationfiles/|foundation/(BinaryStream|TaggedRecord)|wun/CalibrationServices|toolbox/calibration/(CalibratorImpState|CalibratorText|[A-Za-z]*State[A-Za-z]*)\.cpp)'
   [fuzz_calibrator_state]='^toolbox/calibration/'
   [fuzz_calibration_xml]='^(dataaccess/ZestCalibrationXml|foundation/XmlDocument)'
 )
