@@ -22,6 +22,12 @@ fuzz="${KORU_FUZZ_BUILD_DIR:-$root/build/fuzz}"
 cov="${KORU_COVERAGE_BUILD_DIR:-$root/build/fuzz-coverage}"
 jobs="${KORU_JOBS:-$(nproc)}"
 
+# llvm-cov-14 and llvm-profdata-14 come with llvm-14, which apt installs
+# with clang-14 (scripts/deps.txt) as one of its recommended packages.
+for tool in clang++-14 llvm-profdata-14 llvm-cov-14; do
+  command -v "$tool" >/dev/null || { echo "$tool not found (Debian packages clang-14 and llvm-14)" >&2; exit 1; }
+done
+
 # The entries as fuzz.sh lists them: program, seed test, filter.
 mapfile -t fuzz_entries < <(sed -n '/^fuzz_entries=(/,/^)/p' "$root/scripts/fuzz.sh" |
   sed -n 's/^ *"\(.*\)" *$/\1/p')
@@ -52,7 +58,7 @@ declare -A parser_files=(
   [fuzz_folder_data_set]='^toolbox/tools/'
   [fuzz_sum_formula]='^toolbox/chemistry/'
   [fuzz_element_definition]='^toolbox/chemistry/'
-  [fuzz_periodic_table]='^toolbox/chemistry/'
+  [fuzz_periodic_table]='^toolbox/chemistry/(PerioTab|BuiltInTable)'
   [fuzz_peak_list]='^toolbox/peaks/results/'
   [fuzz_parameter_lines]='^foundation/Parameter'
   [fuzz_calibration_file]='^(calibrationfiles/|foundation/(BinaryStream|TaggedRecord)|wun/CalibrationServices|toolbox/calibration/(CalibratorImpState|CalibratorText|[A-Za-z]*State[A-Za-z]*)\.cpp)'
