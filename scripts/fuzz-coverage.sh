@@ -61,8 +61,8 @@ declare -A parser_files=(
   [fuzz_periodic_table]='^toolbox/chemistry/(PerioTab|BuiltInTable)'
   [fuzz_peak_list]='^toolbox/peaks/results/'
   [fuzz_parameter_lines]='^foundation/Parameter'
-  [fuzz_calibration_file]='^(calibrationfiles/|foundation/(BinaryStream|TaggedRecord)|wun/CalibrationServices|toolbox/calibration/(CalibratorImpState|CalibratorText|[A-Za-z]*State[A-Za-z]*)\.cpp)'
-  [fuzz_calibrator_state]='^toolbox/calibration/'
+  [fuzz_calibration_file]='^(calibrationfiles/|foundation/(BinaryStream|TaggedRecord)|wun/CalibrationServices|toolbox/calibration/(CalibratorImpState|CalibratorText|[A-Za-z]*State[A-Za-z]*)[.]cpp)'
+  [fuzz_calibrator_state]='^toolbox/calibration/(ByteBuffer|CalibSerializationFactory|CalibratorImpState|CalibratorModes|CalibratorText|Constants[A-Za-z]*Text|FragmentStateRecords|HPCData|ICRSpaceChargeState|TemperatureCompensatedCalibImpState|TOFStateFields|VectorDoubleText|[A-Za-z0-9]*CalibrationConstants)[.](cpp|h)$'
   [fuzz_calibration_xml]='^(dataaccess/ZestCalibrationXml|foundation/XmlDocument)'
 )
 
@@ -117,9 +117,9 @@ for entry in "${selected[@]}"; do
       file = $1; sub("^" root, "", file)
       if (file !~ only) next
       run = $(NF - 5) - $(NF - 4); lines += $(NF - 5); ran += run
-      printf "  %-64s %6d of %6d lines %8s\n", file, run, $(NF - 5), $(NF - 3)
+      printf "  %-72s %6d of %6d lines %8s\n", file, run, $(NF - 5), $(NF - 3)
     }
-    END { if (lines > 0) printf "  %-64s %6d of %6d lines %7.2f%%\n", "these files", ran, lines, 100 * ran / lines }
+    END { if (lines > 0) printf "  %-72s %6d of %6d lines %7.2f%%\n", "these files", ran, lines, 100 * ran / lines }
 ' "$work/report.txt"
 done
 [ "$failed" = 0 ]
