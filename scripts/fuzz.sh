@@ -44,6 +44,9 @@ fuzz_entries=(
   "toolbox/chemistry/fuzz_periodic_table toolbox/chemistry/t_toolbox_chemistry_test_periodic_table_fuzz_seeds *"
   "toolbox/peaks/results/fuzz_peak_list toolbox/peaks/results/t_toolbox_peaks_results_test_peak_list_fuzz_seeds *"
   "foundation/fuzz_parameter_lines foundation/t_foundation_test_parameter_lines_fuzz_seeds *"
+  "calibrationfiles/fuzz_calibration_file calibrationfiles/t_calibrationfiles_test_calibration_file_fuzz_seeds *"
+  "toolbox/calibration/fuzz_calibrator_state toolbox/calibration/t_toolbox_calibration_test_calibrator_state_fuzz_seeds *"
+  "dataaccess/fuzz_calibration_xml dataaccess/t_dataaccess_test_calibration_xml_fuzz_seeds *"
 )
 fuzz_targets=()
 for entry in "${fuzz_entries[@]}"; do

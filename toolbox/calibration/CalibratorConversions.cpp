@@ -439,12 +439,16 @@ uint32_t CCalibrator::MassWidthToDIndexWidth(double mass, double massWidth, doub
             else
             {
                 double m = mass;
+                // A window that reaches below the mass of index 0 starts
+                // there; its width then no longer depends on the centre.
+                bool fromIndexZero = false;
                 auto widthAt = [&](double centre)
                 {
                     const double m0 = IndexToMass(0u);
                     double l = centre - w * 0.5;
                     double h = centre + w * 0.5;
-                    if (m0 >= l)
+                    fromIndexZero = m0 >= l;
+                    if (fromIndexZero)
                     {
                         l = m0;
                         h = m0 + w;
@@ -453,8 +457,13 @@ uint32_t CCalibrator::MassWidthToDIndexWidth(double mass, double massWidth, doub
                 };
                 result = widthAt(m);
                 // A width that vanishes at this mass is looked for at smaller
-                // masses; the search ends once the mass has reached 0.
-                while (result == 0.0 && w != 0.0 && m != 0.0 && std::isfinite(m))
+                // masses. The search ends once the window starts at index 0,
+                // as every smaller mass gives that same window, or reaches
+                // mass 0, below which there are no masses; stepping on until
+                // the mass underflows would take some 14000 steps, each with
+                // conversions that can be costly.
+                while (result == 0.0 && w != 0.0 && m != 0.0 && std::isfinite(m) && !fromIndexZero &&
+                       m - std::fabs(w) * 0.5 > 0.0)
                 {
                     m *= 0.95;
                     result = widthAt(m);

@@ -3,6 +3,7 @@
 #include "toolbox/calibration/FragmentStateRecords.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace KORU::QOR
 {
@@ -53,7 +54,12 @@ void CKITECalibImp::ExtendInterval(double target)
     double v = F(m_xMax);
     while (v < target && m_xMax < 1e20)
     {
-        const double candidate = m_xMax <= 1.0 ? m_xMax + 1000.0 : 2.0 * m_xMax;
+        // Below 1 the end moves up by 1000, or from further below 0 in one
+        // step to 0, so that an end far below 0 cannot take billions of
+        // steps; the interval only brackets the inverse, which a wider one
+        // still does.
+        const double rise = std::isfinite(m_xMax) ? std::max(1000.0, -m_xMax) : 1000.0;
+        const double candidate = m_xMax <= 1.0 ? m_xMax + rise : 2.0 * m_xMax;
         const double next = F(candidate);
         if (next <= v)
         {

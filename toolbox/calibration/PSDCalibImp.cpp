@@ -319,6 +319,14 @@ bool CPSDCalibImp::RisesOverIntegers(double lo, double hi) const
     {
         return true;
     }
+    // From 2^54 on (and from -2^54 down) i + 1 rounds back to i, so that a
+    // pair there compares one value with itself and never falls: a range
+    // wholly out there rises, as its scan would find only much later.
+    constexpr double kNoNextInteger = 18014398509481984.0; // 2^54
+    if (first >= kNoNextInteger || last <= -kNoNextInteger)
+    {
+        return true;
+    }
     const double count = last - first + 1.0;
     const double pairs = std::fmin(count, kMaxScannedPairs);
     const double spacing = pairs > 1.0 ? (count - 1.0) / (pairs - 1.0) : 0.0;

@@ -174,6 +174,38 @@ TEST(FacadeConversions, MassWidthToIndexWidth)
     EXPECT_EQ(iw, 0.0);
 }
 
+// A TOF calibrator whose masses all lie at one raw value, counting the
+// conversions asked of it.
+class CFlatTOFCalibImp : public CTOFCalibImp
+{
+public:
+    std::unique_ptr<CCalibratorImp> Clone() const override { return std::make_unique<CFlatTOFCalibImp>(*this); }
+    using CTOFCalibImp::MassToRaw;
+    double MassToRaw(double) override
+    {
+        ++calls;
+        return 5000.0;
+    }
+    int calls = 0;
+};
+
+TEST(FacadeConversions, VanishingMassWidthIsLookedForDownToTheMassOfIndexZeroOnly)
+{
+    CCalibrator f = CalibratedFacade();
+    auto flat = std::make_unique<CFlatTOFCalibImp>();
+    flat->SetCalibConstants(TOFConstants());
+    CFlatTOFCalibImp* counted = flat.get();
+    CCalibratorTestAccess::Install(f, std::move(flat));
+    const double m0 = f.IndexToMass(0u);
+    double iw = -1.0;
+    EXPECT_EQ(f.MassWidthToDIndexWidth(m0 + 1.0, 0.01, iw), 1u);
+    EXPECT_EQ(iw, 0.0);
+    // Every mass below the one whose window starts at index 0 gives that
+    // window again: the search stops there instead of going on until the
+    // mass underflows to 0 (some 14000 steps from here).
+    EXPECT_LT(counted->calls, 1000);
+}
+
 TEST(FacadeRecalibration, EqualConstantsLeaveValuesUnchanged)
 {
     CCalibrator f = CalibratedFacade(1e-3);

@@ -1,5 +1,6 @@
 // Runs the periodic-table fuzz entry (fuzz/PeriodicTableFuzz.cpp) over the
-// table texts of the table tests and the built-in table written as text.
+// table texts of the table tests, also as the user table file, and the
+// built-in table written as text.
 #include "tests/support/FuzzSeedRun.h"
 #include "toolbox/chemistry/PerioTab.h"
 
@@ -24,6 +25,13 @@ TEST(PeriodicTableFuzzSeeds, TheReaderTakesTheTestsTablesTheirCutsAndInvertedByt
         "\x01*W\t1\t74\t$Wolfram\r\n184W 183.95 1 6\r\n",
     };
     std::vector<std::vector<uint8_t>> seeds = KORU::TEST::FuzzBytes(texts);
+    // The same tables once more as the user table file.
+    for (const std::string& text : texts)
+    {
+        std::vector<uint8_t> asFile = KORU::TEST::FuzzBytes(text);
+        asFile[0] |= 2;
+        seeds.push_back(asFile);
+    }
     // The whole built-in table, as one long seed.
     seeds.push_back(KORU::TEST::FuzzBytes(std::string(1, '\0') + builtIn.str()));
     KORU::TEST::RunFuzzSeeds("table", seeds, 32);
