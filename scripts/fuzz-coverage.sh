@@ -22,8 +22,8 @@ fuzz="${KORU_FUZZ_BUILD_DIR:-$root/build/fuzz}"
 cov="${KORU_COVERAGE_BUILD_DIR:-$root/build/fuzz-coverage}"
 jobs="${KORU_JOBS:-$(nproc)}"
 
-# llvm-cov-14 and llvm-profdata-14 come with llvm-14, which apt installs
-# with clang-14 (scripts/deps.txt) as one of its recommended packages.
+# llvm-cov-14 and llvm-profdata-14 come with llvm-14 (scripts/deps.txt,
+# installed by scripts/install-deps.sh).
 for tool in clang++-14 llvm-profdata-14 llvm-cov-14; do
   command -v "$tool" >/dev/null || { echo "$tool not found (Debian packages clang-14 and llvm-14)" >&2; exit 1; }
 done
