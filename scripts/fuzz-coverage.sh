@@ -55,6 +55,7 @@ declare -A parser_files=(
   [fuzz_periodic_table]='^toolbox/chemistry/'
   [fuzz_peak_list]='^toolbox/peaks/results/'
   [fuzz_parameter_lines]='^foundation/Parameter'
+  [fuzz_analysis_folder]='^(automation|calibrationfiles|dataaccess|formats)/'
 )
 
 flags="-O0 -fprofile-instr-generate -fcoverage-mapping -fsanitize=fuzzer-no-link"

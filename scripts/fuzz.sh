@@ -44,6 +44,7 @@ fuzz_entries=(
   "toolbox/chemistry/fuzz_periodic_table toolbox/chemistry/t_toolbox_chemistry_test_periodic_table_fuzz_seeds *"
   "toolbox/peaks/results/fuzz_peak_list toolbox/peaks/results/t_toolbox_peaks_results_test_peak_list_fuzz_seeds *"
   "foundation/fuzz_parameter_lines foundation/t_foundation_test_parameter_lines_fuzz_seeds *"
+  "automation/com/fuzz_analysis_folder automation/com/t_automation_com_test_analysis_folder_fuzz_seeds *"
 )
 fuzz_targets=()
 for entry in "${fuzz_entries[@]}"; do

@@ -1,37 +1,44 @@
 // Fuzz entry point of an analysis folder opened as a client opens it: the
 // input is a whole folder (tests/support/FuzzFolder.h), unpacked into a
-// fresh scratch folder "analysis.d" and removed again after the input. A
-// client of the product server (registered in a scratch registry store of
-// the process) creates "NUVO.MSAnalysis" by its ProgID and opens the folder:
-// the server finds the format from the folder's files, opens the QEL, KEZ
-// or TORVE reader and reads the calibration file "Calibrator.ami". When the
-// open succeeds everything a client reads is read: the descriptive
-// properties, each per-spectrum array of GetAnalysisData, and for every
-// spectrum its retention time, polarity, MS/MS stage, isolation and
-// fragmentation data, parameters and both spectrum types' masses and
-// intensities, recalibrated too. A failing call (its HRESULT and error
-// information) is a normal outcome; a hostile folder must never read out of
-// bounds, allocate from an unchecked count, hang or crash the server.
+// fresh scratch folder "analysis.d" and removed again after the input. The
+// server shell of NUVO is built into the program: it is registered in a
+// scratch registry store of the process, "NUVO.MSAnalysis" is found by its
+// ProgID there, and each input gets a new analysis object from the class
+// factory of that class, which opens the folder: the server finds the
+// format from the folder's files, opens the QEL, KEZ or TORVE reader and
+// reads the calibration file "Calibrator.ami". When the open succeeds
+// everything a client reads is read: the descriptive properties, each
+// per-spectrum array of GetAnalysisData, and for every spectrum its
+// retention time, polarity, MS/MS stage, isolation and fragmentation data,
+// parameters and both spectrum types' masses and intensities, recalibrated
+// too. A failing call (its HRESULT and error information) is a normal
+// outcome; a hostile folder must never read out of bounds, allocate from an
+// unchecked count, hang or crash the server.
+//
+// The server is built in rather than loaded so that the readers' fixed
+// waits for companion files still being written (200 ms each) can be
+// skipped, as in the format entries: the waits would otherwise make up most
+// of the run time of a damaged folder.
 //
 // Built as a libFuzzer program (fuzz_analysis_folder) when the compiler is
-// clang; the server library is loaded as a client loads it, and kept loaded
-// for the life of the process. The test suite runs the same entry over the
-// seed corpus (test_analysis_folder_fuzz_seeds).
+// clang. The test suite runs the same entry over the seed corpus
+// (test_analysis_folder_fuzz_seeds).
 #include "automation/com/NuvoInterfaces.h"
-#include "platform/DynamicLibrary.h"
+#include "platform/Clock.h"
 #include "platform/com/Bstr.h"
 #include "platform/com/ComClient.h"
 #include "platform/com/ComPtr.h"
 #include "platform/com/ErrorInfo.h"
 #include "platform/com/SafeArray.h"
+#include "platform/com/server/ServerExports.h"
 #include "platform/com/Variant.h"
 #include "tests/support/FuzzFolder.h"
 
-#include <climits>
+#include <chrono>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
+#include <memory>
 #include <string>
 #include <system_error>
 
@@ -51,16 +58,16 @@ constexpr const char16_t* kDataNames[] = {
     u"MaxIntensity", u"SumIntensity", u"HighResolutionMass", u"MZMeasurementIntervalStart",
     u"MZMeasurementIntervalEnd", u"NoSuchData"};
 
-std::string RealPath(const char* path)
+class CNoSleep : public ISleeper
 {
-    char resolved[PATH_MAX];
-    return ::realpath(path, resolved) != nullptr ? resolved : path;
-}
+public:
+    void SleepFor(std::chrono::milliseconds) override {}
+};
 
 // The scratch folder of the process with its registry store (unless the
-// caller named one), and the product server registered in it. The server
-// library stays loaded for the life of the process, as libFuzzer needs of
-// an instrumented library.
+// caller named one), the server registered in it, the class factory of
+// "NUVO.MSAnalysis" as the registry names it, and a sleeper that never
+// waits.
 class CFuzzSetup
 {
 public:
@@ -83,17 +90,14 @@ public:
         {
             ::setenv("KORU_REGISTRY_FILE", (m_Root + "/registry.txt").c_str(), 1);
         }
-        std::string error;
-        if (!m_Server.Load(RealPath(KORU_NUVO_SERVER), error))
+        SetSleeper(std::make_shared<CNoSleep>());
+        CLSID clsid{};
+        const std::u16string progId = Utf8ToUtf16(kProgIdMSAnalysis);
+        if (DllRegisterServer() != S_OK || CLSIDFromProgID(progId.c_str(), &clsid) != S_OK ||
+            DllGetClassObject(clsid, IID_IClassFactory, m_Factory.ReceiveVoid()) != S_OK || !m_Factory)
         {
             std::abort();
         }
-        const auto registerServer = reinterpret_cast<PFN_DllRegisterServer>(m_Server.GetSymbol("DllRegisterServer"));
-        if (registerServer == nullptr || registerServer() != S_OK)
-        {
-            std::abort();
-        }
-        m_Server.Keep();
     }
     ~CFuzzSetup()
     {
@@ -104,12 +108,13 @@ public:
     CFuzzSetup& operator=(const CFuzzSetup&) = delete;
 
     const std::string& Folder() const { return m_Folder; }
+    IClassFactory& Factory() const { return *m_Factory.Get(); }
 
 private:
     std::string m_Root;
     // The analysis folder, made anew for each input.
     std::string m_Folder;
-    CDynamicLibrary m_Server;
+    CComPtr<IClassFactory> m_Factory;
 };
 
 // Drops the error information that a failed call left.
@@ -249,8 +254,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     KORU::TEST::WriteFuzzFolder(setup.Folder(), KORU::TEST::UnpackFuzzFolder(data, size));
     {
         CComPtr<IMSAnalysis2> analysis;
-        if (CreateInstanceByProgID(kProgIdMSAnalysis, IID_IMSAnalysis2, analysis.ReceiveVoid()) != S_OK ||
-            !analysis)
+        if (setup.Factory().CreateInstance(nullptr, IID_IMSAnalysis2, analysis.ReceiveVoid()) != S_OK || !analysis)
         {
             std::abort();
         }
