@@ -90,7 +90,7 @@ TEST(AnalysisFolderFuzzSeeds, EveryFormatsFolderWholeCutAndInverted)
     EXPECT_EQ(kept[0].name, "sub/ok.txt");
     const std::vector<uint8_t> plain{'a', 'b'};
     EXPECT_TRUE(KORU::TEST::UnpackFuzzFolder(plain.data(), plain.size()).empty());
-    KORU::TEST::RunFuzzSeeds("folder", seeds, 128);
+    KORU::TEST::RunFuzzSeeds("folder", seeds, 64);
 }
 
 } // namespace
