@@ -63,14 +63,18 @@ declare -A parser_files=(
   [fuzz_parameter_lines]='^foundation/Parameter'
   [fuzz_calibration_file]='^(calibrationfiles/|foundation/(BinaryStream|TaggedRecord)|wun/CalibrationServices|toolbox/calibration/(CalibratorImpState|CalibratorText|[A-Za-z]*State[A-Za-z]*)[.]cpp)'
   [fuzz_calibrator_state]='^toolbox/calibration/(ByteBuffer|CalibSerializationFactory|CalibratorImpState|CalibratorModes|CalibratorText|Constants[A-Za-z]*Text|FragmentStateRecords|HPCData|ICRSpaceChargeState|TemperatureCompensatedCalibImpState|TOFStateFields|VectorDoubleText|[A-Za-z0-9]*CalibrationConstants)[.](cpp|h)$'
+  [fuzz_analysis_folder]='^(automation|calibrationfiles|dataaccess|formats)/'
   [fuzz_calibration_xml]='^(dataaccess/ZestCalibrationXml|foundation/XmlDocument)'
 )
 
+# The programs export their symbols, so that an instrumented plug-in they
+# load (the QEL entry's test compressor) finds the coverage counters'
+# symbols in them, as it finds the sanitizers' in the fuzz tree.
 flags="-O0 -fprofile-instr-generate -fcoverage-mapping -fsanitize=fuzzer-no-link"
 CC=clang-14 CXX=clang++-14 cmake -S "$root" -B "$cov" -G Ninja -DCMAKE_BUILD_TYPE=Debug \
   -DKORU_SANITIZE=OFF -DKORU_BUILD_TESTS=ON -DKORU_BUILD_BENCH=OFF -DKORU_BUILD_EXAMPLES=OFF \
   -DKORU_SHARED_LIBS=OFF "-DCMAKE_C_FLAGS=$flags" "-DCMAKE_CXX_FLAGS=$flags" \
-  "-DCMAKE_EXE_LINKER_FLAGS=-fprofile-instr-generate" >"$cov/configure.log" 2>&1 || {
+  "-DCMAKE_EXE_LINKER_FLAGS=-fprofile-instr-generate -rdynamic" >"$cov/configure.log" 2>&1 || {
   tail -n 40 "$cov/configure.log" >&2
   exit 1
 }

@@ -47,6 +47,7 @@ fuzz_entries=(
   "calibrationfiles/fuzz_calibration_file calibrationfiles/t_calibrationfiles_test_calibration_file_fuzz_seeds *"
   "toolbox/calibration/fuzz_calibrator_state toolbox/calibration/t_toolbox_calibration_test_calibrator_state_fuzz_seeds *"
   "dataaccess/fuzz_calibration_xml dataaccess/t_dataaccess_test_calibration_xml_fuzz_seeds *"
+  "automation/com/fuzz_analysis_folder automation/com/t_automation_com_test_analysis_folder_fuzz_seeds *"
 )
 fuzz_targets=()
 for entry in "${fuzz_entries[@]}"; do

@@ -1,11 +1,16 @@
 // Runs the reader's fuzz entry point over a seed corpus: the analysis
-// fixtures and deterministic mutations of them (cut at every length, every
-// byte inverted, 32-bit fields replaced by edge values, and seeded random
-// mutations). Under the sanitizers of the test build any out-of-bounds read,
+// fixtures, whole folders with their companions (the writer's analysis with
+// every payload kind, plain, compressed and taken while being written, and
+// the fixture with its index companion), and deterministic mutations of
+// them (cut at every length, every byte inverted, 32-bit fields replaced by
+// edge values, and seeded random mutations). Under the sanitizers of the test build any out-of-bounds read,
 // overflow or leak fails the program; the entry itself must return for
 // every input.
 #include "ReaderAnalysisFixture.h"
 #include "ReaderTestEnvironment.h"
+#include "fuzz/QelFolderSeeds.h"
+#include "formats/qel/reader/AnalysisReadImpl.h"
+#include "tests/support/FuzzFolder.h"
 #include "tests/support/FuzzSeeds.h"
 
 #include <gtest/gtest.h>
@@ -47,8 +52,87 @@ TEST(ReaderFuzzCorpusTest, SeedsAndEmptyInputs)
     {
         RunEntry(seed);
     }
+    const std::vector<Bytes> folders = QelFolderSeeds();
+    ASSERT_EQ(folders.size(), 5u) << "the compressed writer's folder is missing";
+    for (const Bytes& folder : folders)
+    {
+        RunEntry(folder);
+    }
     // The starting corpus of a campaign of the libFuzzer program.
     KORU::TEST::KeepFuzzSeeds("seed", Seeds());
+    KORU::TEST::KeepFuzzSeeds("folder", folders);
+}
+
+// The folder seeds hold what the entry is to reach: read back from the
+// unpacked compressed folder, the analysis has its instrument information,
+// analysis condition and reference calibration state, the integer scans
+// come back expanded, and the MS/MS spectra have their precursors and
+// quick-information records.
+TEST(ReaderFuzzCorpusTest, FolderSeedsHoldEveryPayloadKind)
+{
+    const std::vector<Bytes> folders = QelFolderSeeds();
+    ASSERT_EQ(folders.size(), 5u);
+    KORU::TEST::CScratchDir dir("qelfolderseed");
+    const auto files = KORU::TEST::UnpackFuzzFolder(folders[2].data(), folders[2].size());
+    std::vector<std::string> names;
+    for (const auto& file : files)
+    {
+        names.push_back(file.name);
+    }
+    EXPECT_EQ(names, (std::vector<std::string>{"analysis.qel", "analysis.qel_idx", "analysis.qel_xtr", "calib.bin"}));
+    KORU::TEST::WriteFuzzFolder(dir.Path(), files);
+    const auto qel = ReadAll(dir.File("analysis.qel"));
+    ASSERT_GT(qel.size(), 124u);
+    EXPECT_EQ(qel[36 + 74], 2u) << "compression flag";
+
+    uint32_t metaNumber = 0;
+    KORU::OMRA::QEL::CAnalysisReadImpl reader(dir.Str(), metaNumber);
+    KORU::OMRA::QEL::READ::InstrumentInfoPtr info;
+    reader.GetInstrumentInfo(info);
+    ASSERT_TRUE(info);
+    std::string text;
+    info->GetText2(text);
+    EXPECT_EQ(text, "model X");
+    KORU::OMRA::QEL::READ::AnalysisConditionPtr condition;
+    reader.GetAnalysisCondition(condition);
+    ASSERT_TRUE(condition);
+    KORU::OMRA::IntValues integers;
+    condition->GetIntValues(integers);
+    EXPECT_EQ(integers, (KORU::OMRA::IntValues{{1, 10}}));
+    KORU::OMRA::QEL::READ::AnalysisMetaInfoPtr meta;
+    reader.GetAnalysisMetaInfo(meta);
+    ASSERT_TRUE(meta);
+    KORU::OMRA::CalibrationInformationMap states;
+    meta->GetCalibrationStates(states);
+    EXPECT_EQ(states.size(), 1u);
+
+    KORU::OMRA::QEL::READ::ScanSpectrumPtr scan;
+    uint32_t number = 0;
+    reader.GetSpectrum(scan, number, 2);
+    ASSERT_TRUE(scan);
+    std::vector<int32_t> values;
+    scan->GetIntensities(values);
+    EXPECT_EQ(values, (std::vector<int32_t>{-3, 0, 7, 1000000}));
+    reader.GetSpectrum(scan, number, 3);
+    ASSERT_TRUE(scan);
+    std::vector<uint32_t> unsignedValues;
+    scan->GetIntensities(unsignedValues);
+    EXPECT_EQ(unsignedValues, (std::vector<uint32_t>{1, 2, 4000000000u}));
+
+    KORU::OMRA::QEL::READ::SpectrumConditionPtr spectrum;
+    reader.GetSpectrum(spectrum, number, number, 3);
+    ASSERT_TRUE(spectrum);
+    std::vector<float> precursors;
+    spectrum->GetPrecursorMasses(precursors);
+    EXPECT_EQ(precursors, (std::vector<float>{609.28f, 397.21f}));
+    KORU::OMRA::QEL::READ::QuickInfoCollectionPtr quickInfo;
+    reader.GetQuickInfoCollection(quickInfo);
+    ASSERT_TRUE(quickInfo);
+    EXPECT_EQ(quickInfo->GetNumberOfEntries(), 5u);
+    EXPECT_TRUE(quickInfo->HasMsMsRecords());
+    std::vector<int32_t> modes;
+    EXPECT_TRUE(quickInfo->GetMsMsList1(modes, 2));
+    EXPECT_EQ(modes, std::vector<int32_t>{1});
 }
 
 TEST(ReaderFuzzCorpusTest, EveryCutOfTheFixture)
@@ -86,7 +170,12 @@ TEST(ReaderFuzzCorpusTest, SingleBytesAndFieldsReplacedByEdgeValues)
 TEST(ReaderFuzzCorpusTest, SeededRandomMutations)
 {
     std::mt19937 random(20240611);
-    for (const Bytes& seed : Seeds())
+    std::vector<Bytes> seeds = Seeds();
+    for (const Bytes& folder : QelFolderSeeds())
+    {
+        seeds.push_back(folder);
+    }
+    for (const Bytes& seed : seeds)
     {
         for (int round = 0; round < 300; ++round)
         {

@@ -49,6 +49,23 @@ std::vector<Bytes> Seeds()
     return {finished.Build(), unfinished.Build(), typed.Build()};
 }
 
+// A session of 48 blocks of 2 to 9 KiB that do not compress, about 260 KB
+// and several read windows long: the entry reads its blocks front to back,
+// so the container reads the window behind the current one ahead on its
+// background thread. Too long for the byte-by-byte mutations below; it is
+// run once and kept as a seed.
+Bytes ManyWindowsSeed()
+{
+    CFixtureWriter writer;
+    FixtureSession& session = writer.AddSession();
+    for (uint32_t n = 0; n < 48; ++n)
+    {
+        const size_t size = 2048 + (n * 2654435761u) % 7168;
+        session.blocks.push_back({316, 0, Keys({n}), Incompressible(size, n + 1), n % 5 == 0, 0});
+    }
+    return writer.Build();
+}
+
 // Directory blocks are padded with 5000 spaces; the mutations skip the
 // padding, which no reader looks at.
 bool InPadding(const Bytes& seed, size_t at)
@@ -66,7 +83,12 @@ TEST(ContainerDamageTest, SeedsAndTinyInputs)
     {
         RunEntry(seed);
     }
+    const Bytes many = ManyWindowsSeed();
+    // Four of the reader's 64 KiB windows.
+    ASSERT_GT(many.size(), 4u * 64u * 1024u);
+    RunEntry(many);
     KORU::TEST::KeepFuzzSeeds("tamrin", Seeds());
+    KORU::TEST::KeepFuzzSeeds("tamrin-long", {many});
 }
 
 TEST(ContainerDamageTest, EveryCutOfEverySeed)

@@ -1,16 +1,24 @@
-// Fuzz entry point of the QEL analysis reader: the input bytes become the
-// "analysis.qel" of a scratch folder, the reader opens it (from its in-file
-// tables, as there is no index companion) and every segment, spectrum form
-// and analysis-level object is read and its values taken out. A hostile file
-// may fail with the library's exceptions; it must never read out of bounds,
-// allocate from an unchecked count, hang or crash.
+// Fuzz entry point of the QEL analysis reader. The input is either the
+// "analysis.qel" of a scratch folder byte for byte, or a whole analysis
+// folder (tests/support/FuzzFolder.h): the analysis file with its companions
+// "analysis.qel_idx", "analysis.qel_xtr" and "calib.bin". The reader opens
+// the folder (from the index companion when there is one, else from the
+// in-file tables) and every segment, spectrum form and analysis-level object
+// is read and its values taken out: instrument information, analysis
+// condition, meta information with the calibration states of "calib.bin",
+// the quick information of the companion or the in-file table, and every
+// spectrum's condition (precursors, calibration), line, scan (expanded when
+// compressed) and extension. A hostile file may fail with the library's
+// exceptions; it must never read out of bounds, allocate from an unchecked
+// count, hang or crash. The folder is emptied before each input.
 //
 // Built as a libFuzzer program (fuzz_qel_reader) when the compiler is
 // clang; to let the fuzzer see the library's coverage, configure with
 //   CXX=clang++ cmake -DCMAKE_CXX_FLAGS=-fsanitize=fuzzer-no-link ...
 // The test suite runs the same entry over a seed corpus of the reader's
-// fixtures and their mutations (test_reader_fuzz_corpus). Both register the
-// test compressor plug-in, so that compressed scans are expanded.
+// fixtures, folders the writer made, and their mutations
+// (test_reader_fuzz_corpus). Both register the test compressor plug-in, so
+// that compressed scans are expanded.
 #include "../QelObjectTestSupport.h"
 
 #include "dataaccess/CompressorCatalogue.h"
@@ -29,6 +37,7 @@
 #include "foundation/StatsException.h"
 #include "objectmodel/ZopException.h"
 #include "platform/Clock.h"
+#include "tests/support/FuzzFolder.h"
 
 #include <cstdint>
 #include <cstdlib>
@@ -36,6 +45,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <map>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -56,7 +66,8 @@ public:
     void SleepFor(std::chrono::milliseconds) override {}
 };
 
-// The scratch folder of the process, the test serialisation factory for the
+// The scratch folder of the process (its registry store, and the analysis
+// folder inside it), the test serialisation factory for the
 // conditions' calibrations and a sleeper that never waits.
 class CFuzzSetup
 {
@@ -73,7 +84,8 @@ public:
         {
             std::abort();
         }
-        m_Folder = pattern;
+        m_Root = pattern;
+        m_Folder = m_Root + "/analysis";
         m_Factory = KORU::OMRA::QEL::TEST::RegisterTestFactory();
         KORU::PLATFORM::SetSleeper(std::make_shared<CNoSleep>());
         SetUpCompressor();
@@ -81,7 +93,7 @@ public:
     ~CFuzzSetup()
     {
         std::error_code ignored;
-        std::filesystem::remove_all(m_Folder, ignored);
+        std::filesystem::remove_all(m_Root, ignored);
     }
     CFuzzSetup(const CFuzzSetup&) = delete;
     CFuzzSetup& operator=(const CFuzzSetup&) = delete;
@@ -101,7 +113,7 @@ private:
         const char* store = std::getenv("KORU_REGISTRY_FILE");
         if (store == nullptr || *store == '\0')
         {
-            ::setenv("KORU_REGISTRY_FILE", (m_Folder + "/registry.txt").c_str(), 1);
+            ::setenv("KORU_REGISTRY_FILE", (m_Root + "/registry.txt").c_str(), 1);
         }
         KORU::DRL::GENERIC::CRegistryHelper::SetString(
             0, "SOFTWARE\\Vantor Selvane\\OMRA\\Compression", "Location_x64",
@@ -115,6 +127,8 @@ private:
 #endif
     }
 
+    std::string m_Root;
+    // The analysis folder, made anew for each input.
     std::string m_Folder;
     std::shared_ptr<KORU::OMRA::ICompressor> m_Compressor;
     Koru::ZOP::CZOPPtr<KORU::OMRA::QEL::TEST::CTestSerializationFactory> m_Factory;
@@ -166,10 +180,21 @@ void TakeValues(READ::ILineSpectrum* line)
         return;
     }
     std::vector<double> values;
+    float low = 0;
+    float high = 0;
+    uint32_t attribute = 0;
+    Try([&] { line->GetLineType(); });
+    Try([&] { line->GetLineAttribute(attribute); });
+    Try([&] { line->GetIntensityRange(low, high); });
+    Try([&] { line->GetPositionRange(low, high); });
     Try([&] { line->GetPositions(values); });
     Try([&] { line->GetIntensities(values); });
+    Try([&] { line->GetValuesA(values); });
+    Try([&] { line->GetValuesB(values); });
+    Try([&] { line->GetValuesC(values); });
     Try([&] { line->GetValuesD(values); });
     Try([&] { line->GetMasses(values); });
+    Try([&] { line->GetAlternateAxisValues(values); });
     Try([&] { line->GetValuesAOnMassAxis(values); });
 }
 
@@ -180,13 +205,39 @@ void TakeValues(READ::IScanSpectrum* scan)
         return;
     }
     std::vector<double> values;
+    std::vector<float> floats;
+    std::vector<uint32_t> unsigneds;
     std::vector<int32_t> integers;
     float low = 0;
     float high = 0;
+    uint32_t count = 0;
+    Try([&] { scan->GetIntensityType(); });
+    Try([&] { scan->GetProfileCount(count); });
     Try([&] { scan->GetIntensities(values); });
+    Try([&] { scan->GetIntensities(floats); });
+    Try([&] { scan->GetIntensities(unsigneds); });
     Try([&] { scan->GetIntensities(integers); });
     Try([&] { scan->GetIntensityRange(low, high); });
+    Try([&] { scan->GetIndexAxis(values); });
     Try([&] { scan->GetMasses(values); });
+    Try([&] { scan->GetAlternateAxisValues(values); });
+}
+
+// The value tables that the conditions share.
+template <typename Condition> void TakeTables(Condition& condition)
+{
+    KORU::OMRA::StringListValues textLists;
+    KORU::OMRA::DoubleListValues doubleLists;
+    KORU::OMRA::IntListValues intLists;
+    KORU::OMRA::StringValues texts;
+    KORU::OMRA::DoubleValues doubles;
+    KORU::OMRA::IntValues integers;
+    Try([&] { condition.GetStringVectorValues(textLists); });
+    Try([&] { condition.GetDoubleVectorValues(doubleLists); });
+    Try([&] { condition.GetIntVectorValues(intLists); });
+    Try([&] { condition.GetStringValues(texts); });
+    Try([&] { condition.GetDoubleValues(doubles); });
+    Try([&] { condition.GetIntValues(integers); });
 }
 
 void TakeValues(READ::ISpectrumCondition* condition)
@@ -195,12 +246,111 @@ void TakeValues(READ::ISpectrumCondition* condition)
     {
         return;
     }
-    KORU::OMRA::StringListValues texts;
-    KORU::OMRA::DoubleValues doubles;
     std::vector<float> masses;
-    Try([&] { condition->GetStringVectorValues(texts); });
-    Try([&] { condition->GetDoubleValues(doubles); });
+    KORU::OMRA::CalibrationTransformatorPtr transformator;
+    KORU::DRL::GENERIC::CGuid guid;
+    uint32_t code = 0;
+    int64_t time = 0;
+    float value = 0;
+    TakeTables(*condition);
     Try([&] { condition->GetPrecursorMasses(masses); });
+    Try([&] { condition->GetCalibrationTransformator(transformator); });
+    Try([&] { condition->GetSpectrumGuid(guid); });
+    Try([&] { condition->GetMsLevel(code); });
+    Try([&] { condition->GetTimeStampMicroseconds(time); });
+    Try([&] { condition->GetPolarity(code); });
+    Try([&] { condition->GetAcquisitionKind(code); });
+    Try([&] { condition->GetScanMode(code); });
+    Try([&] { condition->GetConditionValue(value); });
+}
+
+void TakeValues(READ::ISegmentCondition* segment)
+{
+    if (segment == nullptr)
+    {
+        return;
+    }
+    std::vector<KORU::OMRA::SpectrumTypeKey> keys;
+    TakeTables(*segment);
+    Try([&] { segment->GetSpectrumTypeKeys(keys); });
+    for (size_t k = 0; k < keys.size() && k < 4; ++k)
+    {
+        KORU::OMRA::StringListValues textLists;
+        KORU::OMRA::DoubleListValues doubleLists;
+        KORU::OMRA::IntListValues intLists;
+        KORU::OMRA::StringValues texts;
+        KORU::OMRA::DoubleValues doubles;
+        KORU::OMRA::IntValues integers;
+        Try([&] { segment->GetKeyedStringVectorValues(textLists, keys[k]); });
+        Try([&] { segment->GetKeyedDoubleVectorValues(doubleLists, keys[k]); });
+        Try([&] { segment->GetKeyedIntVectorValues(intLists, keys[k]); });
+        Try([&] { segment->GetKeyedStringValues(texts, keys[k]); });
+        Try([&] { segment->GetKeyedDoubleValues(doubles, keys[k]); });
+        Try([&] { segment->GetKeyedIntValues(integers, keys[k]); });
+    }
+}
+
+// Every column of the quick information and, for the first entries, their
+// MS/MS records and parameters.
+void TakeValues(READ::IQuickInfoCollection& quickInfo)
+{
+    std::vector<uint32_t> unsigneds;
+    std::vector<uint64_t> times;
+    std::vector<FloatPair> intervals;
+    std::vector<float> floats;
+    FloatLists lists;
+    std::vector<KORU::OMRA::CalibrationTransformatorPtr> calibrations;
+    uint32_t entries = 0;
+    Try([&] { entries = quickInfo.GetNumberOfEntries(); });
+    Try([&] { quickInfo.GetSpectrumIndexes(unsigneds); });
+    Try([&] { quickInfo.GetSegmentIndexes(unsigneds); });
+    Try([&] { quickInfo.GetTimeStamps(times); });
+    Try([&] { quickInfo.GetSpectrumKinds(unsigneds); });
+    Try([&] { quickInfo.GetMeasurementIntervals(intervals); });
+    Try([&] { quickInfo.GetFirstPeakIntensities(floats); });
+    Try([&] { quickInfo.GetMaximumIntensities(floats); });
+    Try([&] { quickInfo.GetIntensitySums(floats); });
+    Try([&] { quickInfo.GetPolarities(unsigneds); });
+    Try([&] { quickInfo.GetAcquisitionKinds(unsigneds); });
+    Try([&] { quickInfo.GetScanModes(unsigneds); });
+    Try([&] { quickInfo.GetConditionValues(floats); });
+    Try([&] { quickInfo.GetPrecursorCounts(unsigneds); });
+    Try([&] { quickInfo.GetPrecursorMassLists(lists); });
+    Try([&] { quickInfo.GetCalibrations(calibrations); });
+    bool msms = false;
+    Try([&] { msms = quickInfo.HasMsMsRecords(); });
+    for (uint32_t i = 0; i < entries && i < kWalkLimit; ++i)
+    {
+        if (msms)
+        {
+            int32_t code = 0;
+            KORU::OMRA::MsMsCodePair first{};
+            KORU::OMRA::MsMsCodePair second{};
+            std::vector<int32_t> codes;
+            std::vector<KORU::OMRA::MsMsFloatPair> pairs;
+            Try([&] { quickInfo.GetMsMsHeader(code, second, first, i); });
+            Try([&] { quickInfo.GetMsMsList1(codes, i); });
+            Try([&] { quickInfo.GetMsMsList2(lists, i); });
+            Try([&] { quickInfo.GetMsMsList3(codes, i); });
+            Try([&] { quickInfo.GetMsMsList4(lists, i); });
+            Try([&] { quickInfo.GetMsMsList5(codes, i); });
+            Try([&] { quickInfo.GetMsMsList6(lists, i); });
+            Try([&] { quickInfo.GetMsMsList7(pairs, i); });
+        }
+        for (const int32_t key : {1, 2, 7, 10})
+        {
+            std::vector<double> vector;
+            double real = 0;
+            int32_t integer = 0;
+            Try([&] { quickInfo.HasParameter(key); });
+            Try([&] { quickInfo.GetDoubleVectorParameter(vector, key, i); });
+            Try([&] { quickInfo.GetDoubleParameter(real, key, i); });
+            Try([&] { quickInfo.GetIntParameter(integer, key, i); });
+        }
+    }
+    // One entry past the end, which must be refused.
+    std::vector<int32_t> beyond;
+    Try([&] { quickInfo.GetMsMsList1(beyond, entries); });
 }
 
 void WalkSpectrum(CAnalysisReadImpl& reader, uint32_t index)
@@ -233,25 +383,63 @@ void WalkSpectrum(CAnalysisReadImpl& reader, uint32_t index)
 void Walk(CAnalysisReadImpl& reader)
 {
     Try([&] { reader.Refresh(); });
+    Try([&] { reader.IsBeingWritten(); });
+    Try([&] { reader.GetAnalysisGuid(); });
     READ::InstrumentInfoPtr info;
     Try([&] { reader.GetInstrumentInfo(info); });
+    if (info)
+    {
+        std::string text;
+        uint32_t number = 0;
+        Try([&] { info->GetText1(text); });
+        Try([&] { info->GetText2(text); });
+        Try([&] { info->GetText3(text); });
+        Try([&] { info->GetNumber1(number); });
+        Try([&] { info->GetNumber2(number); });
+    }
     READ::AnalysisConditionPtr condition;
     Try([&] { reader.GetAnalysisCondition(condition); });
+    if (condition)
+    {
+        TakeTables(*condition);
+    }
     READ::AnalysisMetaInfoPtr metaInfo;
     reader.GetAnalysisMetaInfo(metaInfo);
     if (metaInfo)
     {
         ParameterDefinitionMap definitions;
+        std::map<std::string, int> identifiers;
         KORU::OMRA::CalibrationInformationMap states;
+        KORU::DRL::GENERIC::CDateTimeTZI when;
+        KORU::OMRA::InstrumentFamilyRecord family;
+        std::string text;
+        uint32_t number = 0;
+        int64_t scaled = 0;
         Try([&] { metaInfo->GetParameterDefinitions(definitions); });
+        Try([&] { metaInfo->GetParameterIdentifiers(identifiers); });
         Try([&] { metaInfo->GetCalibrationStates(states); });
+        Try([&] { metaInfo->GetAnalysisName(text); });
+        Try([&] { metaInfo->GetInstrumentFamily(family); });
+        Try([&] { metaInfo->GetAcquisitionDateTime(when); });
+        Try([&] { metaInfo->GetMetaInfoNumber(number); });
+        Try([&] { metaInfo->GetTimeStampBase(number); });
+        Try([&] { metaInfo->GetScaledTimeValue(scaled); });
+        Try([&] { metaInfo->GetNumberB(number); });
+        Try([&] { metaInfo->GetInstrumentDescription(text); });
+        for (const auto& state : states)
+        {
+            if (state.second)
+            {
+                Try([&] { state.second->GetTransformator(); });
+            }
+        }
     }
     READ::QuickInfoCollectionPtr quickInfo;
     Try([&] { reader.GetQuickInfoCollection(quickInfo); });
     if (quickInfo)
     {
-        std::vector<uint64_t> times;
-        Try([&] { quickInfo->GetTimeStamps(times); });
+        TakeValues(*quickInfo);
+        Try([&] { quickInfo->Refresh(); });
     }
     uint32_t segments = 0;
     reader.GetSegmentCount(segments);
@@ -260,11 +448,7 @@ void Walk(CAnalysisReadImpl& reader)
         READ::SegmentConditionPtr segment;
         uint32_t number = 0;
         Try([&] { reader.GetSegment(segment, number, i); });
-        if (segment)
-        {
-            std::vector<KORU::OMRA::SpectrumTypeKey> keys;
-            Try([&] { segment->GetSpectrumTypeKeys(keys); });
-        }
+        TakeValues(segment.get());
     }
     uint32_t spectra = 0;
     reader.GetSpectrumCount(spectra);
@@ -281,6 +465,16 @@ void Walk(CAnalysisReadImpl& reader)
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     static const CFuzzSetup setup;
+    // A fresh folder for each input, so that no file of an earlier input
+    // is read.
+    std::error_code ignored;
+    std::filesystem::remove_all(setup.Folder(), ignored);
+    std::filesystem::create_directories(setup.Folder(), ignored);
+    if (KORU::TEST::IsFuzzFolder(data, size))
+    {
+        KORU::TEST::WriteFuzzFolder(setup.Folder(), KORU::TEST::UnpackFuzzFolder(data, size));
+    }
+    else
     {
         std::ofstream out(setup.Folder() + "/analysis.qel", std::ios::binary | std::ios::trunc);
         out.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
