@@ -195,6 +195,13 @@ TEST_F(ReadAheadTest, ManyReadersOnManyThreadsEachGetTheirOwnBytes)
                     read.Cancel();
                     continue;
                 }
+                // Every seventh read waits before it is collected, so that
+                // the worker has finished some of them even on a machine so
+                // busy that it would otherwise never run first.
+                if (round % 7 == 3)
+                {
+                    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+                }
                 std::error_code error;
                 uint64_t done = 0;
                 if (!read.Collect(error, done))
@@ -230,7 +237,7 @@ TEST_F(ReadAheadTest, ManyReadersOnManyThreadsEachGetTheirOwnBytes)
         total += collected[t];
     }
     // Every thread collects from the worker whenever it finished first;
-    // over 2,560 reads that happens.
+    // over 2,560 reads, with the waits above, that happens.
     EXPECT_GT(total, 0);
 }
 
