@@ -94,6 +94,40 @@ inline KORU::DRL::GENERIC::CDateTimeTZI Time(int day)
     return KORU::DRL::GENERIC::CDateTimeTZI(KORU::DRL::GENERIC::CDateTime(2020, 3, day, 10, 20, 30, 0), 60);
 }
 
+// A "CLockMassCalibrationMgr::CCalibrationData" record of data version
+// 1.minor (the calibrator as text in 1.0, in binary form after); a status
+// record follows when withStatus (versions up to 1.2).
+inline CRecordBytes& LockMassData(CRecordBytes& r, uint16_t minor, const CCalibrator* calibrator,
+                                  bool withStatus = false)
+{
+    r.Head("CLockMassCalibrationMgr::CCalibrationData", 1, minor).U32(calibrator ? 1 : 0);
+    if (calibrator)
+    {
+        if (minor == 0)
+        {
+            TextCalibrator(r, *calibrator);
+        }
+        else
+        {
+            BinaryCalibrator(r, *calibrator);
+        }
+    }
+    if (minor < 3)
+    {
+        r.U32(withStatus ? 1 : 0);
+        if (withStatus)
+        {
+            r.Head("CCalibrationStatus", 0, 1).Text("t").Value(std::vector<int32_t>{});
+            for (int i = 0; i < 4; ++i)
+            {
+                TextCalibrator(r, TOF());
+            }
+            r.U32(1).Text("u").ArrayHead(0).Value(Time(1)).Text("dropped");
+        }
+    }
+    return r;
+}
+
 // The CACException "Wrong file format" that read raises.
 inline void ExpectWrongFormat(const std::function<void()>& read)
 {

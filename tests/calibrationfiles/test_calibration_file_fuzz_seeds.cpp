@@ -74,37 +74,6 @@ void OlderReferences(CRecordBytes& r, uint16_t minor, const std::vector<std::pai
     }
 }
 
-// A lock-mass calibration of data version 1.minor; a status record follows
-// when withStatus (versions up to 1.2).
-void LockMassData(CRecordBytes& r, uint16_t minor, const CCalibrator* calibrator, bool withStatus)
-{
-    r.Head("CLockMassCalibrationMgr::CCalibrationData", 1, minor).U32(calibrator ? 1 : 0);
-    if (calibrator)
-    {
-        if (minor == 0)
-        {
-            TextCalibrator(r, *calibrator);
-        }
-        else
-        {
-            BinaryCalibrator(r, *calibrator);
-        }
-    }
-    if (minor < 3)
-    {
-        r.U32(withStatus ? 1 : 0);
-        if (withStatus)
-        {
-            r.Head("CCalibrationStatus", 0, 1).Text("t").Value(std::vector<int32_t>{});
-            for (int i = 0; i < 4; ++i)
-            {
-                TextCalibrator(r, TOF());
-            }
-            r.U32(1).Text("u").ArrayHead(0).Value(Time(1)).Text("dropped");
-        }
-    }
-}
-
 // The lock-mass manager of version 1.minor with the method's parameters and
 // one spectrum of each data version.
 void LockMassManager(CRecordBytes& r, uint16_t minor)

@@ -18,38 +18,6 @@ protected:
     void SetUp() override { KORU::TEST::WUN::RegisterClasses(); }
 };
 
-// A "CLockMassCalibrationMgr::CCalibrationData" record of the version; a
-// status record follows when withStatus (versions up to 1.2).
-CRecordBytes& Data(CRecordBytes& r, uint16_t minor, const CCalibrator* calibrator, bool withStatus = false)
-{
-    r.Head("CLockMassCalibrationMgr::CCalibrationData", 1, minor).U32(calibrator ? 1 : 0);
-    if (calibrator)
-    {
-        if (minor == 0)
-        {
-            TextCalibrator(r, *calibrator);
-        }
-        else
-        {
-            BinaryCalibrator(r, *calibrator);
-        }
-    }
-    if (minor < 3)
-    {
-        r.U32(withStatus ? 1 : 0);
-        if (withStatus)
-        {
-            r.Head("CCalibrationStatus", 0, 1).Text("t").Value(std::vector<int32_t>{});
-            for (int i = 0; i < 4; ++i)
-            {
-                TextCalibrator(r, TOF());
-            }
-            r.U32(1).Text("u").ArrayHead(0).Value(Time(1)).Text("dropped");
-        }
-    }
-    return r;
-}
-
 TEST_F(LockMassCalibrationTest, CalibrationDataOfEveryVersionHoldsItsTransformator)
 {
     const CCalibrator calibrator = TOF(3.0);
@@ -63,7 +31,7 @@ TEST_F(LockMassCalibrationTest, CalibrationDataOfEveryVersionHoldsItsTransformat
                 continue;
             }
             CRecordBytes r;
-            Data(r, minor, &calibrator, withStatus);
+            LockMassData(r, minor, &calibrator, withStatus);
             CRecordReader in(r);
             CLockMassCalibrationMgr::CCalibrationData data;
             ReadLockMassCalibrationData(in.Stream(), data);
@@ -76,7 +44,7 @@ TEST_F(LockMassCalibrationTest, CalibrationDataOfEveryVersionHoldsItsTransformat
 TEST_F(LockMassCalibrationTest, CalibratorFlagZeroKeepsTheTransformatorAndUnknownVersionsAreRefused)
 {
     CRecordBytes r;
-    Data(r, 3, nullptr);
+    LockMassData(r, 3, nullptr);
     CRecordReader in(r);
     CLockMassCalibrationMgr::CCalibrationData data;
     data.m_Transformator = TransformatorOf(TOF());
@@ -101,9 +69,9 @@ TEST_F(LockMassCalibrationTest, ManagerReadsParametersPerSpectrumDataAndFromVers
         r.Head("CQVMethodMSLockMassRecalibrationParams", 0, 1).F64(0.5);
         r.Head("CReferenceMassList", 1, 0).Text("ESI").Text("n").I32(0);
         r.ArrayHead(3);
-        Data(r, 3, nullptr);
-        Data(r, 3, &calibrator);
-        Data(r, 2, &calibrator, true);
+        LockMassData(r, 3, nullptr);
+        LockMassData(r, 3, &calibrator);
+        LockMassData(r, 2, &calibrator, true);
         if (minor == 1)
         {
             r.Head("CCalibrationStati", 0, 1).ArrayHead(0);

@@ -24,7 +24,6 @@
 // clang. The test suite runs the same entry over the seed corpus
 // (test_analysis_folder_fuzz_seeds).
 #include "automation/com/NuvoInterfaces.h"
-#include "platform/Clock.h"
 #include "platform/com/Bstr.h"
 #include "platform/com/ComClient.h"
 #include "platform/com/ComPtr.h"
@@ -33,12 +32,12 @@
 #include "platform/com/server/ServerExports.h"
 #include "platform/com/Variant.h"
 #include "tests/support/FuzzFolder.h"
+#include "tests/support/FuzzProcess.h"
+#include "tests/support/ScratchDir.h"
 
-#include <chrono>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
-#include <memory>
 #include <string>
 #include <system_error>
 
@@ -58,12 +57,6 @@ constexpr const char16_t* kDataNames[] = {
     u"MaxIntensity", u"SumIntensity", u"HighResolutionMass", u"MZMeasurementIntervalStart",
     u"MZMeasurementIntervalEnd", u"NoSuchData"};
 
-class CNoSleep : public ISleeper
-{
-public:
-    void SleepFor(std::chrono::milliseconds) override {}
-};
-
 // The scratch folder of the process with its registry store (unless the
 // caller named one), the server registered in it, the class factory of
 // "NUVO.MSAnalysis" as the registry names it, and a sleeper that never
@@ -73,24 +66,8 @@ class CFuzzSetup
 public:
     CFuzzSetup()
     {
-        const char* base = std::getenv("KORU_TEST_TMP");
-        const std::filesystem::path root = base != nullptr && *base != '\0'
-                                               ? std::filesystem::path(base)
-                                               : std::filesystem::temp_directory_path();
-        std::filesystem::create_directories(root);
-        std::string pattern = (root / "folderfuzz-XXXXXX").string();
-        if (::mkdtemp(pattern.data()) == nullptr)
-        {
-            std::abort();
-        }
-        m_Root = pattern;
-        m_Folder = m_Root + "/analysis.d";
-        const char* store = std::getenv("KORU_REGISTRY_FILE");
-        if (store == nullptr || *store == '\0')
-        {
-            ::setenv("KORU_REGISTRY_FILE", (m_Root + "/registry.txt").c_str(), 1);
-        }
-        SetSleeper(std::make_shared<CNoSleep>());
+        KORU::TEST::FuzzRegistryStoreIn(m_Root.Path());
+        KORU::TEST::FuzzSkipWaits();
         CLSID clsid{};
         const std::u16string progId = Utf8ToUtf16(kProgIdMSAnalysis);
         if (DllRegisterServer() != S_OK || CLSIDFromProgID(progId.c_str(), &clsid) != S_OK ||
@@ -99,11 +76,6 @@ public:
             std::abort();
         }
     }
-    ~CFuzzSetup()
-    {
-        std::error_code ignored;
-        std::filesystem::remove_all(m_Root, ignored);
-    }
     CFuzzSetup(const CFuzzSetup&) = delete;
     CFuzzSetup& operator=(const CFuzzSetup&) = delete;
 
@@ -111,9 +83,9 @@ public:
     IClassFactory& Factory() const { return *m_Factory.Get(); }
 
 private:
-    std::string m_Root;
+    const KORU::TEST::CScratchDir m_Root{"folderfuzz"};
     // The analysis folder, made anew for each input.
-    std::string m_Folder;
+    const std::string m_Folder = m_Root.File("analysis.d");
     CComPtr<IClassFactory> m_Factory;
 };
 

@@ -60,7 +60,9 @@ using KORU::TEST::FuzzTakeValues;
 // Raw positions at most used with a spectrum's transformator.
 constexpr int32_t kIndexLimit = 64;
 
-void TakeValues(READ::IParameterValueCollection& collection)
+// The six value tables of a collection: its own, or a segment's for one
+// spectrum type.
+struct ValueTables
 {
     StringListValues textLists;
     DoubleListValues doubleLists;
@@ -68,12 +70,29 @@ void TakeValues(READ::IParameterValueCollection& collection)
     StringValues texts;
     DoubleValues doubles;
     IntValues integers;
-    FuzzStep([&] { collection.GetStringListValues(textLists); });
-    FuzzStep([&] { collection.GetDoubleListValues(doubleLists); });
-    FuzzStep([&] { collection.GetIntListValues(intLists); });
-    FuzzStep([&] { collection.GetStringValues(texts); });
-    FuzzStep([&] { collection.GetDoubleValues(doubles); });
-    FuzzStep([&] { collection.GetIntValues(integers); });
+};
+
+void TakeValues(READ::IParameterValueCollection& collection)
+{
+    ValueTables tables;
+    FuzzStep([&] { collection.GetStringListValues(tables.textLists); });
+    FuzzStep([&] { collection.GetDoubleListValues(tables.doubleLists); });
+    FuzzStep([&] { collection.GetIntListValues(tables.intLists); });
+    FuzzStep([&] { collection.GetStringValues(tables.texts); });
+    FuzzStep([&] { collection.GetDoubleValues(tables.doubles); });
+    FuzzStep([&] { collection.GetIntValues(tables.integers); });
+}
+
+// The value tables of a segment for one spectrum type.
+void TakeValuesFor(READ::ISegment& segment, const SpectrumTypeKey& key)
+{
+    ValueTables tables;
+    FuzzStep([&] { segment.GetStringListValuesFor(tables.textLists, key); });
+    FuzzStep([&] { segment.GetDoubleListValuesFor(tables.doubleLists, key); });
+    FuzzStep([&] { segment.GetIntListValuesFor(tables.intLists, key); });
+    FuzzStep([&] { segment.GetStringValuesFor(tables.texts, key); });
+    FuzzStep([&] { segment.GetDoubleValuesFor(tables.doubles, key); });
+    FuzzStep([&] { segment.GetIntValuesFor(tables.integers, key); });
 }
 
 void TakeValues(READ::IAcquiredDataMetaInfo& meta)
@@ -293,18 +312,7 @@ void Walk(READ::IAcquiredData& analysis)
         FuzzStep([&] { segments[i]->GetSegmentEntries(keys); });
         for (size_t k = 0; k < keys.size() && k < 4; ++k)
         {
-            StringListValues textLists;
-            DoubleListValues doubleLists;
-            IntListValues intLists;
-            StringValues texts;
-            DoubleValues doubles;
-            IntValues integers;
-            FuzzStep([&] { segments[i]->GetStringListValuesFor(textLists, keys[k]); });
-            FuzzStep([&] { segments[i]->GetDoubleListValuesFor(doubleLists, keys[k]); });
-            FuzzStep([&] { segments[i]->GetIntListValuesFor(intLists, keys[k]); });
-            FuzzStep([&] { segments[i]->GetStringValuesFor(texts, keys[k]); });
-            FuzzStep([&] { segments[i]->GetDoubleValuesFor(doubles, keys[k]); });
-            FuzzStep([&] { segments[i]->GetIntValuesFor(integers, keys[k]); });
+            TakeValuesFor(*segments[i], keys[k]);
         }
     }
     FuzzStep([&] { analysis.IsAcquiring(); });

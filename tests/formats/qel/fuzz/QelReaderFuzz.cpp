@@ -36,8 +36,9 @@
 #include "foundation/RegistryHelper.h"
 #include "foundation/StatsException.h"
 #include "objectmodel/ZopException.h"
-#include "platform/Clock.h"
 #include "tests/support/FuzzFolder.h"
+#include "tests/support/FuzzProcess.h"
+#include "tests/support/ScratchDir.h"
 
 #include <cstdint>
 #include <cstdlib>
@@ -60,12 +61,6 @@ using namespace KORU::OMRA::QEL;
 // Spectra and segments walked per input, so that one run stays short.
 constexpr uint32_t kWalkLimit = 64;
 
-class CNoSleep : public KORU::PLATFORM::ISleeper
-{
-public:
-    void SleepFor(std::chrono::milliseconds) override {}
-};
-
 // The scratch folder of the process (its registry store, and the analysis
 // folder inside it), the test serialisation factory for the
 // conditions' calibrations and a sleeper that never waits.
@@ -74,26 +69,9 @@ class CFuzzSetup
 public:
     CFuzzSetup()
     {
-        const char* base = std::getenv("KORU_TEST_TMP");
-        const std::filesystem::path root = base != nullptr && *base != '\0'
-                                               ? std::filesystem::path(base)
-                                               : std::filesystem::temp_directory_path();
-        std::filesystem::create_directories(root);
-        std::string pattern = (root / "qelfuzz-XXXXXX").string();
-        if (::mkdtemp(pattern.data()) == nullptr)
-        {
-            std::abort();
-        }
-        m_Root = pattern;
-        m_Folder = m_Root + "/analysis";
         m_Factory = KORU::OMRA::QEL::TEST::RegisterTestFactory();
-        KORU::PLATFORM::SetSleeper(std::make_shared<CNoSleep>());
+        KORU::TEST::FuzzSkipWaits();
         SetUpCompressor();
-    }
-    ~CFuzzSetup()
-    {
-        std::error_code ignored;
-        std::filesystem::remove_all(m_Root, ignored);
     }
     CFuzzSetup(const CFuzzSetup&) = delete;
     CFuzzSetup& operator=(const CFuzzSetup&) = delete;
@@ -110,11 +88,7 @@ private:
     void SetUpCompressor()
     {
 #ifdef KORU_TEST_PLUGIN_FULL
-        const char* store = std::getenv("KORU_REGISTRY_FILE");
-        if (store == nullptr || *store == '\0')
-        {
-            ::setenv("KORU_REGISTRY_FILE", (m_Root + "/registry.txt").c_str(), 1);
-        }
+        KORU::TEST::FuzzRegistryStoreIn(m_Root.Path());
         KORU::DRL::GENERIC::CRegistryHelper::SetString(
             0, "SOFTWARE\\Vantor Selvane\\OMRA\\Compression", "Location_x64",
             std::filesystem::path(KORU_TEST_PLUGIN_FULL).parent_path().string());
@@ -127,9 +101,9 @@ private:
 #endif
     }
 
-    std::string m_Root;
+    const KORU::TEST::CScratchDir m_Root{"qelfuzz"};
     // The analysis folder, made anew for each input.
-    std::string m_Folder;
+    const std::string m_Folder = m_Root.File("analysis");
     std::shared_ptr<KORU::OMRA::ICompressor> m_Compressor;
     Koru::ZOP::CZOPPtr<KORU::OMRA::QEL::TEST::CTestSerializationFactory> m_Factory;
 };
@@ -223,8 +197,9 @@ void TakeValues(READ::IScanSpectrum* scan)
     Try([&] { scan->GetAlternateAxisValues(values); });
 }
 
-// The value tables that the conditions share.
-template <typename Condition> void TakeTables(Condition& condition)
+// The six value tables of a condition: its own, or a segment's for one
+// spectrum type.
+struct ValueTables
 {
     KORU::OMRA::StringListValues textLists;
     KORU::OMRA::DoubleListValues doubleLists;
@@ -232,12 +207,30 @@ template <typename Condition> void TakeTables(Condition& condition)
     KORU::OMRA::StringValues texts;
     KORU::OMRA::DoubleValues doubles;
     KORU::OMRA::IntValues integers;
-    Try([&] { condition.GetStringVectorValues(textLists); });
-    Try([&] { condition.GetDoubleVectorValues(doubleLists); });
-    Try([&] { condition.GetIntVectorValues(intLists); });
-    Try([&] { condition.GetStringValues(texts); });
-    Try([&] { condition.GetDoubleValues(doubles); });
-    Try([&] { condition.GetIntValues(integers); });
+};
+
+// The value tables that the conditions share.
+template <typename Condition> void TakeTables(Condition& condition)
+{
+    ValueTables tables;
+    Try([&] { condition.GetStringVectorValues(tables.textLists); });
+    Try([&] { condition.GetDoubleVectorValues(tables.doubleLists); });
+    Try([&] { condition.GetIntVectorValues(tables.intLists); });
+    Try([&] { condition.GetStringValues(tables.texts); });
+    Try([&] { condition.GetDoubleValues(tables.doubles); });
+    Try([&] { condition.GetIntValues(tables.integers); });
+}
+
+// The value tables of a segment for one spectrum type.
+void TakeTables(READ::ISegmentCondition& segment, const KORU::OMRA::SpectrumTypeKey& key)
+{
+    ValueTables tables;
+    Try([&] { segment.GetKeyedStringVectorValues(tables.textLists, key); });
+    Try([&] { segment.GetKeyedDoubleVectorValues(tables.doubleLists, key); });
+    Try([&] { segment.GetKeyedIntVectorValues(tables.intLists, key); });
+    Try([&] { segment.GetKeyedStringValues(tables.texts, key); });
+    Try([&] { segment.GetKeyedDoubleValues(tables.doubles, key); });
+    Try([&] { segment.GetKeyedIntValues(tables.integers, key); });
 }
 
 void TakeValues(READ::ISpectrumCondition* condition)
@@ -275,18 +268,7 @@ void TakeValues(READ::ISegmentCondition* segment)
     Try([&] { segment->GetSpectrumTypeKeys(keys); });
     for (size_t k = 0; k < keys.size() && k < 4; ++k)
     {
-        KORU::OMRA::StringListValues textLists;
-        KORU::OMRA::DoubleListValues doubleLists;
-        KORU::OMRA::IntListValues intLists;
-        KORU::OMRA::StringValues texts;
-        KORU::OMRA::DoubleValues doubles;
-        KORU::OMRA::IntValues integers;
-        Try([&] { segment->GetKeyedStringVectorValues(textLists, keys[k]); });
-        Try([&] { segment->GetKeyedDoubleVectorValues(doubleLists, keys[k]); });
-        Try([&] { segment->GetKeyedIntVectorValues(intLists, keys[k]); });
-        Try([&] { segment->GetKeyedStringValues(texts, keys[k]); });
-        Try([&] { segment->GetKeyedDoubleValues(doubles, keys[k]); });
-        Try([&] { segment->GetKeyedIntValues(integers, keys[k]); });
+        TakeTables(*segment, keys[k]);
     }
 }
 

@@ -11,15 +11,13 @@
 // The test suite runs the same entry over a seed corpus of fixtures and
 // their mutations (test_container_damage).
 #include "tests/support/FuzzSteps.h"
+#include "tests/support/ScratchDir.h"
 #include "formats/kez/container/Tamrin.h"
 
 #include <cstdint>
-#include <cstdlib>
-#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 namespace
@@ -29,36 +27,6 @@ using namespace Tamrin;
 
 // Blocks read per input, so that one run stays short.
 constexpr size_t kBlockLimit = 256;
-
-class CFuzzFolder
-{
-public:
-    CFuzzFolder()
-    {
-        const char* base = std::getenv("KORU_TEST_TMP");
-        const std::filesystem::path root = base != nullptr && *base != '\0' ? std::filesystem::path(base)
-                                                                             : std::filesystem::temp_directory_path();
-        std::filesystem::create_directories(root);
-        std::string pattern = (root / "tamrinfuzz-XXXXXX").string();
-        if (::mkdtemp(pattern.data()) == nullptr)
-        {
-            std::abort();
-        }
-        m_Folder = pattern;
-    }
-    ~CFuzzFolder()
-    {
-        std::error_code ignored;
-        std::filesystem::remove_all(m_Folder, ignored);
-    }
-    CFuzzFolder(const CFuzzFolder&) = delete;
-    CFuzzFolder& operator=(const CFuzzFolder&) = delete;
-
-    std::string File() const { return m_Folder + "/analysis.kez"; }
-
-private:
-    std::string m_Folder;
-};
 
 void Walk(CTamrin& tamrin)
 {
@@ -105,13 +73,14 @@ void Walk(CTamrin& tamrin)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    static CFuzzFolder folder;
+    static const KORU::TEST::CScratchDir folder("tamrinfuzz");
+    static const std::string file = folder.File("analysis.kez");
     {
-        std::ofstream out(folder.File(), std::ios::binary | std::ios::trunc);
+        std::ofstream out(file, std::ios::binary | std::ios::trunc);
         out.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
     }
     CTamrin* tamrin = nullptr;
-    KORU::TEST::FuzzStep([&] { tamrin = CTamrin::GetTamrin(folder.File(), true); });
+    KORU::TEST::FuzzStep([&] { tamrin = CTamrin::GetTamrin(file, true); });
     if (tamrin != nullptr)
     {
         Walk(*tamrin);
