@@ -118,6 +118,15 @@ inline std::vector<FuzzFile> UnpackFuzzFolder(const uint8_t* data, size_t size)
     return files;
 }
 
+// Empties the folder of an input (making it anew), so that no file of an
+// earlier input is read.
+inline void RenewFuzzFolder(const std::filesystem::path& folder)
+{
+    std::error_code ignored;
+    std::filesystem::remove_all(folder, ignored);
+    std::filesystem::create_directories(folder, ignored);
+}
+
 // Writes the files below the folder, making the folders on the way. A
 // file whose name is already a folder (or runs through a file) is left
 // out.

@@ -220,9 +220,7 @@ void ReadAnalysis(IMSAnalysis2& analysis)
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     static const CFuzzSetup setup;
-    std::error_code ignored;
-    std::filesystem::remove_all(setup.Folder(), ignored);
-    std::filesystem::create_directories(setup.Folder(), ignored);
+    KORU::TEST::RenewFuzzFolder(setup.Folder());
     KORU::TEST::WriteFuzzFolder(setup.Folder(), KORU::TEST::UnpackFuzzFolder(data, size));
     {
         CComPtr<IMSAnalysis2> analysis;
@@ -238,6 +236,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             ReadAnalysis(*analysis.Get());
         }
     }
+    std::error_code ignored;
     std::filesystem::remove_all(setup.Folder(), ignored);
     return 0;
 }

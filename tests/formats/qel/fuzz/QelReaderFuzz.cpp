@@ -447,11 +447,7 @@ void Walk(CAnalysisReadImpl& reader)
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     static const CFuzzSetup setup;
-    // A fresh folder for each input, so that no file of an earlier input
-    // is read.
-    std::error_code ignored;
-    std::filesystem::remove_all(setup.Folder(), ignored);
-    std::filesystem::create_directories(setup.Folder(), ignored);
+    KORU::TEST::RenewFuzzFolder(setup.Folder());
     if (KORU::TEST::IsFuzzFolder(data, size))
     {
         KORU::TEST::WriteFuzzFolder(setup.Folder(), KORU::TEST::UnpackFuzzFolder(data, size));
