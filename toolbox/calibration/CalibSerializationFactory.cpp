@@ -12,6 +12,7 @@
 #include "toolbox/core/CalibrationCodes.h"
 #include "toolbox/core/QORException.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <limits>
@@ -94,6 +95,89 @@ bool MoveOffsetIntoDelay(CCalibrator& facade)
     fitted.c0 = 0.0;
     facade.SetCalibConstants(fitted);
     return facade.GetCalibrationError() == CalibrationStatus::kSuccess;
+}
+
+// The step of the decimals that every value of the axis carries (10^-k
+// for an axis printed with k decimals), or 0 when the values are not all
+// multiples of one such step. A value counts as a multiple of 10^-k when
+// v * 10^k lies within the error of reading and scaling a double of a whole
+// number; a value so large that every double near it passes tells nothing
+// and does not decide.
+double DecimalStep(const std::vector<double>& values)
+{
+    double scale = 1.0;
+    for (int digits = 0; digits <= 15; ++digits, scale *= 10.0)
+    {
+        const auto isMultiple = [scale](double v)
+        {
+            const double scaled = v * scale;
+            const double error = 4.0 * std::numeric_limits<double>::epsilon() * std::fabs(scaled);
+            return error > 0.01 || std::fabs(scaled - std::nearbyint(scaled)) <= error;
+        };
+        if (std::all_of(values.begin(), values.end(), isMultiple))
+        {
+            return 1.0 / scale;
+        }
+    }
+    return 0.0;
+}
+
+// Whether v is a value of single precision.
+bool IsSingle(double v)
+{
+    return std::fabs(v) <= std::numeric_limits<float>::max() &&
+           static_cast<double>(static_cast<float>(v)) == v;
+}
+
+// The step of single precision at the single value v.
+double SingleStep(double v)
+{
+    const float f = static_cast<float>(v);
+    return static_cast<double>(std::nextafter(f, std::numeric_limits<float>::infinity())) -
+           static_cast<double>(f);
+}
+
+// Whether the masses handed back are the caller's kept masses. Each may lie
+// 1e-9 relative from its own (noise in the last digits of an axis computed
+// elsewhere) and further by what the rounding of the caller's axis
+// explains: its decimals, or single precision when every value is a float.
+// Of two rounding steps, half a step is the rounding itself, the rest the
+// fit to rounded values. The fit carries the rounding of the largest mass
+// M to a mass m scaled by sqrt(m / M), as times of flight go with the root
+// of the mass: where the steps grow with the mass, that share, not the
+// local step, bounds the fit near the low end. Never further than half the
+// way to a neighbour: each mass still names its own point.
+bool AreTheCallersMasses(const std::vector<double>& kept, const std::vector<double>& handedBack)
+{
+    if (handedBack.size() != kept.size() || kept.empty())
+    {
+        return false;
+    }
+    const double decimalStep = DecimalStep(kept);
+    const bool singles = std::all_of(kept.begin(), kept.end(), IsSingle);
+    const auto roundingAt = [&](double m)
+    { return singles ? std::max(decimalStep, SingleStep(m)) : decimalStep; };
+    const double largest = *std::max_element(kept.begin(), kept.end());
+    const double largestRounding = roundingAt(largest);
+    for (size_t i = 0; i < kept.size(); ++i)
+    {
+        const double m = kept[i];
+        const double rounding = std::max(roundingAt(m), std::sqrt(m / largest) * largestRounding);
+        double tolerance = 1e-9 * m + 2.0 * rounding;
+        if (i > 0)
+        {
+            tolerance = std::min(tolerance, 0.5 * std::fabs(m - kept[i - 1]));
+        }
+        if (i + 1 < kept.size())
+        {
+            tolerance = std::min(tolerance, 0.5 * std::fabs(kept[i + 1] - m));
+        }
+        if (!(std::fabs(handedBack[i] - m) <= tolerance))
+        {
+            return false;
+        }
+    }
+    return true;
 }
 
 FacadePtr PSDFacadeOf(const std::vector<unsigned char>& bytes, CPSDCalibrationConstants& constants)
@@ -189,11 +273,13 @@ ICalibSerialization* CalibSerializationFactory::CreateFromMassAxis(std::vector<d
         }
     }
     // The grid is the calibration's own index grid from the first kept
-    // point: a spectrum of another length is not the caller's spectrum on
-    // its own axis, and is not handed back.
-    const size_t kept = x.size();
+    // point. Only the caller's spectrum on its own axis is handed back: the
+    // same length, each mass the caller's. An axis that no TOF calibration
+    // follows gives a grid of other masses: a descending one, for example,
+    // whose grid ascends, as every TOF calibration's masses do.
+    const std::vector<double> kept = x;
     const MassAxisFilterStep step = GetMassAxisFilterStep();
-    if (step == nullptr || !step(*facade, x, y) || x.size() != kept || y.size() != kept)
+    if (step == nullptr || !step(*facade, x, y) || y.size() != kept.size() || !AreTheCallersMasses(kept, x))
     {
         return nullptr;
     }

@@ -41,10 +41,14 @@ public:
                                                         const std::vector<unsigned char>& body) = 0;
     // A TOF facade fitted to the positive axis values (index i at the i-th
     // of them), with the spectrum put onto its index grid: the vectors then
-    // hold the spectrum on the grid, index i of the facade at axis[i]. Null,
-    // the vectors unchanged, when intensities is shorter than axis, the fit
-    // fails, the grid step fails or no library has filled the step's slot
-    // (MassAxisFilterSlot.h).
+    // hold the spectrum on the grid, index i of the facade at axis[i], each
+    // mass the caller's i-th positive one within 1e-9 relative and the
+    // rounding of the caller's axis (its decimals, or single precision).
+    // Null, the vectors unchanged, when intensities is shorter than axis,
+    // the fit fails, the grid step fails, no library has filled the step's
+    // slot (MassAxisFilterSlot.h) or the grid's masses are not the caller's
+    // (an axis that no TOF calibration follows: a descending one, one with
+    // a gap).
     virtual ICalibSerialization* CreateFromMassAxis(std::vector<double>& axis, std::vector<double>& intensities) = 0;
     // Ion trap: c0 0, c1 1, c2 0 and the two values.
     virtual ICalibSerialization* CreateFromHalberdConstants(const double& startPoint,

@@ -438,13 +438,13 @@ uint32_t CCalibrator::MassWidthToDIndexWidth(double mass, double massWidth, doub
             }
             else
             {
-                double m = mass;
                 // A window that reaches below the mass of index 0 starts
-                // there; its width then no longer depends on the centre.
+                // there.
+                double m0 = 0.0;
                 bool fromIndexZero = false;
                 auto widthAt = [&](double centre)
                 {
-                    const double m0 = IndexToMass(0u);
+                    m0 = IndexToMass(0u);
                     double l = centre - w * 0.5;
                     double h = centre + w * 0.5;
                     fromIndexZero = m0 >= l;
@@ -455,17 +455,46 @@ uint32_t CCalibrator::MassWidthToDIndexWidth(double mass, double massWidth, doub
                     }
                     return std::fabs(MassToDIndex(h) - MassToDIndex(l));
                 };
+                double m = mass;
                 result = widthAt(m);
-                // A width that vanishes at this mass is looked for at smaller
-                // masses. The search ends once the window starts at index 0,
-                // as every smaller mass gives that same window, or reaches
-                // mass 0, below which there are no masses; stepping on until
-                // the mass underflows would take some 14000 steps, each with
-                // conversions that can be costly.
-                while (result == 0.0 && w != 0.0 && m != 0.0 && std::isfinite(m) && !fromIndexZero &&
-                       m - std::fabs(w) * 0.5 > 0.0)
+                // A width that vanishes at this mass is looked for at masses
+                // nearer 0, the mass times 0.95 again and again until it is
+                // 0: some 14000 steps from a mass of 1000, each with
+                // conversions that can be costly, and no end at all where
+                // the smallest subnormal mass times 0.95 rounds back to
+                // itself. A step whose window is one already measured is
+                // not measured again, and the search ends where every
+                // further step gives the same window: once the mass no
+                // longer changes; for a mass above 0 (moving down) once its
+                // window starts at index 0; and for any mass once its
+                // window's ends are those of the window around 0, which
+                // rounding makes of every mass nearer 0. A mass below 0
+                // moves up and its window may leave index 0: until it
+                // does, the window stays the one measured.
+                const auto nearerZero = [](double& centre)
                 {
-                    m *= 0.95;
+                    const double next = centre * 0.95;
+                    if (next == centre)
+                    {
+                        return false;
+                    }
+                    centre = next;
+                    return true;
+                };
+                const auto windowAroundZero = [&](double centre)
+                { return centre - w * 0.5 == -(w * 0.5) && centre + w * 0.5 == w * 0.5; };
+                while (result == 0.0 && w != 0.0 && std::isfinite(m) && !(fromIndexZero && m > 0.0) &&
+                       !windowAroundZero(m) && nearerZero(m))
+                {
+                    bool moved = true;
+                    while (moved && fromIndexZero && m0 >= m - w * 0.5)
+                    {
+                        moved = nearerZero(m);
+                    }
+                    if (!moved)
+                    {
+                        break;
+                    }
                     result = widthAt(m);
                 }
             }

@@ -78,12 +78,14 @@ template <class T> bool CTemperatureCompensatedCalibImp<T>::TimebaseUnusable()
     return false;
 }
 
+// A refused scalar mass conversion gives its status as its value: 100.0 for
+// an invalid calibrator, 103.0 for c1 = 0.
 template <class T> double CTemperatureCompensatedCalibImp<T>::MassToRaw(double mass)
 {
     if (!m_bValid)
     {
         m_nStatus = kNotCalibrated;
-        return 0.0;
+        return static_cast<double>(GetStatus());
     }
     const double t = m_Facade.MassToRaw(HPCMassToRawMass(mass));
     Refresh();
@@ -95,12 +97,12 @@ template <class T> double CTemperatureCompensatedCalibImp<T>::RawToMass(double t
     if (!m_bValid)
     {
         m_nStatus = kNotCalibrated;
-        return 0.0;
+        return static_cast<double>(GetStatus());
     }
     if (m_cc.effective.c1 == 0.0)
     {
         m_nStatus = kImpossible;
-        return 0.0;
+        return static_cast<double>(GetStatus());
     }
     const double m = HPCRawMassToMass(m_Facade.RawToMass(time));
     Refresh();

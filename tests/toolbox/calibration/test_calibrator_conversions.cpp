@@ -179,7 +179,10 @@ TEST(FacadeConversions, MassWidthToIndexWidth)
 class CFlatTOFCalibImp : public CTOFCalibImp
 {
 public:
-    std::unique_ptr<CCalibratorImp> Clone() const override { return std::make_unique<CFlatTOFCalibImp>(*this); }
+    std::unique_ptr<CCalibratorImp> Clone() const override
+    {
+        return std::make_unique<CFlatTOFCalibImp>(*this);
+    }
     using CTOFCalibImp::MassToRaw;
     double MassToRaw(double) override
     {
@@ -204,6 +207,91 @@ TEST(FacadeConversions, VanishingMassWidthIsLookedForDownToTheMassOfIndexZeroOnl
     // window again: the search stops there instead of going on until the
     // mass underflows to 0 (some 14000 steps from here).
     EXPECT_LT(counted->calls, 1000);
+}
+
+// A TOF calibration whose index 0 lies at mass -0.035: the time of index 0
+// lies before the time of mass 0.
+CTOFCalibrationConstants IndexZeroBelowMassZero()
+{
+    CTOFCalibrationConstants cc = TOFConstants();
+    cc.c0 = cc.delay + std::sqrt(0.035e12 / cc.c1);
+    return cc;
+}
+
+// The search for a vanishing width step by step: the mass times 0.95 until
+// the width is not 0 or the mass is 0, or no longer changes (the smallest
+// subnormal times 0.95 is itself).
+double WidthSearchedStepByStep(CCalibrator& f, double mass, double w)
+{
+    const auto widthAt = [&](double centre)
+    {
+        const double m0 = f.IndexToMass(0u);
+        double lo = centre - w * 0.5;
+        double hi = centre + w * 0.5;
+        if (m0 >= lo)
+        {
+            lo = m0;
+            hi = m0 + w;
+        }
+        return std::fabs(f.MassToDIndex(hi) - f.MassToDIndex(lo));
+    };
+    double m = mass;
+    double result = widthAt(m);
+    while (result == 0.0 && w != 0.0 && m != 0.0 && m * 0.95 != m)
+    {
+        m *= 0.95;
+        result = widthAt(m);
+    }
+    return result;
+}
+
+// Masses below 0 move up as the search steps, and their window may leave
+// index 0 again; windows that reach across mass 0 still change. The search
+// gives what stepping all the way gives, on a calibration whose index 0
+// lies below mass 0 and on one whose index 0 lies above it.
+TEST(FacadeConversions, VanishingMassWidthSearchGivesWhatEveryStepGives)
+{
+    CCalibrator belowZero(IndexZeroBelowMassZero());
+    ASSERT_NEAR(belowZero.IndexToMass(0u), -0.035, 1e-9);
+    CCalibrator aboveZero = CalibratedFacade();
+    ASSERT_GT(aboveZero.IndexToMass(0u), 0.0);
+    double iw = -1.0;
+    EXPECT_EQ(belowZero.MassWidthToDIndexWidth(-3.0, 1e-20, iw), 1u);
+    EXPECT_GT(iw, 0.0) << "a window nearer mass 0 has a width";
+    for (CCalibrator* f : {&belowZero, &aboveZero})
+    {
+        for (const double mass : {-1000.0, -3.0, -0.02, 3.0, 1000.0})
+        {
+            for (const double w : {1e-30, 1e-20, 1e-15, 1e-10})
+            {
+                SCOPED_TRACE(::testing::Message()
+                             << "index 0 at " << f->IndexToMass(0u) << ", mass " << mass << ", width " << w);
+                iw = -1.0;
+                EXPECT_EQ(f->MassWidthToDIndexWidth(mass, w, iw), 1u);
+                EXPECT_EQ(iw, WidthSearchedStepByStep(*f, mass, w));
+            }
+        }
+    }
+}
+
+// Where every width vanishes, the search below mass 0 stops where every
+// further step gives the window it measured: far fewer conversions than the
+// some 14000 steps until the mass no longer changes.
+TEST(FacadeConversions, VanishingMassWidthBelowMassZeroStopsWhereTheWindowNoLongerMoves)
+{
+    for (const double mass : {-3.0, -0.01, 3.0})
+    {
+        SCOPED_TRACE(mass);
+        CCalibrator f = CalibratedFacade();
+        auto flat = std::make_unique<CFlatTOFCalibImp>();
+        flat->SetCalibConstants(IndexZeroBelowMassZero());
+        CFlatTOFCalibImp* counted = flat.get();
+        CCalibratorTestAccess::Install(f, std::move(flat));
+        double iw = -1.0;
+        EXPECT_EQ(f.MassWidthToDIndexWidth(mass, 0.01, iw), 1u);
+        EXPECT_EQ(iw, 0.0);
+        EXPECT_LT(counted->calls, 4000);
+    }
 }
 
 TEST(FacadeRecalibration, EqualConstantsLeaveValuesUnchanged)

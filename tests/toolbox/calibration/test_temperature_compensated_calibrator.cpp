@@ -108,19 +108,33 @@ TEST(TemperatureCompensatedCalibrator, Tof2VariantConvertsThroughAnEmbeddedTof2C
     }
 }
 
-TEST(TemperatureCompensatedCalibrator, RefusalsReturnZeroWithTheStatusSet)
+// A refused scalar mass conversion gives its status as its value, for both
+// classes: 100.0 without constants, 103.0 from RawToMass with c1 = 0.
+template <class Imp, class Constants> void ExpectRefusalsGiveTheirStatus(Constants constants)
 {
-    CTOFTemperatureCompensatedCalibImp fresh;
-    EXPECT_EQ(fresh.MassToRaw(500.0), 0.0);
+    Imp fresh;
+    EXPECT_EQ(fresh.MassToRaw(500.0), 100.0);
     EXPECT_EQ(fresh.GetStatus(), 100u);
-    EXPECT_EQ(fresh.RawToMass(500.0), 0.0);
+    EXPECT_EQ(fresh.RawToMass(500.0), 100.0);
+    EXPECT_EQ(fresh.GetStatus(), 100u);
 
-    CTOFTemperatureCompensatedCalibrationConstants tc = TofCompensated();
-    tc.effective.c1 = 0.0;
-    CTOFTemperatureCompensatedCalibImp zero;
-    zero.SetCalibConstants(tc);
-    EXPECT_EQ(zero.RawToMass(5000.0), 0.0);
+    constants.effective.c1 = 0.0;
+    Imp zero;
+    zero.SetCalibConstants(constants);
+    EXPECT_EQ(zero.RawToMass(5000.0), 103.0);
     EXPECT_EQ(zero.GetStatus(), 103u);
+}
+
+TEST(TemperatureCompensatedCalibrator, RefusalsReturnTheStatusAsTheirValue)
+{
+    {
+        SCOPED_TRACE("TOF");
+        ExpectRefusalsGiveTheirStatus<CTOFTemperatureCompensatedCalibImp>(TofCompensated());
+    }
+    {
+        SCOPED_TRACE("TOF2");
+        ExpectRefusalsGiveTheirStatus<CTOF2TemperatureCompensatedCalibImp>(Tof2Compensated());
+    }
 }
 
 TEST(TemperatureCompensatedCalibrator, VectorMassConversionsAtAnInvalidStatus)
@@ -264,7 +278,7 @@ TEST(TemperatureCompensatedCalibrate, CalibratorWithoutConstantsStaysInvalid)
     const std::vector<double> times = TimesOf(Tof(), kMasses);
     imp.Calibrate(owner, times, kMasses);
     EXPECT_FALSE(imp.IsValid());
-    EXPECT_EQ(imp.MassToRaw(500.0), 0.0);
+    EXPECT_EQ(imp.MassToRaw(500.0), 100.0);
     EXPECT_EQ(imp.GetStatus(), 100u);
 }
 

@@ -11,6 +11,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
 #include <memory>
 #include <random>
 
@@ -79,12 +82,68 @@ void ExactTOFAxis(size_t n, double low, double high, Values& axis, Values& inten
     }
 }
 
-// The facade maps index i to the original axis value i within 1e-9
-// relative, and the spectrum handed back is the original one point for
-// point: the same count, the masses within 1e-9 relative and the
-// intensities within 1e-6 of the largest.
+// How far a handed-back mass may lie from the caller's: 1e-9 relative,
+// plus two rounding steps of the caller's axis (half a step the rounding,
+// the rest the fit to rounded values).
+using MassTolerance = double (*)(double mass);
+
+double FullPrecision(double mass)
+{
+    return 1e-9 * mass;
+}
+
+// An axis printed with six decimals and read back.
+void PrintWithSixDecimals(Values& axis)
+{
+    for (double& m : axis)
+    {
+        char text[64];
+        std::snprintf(text, sizeof text, "%.6f", m);
+        m = std::strtod(text, nullptr);
+    }
+}
+
+double SixDecimals(double mass)
+{
+    return 1e-9 * mass + 2e-6;
+}
+
+// An axis kept in single precision, the step of single precision at the
+// largest mass of the axes below.
+void KeepInSinglePrecision(Values& axis)
+{
+    for (double& m : axis)
+    {
+        m = static_cast<double>(static_cast<float>(m));
+    }
+}
+
+constexpr double kLargestMass = 2000.0;
+
+double SingleStep(double mass)
+{
+    const float f = static_cast<float>(mass);
+    return static_cast<double>(std::nextafter(f, 1e30f)) - static_cast<double>(f);
+}
+
+// Two steps of single precision at the mass, or of the largest mass scaled
+// by the root of the mass ratio (the time of flight's share of the fit), as
+// the factory explains the rounding of such an axis.
+double SinglePrecision(double mass)
+{
+    return 1e-9 * mass +
+           2.0 * std::max(SingleStep(mass), std::sqrt(mass / kLargestMass) * SingleStep(kLargestMass));
+}
+
+// The facade maps index i to the original axis value i, and the spectrum
+// handed back is the original one point for point: the same count, the
+// masses within the tolerance, the intensities within 1e-6 of the largest
+// plus what the local slope of the original makes of the mass's distance
+// from the original point (the grid's interpolation at its own mass).
 void ExpectTheSpectrumBackPointForPoint(ICalibSerialization* facade, const Values& original,
-                                        const Values& originalY, const Values& axis, const Values& intensities)
+                                        const Values& originalY, const Values& axis,
+                                        const Values& intensities,
+                                        MassTolerance massTolerance = FullPrecision)
 {
     auto* calibrator = dynamic_cast<CCalibrator*>(facade);
     ASSERT_NE(calibrator, nullptr);
@@ -99,13 +158,27 @@ void ExpectTheSpectrumBackPointForPoint(ICalibSerialization* facade, const Value
     {
         largest = std::max(largest, std::fabs(y));
     }
+    const auto slopeAt = [&](size_t i)
+    {
+        double slope = 0.0;
+        if (i > 0)
+        {
+            slope = std::fabs((originalY[i] - originalY[i - 1]) / (original[i] - original[i - 1]));
+        }
+        if (i + 1 < original.size())
+        {
+            slope = std::max(slope,
+                             std::fabs((originalY[i + 1] - originalY[i]) / (original[i + 1] - original[i])));
+        }
+        return slope;
+    };
     size_t reported = 0;
     for (size_t i = 0; i < original.size() && reported < 5; ++i)
     {
-        const double tolerance = 1e-9 * original[i];
-        const bool good = std::fabs(facadeMasses[i] - original[i]) <= tolerance &&
-                          std::fabs(axis[i] - original[i]) <= tolerance &&
-                          std::fabs(intensities[i] - originalY[i]) <= 1e-6 * largest;
+        const double tolerance = massTolerance(original[i]);
+        const double moved = std::fabs(axis[i] - original[i]);
+        const bool good = std::fabs(facadeMasses[i] - original[i]) <= tolerance && moved <= tolerance &&
+                          std::fabs(intensities[i] - originalY[i]) <= 1e-6 * largest + moved * slopeAt(i);
         if (!good)
         {
             ++reported;
@@ -116,6 +189,23 @@ void ExpectTheSpectrumBackPointForPoint(ICalibSerialization* facade, const Value
     }
 }
 
+// Whether two vectors hold the same values, a NaN matching a NaN.
+bool SameValues(const Values& a, const Values& b)
+{
+    return std::equal(a.begin(), a.end(), b.begin(), b.end(),
+                      [](double x, double y) { return x == y || (std::isnan(x) && std::isnan(y)); });
+}
+
+// Whether every point of the axis still lies above the one before.
+bool Ascends(const Values& axis)
+{
+    return std::adjacent_find(axis.begin(), axis.end(), std::greater_equal<double>()) == axis.end();
+}
+
+// Each axis of the table comes back point for point as it is and printed
+// with six decimals (where six decimals leave the points apart), each
+// within its own rounding; the same axis from high to low is refused, with
+// the vectors unchanged.
 TEST_F(MassAxisCalibrator, AnExactTimeOfFlightAxisComesBackPointForPoint)
 {
     struct Case
@@ -125,26 +215,78 @@ TEST_F(MassAxisCalibrator, AnExactTimeOfFlightAxisComesBackPointForPoint)
         double high;
     };
     const Case cases[] = {
-        {2000, 600.0, 1400.0},    {20000, 600.0, 1400.0},   {42000, 600.0, 1400.0},
-        {45000, 600.0, 1400.0},   {65536, 600.0, 1400.0},   {200000, 100.0, 1400.0},
-        {400000, 100.0, 3000.0},  {200000, 0.001, 1400.0},  {300000, 0.001, 1400.0},
-        {2000, 600.0, 605.0},     {1000, 600.0, 602.0},     {1000, 0.001, 3000.0},
-        {1000000, 100.0, 100.3},
+        {2000, 600.0, 1400.0},   {20000, 600.0, 1400.0},  {42000, 600.0, 1400.0},  {45000, 600.0, 1400.0},
+        {65536, 600.0, 1400.0},  {200000, 100.0, 1400.0}, {400000, 100.0, 3000.0}, {200000, 0.001, 1400.0},
+        {300000, 0.001, 1400.0}, {300000, 400.0, 2000.0}, {2000, 600.0, 605.0},    {1000, 600.0, 602.0},
+        {1000, 0.001, 3000.0},   {1000000, 100.0, 100.3},
+    };
+    struct Rounding
+    {
+        const char* name;
+        void (*round)(Values& axis);
+        MassTolerance tolerance;
+    };
+    const Rounding roundings[] = {
+        {"as computed", [](Values&) {}, FullPrecision},
+        {"printed with six decimals", PrintWithSixDecimals, SixDecimals},
     };
     for (const Case& c : cases)
     {
-        SCOPED_TRACE(::testing::Message() << c.points << " points from " << c.low << " to " << c.high);
+        for (const Rounding& r : roundings)
+        {
+            SCOPED_TRACE(::testing::Message()
+                         << c.points << " points from " << c.low << " to " << c.high << ", " << r.name);
+            Values axis;
+            Values intensities;
+            ExactTOFAxis(c.points, c.low, c.high, axis, intensities);
+            r.round(axis);
+            if (!Ascends(axis))
+            {
+                continue;
+            }
+            const Values original = axis;
+            const Values originalY = intensities;
+            const Facade facade = Create(axis, intensities);
+            EXPECT_TRUE(facade);
+            if (facade)
+            {
+                ExpectTheSpectrumBackPointForPoint(facade.get(), original, originalY, axis, intensities,
+                                                   r.tolerance);
+            }
+        }
+        SCOPED_TRACE(::testing::Message() << c.points << " points from " << c.high << " down to " << c.low);
         Values axis;
         Values intensities;
         ExactTOFAxis(c.points, c.low, c.high, axis, intensities);
+        std::reverse(axis.begin(), axis.end());
+        std::reverse(intensities.begin(), intensities.end());
+        const Values original = axis;
+        const Values originalY = intensities;
+        EXPECT_FALSE(Create(axis, intensities));
+        EXPECT_EQ(axis, original);
+        EXPECT_EQ(intensities, originalY);
+    }
+}
+
+// An axis kept in single precision (an axis read from 32-bit values) comes
+// back within its rounding, from 400 up and from near 0, where the fit
+// moves the smallest masses by more than their own steps of single
+// precision.
+TEST_F(MassAxisCalibrator, AnAxisKeptInSinglePrecisionComesBackWithinItsRounding)
+{
+    for (const double low : {400.0, 0.001})
+    {
+        SCOPED_TRACE(::testing::Message() << "from " << low);
+        Values axis;
+        Values intensities;
+        ExactTOFAxis(200000, low, kLargestMass, axis, intensities);
+        KeepInSinglePrecision(axis);
         const Values original = axis;
         const Values originalY = intensities;
         const Facade facade = Create(axis, intensities);
-        EXPECT_TRUE(facade);
-        if (facade)
-        {
-            ExpectTheSpectrumBackPointForPoint(facade.get(), original, originalY, axis, intensities);
-        }
+        ASSERT_TRUE(facade);
+        ExpectTheSpectrumBackPointForPoint(facade.get(), original, originalY, axis, intensities,
+                                           SinglePrecision);
     }
 }
 
@@ -234,7 +376,10 @@ TEST_F(MassAxisCalibrator, ZeroAndNegativeAxisValuesDropOutBeforeTheFit)
     }
 }
 
-TEST_F(MassAxisCalibrator, WithoutAFitTheStepOrTheIntensitiesNothingIsMadeAndNothingChanges)
+// Refused, with the vectors unchanged: what gives no fit, no grid step or a
+// grid whose masses are not the caller's. An interior 0 or NaN drops out and
+// leaves a gap, which no TOF calibration follows.
+TEST_F(MassAxisCalibrator, WithoutAFitAStepOrTheCallersMassesNothingIsMadeAndNothingChanges)
 {
     struct Case
     {
@@ -260,12 +405,45 @@ TEST_F(MassAxisCalibrator, WithoutAFitTheStepOrTheIntensitiesNothingIsMadeAndNot
         y.push_back(0.0);
         return true;
     };
+    // A step that hands back the masses one point on, on an axis of whole
+    // numbers: within the axis's own rounding step of 1, but each mass at
+    // its neighbour's point.
+    const MassAxisFilterStep onePointOn =
+        [](CCalibrator& calibrator, std::vector<double>& x, std::vector<double>& y)
+    {
+        if (!PutOntoCalibrationGrid(calibrator, x, y))
+        {
+            return false;
+        }
+        for (double& m : x)
+        {
+            m += 1.0;
+        }
+        return true;
+    };
+    Values wholeNumbers(50);
+    for (size_t i = 0; i < wholeNumbers.size(); ++i)
+    {
+        wholeNumbers[i] = 600.0 + static_cast<double>(i);
+    }
+    const auto with = [](Values values, size_t at, double value)
+    {
+        values[at] = value;
+        return values;
+    };
+    Values gap = tofAxis;
+    gap.erase(gap.begin() + 20, gap.begin() + 30);
     const std::vector<Case> cases = {
         {"no positive axis value", {0.0, -1.0}, {1.0, 2.0}, &PutOntoCalibrationGrid},
-        {"fewer intensities than axis values", tofAxis, Values(tofY.begin(), tofY.end() - 1), &PutOntoCalibrationGrid},
+        {"fewer intensities than axis values", tofAxis, Values(tofY.begin(), tofY.end() - 1),
+         &PutOntoCalibrationGrid},
         {"no grid step in the slot", tofAxis, tofY, nullptr},
         {"a failing grid step", tofAxis, tofY, failing},
         {"a grid step that hands back another length", tofAxis, tofY, longer},
+        {"a grid step that hands back the masses one point on", wholeNumbers, Values(50, 1.0), onePointOn},
+        {"an interior 0", with(tofAxis, 25, 0.0), tofY, &PutOntoCalibrationGrid},
+        {"an interior NaN", with(tofAxis, 25, std::nan("")), tofY, &PutOntoCalibrationGrid},
+        {"ten points missing", gap, Values(tofY.begin(), tofY.begin() + 40), &PutOntoCalibrationGrid},
     };
     for (const Case& c : cases)
     {
@@ -274,7 +452,7 @@ TEST_F(MassAxisCalibrator, WithoutAFitTheStepOrTheIntensitiesNothingIsMadeAndNot
         Values axis = c.axis;
         Values intensities = c.intensities;
         EXPECT_FALSE(Create(axis, intensities));
-        EXPECT_EQ(axis, c.axis);
+        EXPECT_TRUE(SameValues(axis, c.axis));
         EXPECT_EQ(intensities, c.intensities);
     }
 }
