@@ -12,6 +12,8 @@
 // server must be registered (koru_regsvr <path of libkoru_nuvo.so>) in the
 // registry store that KORU_REGISTRY_FILE names. Exits with status 1 when a
 // step fails (with the error text), 2 on a usage error.
+#include "CallFailure.h"
+
 #include "automation/com/NuvoInterfaces.h"
 #include "dataaccess/CalibrationFactoryRegistry.h"
 #include "dataaccess/CreatorRegistry.h"
@@ -23,7 +25,6 @@
 #include "platform/com/Bstr.h"
 #include "platform/com/ComClient.h"
 #include "platform/com/ComPtr.h"
-#include "platform/com/ErrorInfo.h"
 #include "toolbox/calibration/CalibSerializationFactory.h"
 #include "toolbox/calibration/Calibrator.h"
 #include "toolbox/calibration/WUN2QORConversion.h"
@@ -202,17 +203,8 @@ void WriteTorve(const std::string& folder)
 // Throws for a failed call, with the error description the server left.
 void CheckCall(HRESULT hr, const char* what)
 {
-    if (SUCCEEDED(hr))
-        return;
-    std::string text = std::string(what) + " failed";
-    CComPtr<IErrorInfo> error;
-    if (GetErrorInfo(0, error.Receive()) == S_OK && error)
-    {
-        CComBSTR description;
-        if (SUCCEEDED(error->GetDescription(description.Receive())) && description.Get() != nullptr)
-            text += ": " + Utf8FromBstr(description.Get());
-    }
-    throw std::runtime_error(text);
+    if (FAILED(hr))
+        throw std::runtime_error(CallFailure(hr, what));
 }
 
 void PrintThroughTheServer(const char* format, const std::string& folder)
