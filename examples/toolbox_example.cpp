@@ -12,11 +12,12 @@
 // The server must be registered first (koru_regsvr <path of libkoru_nuvo.so>),
 // in the registry store that KORU_REGISTRY_FILE names. Exits with status 1
 // when a step fails (with the error text), 2 on a usage error.
+#include "CallFailure.h"
+
 #include "automation/com/NuvoInterfaces.h"
 #include "platform/com/Bstr.h"
 #include "platform/com/ComClient.h"
 #include "platform/com/ComPtr.h"
-#include "platform/com/ErrorInfo.h"
 #include "toolbox/calibration/CalibSerializationFactory.h"
 #include "toolbox/calibration/Calibrator.h"
 #include "toolbox/chemistry/AtomComposition.h"
@@ -52,19 +53,8 @@ public:
 // Throws for a failed call, with the error description the server left.
 void Check(HRESULT hr, const char* what)
 {
-    if (SUCCEEDED(hr))
-        return;
-    std::string text = std::string(what) + " failed";
-    CComPtr<IErrorInfo> error;
-    if (GetErrorInfo(0, error.Receive()) == S_OK && error)
-    {
-        CComBSTR description;
-        if (SUCCEEDED(error->GetDescription(description.Receive())) && description.Get() != nullptr)
-            text += ": " + Utf8FromBstr(description.Get());
-    }
-    char code[16];
-    std::snprintf(code, sizeof code, "0x%08X", static_cast<unsigned>(hr));
-    throw CStepFailure(text + " (" + code + ")");
+    if (FAILED(hr))
+        throw CStepFailure(CallFailure(hr, what));
 }
 
 // The doubles of a one-dimensional VT_ARRAY | VT_R8.

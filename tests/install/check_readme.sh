@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # Runs the command blocks of the README's "Using the library in your
 # program" as a reader pastes them, so that they cannot drift from the tree:
-# the Release package built with the README's command, installed, both
-# examples built against it and run on a sample analysis, and the toolbox
-# example linked by hand with the README's g++ command and run.
+# the Release package built with the README's command, installed, the
+# examples built against it and run on a sample analysis, the writing
+# example run, and the toolbox example linked by hand with the README's g++
+# command and run.
 #
 #   check_readme.sh SOURCE_DIR SCRATCH
 #
@@ -48,7 +49,7 @@ awk -v out="$script" '
 blocks="$(cat "$scratch/block-count")"
 [ "$blocks" -gt 0 ] || fail "README.md has no block marked <!-- readme-test: package -->"
 for needed in "cmake --build" "cmake --install" "cmake -S examples" "koru_regsvr" "qel_write_sample" \
-              "nuvo_client" "g++ " "build/toolbox_example "; do
+              "nuvo_client" "write_example" "g++ " "build/toolbox_example "; do
   grep -qF -- "$needed" "$script" || fail "no marked block holds \"$needed\""
 done
 
@@ -91,6 +92,8 @@ grep -q "^spectra: 6$" "$log" || fail "nuvo_client listed no spectra"
   fail "the CMake-built and the hand-linked toolbox_example did not both find peaks"
 [ "$(grep -c "^isotope pattern of C6H12O6, charge 1: [1-9][0-9]* peaks$" "$log")" -ge 2 ] ||
   fail "the CMake-built and the hand-linked toolbox_example did not both print the isotope pattern"
+grep -q "^QEL analysis .* (\"write_example\"): 2 spectra$" "$log" && grep -q "^TORVE analysis .*: 2 spectra$" "$log" ||
+  fail "write_example did not open the QEL and the TORVE analysis it wrote"
 
 # The trees and the prefix are the larger part of the scratch folder; the
 # script and its log stay.

@@ -276,6 +276,42 @@ INSTANTIATE_TEST_SUITE_P(OneSpectrumOrRecord, DamagedAnalysisThroughTheServer,
                          ::testing::ValuesIn(DamageCases()),
                          [](const auto& caseInfo) { return std::string(caseInfo.param.name); });
 
+// A companion cut in half, as a copy that stopped half-way leaves it, is a
+// companion whose writer never finished: the analysis opens, the reader
+// repairs the companion (the cut file is kept beside it as
+// "<name>.corrupt"), and every spectrum reads as in the intact copy, those
+// behind the cut from the in-file index and from their own conditions.
+TEST_F(CServerReads, ACompanionCutInHalfOpensAndServesEverySpectrum)
+{
+    WriteFiveSpectra(m_Dir.File("intact"));
+    const ServerRead intact = ReadThroughTheServer(m_Dir.File("intact"));
+    ASSERT_EQ(intact.open, S_OK) << intact.openError;
+    ASSERT_EQ(intact.spectra.size(), kDamagedSpectra);
+    const std::vector<std::string> cuts[] = {
+        {"analysis.qel_idx"}, {"analysis.qel_xtr"}, {"analysis.qel_idx", "analysis.qel_xtr"}};
+    for (const std::vector<std::string>& files : cuts)
+    {
+        const std::string folder = m_Dir.File("cut-" + std::to_string(files.size()) + "-" + files.front());
+        SCOPED_TRACE(folder);
+        std::filesystem::copy(m_Dir.File("intact"), folder);
+        std::map<std::string, std::vector<uint8_t>> cut;
+        for (const std::string& file : files)
+        {
+            std::vector<uint8_t> bytes = ReadAll(folder + "/" + file);
+            bytes.resize(bytes.size() / 2);
+            WriteAllBytes(folder + "/" + file, bytes);
+            cut[file] = bytes;
+        }
+        const ServerRead read = ReadThroughTheServer(folder);
+        ASSERT_EQ(read.open, S_OK) << read.openError;
+        EXPECT_TRUE(SameRead(read, intact)) << Difference(read, intact);
+        for (const auto& [file, bytes] : cut)
+        {
+            EXPECT_EQ(ReadAll(folder + "/" + file + ".corrupt"), bytes) << file;
+        }
+    }
+}
+
 // While an acquisition holds "analysis.qel", a quick-information table
 // behind the index is one still being written: nothing is listed yet.
 TEST(DamagedQuickInformation, WhileTheWriterHoldsTheAnalysisNothingIsListed)

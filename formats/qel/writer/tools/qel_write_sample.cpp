@@ -7,12 +7,14 @@
 //
 //   qel_write_sample <new analysis folder>
 //
-// Exit status 0 when the analysis was written, 1 when writing failed, 2 on
-// a usage error. The folder must not hold an analysis yet.
+// Exit status 0 when the analysis was written, 1 when writing failed (with
+// the message of the data-access or object-model exception), 2 on a usage
+// error. The folder must not hold an analysis yet.
 #include "dataaccess/CalibrationFactoryRegistry.h"
 #include "dataaccess/CreatorRegistry.h"
 #include "dataaccess/DataAccessException.h"
 #include "formats/qel/adapters/QelWriteAcqData.h"
+#include "objectmodel/ZopException.h"
 #include "objectmodel/ZopObject.h"
 #include "wun/CalibrationServices.h"
 
@@ -214,6 +216,13 @@ int main(int argc, char** argv)
     catch (const std::exception& e)
     {
         std::fprintf(stderr, "qel_write_sample: %s\n", e.what());
+        return 1;
+    }
+    catch (const Koru::ZOP::CZOPPtr<Koru::ZOP::IException>& e)
+    {
+        // The calibration objects fail with the object model's exceptions,
+        // which are no standard exceptions.
+        std::fprintf(stderr, "qel_write_sample: %s\n", Koru::ZOP::GetExceptionText(e).c_str());
         return 1;
     }
 }
