@@ -51,6 +51,17 @@ protected:
     static void SetUpTestSuite() { RegisterWispFinders(); }
 
     const SFinderEndToEndRow& Row() const { return FinderEndToEndRows()[GetParam()]; }
+    bool IsWisp() const { return Row().finderType == 2 || Row().finderType == 9; }
+    const SFinderSpectrum& Spectrum() const { return Peaks(Row().isotopePatterns); }
+
+    // The status of SetParameter with the row's settings for the spectrum.
+    uint32_t Prepare(CFinder& finder) const
+    {
+        uint32_t status = 0;
+        const std::unique_ptr<CParameter> parameter = Row().settings(Spectrum());
+        finder.SetParameter(*parameter, &status);
+        return status;
+    }
 
     // One search of y with the row's settings for the spectrum; the status.
     uint32_t Find(CFinder& finder, const SFinderSpectrum& spectrum, std::vector<double> y) const
@@ -63,20 +74,17 @@ protected:
 
 TEST_P(FinderReusedResult, ASearchThatFindsNothingEmptiesTheCallersResult)
 {
-    const SFinderSpectrum& spectrum = Peaks(Row().isotopePatterns);
+    const SFinderSpectrum& spectrum = Spectrum();
     CFinder finder(Row().finderType);
-    uint32_t status = 0;
-    const std::unique_ptr<CParameter> parameter = Row().settings(spectrum);
-    finder.SetParameter(*parameter, &status);
-    ASSERT_EQ(status, 1u);
+    ASSERT_EQ(Prepare(finder), 1u);
     ASSERT_EQ(Find(finder, spectrum, spectrum.intensities), 1u);
     // The WISP finders hand out WISP results and peak lists, the others
     // peak lists and sum results.
-    const bool wisp = Row().finderType == 2 || Row().finderType == 9;
     CPeakFinderResult list;
     CSumPeakFinderResult sums;
     CWispResult records;
-    CBasePeakFinderResult& sum = wisp ? static_cast<CBasePeakFinderResult&>(records) : sums;
+    CBasePeakFinderResult& sum = IsWisp() ? static_cast<CBasePeakFinderResult&>(records) : sums;
+    uint32_t status = 0;
     finder.GetResult(list, &status);
     ASSERT_EQ(status, 1u);
     finder.GetResult(sum, &status);
@@ -95,16 +103,14 @@ TEST_P(FinderReusedResult, ASearchThatFindsNothingEmptiesTheCallersResult)
 
 TEST_P(FinderReusedResult, AResultClassTheFinderDoesNotServeIsRefusedAndKept)
 {
-    if (Row().finderType == 2 || Row().finderType == 9)
+    if (IsWisp())
     {
         GTEST_SKIP() << "the WISP finders serve the WISP result";
     }
-    const SFinderSpectrum& spectrum = Peaks(Row().isotopePatterns);
+    const SFinderSpectrum& spectrum = Spectrum();
     CFinder finder(Row().finderType);
+    ASSERT_EQ(Prepare(finder), 1u);
     uint32_t status = 0;
-    const std::unique_ptr<CParameter> parameter = Row().settings(spectrum);
-    finder.SetParameter(*parameter, &status);
-    ASSERT_EQ(status, 1u);
     CWispResult foreign;
     foreign.AppendWispPeak(tagWispFinderResult());
     // Before any search, after one that found peaks and after one that
