@@ -101,12 +101,13 @@ TEST_P(FinderReusedResult, ASearchThatFindsNothingEmptiesTheCallersResult)
     EXPECT_EQ(sum.GetNumPeaks(), 0u) << "status " << status;
 }
 
-TEST_P(FinderReusedResult, AResultClassTheFinderDoesNotServeIsRefusedAndKept)
+// The finders other than the WISP ones, which serve the WISP result.
+class FinderForeignResult : public FinderReusedResult
 {
-    if (IsWisp())
-    {
-        GTEST_SKIP() << "the WISP finders serve the WISP result";
-    }
+};
+
+TEST_P(FinderForeignResult, AResultClassTheFinderDoesNotServeIsRefusedAndKept)
+{
     const SFinderSpectrum& spectrum = Spectrum();
     CFinder finder(Row().finderType);
     ASSERT_EQ(Prepare(finder), 1u);
@@ -125,12 +126,29 @@ TEST_P(FinderReusedResult, AResultClassTheFinderDoesNotServeIsRefusedAndKept)
     }
 }
 
+std::string RowName(const ::testing::TestParamInfo<size_t>& param)
+{
+    const SFinderEndToEndRow& row = FinderEndToEndRows()[param.param];
+    return std::string(row.name) + "_type" + std::to_string(row.finderType);
+}
+
+std::vector<size_t> RowsWithoutWispResults()
+{
+    std::vector<size_t> rows;
+    for (size_t k = 0; k < FinderEndToEndRows().size(); ++k)
+    {
+        const uint32_t type = FinderEndToEndRows()[k].finderType;
+        if (type != 2 && type != 9)
+        {
+            rows.push_back(k);
+        }
+    }
+    return rows;
+}
+
 INSTANTIATE_TEST_SUITE_P(Finders, FinderReusedResult, ::testing::Range<size_t>(0, FinderEndToEndRows().size()),
-                         [](const ::testing::TestParamInfo<size_t>& param)
-                         {
-                             const SFinderEndToEndRow& row = FinderEndToEndRows()[param.param];
-                             return std::string(row.name) + "_type" + std::to_string(row.finderType);
-                         });
+                         RowName);
+INSTANTIATE_TEST_SUITE_P(Finders, FinderForeignResult, ::testing::ValuesIn(RowsWithoutWispResults()), RowName);
 
 } // namespace
 } // namespace KORU::TEST::FINDERS
