@@ -126,6 +126,10 @@ uint32_t CEnhSumPeakFinderImp::Search(std::vector<double>& y)
     SEnhSumSearchState state;
     state.n = static_cast<uint32_t>(y.size());
     m_Parameter.GetCalibrationTransformator(state.transformator);
+    // From here a failure is this spectrum's: its status, not the peaks of
+    // the search before, is what GetResult hands out, although the noise
+    // estimate's failure leaves those peaks in place.
+    MarkResultReplaced();
     uint32_t status = EstimateNoise(y, state);
     if (status != 1)
     {
@@ -138,7 +142,6 @@ uint32_t CEnhSumPeakFinderImp::Search(std::vector<double>& y)
     {
         m_Parameter.PeakShapeOptions().SetExtraValue1(Threshold(m_Parameter) * state.noise);
     }
-    MarkResultReplaced();
     m_Result.Clear();
     m_bSearched = true;
     state.basePeak = -SEnhSumSearchState::kLargest;

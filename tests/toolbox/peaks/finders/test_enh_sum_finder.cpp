@@ -307,6 +307,20 @@ TEST_F(EnhSumFinder, AReusedResultHoldsOnlyTheLastSearchsPeaksAndAForeignClassIs
     finder.GetResult(foreign, &status);
     EXPECT_EQ(status, kEnhSumWrongResult);
     EXPECT_EQ(foreign.GetWispPeaks().size(), 1u);
+
+    // A spectrum that its baseline filter refuses (a single point): the
+    // search fails before it clears its peaks, and the hand-out is that
+    // failure with no peaks, not the first spectrum's peak.
+    CEnhSumPeakFinderParameter filtered = Settings();
+    CMedianBaseLineParameter median;
+    filtered.SetSecondBaseLineParameter(&median);
+    CEnhProbe refused(filtered);
+    ASSERT_EQ(FindOn(refused, Peaks(2001, {{1000.0, 500.0}}, 3.0)), 1u);
+    const uint32_t failure = FindOn(refused, {5.0});
+    ASSERT_NE(failure, 1u);
+    refused.GetResult(list, &status);
+    EXPECT_EQ(status, failure);
+    EXPECT_TRUE(list.GetPeaks().empty());
 }
 
 TEST_F(EnhSumFinder, PeakNearAMassLiesWithinItsWindowAndTheStoredDataStay)
