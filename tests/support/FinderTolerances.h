@@ -179,16 +179,14 @@ inline std::unique_ptr<KORU::QOR::CParameter> FTMSFinderEndToEndSettings(const S
 }
 
 // The WISP finder as a user runs it on a time-of-flight spectrum: the
-// calibration, which makes the spectrum class 1 (every peak of charge 1,
-// with the chemical-noise smoothing), and the signal-to-noise threshold 10.
-// At the default threshold of 3 the detection keeps about 1,700 records,
-// mostly noise crests, whose ranges touch and chain most of the spectrum
-// into one group of the joint pattern refit; the refit fits such a chain in
-// parts of at most 40 patterns, but the search still takes minutes in a
-// release build; at 10 it takes about 20 s in a sanitizer build.
+// calibration alone, which makes the spectrum class 1 (every peak of charge
+// 1, with the chemical-noise smoothing), and the default signal-to-noise
+// threshold of 3 against the noise that its median baseline measures.
 inline std::unique_ptr<KORU::QOR::CParameter> WispFinderEndToEndSettings(const SFinderSpectrum& spectrum)
 {
-    return CalibrationAndThresholdSettings<KORU::QOR::CWispParameter>(spectrum, 10.0);
+    auto p = std::make_unique<KORU::QOR::CWispParameter>();
+    p->SetCalibrationTransformator(spectrum.axis);
+    return p;
 }
 
 // The WISP-2 finder with the calibration alone: the default charge limit of
@@ -246,8 +244,8 @@ inline const std::vector<SFinderEndToEndRow>& FinderEndToEndRows()
         // agrees with the pattern's within 0.025 up to about 1,800 and falls
         // below it from there on by the ratio of the monoisotopic line to the
         // highest one, to -0.367 at 2,929: reached 0.367. The highest record
-        // that is no true pattern is 12.1 times the noise: the second line
-        // (48) of the weak pattern at 2,212.2 (overlapped, 4.2 below a
+        // that is no true pattern is 10.3 times the noise: the second line
+        // (41) of the weak pattern at 2,212.2 (overlapped, 4.2 below a
         // pattern 350 times higher), reported as a monoisotopic peak of its
         // own. The overlapped patterns (at 1,287.7, 1,604.8, 2,212.2 and
         // 2,535.1) are found but for that weak one, which is placed on its

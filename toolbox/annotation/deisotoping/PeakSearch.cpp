@@ -5,6 +5,7 @@
 #include "toolbox/calibration/Calibrator.h"
 #include "toolbox/core/parameters/TorvePeakFinderParameter.h"
 #include "toolbox/filters/Filter.h"
+#include "toolbox/filters/noise/MeanBaselineNoise.h"
 #include "toolbox/peaks/finders/Finder.h"
 #include "toolbox/peaks/results/SumPeakFinderResult.h"
 
@@ -194,6 +195,15 @@ bool CDeisotoping<TMass, TIntensity>::FindPeaksIcr(TIntensity* intensities, uint
 namespace
 {
 
+// Whether more than half of the corrected intensities lie below the zero
+// limit of the single-ion noise estimate, which counts them as no ion.
+bool CountsTooFewIonNoisePoints(const std::vector<double>& y)
+{
+    const auto below = static_cast<size_t>(
+        std::count_if(y.begin(), y.end(), [](double v) { return v < kMeanBaselineZeroBelow; }));
+    return 2 * below > y.size();
+}
+
 // The TOF search on the masses x and the intensities y; the corrected
 // intensities are also written to `writeBack` (when given) before the
 // finder runs, which only reads y.
@@ -213,6 +223,18 @@ bool SearchTof(const std::vector<double>& x, std::vector<double>& y, double* wri
     topHat.SetUseIonNoise(true);
     CFunction noise;
     SubtractBaseLine(topHat, &x, y, noise);
+    if (CountsTooFewIonNoisePoints(y))
+    {
+        // The single-ion estimate counts only values from its zero limit on:
+        // on a profile whose noise lies below that limit it counts no noise
+        // point and measures the patterns. The noise then comes from the
+        // top-hat's histogram estimate on the corrected intensities.
+        CTopHatBaseLineParameter histogram = topHat;
+        histogram.SetUseIonNoise(false);
+        histogram.CBaseLineParameter::SetOption4(true);
+        std::vector<double> corrected = y;
+        SubtractBaseLine(histogram, &x, corrected, noise);
+    }
     // The caller gets the baseline-subtracted intensities, whatever the
     // search below does.
     if (writeBack != nullptr)

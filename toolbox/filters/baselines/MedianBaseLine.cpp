@@ -151,7 +151,18 @@ void CMedianBaseLineImp::Filter(const std::vector<double>* x, std::vector<double
     if (noiseMode == kHistogramNoiseMode)
     {
         // Version 3 whatever the histogram settings choose, with their
-        // segments, floor, ramp, flank factor and run length.
+        // segments, floor, ramp, flank factor and run length. It takes twice
+        // the median of each segment as the level; the residual left by a
+        // baseline of window medians is centred on 0, so its median is about
+        // 0 whatever the noise. The estimate runs on the residual's
+        // magnitudes: twice their median is about 1.35 standard deviations
+        // of the noise. A profile whose residual is mostly 0 (zero-filled or
+        // counting data) still gets its floor.
+        std::vector<double> magnitudes(count);
+        for (size_t i = 0; i < count; ++i)
+        {
+            magnitudes[i] = std::fabs((*y)[i]);
+        }
         SHistogramNoiseChoice choice;
         choice.version = 3;
         histogram.GetOption2(choice.maxSegments);
@@ -160,7 +171,7 @@ void CMedianBaseLineImp::Filter(const std::vector<double>* x, std::vector<double
         histogram.GetOption12(choice.flankFactor);
         histogram.GetOption13(choice.minRunLength);
         double level = 0.0;
-        WriteStatus(status, EstimateHistogramNoise(choice, masses, *y, low, high, level, noiseFunction));
+        WriteStatus(status, EstimateHistogramNoise(choice, masses, magnitudes, low, high, level, noiseFunction));
     }
     else if (noiseMode == kIonNoiseMode)
     {

@@ -77,6 +77,7 @@ CEnhSumPeakFinderImp& CEnhSumPeakFinderImp::operator=(const CEnhSumPeakFinderImp
         m_PeakShapeSettings = other.m_PeakShapeSettings;
         m_Parameter = other.m_Parameter;
         m_Result = other.m_Result;
+        m_bSearched = other.m_bSearched;
         m_pBaselineFilter.reset();
     }
     return *this;
@@ -125,6 +126,10 @@ uint32_t CEnhSumPeakFinderImp::Search(std::vector<double>& y)
     SEnhSumSearchState state;
     state.n = static_cast<uint32_t>(y.size());
     m_Parameter.GetCalibrationTransformator(state.transformator);
+    // From here a failure is this spectrum's: its status, not the peaks of
+    // the search before, is what GetResult hands out, although the noise
+    // estimate's failure leaves those peaks in place.
+    MarkResultReplaced();
     uint32_t status = EstimateNoise(y, state);
     if (status != 1)
     {
@@ -137,8 +142,8 @@ uint32_t CEnhSumPeakFinderImp::Search(std::vector<double>& y)
     {
         m_Parameter.PeakShapeOptions().SetExtraValue1(Threshold(m_Parameter) * state.noise);
     }
-    MarkResultReplaced();
     m_Result.Clear();
+    m_bSearched = true;
     state.basePeak = -SEnhSumSearchState::kLargest;
 
     if (m_Parameter.HasTripleOption())
@@ -515,11 +520,15 @@ void CEnhSumPeakFinderImp::GetResult(CBasePeakFinderResult& result, uint32_t* st
         return;
     }
     const size_t rows = m_Result.ColumnValues(SumColumn::DoubleIndex).size();
-    if (rows == 0)
+    if (rows == 0 && !m_bSearched)
     {
-        *status = 1;
+        // Before any search there is no result to hand out: the caller's
+        // object stays as it is, unless it is of a class the finder does
+        // not serve.
+        *status = AsPeakList(result) != nullptr || AsSumResult(result) != nullptr ? 1 : kEnhSumWrongResult;
         return;
     }
+    // After a search that found nothing the caller's result is emptied.
     *status = CopyRows(result, 0, static_cast<int64_t>(rows) - 1);
 }
 

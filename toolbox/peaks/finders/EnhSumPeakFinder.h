@@ -85,7 +85,9 @@ public:
     // A search of the stored intensities, then the peak nearest the mass
     // within 0.15 mass units on either side (the earlier row on ties).
     bool FindPeakAtMass(double mass, CBasePeakFinderResult& result, uint32_t* status) override;
-    // Status 1 and the caller's object untouched before any peak was found.
+    // The peaks of the last search into a peak list or a sum result (1403
+    // for any other class); before any search status 1 and the caller's
+    // object untouched, after a search that found nothing an empty result.
     void GetResult(CBasePeakFinderResult& result, uint32_t* status) override;
     std::unique_ptr<CFinderBaseImp> Clone() const override { return CloneFinder(*this); }
 
@@ -115,6 +117,8 @@ protected:
     CSumPeakFinderResult m_Result;
     std::unique_ptr<CFilter> m_pBaselineFilter;
     std::vector<double> m_YData;
+    // Whether a search has replaced the result.
+    bool m_bSearched = false;
 
     uint32_t Search(std::vector<double>& y);
     // Removes the rows below the relative threshold of the base peak.

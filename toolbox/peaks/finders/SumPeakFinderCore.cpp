@@ -317,6 +317,10 @@ uint32_t CSumPeakFinderCore::PrepareSearch(const std::vector<double>* x, std::ve
     {
         return kSumFinderNoData;
     }
+    // From here a failure is this spectrum's: its status, not the peaks of
+    // the search before, is what GetResult hands out, although a failing
+    // noise estimate or baseline filter leaves those peaks in place.
+    MarkResultReplaced();
     state.n = static_cast<uint32_t>(y->size());
     state.transformator = ParameterTransformator();
 

@@ -218,6 +218,53 @@ TEST_F(MedianBaseLine, NoiseModesFourAndFiveFillTheNoiseFunction)
     }
 }
 
+// Noise mode 4 measures the residual's spread: twice the median of its
+// magnitudes, about 1.35 standard deviations of Gaussian noise (2 times the
+// normal quantile at 0.75), whatever the baseline under it; a residual that
+// is mostly 0 (sparse counts) is held at the floor of 1.0.
+TEST_F(MedianBaseLine, NoiseModeFourFollowsTheResidualsSpreadAboveItsFloor)
+{
+    const size_t n = 20000;
+    const std::vector<double> x = Axis(n, 100.0, 0.05);
+    struct SCase
+    {
+        const char* name;
+        double offset;
+        double sigma;     // Gaussian noise; 0 for counts
+        double countRate; // Poisson counts per point; 0 for Gaussian noise
+        double expected;
+    };
+    const double twiceMedianMagnitude = 2.0 * 0.6744897501960817;
+    const SCase cases[] = {
+        {"sigma 5 over 100", 100.0, 5.0, 0.0, twiceMedianMagnitude * 5.0},
+        {"sigma 50 over 1000", 1000.0, 50.0, 0.0, twiceMedianMagnitude * 50.0},
+        {"sigma 0.2 over 100, below the floor", 100.0, 0.2, 0.0, 1.0},
+        {"counts at 0.05 per point", 0.0, 0.0, 0.05, 1.0},
+    };
+    for (const SCase& c : cases)
+    {
+        std::mt19937_64 random(21);
+        std::normal_distribution<double> normal(0.0, c.sigma > 0.0 ? c.sigma : 1.0);
+        std::poisson_distribution<int> counts(c.countRate > 0.0 ? c.countRate : 1.0);
+        std::vector<double> y(n);
+        for (double& v : y)
+        {
+            v = c.countRate > 0.0 ? counts(random) : c.offset + normal(random);
+        }
+        CMedianBaseLineParameter p;
+        p.SetNoiseMode(4);
+        p.CHistogramNoiseParameter::SetOption3(1.0);
+        CBaseLineResult result;
+        ASSERT_EQ(Run(p, &x, &y, &result), 1u) << c.name;
+        CFunction noise;
+        ASSERT_TRUE(result.GetNoiseFunction(noise)) << c.name;
+        for (const double mass : {200.0, 600.0, 1000.0})
+        {
+            EXPECT_NEAR(noise.GetValue(mass, 0), c.expected, 0.08 * c.expected) << c.name << " at " << mass;
+        }
+    }
+}
+
 // Spectra whose minimum is not 0 but is taken by many points: noise-free,
 // alternating or integer-valued data. Their windows are not zero-filled,
 // so the baseline is the median of their values, removed from y, and the

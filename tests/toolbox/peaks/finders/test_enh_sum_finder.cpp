@@ -14,6 +14,7 @@
 #include "toolbox/peaks/finders/EnhSumPeakFinder.h"
 #include "toolbox/peaks/finders/Finder.h"
 #include "toolbox/peaks/finders/FinderRegistration.h"
+#include "toolbox/peaks/results/WispResult.h"
 
 #include <gtest/gtest.h>
 
@@ -274,6 +275,52 @@ TEST_F(EnhSumFinder, CopyOutRoundsThePeakPositionAndLeavesAnUnsearchedResult)
     CSumPeakFinderResult sums;
     finder.GetResult(sums, &status);
     EXPECT_EQ(sums.ColumnValues(SumColumn::DoubleIndex), (std::vector<double>{12.5, 12.49}));
+}
+
+TEST_F(EnhSumFinder, AReusedResultHoldsOnlyTheLastSearchsPeaksAndAForeignClassIsRefused)
+{
+    CEnhProbe finder(Settings());
+    uint32_t status = 0;
+    CWispResult foreign;
+    foreign.AppendWispPeak(tagWispFinderResult());
+    finder.GetResult(foreign, &status);
+    EXPECT_EQ(status, kEnhSumWrongResult);
+
+    ASSERT_EQ(FindOn(finder, Peaks(2001, {{1000.0, 500.0}}, 3.0)), 1u);
+    CPeakFinderResult list;
+    CSumPeakFinderResult sums;
+    finder.GetResult(list, &status);
+    ASSERT_EQ(list.GetPeaks().size(), 1u);
+    finder.GetResult(sums, &status);
+    ASSERT_EQ(sums.ColumnValues(SumColumn::DoubleIndex).size(), 1u);
+
+    // The next spectrum holds no peak: the search succeeds, and the same
+    // objects come back empty instead of with the first spectrum's peak.
+    ASSERT_EQ(FindOn(finder, std::vector<double>(2001, 0.0)), 1u);
+    status = 0;
+    finder.GetResult(list, &status);
+    EXPECT_EQ(status, 1u);
+    EXPECT_TRUE(list.GetPeaks().empty());
+    finder.GetResult(sums, &status);
+    EXPECT_EQ(status, 1u);
+    EXPECT_TRUE(sums.ColumnValues(SumColumn::DoubleIndex).empty());
+    finder.GetResult(foreign, &status);
+    EXPECT_EQ(status, kEnhSumWrongResult);
+    EXPECT_EQ(foreign.GetWispPeaks().size(), 1u);
+
+    // A spectrum that its baseline filter refuses (a single point): the
+    // search fails before it clears its peaks, and the hand-out is that
+    // failure with no peaks, not the first spectrum's peak.
+    CEnhSumPeakFinderParameter filtered = Settings();
+    CMedianBaseLineParameter median;
+    filtered.SetSecondBaseLineParameter(&median);
+    CEnhProbe refused(filtered);
+    ASSERT_EQ(FindOn(refused, Peaks(2001, {{1000.0, 500.0}}, 3.0)), 1u);
+    const uint32_t failure = FindOn(refused, {5.0});
+    ASSERT_NE(failure, 1u);
+    refused.GetResult(list, &status);
+    EXPECT_EQ(status, failure);
+    EXPECT_TRUE(list.GetPeaks().empty());
 }
 
 TEST_F(EnhSumFinder, PeakNearAMassLiesWithinItsWindowAndTheStoredDataStay)

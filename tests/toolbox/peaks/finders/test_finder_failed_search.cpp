@@ -7,6 +7,7 @@
 #include "toolbox/calibration/Calibrator.h"
 #include "toolbox/calibration/LinearCalibrationConstants.h"
 #include "toolbox/calibration/WUN2QORConversion.h"
+#include "toolbox/core/parameters/BaseLineParameters.h"
 #include "toolbox/core/parameters/FinderParameter.h"
 #include "toolbox/peaks/finders/CorrEnhPeakFinder.h"
 #include "toolbox/peaks/finders/Finder.h"
@@ -123,6 +124,25 @@ TEST_F(FinderFailedSearch, SumFinderWithMassesButNoCalibrationHandsOutNothing)
     finder.GetResult(list, &status);
     EXPECT_EQ(status, 1u);
     EXPECT_EQ(list.GetNumPeaks(), 29u);
+
+    // A spectrum that the baseline filter refuses (a single point) fails the
+    // search before its detection: the hand-out is that failure, without
+    // the peaks of the spectrum before.
+    CSumPeakFinderParameter filtered = calibrated;
+    CMedianBaseLineParameter median;
+    filtered.SetBaseLineParameter(&median);
+    finder.SetParameter(filtered, &status);
+    ASSERT_EQ(status, 1u);
+    y = s.y;
+    finder.Find(nullptr, &y, &status);
+    ASSERT_EQ(status, 1u);
+    std::vector<double> one = {5.0};
+    finder.Find(nullptr, &one, &status);
+    const uint32_t failure = status;
+    EXPECT_NE(failure, 1u);
+    finder.GetResult(list, &status);
+    EXPECT_EQ(status, failure);
+    EXPECT_EQ(list.GetNumPeaks(), 0u);
 }
 
 TEST_F(FinderFailedSearch, OtherFindersReportTheFailedSearch)

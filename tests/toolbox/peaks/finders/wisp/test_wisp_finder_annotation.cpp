@@ -93,8 +93,6 @@ protected:
             CreateLinearCalibrationTransformator(CreateFunctionalLinearCalibrationConstants(first, step),
                                                  CreatePhysicalLinearCalibrationConstants()));
         p.SetOption1(kind);
-        // Above the noise peaks of the flat baseline.
-        p.SetThreshSN(10.0);
         return p;
     }
 

@@ -222,11 +222,10 @@ TEST_F(WispFinderTofSpectrum, StageVectorsComeBackOnRequestAndRepeatedRunsGiveTh
     for (size_t i = 0; i < n; ++i)
     {
         ASSERT_NEAR(baseline[i], s.baseline, s.noise) << i;
-        // The noise of a class-8 spectrum is twice the median of the
-        // intensities less their median baseline, raised to the floor 1.0:
-        // on this symmetric noise over a flat baseline that median is about
-        // 0, so the vector holds the floor and not the generated level.
-        ASSERT_TRUE(std::isfinite(noise[i]) && noise[i] >= 1.0) << i;
+        // The noise of a class-8 spectrum is twice the median magnitude of
+        // the intensities less their median baseline, at least the floor
+        // 1.0: about 1.35 times the generated level.
+        ASSERT_TRUE(std::isfinite(noise[i]) && noise[i] >= 1.0 && noise[i] <= 2.0 * s.noise) << i;
     }
     // The detection vector is the model spectrum of the records: at the top
     // line of every cluster it holds the line's height.
