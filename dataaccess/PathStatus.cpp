@@ -47,10 +47,13 @@ std::string JoinChild(const std::string& folder, const std::string& name)
 }
 
 // A listing failure of a walk other than a missing folder: a file
-// exception, logged at error level and raised.
-[[noreturn]] void RaiseListingFailure(const std::string& folder, const std::string& operation)
+// exception that tells which folder cannot be read and why, logged at error
+// level and raised.
+[[noreturn]] void RaiseListingFailure(const std::string& folder, const std::string& operation,
+                                      const std::error_code& error)
 {
-    const COMRAFileException e(kListingFailed, __FILE__, __LINE__, JoinChild(folder, "*.*"), operation);
+    COMRAFileException e(kListingFailed, __FILE__, __LINE__, JoinChild(folder, "*.*"), operation);
+    e.SetUnreadable(folder, error);
     COMRALogHandler::LogException(e, COMRALogHandler::LevelError);
     e.Raise();
 }
@@ -64,7 +67,7 @@ std::vector<PF::DirectoryEntry> ListForWalk(const std::string& folder, const std
     const std::error_code error = PF::ListDirectory(folder, entries);
     if (error && !PF::IsMissingError(error))
     {
-        RaiseListingFailure(folder, operation);
+        RaiseListingFailure(folder, operation, error);
     }
     return entries;
 }
@@ -113,7 +116,7 @@ bool OpenAndList(PF::CDirectory& directory, const PF::CDirectory* parent, const 
         {
             return false;
         }
-        RaiseListingFailure(folder, operation);
+        RaiseListingFailure(folder, operation, error);
     }
     return true;
 }
@@ -421,7 +424,7 @@ bool ContainsFileBelow(const std::string& folder, const std::string& name,
         {
             return false;
         }
-        RaiseListingFailure(folder, "");
+        RaiseListingFailure(folder, "", error);
     }
     visited.Enter(directory);
     return ContainsIn(directory, entries, folder, Upper(name), visited);

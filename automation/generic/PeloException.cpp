@@ -3,7 +3,10 @@
 #include "dataaccess/CreatorRegistry.h"
 #include "dataaccess/DataAccessException.h"
 
+#include <cctype>
 #include <memory>
+#include <string>
+#include <system_error>
 
 namespace PELO
 {
@@ -40,7 +43,7 @@ int32_t FileCode(uint32_t code)
 {
     switch (code)
     {
-    case 98: // a calibration file that exists but cannot be read
+    case 98: // a calibration file that was read but did not decode
         return CodeCorruptContent;
     case 120:
         return CodeNoAnalysis;
@@ -50,6 +53,22 @@ int32_t FileCode(uint32_t code)
     default:
         return CodeGeneral;
     }
+}
+
+// The system's reason as a client reads it inside a sentence: the text of
+// the error with its first letter in lower case ("permission denied").
+std::string ReasonText(const std::error_code& error)
+{
+    if (!error)
+    {
+        return {};
+    }
+    std::string text = error.message();
+    if (!text.empty())
+    {
+        text[0] = static_cast<char>(std::tolower(static_cast<unsigned char>(text[0])));
+    }
+    return text;
 }
 
 } // namespace
@@ -71,6 +90,10 @@ void TranslateDataAccessException()
     }
     catch (const KORU::OMRA::COMRAFileException& e)
     {
+        if (!e.GetUnreadablePath().empty())
+        {
+            throw PELOFileException(CodeUnreadable, e.GetUnreadablePath(), ReasonText(e.GetSystemError()));
+        }
         const int32_t code = FileCode(e.GetCode());
         throw PELOFileException(code, code == CodeCorruptContent ? e.GetFileName() : std::string());
     }

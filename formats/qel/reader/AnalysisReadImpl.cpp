@@ -24,6 +24,7 @@
 #include <chrono>
 #include <string>
 #include <exception>
+#include <optional>
 
 namespace KORU::OMRA::QEL
 {
@@ -124,8 +125,10 @@ void CAnalysisReadImpl::Open(uint32_t& metaNumber)
     const bool beingWritten = CheckForReading(m_AnalysisFilePath, folder, kAnalysisFileName);
     if (!m_File.Open(m_AnalysisFilePath, CFileAccessLOWSTDIO::ModeReadShared))
     {
-        throw COMRAFileException(kOpeningFailedCode, __FILE__, __LINE__, m_AnalysisFilePath,
-                                 "opening QEL analysis error");
+        COMRAFileException failed(kOpeningFailedCode, __FILE__, __LINE__, m_AnalysisFilePath,
+                                  "opening QEL analysis error");
+        failed.SetUnreadable(m_AnalysisFilePath, m_File.GetOpenError());
+        throw failed;
     }
     OpenIndexCompanion(beingWritten);
     ReadFileHeads();
@@ -359,17 +362,28 @@ void CAnalysisReadImpl::LoadMetaInfo(uint32_t& metaNumber)
     const std::string calibrationPath = StdFileHelper::Combine(m_FolderPath, kCalibrationFileName);
     if (StdFileHelper::GetPathStatus(calibrationPath) != StdFileHelper::PathIsMissing)
     {
+        const std::string text = "could not read existing calibration information file: ";
+        std::optional<KORU::DRL::GENERIC::IFileBinary> stream;
         try
         {
-            KORU::DRL::GENERIC::IFileBinary stream(calibrationPath, KORU::DRL::GENERIC::FileMode::Read);
-            std::lock_guard<std::recursive_mutex> metaLock(m_pMetaInfo->GetMutex());
-            m_pMetaInfo->LoadCalibrationInformation(stream);
+            stream.emplace(calibrationPath, KORU::DRL::GENERIC::FileMode::Read);
         }
         catch (const std::exception& e)
         {
-            throw COMRAFileException(kCalibrationFileCode, __FILE__, __LINE__, calibrationPath,
-                                     std::string("could not read existing calibration information file: ") +
-                                         e.what());
+            // The system refused the file, so nothing of it was read: no
+            // damage to its content, but the reason why it cannot be read.
+            COMRAFileException failed(kCalibrationFileCode, __FILE__, __LINE__, calibrationPath, text + e.what());
+            failed.SetUnreadable(calibrationPath, KORU::DRL::GENERIC::OpenRefusal(e));
+            throw failed;
+        }
+        try
+        {
+            std::lock_guard<std::recursive_mutex> metaLock(m_pMetaInfo->GetMutex());
+            m_pMetaInfo->LoadCalibrationInformation(*stream);
+        }
+        catch (const std::exception& e)
+        {
+            throw COMRAFileException(kCalibrationFileCode, __FILE__, __LINE__, calibrationPath, text + e.what());
         }
     }
 
