@@ -5,6 +5,7 @@
 #include "dataaccess/PathStatus.h"
 #include "platform/Clock.h"
 
+#include <chrono>
 #include <mutex>
 
 namespace KORU::OMRA::QEL
@@ -19,6 +20,7 @@ constexpr uint32_t kCouldNotCreateFolder = 119;
 constexpr uint32_t kFileExists = 125;
 constexpr uint32_t kFileInUse = 128;
 constexpr int kDiskRechecks = 10;
+constexpr std::chrono::milliseconds kRetryWait{200};
 
 struct QuerySlot
 {
@@ -49,6 +51,30 @@ DiskSpaceQuery SetDiskSpaceQuery(DiskSpaceQuery query)
     std::lock_guard<std::mutex> lock(Slot().mutex);
     std::swap(Slot().query, query);
     return query;
+}
+
+RetryResult RetryWhileBeingWritten(int rounds, const std::function<bool()>& beingWritten,
+                                   const std::function<bool()>& attempt)
+{
+    for (int round = 0; round < rounds; ++round)
+    {
+        // Asked before the attempt, so that what a writer wrote before it
+        // let go is still seen by one more attempt.
+        const bool written = beingWritten();
+        if (written)
+        {
+            KORU::PLATFORM::SleepFor(kRetryWait);
+        }
+        if (attempt())
+        {
+            return RetryResult::Succeeded;
+        }
+        if (!written)
+        {
+            return RetryResult::NotBeingWritten;
+        }
+    }
+    return RetryResult::TimedOut;
 }
 
 void EnsureFolder(const std::string& path)

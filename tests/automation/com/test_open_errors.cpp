@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -87,6 +88,11 @@ TEST_F(OpenErrors, EachFailureSaysWhatIsWrongWithWhichFile)
          "The analysis file {}/analysis.qel_idx is corrupt."},
         {"QuickInformationCompanionCut", "qel", cutTo("analysis.qel_xtr", 5), "",
          "The analysis file {}/analysis.qel_xtr is corrupt."},
+        {"IndexCompanionEmpty", "qel", cutTo("analysis.qel_idx", 0), "",
+         "The analysis file {}/analysis.qel_idx is corrupt."},
+        {"QuickInformationCompanionBadTag", "qel",
+         [](const std::string& folder) { Overwrite(folder + "/analysis.qel_xtr", 4, 0x02); }, "",
+         "The analysis file {}/analysis.qel_xtr is corrupt."},
         {"PathNamesTheQelFile", "qel", intact, "/analysis.qel",
          "The analysis {}/analysis.qel is a file, not an analysis folder."},
         {"MissingFolder", "qel", [](const std::string& folder) { std::filesystem::remove_all(folder); }, "",
@@ -119,8 +125,13 @@ TEST_F(OpenErrors, EachFailureSaysWhatIsWrongWithWhichFile)
         CComPtr<IMSAnalysis2> analysis = CreateAnalysis();
         ASSERT_TRUE(analysis);
         CComBSTR path(opened);
+        const auto start = std::chrono::steady_clock::now();
         const HRESULT hr = analysis->Open(path.Get());
+        const auto took = std::chrono::steady_clock::now() - start;
         const CErrorDetails error = TakeError();
+        // Nobody writes these files: no wait for a writer (that would take
+        // 4 s), so each answer comes in well under the bound.
+        EXPECT_LT(took, std::chrono::seconds(2));
         if (*c.description == '\0')
         {
             EXPECT_EQ(hr, S_OK) << error.description;
