@@ -256,6 +256,10 @@ TEST_F(WriteAdapterTest, ExplicitFinishCompletesAndLaterWritesAreRefused)
 {
     CGuid spectrum;
     m_pWriter->AddSpectrum(spectrum, Parameter(), Raw());
+    EXPECT_EQ(CodeOf([&] { m_pWriter->Finish(); }), 144u) << "no meta information yet";
+    std::shared_ptr<DA::IAcquiredDataMetaInfo> meta;
+    m_pWriter->GetMetaInfo(meta);
+    m_pWriter->WriteMetaInfo(meta);
     m_pWriter->Finish();
     EXPECT_TRUE(ReadFramedRecords(m_Dir.File("analysis.qel_idx")).m_bEndRecord);
     EXPECT_NE(At<uint64_t>(ReadAll(m_Dir.File("analysis.qel")), 28), 0u);
