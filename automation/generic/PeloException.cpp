@@ -2,11 +2,9 @@
 
 #include "dataaccess/CreatorRegistry.h"
 #include "dataaccess/DataAccessException.h"
+#include "platform/FileSystem.h"
 
-#include <cctype>
 #include <memory>
-#include <string>
-#include <system_error>
 
 namespace PELO
 {
@@ -55,22 +53,6 @@ int32_t FileCode(uint32_t code)
     }
 }
 
-// The system's reason as a client reads it inside a sentence: the text of
-// the error with its first letter in lower case ("permission denied").
-std::string ReasonText(const std::error_code& error)
-{
-    if (!error)
-    {
-        return {};
-    }
-    std::string text = error.message();
-    if (!text.empty())
-    {
-        text[0] = static_cast<char>(std::tolower(static_cast<unsigned char>(text[0])));
-    }
-    return text;
-}
-
 } // namespace
 
 void TranslateDataAccessException()
@@ -92,7 +74,7 @@ void TranslateDataAccessException()
     {
         if (!e.GetUnreadablePath().empty())
         {
-            throw PELOFileException(CodeUnreadable, e.GetUnreadablePath(), ReasonText(e.GetSystemError()));
+            throw PELOFileException(CodeUnreadable, e.GetUnreadablePath(), KORU::PLATFORM::ErrorText(e.GetSystemError()));
         }
         const int32_t code = FileCode(e.GetCode());
         throw PELOFileException(code, code == CodeCorruptContent ? e.GetFileName() : std::string());

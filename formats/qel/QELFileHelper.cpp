@@ -79,10 +79,11 @@ RetryResult RetryWhileBeingWritten(int rounds, const std::function<bool()>& bein
 
 void EnsureFolder(const std::string& path)
 {
-    if (!FH::CreateFolderTree(path))
+    std::error_code reason;
+    if (!FH::CreateFolderTree(path, reason))
     {
         throw COMRAFileException(kCouldNotCreateFolder, __FILE__, __LINE__, path,
-                                 "could not create directory");
+                                 "could not create directory " + path + ": " + KORU::PLATFORM::ErrorText(reason));
     }
 }
 

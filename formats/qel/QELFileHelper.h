@@ -75,8 +75,9 @@ enum class RetryResult
 RetryResult RetryWhileBeingWritten(int rounds, const std::function<bool()>& beingWritten,
                                    const std::function<bool()>& attempt);
 
-// Creates the folder with its missing parents; COMRAFileException "could not
-// create directory", code 119, on failure.
+// Creates the folder with its missing parents (a relative path from the
+// working folder); COMRAFileException "could not create directory", the
+// path and the system's reason, code 119, on failure.
 void EnsureFolder(const std::string& path);
 
 // Whether the file system of path has required free bytes: 1 enough, 2 not

@@ -62,4 +62,25 @@ private:
     std::filesystem::path m_Path;
 };
 
+// Makes the folder the process's working folder for the life of the object,
+// for tests of relative paths, and puts the previous one back afterwards.
+class CWorkingFolder
+{
+public:
+    explicit CWorkingFolder(const std::filesystem::path& folder) : m_Previous(std::filesystem::current_path())
+    {
+        std::filesystem::current_path(folder);
+    }
+    ~CWorkingFolder()
+    {
+        std::error_code ignored;
+        std::filesystem::current_path(m_Previous, ignored);
+    }
+    CWorkingFolder(const CWorkingFolder&) = delete;
+    CWorkingFolder& operator=(const CWorkingFolder&) = delete;
+
+private:
+    std::filesystem::path m_Previous;
+};
+
 } // namespace KORU::TEST

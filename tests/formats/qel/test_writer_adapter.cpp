@@ -279,6 +279,50 @@ TEST(QelWriterRegistryTest, KindSixteenCreatesTheQelWriter)
         << "no factory of kind 1";
 }
 
+// A relative analysis folder is made from the working folder, its first
+// folder included; one that cannot be made is named with the reason.
+TEST(QelWriterFolderTest, RelativeFoldersAreMadeFromTheWorkingFolder)
+{
+    KORU::TEST::CScratchDir dir("qel-relative");
+    const KORU::TEST::CWorkingFolder working(dir.Path());
+    const auto factory = RegisterTestFactory();
+    for (const char* folder : {"relA", "relC/sub/deep"})
+    {
+        SCOPED_TRACE(folder);
+        {
+            auto writer = std::dynamic_pointer_cast<CQelWriteAcqData>(CQelWriteAcqData::Create(folder, 16, 0, 0));
+            ASSERT_TRUE(writer);
+            std::shared_ptr<DA::IAcquiredDataMetaInfo> meta;
+            writer->GetMetaInfo(meta);
+            writer->WriteMetaInfo(meta);
+            DA::SpectrumParameterPtr parameter;
+            writer->CreateSpectrumParameter(parameter);
+            DA::RawDataPtr raw;
+            writer->CreateRawData(raw);
+            raw->SetIntensityReal32({1, 2, 3});
+            CGuid spectrum;
+            EXPECT_EQ(writer->AddSpectrum(spectrum, parameter, raw), 2u);
+            writer->Finish();
+        }
+        EXPECT_TRUE(std::filesystem::is_regular_file(dir.File(std::string(folder) + "/analysis.qel")));
+        uint32_t metaNumber = 0;
+        CAnalysisReadImpl reader(folder, metaNumber);
+        uint32_t count = 0;
+        EXPECT_EQ(reader.GetSpectrumCount(count), 1u);
+    }
+    dir.Write("plain", "");
+    try
+    {
+        CQelWriteAcqData::Create("plain/sub", 16, 0, 0);
+        ADD_FAILURE() << "a folder below a file";
+    }
+    catch (const COMRAFileException& e)
+    {
+        EXPECT_EQ(e.GetCode(), 119u);
+        EXPECT_STREQ(e.what(), "could not create directory plain/sub: not a directory");
+    }
+}
+
 TEST(QelFlushDeviceTest, DefaultSegmentOnlyForTheQelKindAndSegmentsMoveForward)
 {
     KORU::TEST::CScratchDir dir;
