@@ -271,11 +271,14 @@ struct RefusedCase
 
 TEST_F(OpenErrors, WhatTheSystemRefusesIsNamedWithItsReason)
 {
-    ASSERT_EQ(RunProgram(KORU_QEL_WRITE_SAMPLE, {m_Dir.File("intact-qel")}, m_Dir.File("writer.txt")), 0)
-        << ReadFile(m_Dir.File("writer.txt"));
-    KORU::OMRA::KEZ::TEST::StandardKez().Write(m_Dir, "intact-kez");
+    // Below the system's temporary folder, which the unprivileged user can
+    // pass (the test's own scratch root may lie below a folder it cannot).
+    const CScratchDir dir("refused", std::filesystem::temp_directory_path());
+    ASSERT_EQ(RunProgram(KORU_QEL_WRITE_SAMPLE, {dir.File("intact-qel")}, dir.File("writer.txt")), 0)
+        << ReadFile(dir.File("writer.txt"));
+    KORU::OMRA::KEZ::TEST::StandardKez().Write(dir, "intact-kez");
     namespace T = KORU::TEST::TORVE;
-    T::WriteRawFolder(m_Dir, "intact-torve/1", T::TofAcqus(64, T::TofConstants()), T::Ramp(64));
+    T::WriteRawFolder(dir, "intact-torve/1", T::TofAcqus(64, T::TofConstants()), T::Ramp(64));
 
     const RefusedCase cases[] = {
         {"QelFolder", "qel", "", "The analysis folder {} cannot be read: permission denied."},
@@ -293,20 +296,20 @@ TEST_F(OpenErrors, WhatTheSystemRefusesIsNamedWithItsReason)
     std::vector<ChildOpen> opens;
     const auto add = [&](const std::string& path, bool readProfile = false)
     { opens.push_back({CreateAnalysis(), path, readProfile}); };
-    add(m_Dir.File("intact-qel"));
-    add(m_Dir.File("intact-kez"));
-    add(m_Dir.File("intact-torve"), true);
+    add(dir.File("intact-qel"));
+    add(dir.File("intact-kez"));
+    add(dir.File("intact-torve"), true);
     for (const RefusedCase& c : cases)
     {
-        const std::string folder = m_Dir.File(c.name);
-        std::filesystem::copy(m_Dir.File(std::string("intact-") + c.kind), folder,
+        const std::string folder = dir.File(c.name);
+        std::filesystem::copy(dir.File(std::string("intact-") + c.kind), folder,
                               std::filesystem::copy_options::recursive);
         add(folder, c.readProfile);
     }
-    OpenToEveryone(m_Dir.Path());
+    OpenToEveryone(dir.Path());
     for (const RefusedCase& c : cases)
     {
-        const std::string folder = m_Dir.File(c.name);
+        const std::string folder = dir.File(c.name);
         std::filesystem::permissions(*c.refused == '\0' ? folder : folder + "/" + c.refused,
                                      std::filesystem::perms::none);
     }
@@ -317,12 +320,17 @@ TEST_F(OpenErrors, WhatTheSystemRefusesIsNamedWithItsReason)
         GTEST_SKIP() << descriptions.front();
     }
     ASSERT_EQ(descriptions.size(), opens.size());
+    if (::geteuid() == 0 && descriptions[0] != "")
+    {
+        GTEST_SKIP() << "the user nobody cannot read an intact analysis below " << dir.Str() << ": "
+                     << descriptions[0];
+    }
     EXPECT_EQ(descriptions[0], "") << "intact QEL analysis";
     EXPECT_EQ(descriptions[1], "") << "intact KEZ analysis";
     EXPECT_EQ(descriptions[2], "") << "intact TORVE analysis";
     for (size_t i = 0; i < std::size(cases); ++i)
     {
-        EXPECT_EQ(descriptions[i + 3], WithFolder(cases[i].description, m_Dir.File(cases[i].name)))
+        EXPECT_EQ(descriptions[i + 3], WithFolder(cases[i].description, dir.File(cases[i].name)))
             << cases[i].name;
     }
 }
