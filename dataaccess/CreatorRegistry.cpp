@@ -52,8 +52,8 @@ public:
     {
         if (m_Error && !KORU::PLATFORM::IsMissingError(m_Error))
         {
-            const COMRAFileException e(kListingFailed, __FILE__, __LINE__,
-                                       StdFileHelper::Combine(m_Folder, "*.*"), "");
+            COMRAFileException e(kListingFailed, __FILE__, __LINE__, StdFileHelper::Combine(m_Folder, "*.*"), "");
+            e.SetUnreadable(m_Folder, m_Error);
             COMRALogHandler::LogException(e, COMRALogHandler::LevelError);
             e.Raise();
         }

@@ -32,6 +32,12 @@ void COMRAFileException::Raise() const
     throw COMRAFileException(*this);
 }
 
+void COMRAFileException::SetUnreadable(std::string path, std::error_code reason)
+{
+    m_UnreadablePath = std::move(path);
+    m_SystemError = reason;
+}
+
 void COMRAContentException::Raise() const
 {
     throw COMRAContentException(*this);

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <exception>
 #include <string>
+#include <system_error>
 #include <utility>
 
 namespace KORU::DRL::GENERIC
@@ -64,8 +65,19 @@ public:
     [[noreturn]] void Raise() const override;
     virtual std::string GetFileName() const { return m_FileName; }
 
+    // Marks the failure as the system's refusal to open, list or read the
+    // file or folder at path (which may differ from the file name, such as
+    // a folder whose listing pattern is the file name), with the system's
+    // reason; an empty reason when the system gave none.
+    void SetUnreadable(std::string path, std::error_code reason);
+    // Empty unless SetUnreadable was called.
+    const std::string& GetUnreadablePath() const { return m_UnreadablePath; }
+    const std::error_code& GetSystemError() const { return m_SystemError; }
+
 private:
     std::string m_FileName;
+    std::string m_UnreadablePath;
+    std::error_code m_SystemError;
 };
 
 // Contents of files that do not meet their format. A thrower that knows

@@ -60,7 +60,8 @@ bool CFileAccessLOWSTDIO::Open(const std::string& path, int32_t mode)
     default:
         throw COMRAFileException(kInvalidAccessMode, __FILE__, __LINE__, path, "invalid access mode");
     }
-    if (m_File.Open(path, options))
+    m_OpenError = m_File.Open(path, options);
+    if (m_OpenError)
     {
         return false;
     }

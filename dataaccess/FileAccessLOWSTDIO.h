@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <string>
+#include <system_error>
 
 namespace KORU::OMRA::CONTAINER
 {
@@ -42,6 +43,9 @@ public:
     // not a regular file, held by another writer for the write modes) gives
     // false and the object stays closed.
     bool Open(const std::string& path, int32_t mode);
+    // The system's reason why the last Open gave false; empty after one that
+    // opened the file.
+    const std::error_code& GetOpenError() const { return m_OpenError; }
     // Clears the open flag; true when there was a file and closing it
     // succeeded. The file is forgotten, so a second Close returns false.
     bool Close();
@@ -71,6 +75,7 @@ public:
 private:
     KORU::PLATFORM::COsFile m_File;
     bool m_bOpen = false;
+    std::error_code m_OpenError;
 };
 
 } // namespace KORU::OMRA::CONTAINER

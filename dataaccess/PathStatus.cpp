@@ -47,10 +47,13 @@ std::string JoinChild(const std::string& folder, const std::string& name)
 }
 
 // A listing failure of a walk other than a missing folder: a file
-// exception, logged at error level and raised.
-[[noreturn]] void RaiseListingFailure(const std::string& folder, const std::string& operation)
+// exception that tells which folder cannot be read and why, logged at error
+// level and raised.
+[[noreturn]] void RaiseListingFailure(const std::string& folder, const std::string& operation,
+                                      const std::error_code& error)
 {
-    const COMRAFileException e(kListingFailed, __FILE__, __LINE__, JoinChild(folder, "*.*"), operation);
+    COMRAFileException e(kListingFailed, __FILE__, __LINE__, JoinChild(folder, "*.*"), operation);
+    e.SetUnreadable(folder, error);
     COMRALogHandler::LogException(e, COMRALogHandler::LevelError);
     e.Raise();
 }
@@ -64,7 +67,7 @@ std::vector<PF::DirectoryEntry> ListForWalk(const std::string& folder, const std
     const std::error_code error = PF::ListDirectory(folder, entries);
     if (error && !PF::IsMissingError(error))
     {
-        RaiseListingFailure(folder, operation);
+        RaiseListingFailure(folder, operation, error);
     }
     return entries;
 }
@@ -113,7 +116,7 @@ bool OpenAndList(PF::CDirectory& directory, const PF::CDirectory* parent, const 
         {
             return false;
         }
-        RaiseListingFailure(folder, operation);
+        RaiseListingFailure(folder, operation, error);
     }
     return true;
 }
@@ -421,7 +424,7 @@ bool ContainsFileBelow(const std::string& folder, const std::string& name,
         {
             return false;
         }
-        RaiseListingFailure(folder, "");
+        RaiseListingFailure(folder, "", error);
     }
     visited.Enter(directory);
     return ContainsIn(directory, entries, folder, Upper(name), visited);
@@ -496,34 +499,55 @@ void ListFilesWithExtension(std::vector<std::string>& paths, const std::string& 
 
 bool CreateFolderTree(const std::string& path)
 {
+    std::error_code ignored;
+    return CreateFolderTree(path, ignored);
+}
+
+bool CreateFolderTree(const std::string& path, std::error_code& reason)
+{
+    reason.clear();
     std::string target = path;
     std::replace(target.begin(), target.end(), '\\', '/');
-    if (!target.empty() && target.back() == '/')
+    if (target.size() > 1 && target.back() == '/')
     {
         target.pop_back();
     }
-    if (GetPathStatus(target) != PathIsMissing || target.find('/') == std::string::npos)
+    if (target.empty())
     {
+        reason = std::make_error_code(std::errc::invalid_argument);
+        return false;
+    }
+    if (GetPathStatus(target) != PathIsMissing)
+    {
+        const std::error_code there = PF::CheckPathExists(target);
+        reason = there && !PF::IsMissingError(there) ? there : std::make_error_code(std::errc::file_exists);
         return false;
     }
     // From the path upwards, every missing folder down to the first one that
-    // exists; the first component of a relative path is never taken.
+    // exists. A relative path is taken from the working folder, like an
+    // absolute one from the root: its first component is created when it is
+    // missing.
     std::vector<std::string> missing;
     std::string current = target;
     for (;;)
     {
         missing.push_back(current);
         const std::size_t pos = current.rfind('/');
+        if (pos == std::string::npos || pos == 0)
+        {
+            break;
+        }
         current = current.substr(0, pos);
-        if (current.find('/') == std::string::npos || GetPathStatus(current) != PathIsMissing)
+        if (GetPathStatus(current) != PathIsMissing)
         {
             break;
         }
     }
     for (auto it = missing.rbegin(); it != missing.rend(); ++it)
     {
-        if (PF::MakeDirectory(*it))
+        if (const std::error_code failed = PF::MakeDirectory(*it))
         {
+            reason = failed;
             return false;
         }
     }

@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <set>
 #include <string>
+#include <system_error>
 #include <vector>
 
 namespace KORU::OMRA::StdFileHelper
@@ -124,9 +125,15 @@ void CollectFoldersContaining(std::vector<std::string>& folders, const std::stri
 void ListFilesWithExtension(std::vector<std::string>& paths, const std::string& folder,
                             const std::string& extension);
 
-// Creates the folder and its missing parents; false when something already
-// exists at the path, when it holds no separator, or when a creation fails.
-// A missing first component of a relative path is not created.
+// Creates the folder and its missing parents; false when the path is empty,
+// when something already exists at it, or when a creation fails. One
+// trailing separator is dropped first. A relative path is created from the
+// working folder as an absolute one is from the root, its first component
+// included.
 bool CreateFolderTree(const std::string& path);
+// The same with the reason of a failure: the system's error of the creation
+// that failed, std::errc::file_exists when something exists at the path, or
+// std::errc::invalid_argument for an empty path.
+bool CreateFolderTree(const std::string& path, std::error_code& reason);
 
 } // namespace KORU::OMRA::StdFileHelper

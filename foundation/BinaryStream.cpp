@@ -1,6 +1,7 @@
 #include "foundation/BinaryStream.h"
 
 #include "foundation/DrlException.h"
+#include "platform/LowLevelFile.h"
 
 #include <algorithm>
 #include <boost/numeric/conversion/cast.hpp>
@@ -350,8 +351,25 @@ IFileBinary::IFileBinary(const std::filesystem::path& path, int32_t mode) : m_Pa
     m_Stream.open(m_Path, openMode);
     if (!m_Stream.good())
     {
+        // The stream does not tell why; an open of the same file through the
+        // platform layer does.
+        KORU::PLATFORM::COsFile probe;
+        if (const std::error_code reason = probe.Open(m_Path.string(), KORU::PLATFORM::FileOpenOptions{}))
+        {
+            throw std::ios_base::failure("Invalid stream state", reason);
+        }
         ThrowStreamFailure("Invalid stream state");
     }
+}
+
+std::error_code OpenRefusal(const std::exception& e)
+{
+    const auto* failure = dynamic_cast<const std::system_error*>(&e);
+    if (failure == nullptr || failure->code().category() != std::system_category())
+    {
+        return {};
+    }
+    return failure->code();
 }
 
 void IFileBinary::CheckState() const

@@ -21,7 +21,9 @@
 #include <filesystem>
 #include <fstream>
 #include <limits>
+#include <exception>
 #include <optional>
+#include <system_error>
 #include <vector>
 
 namespace KORU::DRL::GENERIC
@@ -215,6 +217,10 @@ private:
     uint64_t m_Filled;
 };
 
+// The system's reason that a file stream could not open its file, when the
+// exception carries one (an error of the system category); empty otherwise.
+std::error_code OpenRefusal(const std::exception& e);
+
 // Open modes of the file streams.
 struct FileMode
 {
@@ -229,7 +235,8 @@ class IFileBinary : public IRanAccessBinary
 {
 public:
     // Mode FileMode::Read or FileMode::ReadAtEnd; any other mode throws
-    // std::invalid_argument.
+    // std::invalid_argument. A file that the system refuses to open throws
+    // a failure that carries the system's reason (OpenRefusal).
     IFileBinary(const std::filesystem::path& path, int32_t mode);
     IFileBinary(const IFileBinary&) = delete;
     IFileBinary& operator=(const IFileBinary&) = delete;

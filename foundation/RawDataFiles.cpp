@@ -24,7 +24,14 @@ namespace
 
 CFileAccessResult Failure(FileAccess status, const std::string& what, const std::string& reason)
 {
-    return CFileAccessResult{status, what + ": " + reason};
+    return CFileAccessResult{status, what + ": " + reason, {}};
+}
+
+// The system's reason for a file that is there but cannot be opened; a
+// missing file is no refusal.
+std::error_code Refusal(const std::error_code& error)
+{
+    return KORU::PLATFORM::IsMissingError(error) ? std::error_code() : error;
 }
 
 // Opens the file for reading; null with the failure in result when it
@@ -39,6 +46,7 @@ std::unique_ptr<IFileBinary> OpenForReading(const std::string& path, const char*
     catch (const std::exception& e)
     {
         result = Failure(FileAccess::CannotOpen, what, e.what());
+        result.refusal = Refusal(OpenRefusal(e));
         return nullptr;
     }
 }
@@ -98,7 +106,9 @@ CFileAccessResult CountFileValues(const std::string& path, uint64_t valueSize, u
     KORU::PLATFORM::FileInfo info;
     if (const std::error_code failure = KORU::PLATFORM::GetFileInfo(path, info))
     {
-        return Failure(FileAccess::CannotOpen, "cannot read the file", failure.message());
+        CFileAccessResult result = Failure(FileAccess::CannotOpen, "cannot read the file", failure.message());
+        result.refusal = Refusal(failure);
+        return result;
     }
     if (info.kind != KORU::PLATFORM::EntryKind::RegularFile)
     {

@@ -11,6 +11,7 @@
 
 #include <cstdint>
 #include <string>
+#include <system_error>
 #include <vector>
 
 namespace KORU::DRL::GENERIC
@@ -32,6 +33,9 @@ struct CFileAccessResult
     FileAccess status = FileAccess::Ok;
     // What failed, with the reason, for messages and exceptions.
     std::string problem;
+    // For a file that is there but that the system refused to open
+    // (CannotOpen): the system's reason; empty otherwise.
+    std::error_code refusal;
 
     bool Ok() const { return status == FileAccess::Ok; }
 };

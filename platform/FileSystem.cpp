@@ -192,6 +192,20 @@ bool IsMissingError(const std::error_code& error)
            (error.value() == ENOENT || error.value() == ENOTDIR);
 }
 
+std::string ErrorText(const std::error_code& error)
+{
+    if (!error)
+    {
+        return {};
+    }
+    std::string text = error.message();
+    if (!text.empty())
+    {
+        text[0] = static_cast<char>(std::tolower(static_cast<unsigned char>(text[0])));
+    }
+    return text;
+}
+
 namespace
 {
 

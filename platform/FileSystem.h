@@ -54,6 +54,10 @@ struct FileInfo
 // ENOTDIR, which Linux reports when a leading component names a file.
 bool IsMissingError(const std::error_code& error);
 
+// The system's text for the error as it stands inside a sentence, its first
+// letter in lower case ("permission denied"); empty for no error.
+std::string ErrorText(const std::error_code& error);
+
 // The status of the path, following symbolic links.
 std::error_code GetFileInfo(const std::string& path, FileInfo& info);
 // The status of the path itself: a symbolic link is not followed and has

@@ -17,7 +17,7 @@ namespace
 
 // The texts that join the folder and "analysis.kez" join them with this
 // platform's path separator.
-constexpr std::array<const char*, 9> MessageTable = {
+constexpr std::array<const char*, 11> MessageTable = {
     "The analysis %1 does not exist.",
     "The analysis file %1/analysis.kez is corrupt.",
     "The analysis file %1/analysis.kez seems to be corrupt.",
@@ -27,7 +27,20 @@ constexpr std::array<const char*, 9> MessageTable = {
     "The folder %1 holds no analysis of a known kind.",
     "The analysis file %1 is corrupt.",
     "The analysis %1 is a file, not an analysis folder.",
+    "The analysis folder %1 cannot be read%2.",
+    "The analysis file %1 cannot be read%2.",
 };
+
+// The path without the separators at its end.
+std::string WithoutTrailingSeparators(const std::string& path)
+{
+    std::string::size_type end = path.size();
+    while (end > 0 && (path[end - 1] == '/' || path[end - 1] == '\\'))
+    {
+        --end;
+    }
+    return path.substr(0, end);
+}
 
 // The path of a file in the analysis folder, with the separator the folder's
 // path uses (a path with backslashes only is taken as written that way).
@@ -98,34 +111,59 @@ bool NamesKezFile(const std::string& fileName)
     {
         throw SIVAAnalysisCorruptException(MessageFileCorrupt, functionName, path);
     }
-    throw SIVAAnalysisCorruptException(MessageAnalysisCorrupt, functionName, path);
+    // The table's text joins the folder and "analysis.kez" itself.
+    throw SIVAAnalysisCorruptException(MessageAnalysisCorrupt, functionName, WithoutTrailingSeparators(path));
+}
+
+// A file or folder of the analysis that the system refused: the folder's or
+// the file's text, with the system's reason when it gave one.
+[[noreturn]] void ThrowUnreadable(const std::string& functionName, const std::string& unreadable,
+                                  const std::string& reason)
+{
+    const bool folder =
+        KORU::OMRA::StdFileHelper::GetPathStatus(unreadable) == KORU::OMRA::StdFileHelper::PathIsFolder;
+    throw SIVAAnalysisCorruptException(folder ? MessageFolderUnreadable : MessageFileUnreadable, functionName,
+                                       unreadable, reason);
 }
 
 } // namespace
 
-std::string BuildSIVAMessage(uint32_t code, const std::string& argument)
+std::string BuildSIVAMessage(uint32_t code, const std::string& argument, const std::string& reason)
 {
     if (code >= MessageTable.size())
     {
         return std::string();
     }
-    static constexpr char Placeholder[] = "%1";
-    static constexpr std::string::size_type PlaceholderLength = sizeof(Placeholder) - 1;
-    std::string message = MessageTable[code];
-    std::string::size_type position = message.find(Placeholder);
-    while (position != std::string::npos)
+    // One pass over the table's text: what is put in is never searched
+    // again, so a "%1" inside the argument stays as it is.
+    std::string message;
+    for (const char* c = MessageTable[code]; *c != '\0'; ++c)
     {
-        message.replace(position, PlaceholderLength, argument);
-        // Searching resumes behind the inserted argument, so a "%1" inside
-        // the argument stays as it is.
-        position = message.find(Placeholder, position + argument.size());
+        if (c[0] == '%' && c[1] == '1')
+        {
+            message += argument;
+            ++c;
+        }
+        else if (c[0] == '%' && c[1] == '2')
+        {
+            if (!reason.empty())
+            {
+                message += ": " + reason;
+            }
+            ++c;
+        }
+        else
+        {
+            message += *c;
+        }
     }
     return message;
 }
 
-SIVABaseException::SIVABaseException(uint32_t code, std::string functionName, std::string argument)
+SIVABaseException::SIVABaseException(uint32_t code, std::string functionName, std::string argument,
+                                     const std::string& reason)
     : m_MessageCode(code), m_FunctionName(std::move(functionName)),
-      m_Message(BuildSIVAMessage(code, argument)), m_Argument(std::move(argument))
+      m_Message(BuildSIVAMessage(code, argument, reason)), m_Argument(std::move(argument))
 {
 }
 
@@ -148,6 +186,10 @@ void TranslateException(const std::string& functionName, const std::string& path
         if (code >= 17 && code <= 21)
         {
             ThrowCorrupt(functionName, path, e.GetFileName());
+        }
+        if (code == PELO::CodeUnreadable)
+        {
+            ThrowUnreadable(functionName, e.GetFileName(), e.GetReason());
         }
         if (code == 23)
         {

@@ -19,7 +19,8 @@ enum SIVAMessageCode : uint32_t
     // "The analysis %1 does not exist."
     MessageNoAnalysis = 0,
     // "The analysis file %1/analysis.kez is corrupt." (the folder and the
-    // file name joined with this platform's separator)
+    // file name joined with this platform's separator; the mapping hands
+    // over the folder without separators at its end)
     MessageAnalysisCorrupt = 1,
     // "The analysis file %1/analysis.kez seems to be corrupt."
     MessageAnalysisSeemsCorrupt = 2,
@@ -39,13 +40,20 @@ enum SIVAMessageCode : uint32_t
     MessageFileCorrupt = 7,
     // "The analysis %1 is a file, not an analysis folder." (the path names
     // an existing file)
-    MessageNotAFolder = 8
+    MessageNotAFolder = 8,
+    // "The analysis folder %1 cannot be read%2." and "The analysis file %1
+    // cannot be read%2.": the system refused to list the folder or to open
+    // or read the file; %2 is ": " and the system's reason ("permission
+    // denied"), or nothing when it gave none
+    MessageFolderUnreadable = 9,
+    MessageFileUnreadable = 10
 };
 
-// The table text for the code with every "%1" replaced by the argument; an
-// argument that itself holds "%1" is not expanded again. A code outside the
-// table gives the empty text.
-std::string BuildSIVAMessage(uint32_t code, const std::string& argument);
+// The table text for the code with every "%1" replaced by the argument and
+// every "%2" by ": " and the reason (nothing for an empty reason); what is
+// put in is not expanded again. A code outside the table gives the empty
+// text.
+std::string BuildSIVAMessage(uint32_t code, const std::string& argument, const std::string& reason = {});
 
 // Abstract base of the adapter's exceptions. It deliberately does not derive
 // from std::exception: the automation layer catches the three classes by
@@ -62,7 +70,8 @@ public:
     const std::string& GetArgument() const { return m_Argument; }
 
 protected:
-    SIVABaseException(uint32_t code, std::string functionName, std::string argument);
+    SIVABaseException(uint32_t code, std::string functionName, std::string argument,
+                      const std::string& reason = {});
     SIVABaseException(const SIVABaseException&) = default;
     SIVABaseException& operator=(const SIVABaseException&) = default;
 
@@ -83,12 +92,14 @@ public:
     }
 };
 
-// The analysis is corrupt or its data cannot be handed out (codes 1, 4, 5).
+// The analysis is corrupt or its data cannot be handed out (codes 1, 4, 5,
+// 7, 9, 10).
 class SIVAAnalysisCorruptException final : public SIVABaseException
 {
 public:
-    SIVAAnalysisCorruptException(uint32_t code, std::string functionName, std::string argument)
-        : SIVABaseException(code, std::move(functionName), std::move(argument))
+    SIVAAnalysisCorruptException(uint32_t code, std::string functionName, std::string argument,
+                                 const std::string& reason = {})
+        : SIVABaseException(code, std::move(functionName), std::move(argument), reason)
     {
     }
 };
@@ -107,7 +118,9 @@ public:
 // being handled:
 //   a generic-layer exception by its code: 17 to 21 -> corrupt (code 7
 //     naming the damaged file, or code 1 with the path for a KEZ
-//     analysis), 23 -> corrupt (code 5), 257 for a path that names a file
+//     analysis), 25 -> corrupt with code 9 for the folder or code 10 for
+//     the file that the system refused (named, with the system's reason),
+//     23 -> corrupt (code 5), 257 for a path that names a file
 //     -> no analysis (code 8), 257 to 259 otherwise -> no analysis (code
 //     0), 24 -> no analysis (code 6), any other -> unexpected (code 3);
 //   a SIVAUnexpectedException -> rethrown unchanged (it keeps its own

@@ -2,6 +2,7 @@
 
 #include "dataaccess/CreatorRegistry.h"
 #include "dataaccess/DataAccessException.h"
+#include "platform/FileSystem.h"
 
 #include <memory>
 
@@ -40,7 +41,7 @@ int32_t FileCode(uint32_t code)
 {
     switch (code)
     {
-    case 98: // a calibration file that exists but cannot be read
+    case 98: // a calibration file that was read but did not decode
         return CodeCorruptContent;
     case 120:
         return CodeNoAnalysis;
@@ -71,6 +72,10 @@ void TranslateDataAccessException()
     }
     catch (const KORU::OMRA::COMRAFileException& e)
     {
+        if (!e.GetUnreadablePath().empty())
+        {
+            throw PELOFileException(CodeUnreadable, e.GetUnreadablePath(), KORU::PLATFORM::ErrorText(e.GetSystemError()));
+        }
         const int32_t code = FileCode(e.GetCode());
         throw PELOFileException(code, code == CodeCorruptContent ? e.GetFileName() : std::string());
     }

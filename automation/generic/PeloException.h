@@ -32,28 +32,35 @@ enum PeloCode : int32_t
     CodeCombinedPrecursor = 23,
     // The folder holds no analysis of a known kind.
     CodeUnknownKind = 24,
+    // The system refused to open, list or read a file or folder of the
+    // analysis (the exception names it and carries the system's reason).
+    CodeUnreadable = 25,
     // Not a folder, or a missing path.
     CodeNoAnalysis = 257,
     CodeFileAccess = 259
 };
 
 // Constructed without a text: what() is the standard library's default.
-// A damaged file that the reader named goes with the code, so that the
-// adapter can name it to the client.
+// A damaged or unreadable file that the reader named goes with the code, so
+// that the adapter can name it to the client, and for an unreadable one the
+// system's reason ("permission denied").
 class PELOBaseException : public std::exception
 {
 public:
-    explicit PELOBaseException(int32_t code, std::string fileName = {})
-        : m_Code(code), m_FileName(std::move(fileName))
+    explicit PELOBaseException(int32_t code, std::string fileName = {}, std::string reason = {})
+        : m_Code(code), m_FileName(std::move(fileName)), m_Reason(std::move(reason))
     {
     }
     int32_t GetCode() const { return m_Code; }
     // Empty when no file was named.
     const std::string& GetFileName() const { return m_FileName; }
+    // Empty when the system gave none.
+    const std::string& GetReason() const { return m_Reason; }
 
 private:
     int32_t m_Code;
     std::string m_FileName;
+    std::string m_Reason;
 };
 
 class PELOFileException : public PELOBaseException
@@ -76,8 +83,10 @@ public:
 //     acquisition is still running, a compressor is not at hand or a
 //     compression plug-in failed (1537, 1793, 1796 to 1799), else 17 (the
 //     content is damaged: 7 and 133, a truncated block, unreadable heads);
-//   file exceptions -> PELOFileException with 257 for 120, 259 for 128 and
-//     129, 17 for 98 (a calibration file that cannot be read), else 2;
+//   file exceptions that the system refused to open, list or read ->
+//     PELOFileException 25 with the path and the system's reason; other
+//     file exceptions -> PELOFileException with 257 for 120, 259 for 128
+//     and 129, 17 for 98 (a calibration file that did not decode), else 2;
 //   any other data-access exception -> PELOBaseException 2.
 // Anything else (this layer's exceptions among them) leaves unchanged.
 // Called outside a handler it throws PELOBaseException 2.

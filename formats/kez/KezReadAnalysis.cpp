@@ -34,6 +34,8 @@ constexpr uint32_t kTypeSummary = 316;
 constexpr uint32_t kTypeOldLineQuick = 32;
 // The reader's code for content that ends early ("reading incomplete").
 constexpr uint32_t kIncompleteCode = 100;
+// A container that exists but that the system refuses to open.
+constexpr uint32_t kUnreadableCode = 98;
 
 // Container statuses that say the file itself is damaged: a record the
 // analysis needs is missing, or a session or block record does not read.
@@ -169,7 +171,19 @@ CKezReadAnalysis::CKezReadAnalysis(const std::string& folder) : m_AnalysisPath(f
     // The container is shared with every other path to the same file, so
     // its own path may be another analysis's; the name comes from this one.
     m_ContainerFile = Tamrin::CFileHelper::NormalizePath(file);
-    m_pTamrin = TamrinPtr(CTamrin::GetTamrin(file, true), TamrinDeleter());
+    try
+    {
+        m_pTamrin = TamrinPtr(CTamrin::GetTamrin(file, true), TamrinDeleter());
+    }
+    catch (const Tamrin::CMFCException& e)
+    {
+        // The system refused to open the container: it exists (the kind was
+        // taken from it) but cannot be read.
+        COMRAFileException refused(kUnreadableCode, "KezReadAnalysis", 112, m_ContainerFile,
+                                   "CKezAnalysis::CKezAnalysis " + std::string(e.what()));
+        refused.SetUnreadable(m_ContainerFile, e.GetSystemError());
+        throw refused;
+    }
     try
     {
         m_Analysis = ReadAnalysisEntry();

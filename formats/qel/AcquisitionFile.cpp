@@ -6,7 +6,6 @@
 #include "formats/qel/LayoutChecks.h"
 #include "formats/qel/QELFileHelper.h"
 #include "formats/qel/QELUtil.h"
-#include "platform/Clock.h"
 #include "platform/LowLevelFile.h"
 
 #include <limits>
@@ -32,7 +31,6 @@ constexpr uint32_t kReadingTimeOut = 1537;
 constexpr uint64_t kSpaceReserve = 1000000;
 constexpr int kOpenRetries = 20;
 constexpr int kEndRecordRetries = 20;
-constexpr std::chrono::milliseconds kRetryWait(200);
 
 // A companion whose heads or first record cannot be read is damaged; the
 // exception names the file.
@@ -371,32 +369,36 @@ uint32_t CAcquisitionReadableFile::Open(const std::string& folder, const std::st
         return QelFileStatus::CannotOpen;
     }
     const uint16_t headType = m_FileHead.m_Head.m_Type;
-    bool headsRead = false;
-    for (int attempt = 0; attempt <= kOpenRetries && !headsRead; ++attempt)
+    const auto readHeads = [this, headType]
     {
-        if (attempt > 0)
-        {
-            KORU::PLATFORM::SleepFor(kRetryWait);
-        }
         m_Ahead.Release();
         m_File.Seek(0);
         CompanionFileHead head(headType);
         QInformation q;
-        headsRead = ReadFramed(head) == FramedComplete && ReadFramed(q) == FramedComplete;
-        if (headsRead)
+        if (ReadFramed(head) != FramedComplete || ReadFramed(q) != FramedComplete)
         {
-            m_FileHead = head;
-            m_QInformation = q;
+            return false;
         }
-    }
-    if (!headsRead)
+        m_FileHead = head;
+        m_QInformation = q;
+        return true;
+    };
+    // Heads that a writer has not written yet are waited for; a file that
+    // nobody writes has its heads or never will.
+    if (!readHeads())
     {
-        if (beingWritten)
+        const RetryResult result =
+            beingWritten ? RetryWhileBeingWritten(kOpenRetries, [this] { return IsBeingWritten(); }, readHeads)
+                         : RetryResult::NotBeingWritten;
+        if (result == RetryResult::TimedOut)
         {
             throw COMRAContentException(kReadingTimeOut, __FILE__, __LINE__,
                                         m_FullPath + " : reading time out");
         }
-        ThrowUnreadable(m_FullPath, __LINE__, m_FullPath);
+        if (result == RetryResult::NotBeingWritten)
+        {
+            ThrowUnreadable(m_FullPath, __LINE__, m_FullPath);
+        }
     }
     m_Guid = m_QInformation.m_AnalysisGuid;
     if (m_FileHead.m_FormatWord != kFormatWord)
@@ -557,19 +559,20 @@ bool CAcquisitionReadableFile::IsAtEndRecord()
     {
         return true;
     }
-    for (int round = 0; round < kEndRecordRetries; ++round)
-    {
-        KORU::PLATFORM::SleepFor(kRetryWait);
-        if (remaining() > EndRecord::kSize)
-        {
-            return false;
-        }
-        if (probe())
-        {
-            return true;
-        }
-    }
-    return false;
+    // Twelve other bytes may be the start of a record that a writer is
+    // still writing; in a file that nobody writes they stay what they are.
+    bool atEnd = false;
+    RetryWhileBeingWritten(kEndRecordRetries, [this] { return IsBeingWritten(); },
+                           [&]
+                           {
+                               if (remaining() > EndRecord::kSize)
+                               {
+                                   return true;
+                               }
+                               atEnd = probe();
+                               return atEnd;
+                           });
+    return atEnd;
 }
 
 void CAcquisitionReadableFile::SeekToFirstRecordChecked()

@@ -5,6 +5,7 @@
 #include "dataaccess/PathStatus.h"
 #include "platform/Clock.h"
 
+#include <chrono>
 #include <mutex>
 
 namespace KORU::OMRA::QEL
@@ -19,6 +20,7 @@ constexpr uint32_t kCouldNotCreateFolder = 119;
 constexpr uint32_t kFileExists = 125;
 constexpr uint32_t kFileInUse = 128;
 constexpr int kDiskRechecks = 10;
+constexpr std::chrono::milliseconds kRetryWait{200};
 
 struct QuerySlot
 {
@@ -51,12 +53,37 @@ DiskSpaceQuery SetDiskSpaceQuery(DiskSpaceQuery query)
     return query;
 }
 
+RetryResult RetryWhileBeingWritten(int rounds, const std::function<bool()>& beingWritten,
+                                   const std::function<bool()>& attempt)
+{
+    for (int round = 0; round < rounds; ++round)
+    {
+        // Asked before the attempt, so that what a writer wrote before it
+        // let go is still seen by one more attempt.
+        const bool written = beingWritten();
+        if (written)
+        {
+            KORU::PLATFORM::SleepFor(kRetryWait);
+        }
+        if (attempt())
+        {
+            return RetryResult::Succeeded;
+        }
+        if (!written)
+        {
+            return RetryResult::NotBeingWritten;
+        }
+    }
+    return RetryResult::TimedOut;
+}
+
 void EnsureFolder(const std::string& path)
 {
-    if (!FH::CreateFolderTree(path))
+    std::error_code reason;
+    if (!FH::CreateFolderTree(path, reason))
     {
         throw COMRAFileException(kCouldNotCreateFolder, __FILE__, __LINE__, path,
-                                 "could not create directory");
+                                 "could not create directory " + path + ": " + KORU::PLATFORM::ErrorText(reason));
     }
 }
 

@@ -55,8 +55,29 @@ void ResolvePath(bool& beingWritten, uint32_t& status, std::string& path, std::s
 // being-written flag.
 bool CheckForReading(std::string& path, const std::string& folder, const std::string& fileName);
 
-// Creates the folder with its missing parents; COMRAFileException "could not
-// create directory", code 119, on failure.
+// How a retry for a file still being written ended.
+enum class RetryResult
+{
+    // An attempt succeeded.
+    Succeeded,
+    // Nobody writes the file (any more): there was nothing to wait for.
+    NotBeingWritten,
+    // A writer held the file through every wait.
+    TimedOut
+};
+
+// The wait for an acquisition that is still writing: after an attempt that
+// failed, attempt runs again after each wait of 200 ms (through the
+// platform sleeper), at most rounds times, for as long as beingWritten says
+// that a writer holds the file. With no writer there is no wait; an attempt
+// made after the writer let go is the last, so that what it wrote before
+// letting go is read.
+RetryResult RetryWhileBeingWritten(int rounds, const std::function<bool()>& beingWritten,
+                                   const std::function<bool()>& attempt);
+
+// Creates the folder with its missing parents (a relative path from the
+// working folder); COMRAFileException "could not create directory", the
+// path and the system's reason, code 119, on failure.
 void EnsureFolder(const std::string& path);
 
 // Whether the file system of path has required free bytes: 1 enough, 2 not

@@ -12,12 +12,18 @@ namespace
 
 using KORU::DRL::GENERIC::CFileAccessResult;
 
-// The format's exception for a failed file operation of the foundation.
+// The format's exception for a failed file operation of the foundation; a
+// file that the system refused to open is named with the system's reason.
 void ThrowOnFailure(const std::string& path, const CFileAccessResult& result)
 {
     if (!result.Ok())
     {
-        throw COMRAFileException(kErrorFileAccess, __FILE__, __LINE__, path, result.problem);
+        COMRAFileException failed(kErrorFileAccess, __FILE__, __LINE__, path, result.problem);
+        if (result.refusal)
+        {
+            failed.SetUnreadable(path, result.refusal);
+        }
+        throw failed;
     }
 }
 

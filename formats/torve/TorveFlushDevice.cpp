@@ -23,15 +23,16 @@ constexpr const char* kAddSpectrum = "CTorveWriteAcquisitionData::AddSpectrum";
 
 void EnsureFolder(const std::string& folder)
 {
-    const int32_t status = FileHelper::GetPathStatus(folder);
-    if (status == FileHelper::PathIsFolder)
+    if (FileHelper::GetPathStatus(folder) == FileHelper::PathIsFolder)
     {
         return;
     }
-    if (status != FileHelper::PathIsMissing || !FileHelper::CreateFolderTree(folder))
+    std::error_code reason;
+    if (!FileHelper::CreateFolderTree(folder, reason))
     {
         throw COMRAFileException(kErrorFileAccess, __FILE__, __LINE__, folder,
-                                 std::string(kAddSpectrum) + ": cannot create the folder");
+                                 std::string(kAddSpectrum) + ": cannot create the folder " + folder + ": " +
+                                     KORU::PLATFORM::ErrorText(reason));
     }
 }
 

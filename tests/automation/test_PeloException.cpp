@@ -72,6 +72,17 @@ std::function<void()> RaiseFile(uint32_t code)
     return [code] { throw COMRAFileException(code, "source", 1, "/some/file", "text"); };
 }
 
+// A file exception for a path that the system refused, whatever its code.
+std::function<void()> RaiseRefused(uint32_t code, std::error_code reason)
+{
+    return [=]
+    {
+        COMRAFileException e(code, "source", 1, "/some/*.*", "text");
+        e.SetUnreadable("/some/folder", reason);
+        throw e;
+    };
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Codes, TranslationTest,
     ::testing::Values(TranslationCase{"Content7", Raise<COMRAContentException>(7), Family::Contents, 17},
@@ -94,6 +105,12 @@ INSTANTIATE_TEST_SUITE_P(
                       TranslationCase{"CompressionPluginFailed", Raise<COMRACompressionException>(1799),
                                       Family::Contents, 2},
                       TranslationCase{"File98", RaiseFile(98), Family::File, 17},
+                      // The system refused the file or folder: it was not read at all.
+                      TranslationCase{"File98Refused", RaiseRefused(98, std::make_error_code(std::errc::permission_denied)),
+                                      Family::File, 25},
+                      TranslationCase{"File97Refused", RaiseRefused(97, std::make_error_code(std::errc::io_error)),
+                                      Family::File, 25},
+                      TranslationCase{"File129RefusedWithoutReason", RaiseRefused(129, {}), Family::File, 25},
                       TranslationCase{"Version304", Raise<COMRAVersionException>(304), Family::Contents, 21},
                       TranslationCase{"Compression7", Raise<COMRACompressionException>(7), Family::Contents,
                                       17},
@@ -138,7 +155,9 @@ TEST(Translation, KeepsTheNamedDamagedFile)
          },
          "/a/analysis.qel_xtr"},
         {"ContentWithoutFile", Raise<COMRAContentException>(100), ""},
-        {"UnreadableCalibrationFile", RaiseFile(98), "/some/file"},
+        {"CalibrationFileThatDidNotDecode", RaiseFile(98), "/some/file"},
+        {"RefusedFolderNotItsPattern", RaiseRefused(97, std::make_error_code(std::errc::permission_denied)),
+         "/some/folder"},
         {"MissingPath", RaiseFile(120), ""},
     };
     for (const auto& c : cases)
@@ -152,6 +171,29 @@ TEST(Translation, KeepsTheNamedDamagedFile)
         catch (const PELO::PELOBaseException& e)
         {
             EXPECT_EQ(e.GetFileName(), c.fileName);
+        }
+    }
+}
+
+// The reason of a refusal reads inside a sentence ("cannot be read:
+// permission denied"); a refusal without one has none.
+TEST(Translation, RefusalCarriesTheSystemsReasonInLowerCase)
+{
+    const std::pair<std::error_code, std::string> cases[] = {
+        {std::make_error_code(std::errc::permission_denied), "permission denied"},
+        {std::make_error_code(std::errc::io_error), "input/output error"},
+        {{}, ""},
+    };
+    for (const auto& [reason, text] : cases)
+    {
+        try
+        {
+            PELO::Translated(RaiseRefused(98, reason));
+            FAIL() << "nothing thrown";
+        }
+        catch (const PELO::PELOFileException& e)
+        {
+            EXPECT_EQ(e.GetReason(), text);
         }
     }
 }

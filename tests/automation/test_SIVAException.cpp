@@ -3,6 +3,7 @@
 #include "automation/adapter/SIVAException.h"
 #include "automation/generic/PeloException.h"
 #include "dataaccess/DataAccessException.h"
+#include "tests/support/ScratchDir.h"
 
 #include <gtest/gtest.h>
 
@@ -22,6 +23,7 @@ struct MessageCase
     uint32_t code;
     const char* argument;
     const char* expected;
+    const char* reason = "";
 };
 
 class MessageTest : public ::testing::TestWithParam<MessageCase>
@@ -31,8 +33,8 @@ class MessageTest : public ::testing::TestWithParam<MessageCase>
 TEST_P(MessageTest, ExpandsTheTableText)
 {
     const MessageCase& c = GetParam();
-    EXPECT_EQ(BuildSIVAMessage(c.code, c.argument), c.expected);
-    const SIVAAnalysisCorruptException e(c.code, "Op", c.argument);
+    EXPECT_EQ(BuildSIVAMessage(c.code, c.argument, c.reason), c.expected);
+    const SIVAAnalysisCorruptException e(c.code, "Op", c.argument, c.reason);
     EXPECT_EQ(e.GetMessage(), c.expected);
     EXPECT_EQ(e.GetArgument(), c.argument);
     EXPECT_EQ(e.GetMessageCode(), c.code);
@@ -50,7 +52,12 @@ INSTANTIATE_TEST_SUITE_P(
                       MessageCase{7, "/x/analysis.qel", "The analysis file /x/analysis.qel is corrupt."},
                       MessageCase{8, "/x/analysis.qel",
                                   "The analysis /x/analysis.qel is a file, not an analysis folder."},
-                      MessageCase{9, "/x", ""}, MessageCase{0xFFFFFFFF, "/x", ""},
+                      MessageCase{9, "/x", "The analysis folder /x cannot be read: permission denied.",
+                                  "permission denied"},
+                      MessageCase{10, "/x/calib.bin", "The analysis file /x/calib.bin cannot be read."},
+                      MessageCase{11, "/x", ""}, MessageCase{0xFFFFFFFF, "/x", ""},
+                      // Neither the argument nor the reason is expanded.
+                      MessageCase{10, "/a%2", "The analysis file /a%2 cannot be read: %1.", "%1"},
                       // The argument is inserted once, never expanded again.
                       MessageCase{0, "/a%1b", "The analysis /a%1b does not exist."},
                       MessageCase{4, "%1%1", "Error while copying vector data: %1%1"},
@@ -221,6 +228,64 @@ TEST(TranslateExceptionTest, CorruptTextNamesTheDamagedFile)
             EXPECT_EQ(e.GetMessage(), c.message);
             EXPECT_EQ(e.GetFunctionName(), "Constructor");
         }
+    }
+}
+
+std::string MappedMessage(const std::function<void()>& raise, const std::string& path)
+{
+    try
+    {
+        try
+        {
+            raise();
+        }
+        catch (...)
+        {
+            TranslateException("Constructor", path);
+        }
+    }
+    catch (const SIVABaseException& e)
+    {
+        return e.GetMessage();
+    }
+    return "the mapping returned";
+}
+
+// The KEZ text joins the folder and "analysis.kez" with one separator,
+// however many the path given ends with.
+TEST(TranslateExceptionTest, KezTextHasOneSeparatorBeforeTheFileName)
+{
+    for (const char* path : {"/data/run7", "/data/run7/", "/data/run7//", "/data/run7\\"})
+    {
+        EXPECT_EQ(MappedMessage([] { throw PELO::PELOContentsException(17); }, path),
+                  "The analysis file /data/run7/analysis.kez is corrupt.")
+            << path;
+    }
+}
+
+// What the system refused is named as a folder or a file, with its reason.
+TEST(TranslateExceptionTest, UnreadableTextNamesTheFolderOrTheFileWithTheReason)
+{
+    const KORU::TEST::CScratchDir dir("siva-unreadable");
+    const std::string file = dir.Write("calib.bin", "x");
+    const struct
+    {
+        std::string unreadable;
+        std::string reason;
+        std::string message;
+    } cases[] = {
+        {dir.Str(), "permission denied", "The analysis folder " + dir.Str() + " cannot be read: permission denied."},
+        {file, "permission denied", "The analysis file " + file + " cannot be read: permission denied."},
+        {file, "", "The analysis file " + file + " cannot be read."},
+        // Nothing to look at any more: a file's text.
+        {dir.File("gone/analysis.qel"), "input/output error",
+         "The analysis file " + dir.File("gone/analysis.qel") + " cannot be read: input/output error."},
+    };
+    for (const auto& c : cases)
+    {
+        EXPECT_EQ(MappedMessage([&] { throw PELO::PELOFileException(PELO::CodeUnreadable, c.unreadable, c.reason); },
+                                dir.Str()),
+                  c.message);
     }
 }
 

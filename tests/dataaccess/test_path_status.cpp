@@ -2,7 +2,6 @@
 #include "dataaccess/LogHandler.h"
 #include "dataaccess/PathStatus.h"
 #include "platform/FileSystem.h"
-
 #include "tests/support/ScratchDir.h"
 
 #include <gtest/gtest.h>
@@ -393,16 +392,37 @@ TEST_F(PathOnDisk, CreateFolderTreeCreatesMissingParents)
     EXPECT_FALSE(fs::exists(Path("file/sub")));
 }
 
+// A relative path is created from the working folder, its first component
+// included, as an absolute one is; a failure tells why.
 TEST_F(PathOnDisk, CreateFolderTreeOfRelativePaths)
 {
-    const fs::path previous = fs::current_path();
-    fs::current_path(m_Dir);
-    EXPECT_FALSE(CreateFolderTree("single"));
-    // The missing first component of a relative path is not created.
-    EXPECT_FALSE(CreateFolderTree("top/sub"));
-    EXPECT_FALSE(fs::exists(Path("top")));
-    fs::create_directory(Path("top"));
-    EXPECT_TRUE(CreateFolderTree("top/sub/leaf"));
+    const KORU::TEST::CWorkingFolder working(m_Dir);
+    for (const char* path : {"single", "top/sub/leaf", "trailing/", "./dotted", "back\\slashed"})
+    {
+        std::error_code reason;
+        EXPECT_TRUE(CreateFolderTree(path, reason)) << path << ": " << reason.message();
+    }
+    EXPECT_TRUE(fs::is_directory(Path("single")));
     EXPECT_TRUE(fs::is_directory(Path("top/sub/leaf")));
-    fs::current_path(previous);
+    EXPECT_TRUE(fs::is_directory(Path("trailing")));
+    EXPECT_TRUE(fs::is_directory(Path("dotted")));
+    EXPECT_TRUE(fs::is_directory(Path("back/slashed")));
+
+    Write("file");
+    const struct
+    {
+        const char* path;
+        std::errc reason;
+    } refused[] = {
+        {"single", std::errc::file_exists},
+        {"file", std::errc::file_exists},
+        {"file/sub", std::errc::not_a_directory},
+        {"", std::errc::invalid_argument},
+    };
+    for (const auto& c : refused)
+    {
+        std::error_code reason;
+        EXPECT_FALSE(CreateFolderTree(c.path, reason)) << c.path;
+        EXPECT_TRUE(reason == c.reason) << c.path << ": " << reason.message();
+    }
 }

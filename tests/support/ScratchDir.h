@@ -16,11 +16,11 @@ namespace KORU::TEST
 class CScratchDir
 {
 public:
-    explicit CScratchDir(const std::string& prefix = "scratch")
+    explicit CScratchDir(const std::string& prefix = "scratch") : CScratchDir(prefix, DefaultRoot()) {}
+    // Below the given root instead (a test whose files another user must
+    // reach takes the system's temporary folder, which every user can pass).
+    CScratchDir(const std::string& prefix, const std::filesystem::path& root)
     {
-        const char* base = std::getenv("KORU_TEST_TMP");
-        const std::filesystem::path root =
-            (base != nullptr && *base != '\0') ? std::filesystem::path(base) : std::filesystem::temp_directory_path();
         std::filesystem::create_directories(root);
         std::string pattern = (root / (prefix + "-XXXXXX")).string();
         if (::mkdtemp(pattern.data()) == nullptr)
@@ -59,7 +59,35 @@ public:
     }
 
 private:
+    static std::filesystem::path DefaultRoot()
+    {
+        const char* base = std::getenv("KORU_TEST_TMP");
+        return (base != nullptr && *base != '\0') ? std::filesystem::path(base)
+                                                  : std::filesystem::temp_directory_path();
+    }
+
     std::filesystem::path m_Path;
+};
+
+// Makes the folder the process's working folder for the life of the object,
+// for tests of relative paths, and puts the previous one back afterwards.
+class CWorkingFolder
+{
+public:
+    explicit CWorkingFolder(const std::filesystem::path& folder) : m_Previous(std::filesystem::current_path())
+    {
+        std::filesystem::current_path(folder);
+    }
+    ~CWorkingFolder()
+    {
+        std::error_code ignored;
+        std::filesystem::current_path(m_Previous, ignored);
+    }
+    CWorkingFolder(const CWorkingFolder&) = delete;
+    CWorkingFolder& operator=(const CWorkingFolder&) = delete;
+
+private:
+    std::filesystem::path m_Previous;
 };
 
 } // namespace KORU::TEST

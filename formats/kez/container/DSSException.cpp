@@ -105,6 +105,11 @@ CMFCException::CMFCException(const CFileError* e, const KORU::DRL::GENERIC::Sour
     : CDrlException("MFCException", 0xFFFFFFFFu, where)
 {
     m_Message = GetMFCMessage(e);
+    if (e != nullptr)
+    {
+        m_Error = e->GetError();
+        m_Path = e->GetPath();
+    }
 }
 
 CString CMFCException::GetMFCMessage(const CFileError* e)

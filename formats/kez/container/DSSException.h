@@ -99,6 +99,14 @@ public:
     ~CMFCException() override = default;
 
     static CString GetMFCMessage(const CFileError* e);
+    // The failing system error and the path it concerns (none without a
+    // failure).
+    const std::error_code& GetSystemError() const { return m_Error; }
+    const CString& GetPath() const { return m_Path; }
+
+private:
+    std::error_code m_Error;
+    CString m_Path;
 };
 
 // The container's error codes.

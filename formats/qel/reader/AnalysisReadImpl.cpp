@@ -18,12 +18,11 @@
 #include "formats/qel/reader/ObjectReads.h"
 #include "formats/qel/reader/SpectrumReads.h"
 #include "foundation/BinaryStream.h"
-#include "platform/Clock.h"
 
 #include <array>
-#include <chrono>
 #include <string>
 #include <exception>
+#include <optional>
 
 namespace KORU::OMRA::QEL
 {
@@ -39,7 +38,6 @@ constexpr const char* kIndexFileName = "analysis.qel_idx";
 constexpr const char* kCalibrationFileName = "calib.bin";
 
 constexpr int kWaitRounds = 20;
-constexpr std::chrono::milliseconds kWait{200};
 
 constexpr uint32_t kIndexNotTried = 120;
 constexpr uint32_t kOpeningFailedCode = 129;
@@ -121,11 +119,13 @@ template <class Body> void CAnalysisReadImpl::Guarded(Body&& body)
 void CAnalysisReadImpl::Open(uint32_t& metaNumber)
 {
     std::string folder = m_FolderPath;
-    const bool beingWritten = CheckForReading(m_AnalysisFilePath, folder, kAnalysisFileName);
+    bool beingWritten = CheckForReading(m_AnalysisFilePath, folder, kAnalysisFileName);
     if (!m_File.Open(m_AnalysisFilePath, CFileAccessLOWSTDIO::ModeReadShared))
     {
-        throw COMRAFileException(kOpeningFailedCode, __FILE__, __LINE__, m_AnalysisFilePath,
-                                 "opening QEL analysis error");
+        COMRAFileException failed(kOpeningFailedCode, __FILE__, __LINE__, m_AnalysisFilePath,
+                                  "opening QEL analysis error");
+        failed.SetUnreadable(m_AnalysisFilePath, m_File.GetOpenError());
+        throw failed;
     }
     OpenIndexCompanion(beingWritten);
     ReadFileHeads();
@@ -147,7 +147,7 @@ void CAnalysisReadImpl::Open(uint32_t& metaNumber)
     LoadMetaInfo(metaNumber);
 }
 
-void CAnalysisReadImpl::OpenIndexCompanion(bool beingWritten)
+void CAnalysisReadImpl::OpenIndexCompanion(bool& beingWritten)
 {
     m_IndexStatus = m_IndexFile.Open(m_FolderPath, kIndexFileName);
     if (m_IndexStatus != QelFileStatus::Success)
@@ -157,20 +157,33 @@ void CAnalysisReadImpl::OpenIndexCompanion(bool beingWritten)
                                         "index open failed");
         COMRALogHandler::LogException(failed, COMRALogHandler::LevelMessage);
     }
-    if (!beingWritten)
+    if (!beingWritten || m_IndexStatus == QelFileStatus::Success)
     {
         return;
     }
-    for (int round = 0; round < kWaitRounds && m_IndexStatus != QelFileStatus::Success; ++round)
-    {
-        KORU::PLATFORM::SleepFor(kWait);
-        m_IndexStatus = m_IndexFile.Open(m_FolderPath, kIndexFileName);
-    }
-    if (m_IndexStatus != QelFileStatus::Success)
+    const RetryResult result = RetryWhileBeingWritten(
+        kWaitRounds, [this] { return IsAnalysisFileHeld(); },
+        [this]
+        {
+            m_IndexStatus = m_IndexFile.Open(m_FolderPath, kIndexFileName);
+            return m_IndexStatus == QelFileStatus::Success;
+        });
+    if (result == RetryResult::TimedOut)
     {
         throw COMRAContentException(kAcquisitionRunningCode, __FILE__, __LINE__,
                                     m_AnalysisFilePath + " reading during acquistion not possible");
     }
+    // A writer that let go meanwhile finished the analysis (or left it):
+    // it is read as one that nobody writes.
+    if (result == RetryResult::NotBeingWritten)
+    {
+        beingWritten = false;
+    }
+}
+
+bool CAnalysisReadImpl::IsAnalysisFileHeld() const
+{
+    return StdFileHelper::GetPathStatus(m_AnalysisFilePath) == StdFileHelper::PathIsBeingWritten;
 }
 
 void CAnalysisReadImpl::ReadFileHeads()
@@ -340,12 +353,15 @@ void CAnalysisReadImpl::LoadMetaInfo(uint32_t& metaNumber)
 {
     if (m_Tables.m_MetaInfoOffset == 0 && m_IndexStatus == QelFileStatus::Success)
     {
-        // An acquisition may not have written the block yet.
-        for (int round = 0; round < kWaitRounds && m_Tables.m_MetaInfoOffset == 0; ++round)
-        {
-            KORU::PLATFORM::SleepFor(kWait);
-            ReadIndexRecords();
-        }
+        // An acquisition may not have written the block yet; an analysis
+        // that nobody writes lacks it for good.
+        RetryWhileBeingWritten(
+            kWaitRounds, [this] { return IsAnalysisFileHeld() || m_IndexFile.IsBeingWritten(); },
+            [this]
+            {
+                ReadIndexRecords();
+                return m_Tables.m_MetaInfoOffset != 0;
+            });
     }
     if (m_Tables.m_MetaInfoOffset == 0)
     {
@@ -359,17 +375,28 @@ void CAnalysisReadImpl::LoadMetaInfo(uint32_t& metaNumber)
     const std::string calibrationPath = StdFileHelper::Combine(m_FolderPath, kCalibrationFileName);
     if (StdFileHelper::GetPathStatus(calibrationPath) != StdFileHelper::PathIsMissing)
     {
+        const std::string text = "could not read existing calibration information file: ";
+        std::optional<KORU::DRL::GENERIC::IFileBinary> stream;
         try
         {
-            KORU::DRL::GENERIC::IFileBinary stream(calibrationPath, KORU::DRL::GENERIC::FileMode::Read);
-            std::lock_guard<std::recursive_mutex> metaLock(m_pMetaInfo->GetMutex());
-            m_pMetaInfo->LoadCalibrationInformation(stream);
+            stream.emplace(calibrationPath, KORU::DRL::GENERIC::FileMode::Read);
         }
         catch (const std::exception& e)
         {
-            throw COMRAFileException(kCalibrationFileCode, __FILE__, __LINE__, calibrationPath,
-                                     std::string("could not read existing calibration information file: ") +
-                                         e.what());
+            // The system refused the file, so nothing of it was read: no
+            // damage to its content, but the reason why it cannot be read.
+            COMRAFileException failed(kCalibrationFileCode, __FILE__, __LINE__, calibrationPath, text + e.what());
+            failed.SetUnreadable(calibrationPath, KORU::DRL::GENERIC::OpenRefusal(e));
+            throw failed;
+        }
+        try
+        {
+            std::lock_guard<std::recursive_mutex> metaLock(m_pMetaInfo->GetMutex());
+            m_pMetaInfo->LoadCalibrationInformation(*stream);
+        }
+        catch (const std::exception& e)
+        {
+            throw COMRAFileException(kCalibrationFileCode, __FILE__, __LINE__, calibrationPath, text + e.what());
         }
     }
 
@@ -408,7 +435,7 @@ CGuid CAnalysisReadImpl::GetAnalysisGuid()
 
 bool CAnalysisReadImpl::IsBeingWritten()
 {
-    return StdFileHelper::GetPathStatus(m_AnalysisFilePath) == StdFileHelper::PathIsBeingWritten;
+    return IsAnalysisFileHeld();
 }
 
 void CAnalysisReadImpl::Refresh()

@@ -117,7 +117,13 @@ private:
     template <class Body> void Guarded(Body&& body);
 
     void Open(uint32_t& metaNumber);
-    void OpenIndexCompanion(bool beingWritten);
+    // Opens the index companion; while a writer holds the analysis file,
+    // waits for a companion that cannot be opened yet. beingWritten is
+    // cleared when the writer let go during that wait.
+    void OpenIndexCompanion(bool& beingWritten);
+    // A writer holds "analysis.qel" (the file is open here, so its path
+    // status 4 means a writer's lock).
+    bool IsAnalysisFileHeld() const;
     void ReadFileHeads();
     void CheckScanCompressor();
     void ReadInFileTables();

@@ -24,6 +24,8 @@ namespace
 
 constexpr const char* kSource = "AnalysisWriteImpl";
 constexpr uint32_t kFinishedCode = 1281;
+// The code of the reader's "could not open analysis meta info".
+constexpr uint32_t kMetaInfoMissingCode = 144;
 
 const CGuid& NilGuid()
 {
@@ -419,17 +421,22 @@ void CAnalysisWriteImpl::PrepareSpectrum(const SpectrumConditionPtr& condition, 
     const uint64_t required = static_cast<uint64_t>(sum) * 2 + 1000000;
 
     std::string message;
-    switch (DiskSizeCheck(m_Folder, required, message))
+    const uint32_t space = DiskSizeCheck(m_Folder, required, message);
+    if (space == DiskCheckResult::Enough)
     {
-    case DiskCheckResult::NotEnough:
-        Finish();
-        throw COMRAFileException(121, kSource, 766, m_Folder, message);
-    case DiskCheckResult::QueryFailed:
-        Finish();
-        throw COMRAFileException(127, kSource, 778, m_Folder, "GetDiskFreeSpaceEx failed");
-    default:
-        break;
+        return;
     }
+    // What was written is finished, so that it can be read; an analysis
+    // without its meta information cannot be, and stays open for it.
+    if (m_bMetaInfoWritten)
+    {
+        Finish();
+    }
+    if (space == DiskCheckResult::NotEnough)
+    {
+        throw COMRAFileException(121, kSource, 766, m_Folder, message);
+    }
+    throw COMRAFileException(127, kSource, 778, m_Folder, "GetDiskFreeSpaceEx failed");
 }
 
 CGuid CAnalysisWriteImpl::AddSpectrumImpl(uint32_t& spectrum, uint32_t* scan, uint32_t* line,
@@ -603,6 +610,16 @@ void CAnalysisWriteImpl::Finish()
     if (m_bFinished)
     {
         return;
+    }
+    // The reader opens no analysis without its meta information: finishing
+    // one would report success for files that nobody can read. The writer
+    // stays open, so that the meta information can still be written and
+    // the analysis finished.
+    if (!m_bMetaInfoWritten)
+    {
+        throw COMRAContentException(kMetaInfoMissingCode, kSource, 0,
+                                    "QEL: the analysis in " + m_Folder +
+                                        " cannot be finished without its meta information (write it first)");
     }
     // Set first: a failure below leaves the file with zero table offsets
     // (an unfinished analysis) and is not retried by the destructor.

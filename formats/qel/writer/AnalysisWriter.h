@@ -86,6 +86,10 @@ public:
     // Completes the files: writes the in-file quick-information table and
     // index, rewrites the file header and closes the analysis file. Once;
     // later calls do nothing. A failure is thrown (the destructor logs it).
+    // Without the analysis meta information, which a reader cannot do
+    // without, Finish refuses (COMRAContentException, code 144) and leaves
+    // the writer open: the meta information can still be written and the
+    // analysis finished.
     virtual void Finish() = 0;
     virtual ~IAnalysis() = default;
 };

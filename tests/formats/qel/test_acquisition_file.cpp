@@ -374,10 +374,42 @@ TEST_F(AcquisitionFileTest, FileItselfCanBeNamedAsTheLocation)
     EXPECT_EQ(reader.GetFullPath(), Path("analysis.qel_idx"));
 }
 
-TEST_F(AcquisitionFileTest, HeadsThatNeverArriveTimeOut)
+// Heads that cannot be read are waited for only while a writer holds the
+// companion: with no writer the open fails at once as a damaged file, with
+// one that holds on it times out after 20 waits, and one that lets go ends
+// the wait.
+TEST_F(AcquisitionFileTest, UnreadableHeadsAreWaitedForOnlyWhileAWriterHoldsTheFile)
 {
     PutFile("analysis.qel_idx", CBytes().Head(12, 0x5001).U32(52).Bytes());
+    const struct
     {
+        bool held;
+        // The wait after which the writer lets go (0: it holds on).
+        size_t letGoAfter;
+        uint32_t code;
+        std::string text;
+        size_t waits;
+    } cases[] = {
+        {false, 0, 164, Path("analysis.qel_idx"), 0},
+        {true, 0, 1537, Path("analysis.qel_idx") + " : reading time out", 20},
+        {true, 4, 164, Path("analysis.qel_idx"), 4},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.waits);
+        m_Sleeper->m_Waits.clear();
+        KORU::OMRA::CONTAINER::CFileAccessLOWSTDIO acquisition;
+        if (c.held)
+        {
+            ASSERT_TRUE(acquisition.Open(Path("analysis.qel_idx"), 1));
+        }
+        m_Sleeper->m_OnWait = [&](size_t wait)
+        {
+            if (wait == c.letGoAfter)
+            {
+                acquisition.Close();
+            }
+        };
         CAcquisitionReadableFile reader(ResourceType::IndexFileHead);
         try
         {
@@ -386,23 +418,10 @@ TEST_F(AcquisitionFileTest, HeadsThatNeverArriveTimeOut)
         }
         catch (const COMRAContentException& e)
         {
-            EXPECT_EQ(e.GetCode(), 164u);
-            EXPECT_EQ(e.GetText(), Path("analysis.qel_idx"));
+            EXPECT_EQ(e.GetCode(), c.code);
+            EXPECT_EQ(e.GetText(), c.text);
         }
-        EXPECT_EQ(m_Sleeper->m_Waits, std::vector<long long>(20, 200));
-    }
-    KORU::OMRA::CONTAINER::CFileAccessLOWSTDIO acquisition;
-    ASSERT_TRUE(acquisition.Open(Path("analysis.qel_idx"), 1));
-    CAcquisitionReadableFile reader(ResourceType::IndexFileHead);
-    try
-    {
-        reader.Open(m_Dir, "analysis.qel_idx");
-        FAIL();
-    }
-    catch (const COMRAContentException& e)
-    {
-        EXPECT_EQ(e.GetCode(), 1537u);
-        EXPECT_EQ(e.GetText(), Path("analysis.qel_idx") + " : reading time out");
+        EXPECT_EQ(m_Sleeper->m_Waits, std::vector<long long>(c.waits, 200));
     }
 }
 
@@ -458,6 +477,15 @@ TEST_F(AcquisitionFileTest, EndRecordProbeWaitsOnlyForTwelveStrangeBytes)
     };
     EXPECT_FALSE(reader.IsAtEndRecord());
     EXPECT_EQ(m_Sleeper->m_Waits.size(), 2u);
+
+    // With the writer gone, twelve strange bytes stay what they are.
+    acquisition.Close();
+    std::vector<uint8_t> cut = bytes;
+    cut.insert(cut.end(), record.begin(), record.begin() + 12);
+    PutFile("analysis.qel_idx", cut);
+    m_Sleeper->m_Waits.clear();
+    EXPECT_FALSE(reader.IsAtEndRecord());
+    EXPECT_TRUE(m_Sleeper->m_Waits.empty());
 }
 
 TEST_F(AcquisitionFileTest, CheckForWritingRefusesExistingFilesAndCreatesMissingFolders)

@@ -356,7 +356,11 @@ TEST_F(AnalysisReaderTest, UnreadableCalibrationFileNamesItsCause)
               std::string("could not read existing calibration information file: ").size());
 }
 
-TEST_F(AnalysisReaderTest, CompanionWithoutMetaInformationRecordWaitsThenFails)
+// A missing meta-information record is waited for only while a writer
+// holds the analysis (its analysis file or its index companion): with no
+// writer the open fails at once, and a writer that lets go during the wait
+// ends it.
+TEST_F(AnalysisReaderTest, MissingMetaInformationRecordIsWaitedForOnlyWhileAWriterHoldsTheAnalysis)
 {
     CAnalysisFixture fixture;
     fixture.WriteAnalysis(m_Dir);
@@ -369,10 +373,39 @@ TEST_F(AnalysisReaderTest, CompanionWithoutMetaInformationRecordWaitsThenFails)
         }
     }
     CAnalysisFixture::Write(Path("analysis.qel_idx"), IndexCompanion(kFixtureGuid, records));
-    const Failure failure = OpenFailure();
-    EXPECT_EQ(failure.code, 144u);
-    EXPECT_TRUE(failure.text.ends_with("/analysis.qel could not open analysis meta info")) << failure.text;
-    EXPECT_EQ(m_Sleeper->m_Waits, std::vector<long long>(20, 200));
+    const struct
+    {
+        const char* held;
+        // The wait after which the writer lets go (0: it holds on).
+        size_t letGoAfter;
+        size_t waits;
+    } cases[] = {
+        {nullptr, 0, 0},
+        {"analysis.qel", 0, 20},
+        {"analysis.qel_idx", 0, 20},
+        {"analysis.qel", 3, 3},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.held == nullptr ? "no writer" : c.held);
+        m_Sleeper->m_Waits.clear();
+        CFileAccessLOWSTDIO writer;
+        if (c.held != nullptr)
+        {
+            ASSERT_TRUE(writer.Open(Path(c.held), CFileAccessLOWSTDIO::ModeReadWriteExisting));
+        }
+        m_Sleeper->m_OnWait = [&](size_t wait)
+        {
+            if (wait == c.letGoAfter)
+            {
+                writer.Close();
+            }
+        };
+        const Failure failure = OpenFailure();
+        EXPECT_EQ(failure.code, 144u);
+        EXPECT_TRUE(failure.text.ends_with("/analysis.qel could not open analysis meta info")) << failure.text;
+        EXPECT_EQ(m_Sleeper->m_Waits, std::vector<long long>(c.waits, 200));
+    }
 }
 
 TEST_F(AnalysisReaderTest, MetaInformationRecordArrivingDuringTheWaitOpensTheAnalysis)
@@ -410,6 +443,23 @@ TEST_F(AnalysisReaderTest, AcquisitionHoldingTheFileWithoutCompanionFailsAfterTw
     EXPECT_EQ(failure.code, 1796u);
     EXPECT_EQ(failure.text, Path("analysis.qel") + " reading during acquistion not possible");
     EXPECT_EQ(m_Sleeper->m_Waits, std::vector<long long>(20, 200));
+}
+
+TEST_F(AnalysisReaderTest, AcquisitionThatLetsGoWithoutCompanionIsReadFromTheInFileTables)
+{
+    CAnalysisFixture().WriteAnalysis(m_Dir);
+    CFileAccessLOWSTDIO acquisition;
+    ASSERT_TRUE(acquisition.Open(Path("analysis.qel"), CFileAccessLOWSTDIO::ModeReadWriteExisting));
+    m_Sleeper->m_OnWait = [&](size_t wait)
+    {
+        if (wait == 2)
+        {
+            acquisition.Close();
+        }
+    };
+    auto reader = Open();
+    EXPECT_EQ(m_Sleeper->m_Waits.size(), 2u);
+    ExpectFixtureMetaInfo(*reader);
 }
 
 TEST_F(AnalysisReaderTest, AcquisitionHoldingTheFileWithCompanionOpensWithoutWaiting)

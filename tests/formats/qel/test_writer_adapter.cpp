@@ -256,6 +256,10 @@ TEST_F(WriteAdapterTest, ExplicitFinishCompletesAndLaterWritesAreRefused)
 {
     CGuid spectrum;
     m_pWriter->AddSpectrum(spectrum, Parameter(), Raw());
+    EXPECT_EQ(CodeOf([&] { m_pWriter->Finish(); }), 144u) << "no meta information yet";
+    std::shared_ptr<DA::IAcquiredDataMetaInfo> meta;
+    m_pWriter->GetMetaInfo(meta);
+    m_pWriter->WriteMetaInfo(meta);
     m_pWriter->Finish();
     EXPECT_TRUE(ReadFramedRecords(m_Dir.File("analysis.qel_idx")).m_bEndRecord);
     EXPECT_NE(At<uint64_t>(ReadAll(m_Dir.File("analysis.qel")), 28), 0u);
@@ -273,6 +277,50 @@ TEST(QelWriterRegistryTest, KindSixteenCreatesTheQelWriter)
     EXPECT_NE(dynamic_cast<CQelWriteAcqData*>(writer.get()), nullptr);
     EXPECT_EQ(CodeOf([&] { CQelWriteAcqData::Create(dir.Str() + "/x", 1, 0, 0); }), 55u)
         << "no factory of kind 1";
+}
+
+// A relative analysis folder is made from the working folder, its first
+// folder included; one that cannot be made is named with the reason.
+TEST(QelWriterFolderTest, RelativeFoldersAreMadeFromTheWorkingFolder)
+{
+    KORU::TEST::CScratchDir dir("qel-relative");
+    const KORU::TEST::CWorkingFolder working(dir.Path());
+    const auto factory = RegisterTestFactory();
+    for (const char* folder : {"relA", "relC/sub/deep"})
+    {
+        SCOPED_TRACE(folder);
+        {
+            auto writer = std::dynamic_pointer_cast<CQelWriteAcqData>(CQelWriteAcqData::Create(folder, 16, 0, 0));
+            ASSERT_TRUE(writer);
+            std::shared_ptr<DA::IAcquiredDataMetaInfo> meta;
+            writer->GetMetaInfo(meta);
+            writer->WriteMetaInfo(meta);
+            DA::SpectrumParameterPtr parameter;
+            writer->CreateSpectrumParameter(parameter);
+            DA::RawDataPtr raw;
+            writer->CreateRawData(raw);
+            raw->SetIntensityReal32({1, 2, 3});
+            CGuid spectrum;
+            EXPECT_EQ(writer->AddSpectrum(spectrum, parameter, raw), 2u);
+            writer->Finish();
+        }
+        EXPECT_TRUE(std::filesystem::is_regular_file(dir.File(std::string(folder) + "/analysis.qel")));
+        uint32_t metaNumber = 0;
+        CAnalysisReadImpl reader(folder, metaNumber);
+        uint32_t count = 0;
+        EXPECT_EQ(reader.GetSpectrumCount(count), 1u);
+    }
+    dir.Write("plain", "");
+    try
+    {
+        CQelWriteAcqData::Create("plain/sub", 16, 0, 0);
+        ADD_FAILURE() << "a folder below a file";
+    }
+    catch (const COMRAFileException& e)
+    {
+        EXPECT_EQ(e.GetCode(), 119u);
+        EXPECT_STREQ(e.what(), "could not create directory plain/sub: not a directory");
+    }
 }
 
 TEST(QelFlushDeviceTest, DefaultSegmentOnlyForTheQelKindAndSegmentsMoveForward)

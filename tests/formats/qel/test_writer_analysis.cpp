@@ -3,6 +3,7 @@
 // once-only writes, refusals after Finish, the file header and tables that
 // Finish leaves, and the quick-information entries.
 #include "QelObjectTestSupport.h"
+#include "QelTestSupport.h"
 #include "WriterTestSupport.h"
 #include "dataaccess/DataAccessException.h"
 #include "dataaccess/PathStatus.h"
@@ -213,6 +214,7 @@ TEST_F(AnalysisWriterTest, OnceOnlyWritesWarnAndWriteNothingTheSecondTime)
 TEST_F(AnalysisWriterTest, EveryWriteAfterFinishIsRefused)
 {
     auto writer = NewWriter();
+    writer->WriteAnalysisMetaInfo(std::make_shared<CAnalysisMetaInfoImpl>(1));
     writer->Finish();
     const auto finished = ReadAll(Qel());
     const auto expectFinished = [](const std::function<void()>& call)
@@ -237,6 +239,56 @@ TEST_F(AnalysisWriterTest, EveryWriteAfterFinishIsRefused)
     writer->Finish();
     writer.reset();
     EXPECT_EQ(ReadAll(Qel()), finished);
+}
+
+// An analysis without its meta information cannot be read: Finish refuses
+// it, finishes nothing and leaves the writer open for the meta information,
+// after which the analysis finishes and reads. One left so reads as
+// incomplete at once: nobody writes it any more.
+TEST_F(AnalysisWriterTest, FinishWithoutMetaInformationIsRefusedAndTheWriterStaysOpen)
+{
+    const auto addSpectrum = [](CAnalysisWriteImpl& writer)
+    {
+        uint32_t spectrum = 0;
+        uint32_t scan = 0;
+        writer.AddSpectrum(spectrum, scan, 0, NewCondition(), NewScan({1, 2}));
+    };
+    {
+        auto writer = NewWriter();
+        uint32_t segment = 0;
+        writer->AddSegment(segment, NewSegment());
+        addSpectrum(*writer);
+        try
+        {
+            writer->Finish();
+            FAIL() << "finished without meta information";
+        }
+        catch (const COMRAContentException& e)
+        {
+            EXPECT_EQ(e.GetCode(), 144u);
+            EXPECT_EQ(std::string(e.what()), "QEL: the analysis in " + m_Dir.Str() +
+                                                 " cannot be finished without its meta information (write it first)");
+        }
+        EXPECT_EQ(At<uint64_t>(ReadAll(Qel()), 28), 0u) << "no in-file index";
+        writer->WriteAnalysisMetaInfo(std::make_shared<CAnalysisMetaInfoImpl>(1));
+        addSpectrum(*writer);
+        writer->Finish();
+    }
+    EXPECT_NE(At<uint64_t>(ReadAll(Qel()), 28), 0u);
+    uint32_t metaNumber = 0;
+    CAnalysisReadImpl reader(m_Dir.Str(), metaNumber);
+    uint32_t count = 0;
+    EXPECT_EQ(reader.GetSpectrumCount(count), 2u);
+
+    KORU::TEST::CScratchDir left("nometa");
+    {
+        CAnalysisWriteImpl writer(0, left.Str(), "analysis");
+        addSpectrum(writer);
+    }
+    const auto sleeper = std::make_shared<CFakeSleeper>();
+    const KORU::PLATFORM::CScopedSleeper scoped(sleeper);
+    EXPECT_EQ(CodeOf([&] { CAnalysisReadImpl(left.Str(), metaNumber); }), 144u);
+    EXPECT_TRUE(sleeper->m_Waits.empty());
 }
 
 TEST_F(AnalysisWriterTest, FinishLeavesHeaderOffsetsTablesAndEndRecords)

@@ -297,6 +297,34 @@ TEST(TorveWriter, FoldersPresentAlreadyAreNotReplaced)
     EXPECT_EQ(FileText(dir.File("tree/2/fid")), DataBytes({7, 8}));
 }
 
+// A relative tree is made from the working folder, its first folder
+// included; one that cannot be made is named with the reason.
+TEST(TorveWriter, RelativeTreesAreMadeFromTheWorkingFolder)
+{
+    const CScratchDir dir("torve-write-relative");
+    const CWorkingFolder working(dir.Path());
+    for (const char* tree : {"relA", "relC/sub/deep"})
+    {
+        EXPECT_EQ(AddSpectrum(*CreateWriter(tree), {7.0, 8.0}, Transformator(TofFacade())), 2u) << tree;
+        EXPECT_EQ(FileText(dir.File(std::string(tree) + "/1/fid")), DataBytes({7, 8})) << tree;
+        const std::vector<ReadBack> read = ReadTree(tree);
+        ASSERT_EQ(read.size(), 1u) << tree;
+        EXPECT_EQ(read[0].intensities, (std::vector<double>{7.0, 8.0}));
+    }
+    dir.Write("plain", "");
+    try
+    {
+        AddSpectrum(*CreateWriter("plain/sub"), {7.0}, Transformator(TofFacade()));
+        ADD_FAILURE() << "a folder below a file";
+    }
+    catch (const KORU::OMRA::COMRAFileException& e)
+    {
+        EXPECT_NE(std::string(e.what()).find("cannot create the folder plain/sub: not a directory"),
+                  std::string::npos)
+            << e.what();
+    }
+}
+
 TEST(TorveWriter, AWriteThatFailsPartWayLeavesExactlyTheCompletedSpectra)
 {
     const CScratchDir dir("torve-write-full");
