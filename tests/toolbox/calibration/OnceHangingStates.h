@@ -64,10 +64,10 @@ inline CPSDCalibrationConstants WidePsd(int model, double low, double high, std:
 
 struct SOnceHanging
 {
-    // The Kite2 binary state whole; the class record alone (no options
+    // Two Kite2 binary states whole; the class record alone (no options
     // record, which a state may leave out) of one with one coefficient per
-    // polynomial; the whole calibrator's text.
-    std::vector<uint8_t> kite2State;
+    // polynomial; the first calibrator's text.
+    std::vector<std::vector<uint8_t>> kite2States;
     std::vector<uint8_t> shortestKite2State;
     std::string kite2Text;
     // Five PSD calibrators: each model over [2.73e12, 3.50e12], one over
@@ -80,8 +80,10 @@ inline SOnceHanging OnceHanging()
 {
     SOnceHanging states;
     CCalibrator kite2(FarOutKite2());
-    kite2.Serialize(states.kite2State);
+    states.kite2States.resize(2);
+    kite2.Serialize(states.kite2States[0]);
     kite2.Serialize(states.kite2Text);
+    CCalibrator(FarOutKite2({100.0, 1000.0, 0.01, 1e-6}, {0.0, 1.0, 1e-9})).Serialize(states.kite2States[1]);
     CCalibrator shortest(FarOutKite2({100.0}, {1.0}));
     shortest.Serialize(states.shortestKite2State);
     states.shortestKite2State.resize(states.shortestKite2State.size() - 24);

@@ -127,16 +127,17 @@ std::vector<uint8_t> SplitSeed(CCalibrator& calibrator)
     return Form(3, split);
 }
 
-// The stored states that once hung or stalled a reader: two Kite2 binary
-// states with the far search bounds (the whole state, and the class record
-// alone with one coefficient per polynomial), the same calibrator in text
-// form, and five PSD split states whose solve ranges hold 1e8 to 1e11
-// integers below 2^54, each validation once scanning 1e6 of their pairs.
+// The stored states that once hung or stalled a reader (OnceHangingStates.h):
+// three Kite2 binary states with the far search bounds, the first of them
+// in text form, and five PSD split states.
 std::vector<std::vector<uint8_t>> OnceHangingStates()
 {
     std::vector<std::vector<uint8_t>> seeds;
     const HangTest::SOnceHanging hanging = HangTest::OnceHanging();
-    seeds.push_back(Form(1, hanging.kite2State));
+    for (const std::vector<uint8_t>& state : hanging.kite2States)
+    {
+        seeds.push_back(Form(1, state));
+    }
     seeds.push_back(Form(1, hanging.shortestKite2State));
     seeds.push_back(Form(0, KORU::TEST::FuzzBytes(hanging.kite2Text)));
     for (CCalibrator psd : hanging.psd)
@@ -207,12 +208,12 @@ TEST(CalibratorStateFuzzSeeds, TheReadersTakeEveryModeInEveryFormTheirCutsAndInv
 TEST(CalibratorStateFuzzSeeds, TheStatesThatOnceHungOrStalledAReaderReturn)
 {
     const std::vector<std::vector<uint8_t>> seeds = OnceHangingStates();
-    ASSERT_EQ(seeds.size(), 8u);
+    ASSERT_EQ(seeds.size(), 9u);
     // The forms and type codes: binary Kite2 states, the text, split PSD
     // states.
     for (size_t k = 0; k < seeds.size(); ++k)
     {
-        const std::vector<uint8_t> head = k == 2 ? std::vector<uint8_t>{0} : k < 2 ? std::vector<uint8_t>{1, 8, 0, 0}
+        const std::vector<uint8_t> head = k == 3 ? std::vector<uint8_t>{0} : k < 3 ? std::vector<uint8_t>{1, 8, 0, 0}
                                                                                     : std::vector<uint8_t>{3, 6, 0, 0};
         EXPECT_EQ(std::vector<uint8_t>(seeds[k].begin(), seeds[k].begin() + static_cast<std::ptrdiff_t>(head.size())),
                   head)
