@@ -11,7 +11,12 @@
 // per-spectrum array of GetAnalysisData, and for every spectrum its
 // retention time, polarity, MS/MS stage, isolation and fragmentation data,
 // parameters and both spectrum types' masses and intensities, recalibrated
-// too. The folder's analysis-level extension file "extension.qel", which
+// too. The folder is then opened once more through the data-access
+// interfaces, as their other clients open it, and walked with the calls the
+// server does not make (tests/support/FuzzAcquiredDataWalk.h): the
+// parameters' list values, the calibration states and the spectra of one,
+// the spectrum lists of every form. The folder's analysis-level extension
+// file "extension.qel", which
 // the KEZ reader reads for its MS/MS items, is also read as the extension
 // reader's other clients read it: the items of a kind, the items read on
 // from there, and each item's bytes. A failing call (its HRESULT and error
@@ -37,6 +42,8 @@
 #include "platform/com/SafeArray.h"
 #include "platform/com/server/ServerExports.h"
 #include "platform/com/Variant.h"
+#include "dataaccess/read/AcquiredData.h"
+#include "tests/support/FuzzAcquiredDataWalk.h"
 #include "tests/support/FuzzFolder.h"
 #include "tests/support/FuzzProcess.h"
 #include "tests/support/FuzzSteps.h"
@@ -271,6 +278,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             ReadAnalysis(*analysis.Get());
         }
     }
+    KORU::TEST::FuzzStep(
+        [&]
+        {
+            if (const auto analysis = KORU::OMRA::READ::IAcquiredData::Open(setup.Folder()))
+            {
+                KORU::TEST::FuzzWalkAcquiredData(*analysis);
+            }
+        });
     ReadExtension(setup.Folder());
     std::error_code ignored;
     std::filesystem::remove_all(setup.Folder(), ignored);
