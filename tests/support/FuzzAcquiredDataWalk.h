@@ -323,5 +323,4 @@ inline void FuzzWalkAcquiredData(KORU::OMRA::READ::IAcquiredData& analysis)
     FuzzStep([&] { analysis.Refresh(); });
 }
 
-
 } // namespace KORU::TEST

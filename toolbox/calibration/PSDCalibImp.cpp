@@ -364,7 +364,8 @@ bool CPSDCalibImp::RisesOverIntegers(double lo, double hi) const
         const double i = std::floor(first + static_cast<double>(k) * spacing);
         const double left = self.AppMassToMass(i);
         const double right = self.AppMassToMass(i + 1.0);
-        if (left > right || (k > 0 && previousEnd <= i && previousEnd > -kExactIntegers && i < kExactIntegers && previous > left))
+        if (left > right || (k > 0 && previousEnd <= i && previousEnd > -kExactIntegers &&
+                             i < kExactIntegers && previous > left))
         {
             return false;
         }

@@ -106,9 +106,10 @@ inline void NewQelWriter(const std::string& folder, const std::string& name,
 
 // Writes the analysis: one segment, five spectra with profile and line data,
 // retention times 1.5 s apart, alternating polarities, a calibration each
-// (time-of-flight unless the caller gives another); the last three with a precursor.
+// (time-of-flight unless the caller gives another); the last three with a
+// precursor.
 inline void WriteFiveSpectra(const std::string& folder,
-                             const KORU::OMRA::CalibrationTransformatorPtr& calibration = DamageTestCalibration())
+                             const CalibrationTransformatorPtr& calibration = DamageTestCalibration())
 {
     namespace DA = KORU::OMRA::WRITE;
     std::shared_ptr<DA::IAcquiredData> writer;

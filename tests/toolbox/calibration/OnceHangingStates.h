@@ -42,7 +42,8 @@ inline CKite2CalibrationConstants FarOutKite2(std::vector<double> c = {100.0, 10
 
 // PSD constants over the unit-time TOF axis of c1 = 1e8 (mass = 1e-4 t^2)
 // whose index range covers the TOF masses [low, high]; weights w.
-inline CPSDCalibrationConstants WidePsd(int model, double low, double high, std::vector<double> w = {0.0, 0.5, 0.01})
+inline CPSDCalibrationConstants WidePsd(int model, double low, double high,
+                                        std::vector<double> w = {0.0, 0.5, 0.01})
 {
     const CTOFCalibrationConstants tof = FragmentTest::UnitTof(0.0, 1e8);
     const auto index = [](double mass) { return static_cast<int32_t>(std::sqrt(mass / 1e-4)); };

@@ -213,9 +213,11 @@ TEST(CalibratorStateFuzzSeeds, TheStatesThatOnceHungOrStalledAReaderReturn)
     // states.
     for (size_t k = 0; k < seeds.size(); ++k)
     {
-        const std::vector<uint8_t> head = k == 3 ? std::vector<uint8_t>{0} : k < 3 ? std::vector<uint8_t>{1, 8, 0, 0}
-                                                                                    : std::vector<uint8_t>{3, 6, 0, 0};
-        EXPECT_EQ(std::vector<uint8_t>(seeds[k].begin(), seeds[k].begin() + static_cast<std::ptrdiff_t>(head.size())),
+        const std::vector<uint8_t> head = k == 3  ? std::vector<uint8_t>{0}
+                                          : k < 3 ? std::vector<uint8_t>{1, 8, 0, 0}
+                                                  : std::vector<uint8_t>{3, 6, 0, 0};
+        EXPECT_EQ(std::vector<uint8_t>(seeds[k].begin(),
+                                       seeds[k].begin() + static_cast<std::ptrdiff_t>(head.size())),
                   head)
             << k;
     }

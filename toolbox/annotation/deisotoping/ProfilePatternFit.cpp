@@ -285,7 +285,8 @@ uint32_t CPatternScoring<TMass, TIntensity>::FitPatternToProfile(
     // widths are far out.
     constexpr double kMostGridSteps = 1e6;
     const double widest = std::max(std::fabs(begin), std::fabs(end));
-    if (begin < end && (!std::isfinite(widest) || widest + dm == widest || (end - begin) / dm > kMostGridSteps))
+    if (begin < end &&
+        (!std::isfinite(widest) || widest + dm == widest || (end - begin) / dm > kMostGridSteps))
     {
         return kNoGrid;
     }
