@@ -42,7 +42,8 @@ std::vector<FarOutCase> FarOutCases()
     const HangTest::SOnceHanging hanging = HangTest::OnceHanging();
     std::vector<FarOutCase> cases{{"Kite2", hanging.kite2States[0]},
                                   {"Kite2Cubic", hanging.kite2States[1]},
-                                  {"Kite2Shortest", hanging.shortestKite2State}};
+                                  {"Kite2Shortest", hanging.shortestKite2State},
+                                  {"Kite2BelowZero", hanging.belowZeroKite2State}};
     std::vector<uint8_t> fromText;
     KORU::QOR::CCalibrator read(5u);
     std::istringstream in(hanging.kite2Text);

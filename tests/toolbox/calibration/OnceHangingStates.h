@@ -28,14 +28,17 @@ using namespace KORU::QOR;
 constexpr double kFarSearchLower = 2.9947031730249604e105;
 constexpr double kFarSearchUpper = 2.9947031730333041e105;
 
-// A Kite2 calibrator whose parent polynomial spans those bounds, with the
-// extend flag set, so that they are the search bounds as stored; local
-// coefficients c, mass-correction coefficients g.
+// A Kite2 calibrator whose parent polynomial spans [lower, upper] (by
+// default those bounds, with the extend flag set, so that they are the
+// search bounds as stored); local coefficients c, mass-correction
+// coefficients g.
 inline CKite2CalibrationConstants FarOutKite2(std::vector<double> c = {100.0, 1000.0, 0.01},
-                                              std::vector<double> g = {0.0, 1.0})
+                                              std::vector<double> g = {0.0, 1.0},
+                                              double lower = kFarSearchLower, double upper = kFarSearchUpper,
+                                              bool extend = true)
 {
-    CKite2CalibrationConstants cc = Kite2Test::Kite2Constants(1000.0, 50.0, {}, true);
-    cc.SetPolynomials({FragmentTest::Poly(std::move(c), 1000.0, kFarSearchLower, kFarSearchUpper)},
+    CKite2CalibrationConstants cc = Kite2Test::Kite2Constants(1000.0, 50.0, {}, extend);
+    cc.SetPolynomials({FragmentTest::Poly(std::move(c), 1000.0, lower, upper)},
                       FragmentTest::Poly(std::move(g), 2465.0, 0.0, 9000.0), {}, 1, 1);
     return cc;
 }
@@ -71,6 +74,10 @@ struct SOnceHanging
     std::vector<std::vector<uint8_t>> kite2States;
     std::vector<uint8_t> shortestKite2State;
     std::string kite2Text;
+    // A Kite2 state without the extend flag whose stored upper bound lies
+    // at -1e15: the search bounds grew from there to the spectrum's times
+    // in steps of 10.
+    std::vector<uint8_t> belowZeroKite2State;
     // Five PSD calibrators: each model over [2.73e12, 3.50e12], one over
     // [1e8, 2e8], and one over [1e10, 9e10] whose mapping turns to fall
     // near 5e10.
@@ -88,6 +95,8 @@ inline SOnceHanging OnceHanging()
     CCalibrator shortest(FarOutKite2({100.0}, {1.0}));
     shortest.Serialize(states.shortestKite2State);
     states.shortestKite2State.resize(states.shortestKite2State.size() - 24);
+    CCalibrator(FarOutKite2({100.0, 1000.0, 0.01}, {0.0, 1.0}, -2e15, -1e15, false))
+        .Serialize(states.belowZeroKite2State);
     states.psd = {CCalibrator(WidePsd(3, 2.73e12, 3.50e12)), CCalibrator(WidePsd(1, 2.73e12, 3.50e12)),
                   CCalibrator(WidePsd(2, 2.73e12, 3.50e12)), CCalibrator(WidePsd(1, 1e8, 2e8)),
                   CCalibrator(WidePsd(1, 1e10, 9e10, {0.0, 2.0, -1e-5}))};

@@ -129,7 +129,8 @@ std::vector<uint8_t> SplitSeed(CCalibrator& calibrator)
 
 // The stored states that once hung or stalled a reader (OnceHangingStates.h):
 // three Kite2 binary states with the far search bounds, the first of them
-// in text form, and five PSD split states.
+// in text form, five PSD split states, and a Kite2 state whose upper search
+// bound lies far below 0.
 std::vector<std::vector<uint8_t>> OnceHangingStates()
 {
     std::vector<std::vector<uint8_t>> seeds;
@@ -144,6 +145,7 @@ std::vector<std::vector<uint8_t>> OnceHangingStates()
     {
         seeds.push_back(SplitSeed(psd));
     }
+    seeds.push_back(Form(1, hanging.belowZeroKite2State));
     return seeds;
 }
 
@@ -208,14 +210,14 @@ TEST(CalibratorStateFuzzSeeds, TheReadersTakeEveryModeInEveryFormTheirCutsAndInv
 TEST(CalibratorStateFuzzSeeds, TheStatesThatOnceHungOrStalledAReaderReturn)
 {
     const std::vector<std::vector<uint8_t>> seeds = OnceHangingStates();
-    ASSERT_EQ(seeds.size(), 9u);
+    ASSERT_EQ(seeds.size(), 10u);
     // The forms and type codes: binary Kite2 states, the text, split PSD
-    // states.
+    // states, a binary Kite2 state.
     for (size_t k = 0; k < seeds.size(); ++k)
     {
-        const std::vector<uint8_t> head = k == 3  ? std::vector<uint8_t>{0}
-                                          : k < 3 ? std::vector<uint8_t>{1, 8, 0, 0}
-                                                  : std::vector<uint8_t>{3, 6, 0, 0};
+        const std::vector<uint8_t> head = k == 3            ? std::vector<uint8_t>{0}
+                                          : k < 3 || k == 9 ? std::vector<uint8_t>{1, 8, 0, 0}
+                                                            : std::vector<uint8_t>{3, 6, 0, 0};
         EXPECT_EQ(std::vector<uint8_t>(seeds[k].begin(),
                                        seeds[k].begin() + static_cast<std::ptrdiff_t>(head.size())),
                   head)
