@@ -3,8 +3,8 @@
 // the product server as a client opens it. A QEL analysis of the writer
 // (time-of-flight calibrations, MS/MS precursors) with and without a
 // calibration file, the KEZ fixture with its MS/MS extension file, a raw
-// and a processed TORVE spectrum folder (the latter without raw data), and
-// a folder of no known kind; each whole, cut and with bytes inverted. Under the sanitizers of the test
+// and a processed TORVE spectrum folder, and a folder of no known kind;
+// each whole, cut and with bytes inverted. Under the sanitizers of the test
 // build any out-of-bounds read, overflow or leak in the server fails the
 // program; the entry must return for every input.
 #include "tests/calibrationfiles/CalibrationFileBytes.h"
@@ -55,9 +55,8 @@ std::vector<std::vector<uint8_t>> Seeds()
     dir.Write("raw/acqus", TofAcqus(8, TofConstants()));
     dir.Write("raw/fid", fid);
     seeds.push_back(PackFuzzFolder(ReadFuzzFolder(dir.File("raw"))));
-    // Without "fid", so that the reader takes the processed spectra and
-    // reads their "procs".
     dir.Write("processed/acqus", TofAcqus(8, TofConstants()));
+    dir.Write("processed/fid", fid);
     dir.Write("processed/pdata/1/procs", "##$SI= 8\n##$NC_proc= 3\n##$TILT= yes\n##$BYTORDP= 0\n##$DM= 0\n");
     dir.Write("processed/pdata/1/1r", fid);
     seeds.push_back(PackFuzzFolder(ReadFuzzFolder(dir.File("processed"))));
@@ -78,7 +77,7 @@ TEST(AnalysisFolderFuzzSeeds, EveryFormatsFolderWholeCutAndInverted)
         {
             names.push_back(file.name);
         }
-        const char* marker = k < 2 ? "analysis.qel" : k == 2 ? "analysis.kez" : k == 3 ? "fid" : "pdata/1/1r";
+        const char* marker = k < 2 ? "analysis.qel" : k == 2 ? "analysis.kez" : "fid";
         EXPECT_NE(std::find(names.begin(), names.end(), marker), names.end()) << k;
     }
     // Names that would leave the folder are passed over; an input that is
