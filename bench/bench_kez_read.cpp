@@ -267,10 +267,17 @@ void BM_DecodeMillionPointProfile(benchmark::State& state)
     const Bytes bytes = ProfileBytes(Spectrum(1, 1000000));
     KORU::DRL::GENERIC::CBinary block;
     block.Write(bytes.data(), bytes.size());
+    // The reader's steps: the block checked, then its masses and
+    // intensities.
     for (auto _ : state)
     {
-        const KEZ::ProfileData profile = KEZ::DecodeProfileBlock(block);
-        benchmark::DoNotOptimize(profile.m_Masses.data());
+        const KEZ::ProfileLayout layout = KEZ::CheckProfileBlock(block);
+        std::vector<double> masses;
+        std::vector<double> intensities;
+        KEZ::ProfileMasses(layout, masses);
+        KEZ::DecodeProfileIntensities(block, layout, intensities);
+        benchmark::DoNotOptimize(masses.data());
+        benchmark::DoNotOptimize(intensities.data());
     }
     state.SetItemsProcessed(state.iterations() * 1000000);
 }

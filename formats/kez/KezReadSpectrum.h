@@ -77,14 +77,6 @@ public:
 
 } // namespace DETAIL
 
-// A decoded profile block.
-struct ProfileData
-{
-    double m_First = 0.0;
-    std::vector<double> m_Masses;
-    std::vector<double> m_Intensities;
-};
-
 // What a checked profile block holds: its points first..first + points - 1,
 // its words and their encoding, and the transformator of its calibration.
 struct ProfileLayout
@@ -97,21 +89,17 @@ struct ProfileLayout
     CalibrationTransformatorPtr m_Transformator;
 };
 
-// Checks a profile block as DecodeProfileBlock does (with the same
-// exceptions), without decoding its values.
+// Checks a profile block (plain or zero-run 32-bit words over the points
+// first..last) and makes the transformator the compatibility factory makes
+// from (first, the argument at offset 72), without decoding its values.
+// Inconsistent blocks are content exceptions 100; a block whose calibration
+// the factory refuses is COMRACalibrationException 66.
 ProfileLayout CheckProfileBlock(const KORU::DRL::GENERIC::CBinary& block);
 // The intensities of a checked block, written straight into intensities.
 void DecodeProfileIntensities(const KORU::DRL::GENERIC::CBinary& block, const ProfileLayout& layout,
                               std::vector<double>& intensities);
 // The masses of a checked block's points, written straight into masses.
 void ProfileMasses(const ProfileLayout& layout, std::vector<double>& masses);
-
-// Decodes a profile block (plain or zero-run 32-bit words over the points
-// first..last) with the transformator the compatibility factory makes from
-// (first, the argument at offset 72). Inconsistent blocks are content
-// exceptions 100; a block whose calibration the factory refuses is
-// COMRACalibrationException 66.
-ProfileData DecodeProfileBlock(const KORU::DRL::GENERIC::CBinary& block);
 
 // The transformator the compatibility factory makes of (first, second);
 // empty when the factory refuses the numbers. The factory's exceptions

@@ -141,16 +141,6 @@ void ProfileMasses(const ProfileLayout& layout, std::vector<double>& masses)
     }
 }
 
-ProfileData DecodeProfileBlock(const CBinary& bytes)
-{
-    const ProfileLayout layout = CheckProfileBlock(bytes);
-    ProfileData profile;
-    profile.m_First = layout.m_First;
-    ProfileMasses(layout, profile.m_Masses);
-    DecodeProfileIntensities(bytes, layout, profile.m_Intensities);
-    return profile;
-}
-
 void CKezReadSpectrumImpl::DecodeLineBlock(const CBinary& bytes)
 {
     const CKezBlock block(bytes.Data(), bytes.GetCount(), "line block");

@@ -2,6 +2,7 @@
 
 #include "toolbox/calibration/CalibrateData.h"
 #include "toolbox/calibration/FragmentStateRecords.h"
+#include "toolbox/core/DoubleScan.h"
 
 #include <algorithm>
 #include <cmath>
@@ -159,7 +160,12 @@ void CKite2CalibImp::ExtendBounds(double x)
     double y = T(m_dSearchUpper);
     while (x > y && m_dSearchUpper < 1e10)
     {
-        const double candidate = m_dSearchUpper > 1.0 ? m_dSearchUpper * 2.0 : m_dSearchUpper + 10.0;
+        // Up to 1 the end moves up by 10, or from further below 0 in one
+        // step to 0: a stored end far below 0 must not take billions of
+        // steps of 10 (nor stall where 10 no longer moves it). The bounds
+        // only bracket the inverse, which a wider bracket still does.
+        const double rise = std::max(10.0, -m_dSearchUpper);
+        const double candidate = m_dSearchUpper > 1.0 ? m_dSearchUpper * 2.0 : m_dSearchUpper + rise;
         const double next = T(candidate);
         if (!(next > y))
         {
@@ -334,19 +340,20 @@ void CKite2CalibImp::BuildFunctions()
     }
 
     // The window of the mass-correction inverse: four times the largest
-    // correction over the masses of the search interval. The step grows
-    // with the range so that bounds from a stored state cannot make the
-    // scan endless (steps of 10.0 stop advancing above about 1.4e17).
+    // correction over the masses of the search interval, sampled in steps
+    // of 10.0. The step grows with the range, so that a wide interval takes
+    // at most about kWindowSamples steps, and the scan counts its steps:
+    // bounds from a stored state far out (where a step of 10.0, or even the
+    // grown step, is below the spacing of doubles) cannot make it endless.
+    constexpr double kWindowSamples = 1e5;
     const double from = m_dSearchLower * m_dSearchLower;
     const double to = m_dSearchUpper * m_dSearchUpper + 10.0;
-    const double step = std::max(10.0, (to - from) / 1e5);
     double w = 0.0;
     if (std::isfinite(from) && std::isfinite(to))
     {
-        for (double m = from; m < to; m += step)
-        {
-            w = std::max(w, std::fabs(C(m) - m));
-        }
+        const double step = std::max(10.0, (to - from) / kWindowSamples);
+        ScanDoubles(from, to, step, 2 * static_cast<int64_t>(kWindowSamples),
+                    [&](double m) { w = std::max(w, std::fabs(C(m) - m)); });
     }
     m_dCorrectionWindow = 4.0 * w;
 }

@@ -13,9 +13,15 @@ namespace
 
 using namespace CalibrationStatus;
 
-// The integer scans of the domain check and the validation test at most
-// this many pairs, evenly spread over huge ranges.
-constexpr double kMaxScannedPairs = 1e6;
+// The integer scans of the domain check and the validation visit every pair
+// of a range of up to kDenseScanPairs pairs; over a wider range they test
+// kSampledPairs pairs evenly spread, so that their cost (run again on every
+// narrowing step and every validation) does not grow with the range.
+constexpr double kDenseScanPairs = 1e5;
+constexpr double kSampledPairs = 5e4;
+
+// From 2^53 on a double holds no odd integer: there i + 1 is rounded.
+constexpr double kExactIntegers = 9007199254740992.0; // 2^53
 
 } // namespace
 
@@ -328,19 +334,45 @@ bool CPSDCalibImp::RisesOverIntegers(double lo, double hi) const
         return true;
     }
     const double count = last - first + 1.0;
-    const double pairs = std::fmin(count, kMaxScannedPairs);
-    const double spacing = pairs > 1.0 ? (count - 1.0) / (pairs - 1.0) : 0.0;
-    bool rises = true;
-    for (int64_t k = 0; k < static_cast<int64_t>(pairs); ++k)
+    if (count <= kDenseScanPairs)
     {
-        const double i = count <= kMaxScannedPairs ? first + static_cast<double>(k)
-                                                   : std::floor(first + static_cast<double>(k) * spacing);
-        if (self.AppMassToMass(i) > self.AppMassToMass(i + 1.0))
+        // Every pair (i, i + 1); F(i + 1) is the left value of the next
+        // pair wherever i + 1 is that pair's i.
+        double left = self.AppMassToMass(first);
+        for (int64_t k = 0; k < static_cast<int64_t>(count); ++k)
         {
-            rises = false;
+            const double i = first + static_cast<double>(k);
+            const double right = self.AppMassToMass(i + 1.0);
+            if (left > right)
+            {
+                return false;
+            }
+            const double next = first + static_cast<double>(k + 1);
+            left = next == i + 1.0 ? right : self.AppMassToMass(next);
         }
+        return true;
     }
-    return rises;
+    // The sampled pairs (i_k, i_k + 1), from the first pair to the last.
+    // Between two of them F(i_k + 1) > F(i_(k+1)) also shows a falling pair:
+    // the pairs in between add up to that fall, so one of them falls (where
+    // the integers between are exact).
+    const double spacing = (count - 1.0) / (kSampledPairs - 1.0);
+    double previous = 0.0;
+    double previousEnd = 0.0;
+    for (int64_t k = 0; k < static_cast<int64_t>(kSampledPairs); ++k)
+    {
+        const double i = std::floor(first + static_cast<double>(k) * spacing);
+        const double left = self.AppMassToMass(i);
+        const double right = self.AppMassToMass(i + 1.0);
+        if (left > right || (k > 0 && previousEnd <= i && previousEnd > -kExactIntegers &&
+                             i < kExactIntegers && previous > left))
+        {
+            return false;
+        }
+        previous = right;
+        previousEnd = i + 1.0;
+    }
+    return true;
 }
 
 bool CPSDCalibImp::DomainCheck(double centre, double lo, double hi) const

@@ -75,14 +75,6 @@ uint64_t ReadSome(const CFileAccessLOWSTDIO& file, uint64_t offset, uint8_t* tar
 
 } // namespace
 
-std::vector<uint8_t> ReadBlockAt(const CFileAccessLOWSTDIO& file, uint64_t offset, uint16_t expectedType,
-                                 uint32_t minSize)
-{
-    std::vector<uint8_t> bytes;
-    bytes.resize(static_cast<size_t>(ReadBlockInto(file, offset, expectedType, minSize, bytes)));
-    return bytes;
-}
-
 // One positioned read for a block of up to 4 KiB, two for a larger one:
 // the head is checked in the bytes of the first read, and a short read
 // tells that the file ends, so no file-status call is made.

@@ -80,8 +80,6 @@ struct CBlockLookahead
 uint64_t ReadBlockInto(const CFileAccessLOWSTDIO& file, uint64_t offset, uint16_t expectedType,
                        uint32_t minSize, std::vector<uint8_t>& buffer, CBlockLookahead* lookahead = nullptr,
                        uint64_t next = 0, uint64_t lead = 0);
-std::vector<uint8_t> ReadBlockAt(const CFileAccessLOWSTDIO& file, uint64_t offset, uint16_t expectedType,
-                                 uint32_t minSize);
 
 // A working buffer of the calling thread for block bytes, taken for the
 // life of the object and handed back after; its memory is reused from

@@ -209,10 +209,15 @@ TEST(KezProfileTest, ZeroRunAndPlainBlocks)
         s.first = c.first;
         s.last = c.last;
         s.words = c.words;
-        const ProfileData profile = DecodeProfileBlock(Binary(ProfileBytes(s)));
-        EXPECT_EQ(profile.m_Intensities, c.intensities) << c.what;
-        EXPECT_EQ(profile.m_Masses.size(), c.intensities.size()) << c.what;
-        EXPECT_EQ(profile.m_First, c.first) << c.what;
+        const G::CBinary block = Binary(ProfileBytes(s));
+        const ProfileLayout layout = CheckProfileBlock(block);
+        std::vector<double> masses;
+        std::vector<double> intensities;
+        ProfileMasses(layout, masses);
+        DecodeProfileIntensities(block, layout, intensities);
+        EXPECT_EQ(intensities, c.intensities) << c.what;
+        EXPECT_EQ(masses.size(), c.intensities.size()) << c.what;
+        EXPECT_EQ(layout.m_First, c.first) << c.what;
     }
 }
 
@@ -245,7 +250,7 @@ TEST(KezProfileTest, InconsistentBlocksAreRefused)
         s.words = {1, 2, 3};
         Bytes bytes = ProfileBytes(s);
         c.change(s, bytes);
-        EXPECT_EQ(TranslatedCode([&] { DecodeProfileBlock(Binary(bytes)); }), c.code) << c.what;
+        EXPECT_EQ(TranslatedCode([&] { CheckProfileBlock(Binary(bytes)); }), c.code) << c.what;
     }
 }
 

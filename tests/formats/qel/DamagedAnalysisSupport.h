@@ -105,9 +105,11 @@ inline void NewQelWriter(const std::string& folder, const std::string& name,
 }
 
 // Writes the analysis: one segment, five spectra with profile and line data,
-// retention times 1.5 s apart, alternating polarities, a time-of-flight
-// calibration each; the last three with a precursor.
-inline void WriteFiveSpectra(const std::string& folder)
+// retention times 1.5 s apart, alternating polarities, a calibration each
+// (time-of-flight unless the caller gives another); the last three with a
+// precursor.
+inline void WriteFiveSpectra(const std::string& folder,
+                             const CalibrationTransformatorPtr& calibration = DamageTestCalibration())
 {
     namespace DA = KORU::OMRA::WRITE;
     std::shared_ptr<DA::IAcquiredData> writer;
@@ -132,7 +134,7 @@ inline void WriteFiveSpectra(const std::string& folder)
             ExpectDelivered(parameter->SetPrecursorMasses(PrecursorsOf(s)));
         }
         ExpectDelivered(parameter->SetAcquisitionModeCode(1));
-        ExpectDelivered(parameter->SetCalibrationTransformator(DamageTestCalibration()));
+        ExpectDelivered(parameter->SetCalibrationTransformator(calibration));
         DA::RawDataPtr raw;
         ExpectDelivered(writer->CreateRawData(raw));
         const std::vector<float> profile = ProfileOf(s);

@@ -6,19 +6,24 @@
 #include "CalibratorTestSupport.h"
 #include "IcrSpaceChargeTestSupport.h"
 #include "Kite2TestSupport.h"
+#include "OnceHangingStates.h"
 
 #include "tests/support/FuzzSeedRun.h"
 #include "tests/support/TofConstants.h"
 #include "toolbox/calibration/HPCData.h"
 #include "toolbox/calibration/ICRCalibrationConstants.h"
+#include "toolbox/calibration/Kite2CalibrationConstants.h"
 #include "toolbox/calibration/LinearCalibrationConstants.h"
 #include "toolbox/calibration/PSDCalibrationConstants.h"
 #include "toolbox/calibration/TOFTemperatureCompensatedCalibrationConstants.h"
 
 #include <algorithm>
+#include <cmath>
+#include <cstddef>
 #include <cstring>
 #include <exception>
 #include <initializer_list>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -109,6 +114,41 @@ std::vector<uint8_t> Form(uint8_t form, const std::vector<uint8_t>& payload)
     return seed;
 }
 
+std::vector<uint8_t> SplitSeed(CCalibrator& calibrator)
+{
+    uint16_t typeCode = 0;
+    uint16_t hpcFlag = 0;
+    std::vector<uint8_t> body;
+    calibrator.SerializeToSplitState(typeCode, hpcFlag, body);
+    std::vector<uint8_t> split(4 + body.size());
+    std::memcpy(split.data(), &typeCode, 2);
+    std::memcpy(split.data() + 2, &hpcFlag, 2);
+    std::copy(body.begin(), body.end(), split.begin() + 4);
+    return Form(3, split);
+}
+
+// The stored states that once hung or stalled a reader (OnceHangingStates.h):
+// three Kite2 binary states with the far search bounds, the first of them
+// in text form, five PSD split states, and a Kite2 state whose upper search
+// bound lies far below 0.
+std::vector<std::vector<uint8_t>> OnceHangingStates()
+{
+    std::vector<std::vector<uint8_t>> seeds;
+    const HangTest::SOnceHanging hanging = HangTest::OnceHanging();
+    for (const std::vector<uint8_t>& state : hanging.kite2States)
+    {
+        seeds.push_back(Form(1, state));
+    }
+    seeds.push_back(Form(1, hanging.shortestKite2State));
+    seeds.push_back(Form(0, KORU::TEST::FuzzBytes(hanging.kite2Text)));
+    for (CCalibrator psd : hanging.psd)
+    {
+        seeds.push_back(SplitSeed(psd));
+    }
+    seeds.push_back(Form(1, hanging.belowZeroKite2State));
+    return seeds;
+}
+
 TEST(CalibratorStateFuzzSeeds, TheReadersTakeEveryModeInEveryFormTheirCutsAndInvertedBytes)
 {
     std::vector<std::vector<uint8_t>> seeds;
@@ -131,15 +171,7 @@ TEST(CalibratorStateFuzzSeeds, TheReadersTakeEveryModeInEveryFormTheirCutsAndInv
         catch (const std::exception&)
         {
         }
-        uint16_t typeCode = 0;
-        uint16_t hpcFlag = 0;
-        std::vector<uint8_t> body;
-        calibrator.SerializeToSplitState(typeCode, hpcFlag, body);
-        std::vector<uint8_t> split(4 + body.size());
-        std::memcpy(split.data(), &typeCode, 2);
-        std::memcpy(split.data() + 2, &hpcFlag, 2);
-        std::copy(body.begin(), body.end(), split.begin() + 4);
-        seeds.push_back(Form(3, split));
+        seeds.push_back(SplitSeed(calibrator));
         // Mode 8 is read as mode 9.
         if (calibrator.GetCalibrationMode() == 9)
         {
@@ -154,6 +186,15 @@ TEST(CalibratorStateFuzzSeeds, TheReadersTakeEveryModeInEveryFormTheirCutsAndInv
         seeds.push_back(Form(form, {0xFF, 0xFF, 0xFF, 0xFF}));
         seeds.push_back(Form(form, {0xFF, 0xFF, 0x00, 0x00}));
     }
+    // The Kite3 constants' text and the vector form, which the entry also
+    // reads from every text.
+    CKite3CalibrationConstants kite3;
+    kite3.SetTOFConstants(FragmentTest::UnitTof(), 1000.0, 50.0, 100, 80000, false);
+    kite3.SetPolynomials({FragmentTest::Poly({100.0, 1000.0, 0.01}, 1000.0, 1.0, 60.0)});
+    std::ostringstream kite3Text;
+    CKite3CalibrationConstants::WriteText(kite3Text, kite3);
+    seeds.push_back(Form(0, KORU::TEST::FuzzBytes(kite3Text.str())));
+    seeds.push_back(Form(0, KORU::TEST::FuzzBytes("V1.0VectorDouble 3 1.5 -2e300 4")));
     // Inputs that once took many seconds: a KITE split state whose
     // interval ends far below 0, and PSD states whose mass range lies far
     // beyond the integers a double can step through.
@@ -162,6 +203,27 @@ TEST(CalibratorStateFuzzSeeds, TheReadersTakeEveryModeInEveryFormTheirCutsAndInv
         seeds.push_back(FromHex(hex));
     }
     KORU::TEST::RunFuzzSeeds("calibrator", seeds, 64);
+}
+
+// Each state that once hung or stalled a reader is read, used, written back
+// and read again by the entry, whole and cut or inverted at a few places.
+TEST(CalibratorStateFuzzSeeds, TheStatesThatOnceHungOrStalledAReaderReturn)
+{
+    const std::vector<std::vector<uint8_t>> seeds = OnceHangingStates();
+    ASSERT_EQ(seeds.size(), 10u);
+    // The forms and type codes: binary Kite2 states, the text, split PSD
+    // states, a binary Kite2 state.
+    for (size_t k = 0; k < seeds.size(); ++k)
+    {
+        const std::vector<uint8_t> head = k == 3            ? std::vector<uint8_t>{0}
+                                          : k < 3 || k == 9 ? std::vector<uint8_t>{1, 8, 0, 0}
+                                                            : std::vector<uint8_t>{3, 6, 0, 0};
+        EXPECT_EQ(std::vector<uint8_t>(seeds[k].begin(),
+                                       seeds[k].begin() + static_cast<std::ptrdiff_t>(head.size())),
+                  head)
+            << k;
+    }
+    KORU::TEST::RunFuzzSeeds("hung", seeds, 4);
 }
 
 } // namespace

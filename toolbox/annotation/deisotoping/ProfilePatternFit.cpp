@@ -279,9 +279,14 @@ uint32_t CPatternScoring<TMass, TIntensity>::FitPatternToProfile(
     const double begin = -spacingsBelow / z;
     const double end = spacingsAbove / z;
     // A step too small to move the shift where it is largest would never end
-    // the grid.
+    // the grid, and one so small that the grid takes more than a million
+    // steps (of a quarter index each, more than a profile's points) would
+    // take as long as never: both come only from a calibration whose mass
+    // widths are far out.
+    constexpr double kMostGridSteps = 1e6;
     const double widest = std::max(std::fabs(begin), std::fabs(end));
-    if (begin < end && (!std::isfinite(widest) || widest + dm == widest))
+    if (begin < end &&
+        (!std::isfinite(widest) || widest + dm == widest || (end - begin) / dm > kMostGridSteps))
     {
         return kNoGrid;
     }

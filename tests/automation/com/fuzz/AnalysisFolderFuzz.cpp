@@ -11,7 +11,16 @@
 // per-spectrum array of GetAnalysisData, and for every spectrum its
 // retention time, polarity, MS/MS stage, isolation and fragmentation data,
 // parameters and both spectrum types' masses and intensities, recalibrated
-// too. A failing call (its HRESULT and error information) is a normal
+// too. The folder is then opened once more through the data-access
+// interfaces, as their other clients open it, and walked with the calls the
+// server does not make (tests/support/FuzzAcquiredDataWalk.h): the
+// parameters' list values, the calibration states and the spectra of one,
+// the spectrum lists of every form. The folder's analysis-level extension
+// file "extension.qel", which
+// the KEZ reader reads for its MS/MS items, is also read as the extension
+// reader's other clients read it: the items of a kind, the items read on
+// from there, and each item's bytes. A failing call (its HRESULT and error
+// information) is a normal
 // outcome; a hostile folder must never read out of bounds, allocate from an
 // unchecked count, hang or crash the server.
 //
@@ -24,15 +33,20 @@
 // clang. The test suite runs the same entry over the seed corpus
 // (test_analysis_folder_fuzz_seeds).
 #include "automation/com/NuvoInterfaces.h"
+#include "dataaccess/read/AcquiredData.h"
+#include "formats/qel/adapters/AnalysisExtension.h"
+#include "foundation/BinaryStream.h"
 #include "platform/com/Bstr.h"
 #include "platform/com/ComClient.h"
 #include "platform/com/ComPtr.h"
 #include "platform/com/ErrorInfo.h"
 #include "platform/com/SafeArray.h"
-#include "platform/com/server/ServerExports.h"
 #include "platform/com/Variant.h"
+#include "platform/com/server/ServerExports.h"
+#include "tests/support/FuzzAcquiredDataWalk.h"
 #include "tests/support/FuzzFolder.h"
 #include "tests/support/FuzzProcess.h"
+#include "tests/support/FuzzSteps.h"
 #include "tests/support/ScratchDir.h"
 
 #include <cstdint>
@@ -215,6 +229,34 @@ void ReadAnalysis(IMSAnalysis2& analysis)
     Forget(analysis.Refresh());
 }
 
+// The items of the MS/MS kind, then every further item of the first item's
+// kind, and the bytes of each.
+void ReadExtension(const std::string& folder)
+{
+    std::error_code missing;
+    if (!std::filesystem::exists(folder + "/extension.qel", missing))
+    {
+        return;
+    }
+    KORU::TEST::FuzzStep(
+        [&]
+        {
+            const std::shared_ptr<KORU::OMRA::QEL::READ::IAnalysisExtension> reader =
+                KORU::OMRA::QEL::CreateAnalysisExtensionReader(folder);
+            KORU::OMRA::AnonymousDataList items;
+            reader->GetAnonymousData(items, "BF94F629-5E79-482A-B9A4-0EE3D67D71AC");
+            reader->GetMoreAnonymousData(items);
+            KORU::DRL::GENERIC::OHeapBinary bytes;
+            for (const auto& item : items)
+            {
+                if (item.second)
+                {
+                    item.second->GetData(bytes);
+                }
+            }
+        });
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
@@ -236,6 +278,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             ReadAnalysis(*analysis.Get());
         }
     }
+    KORU::TEST::FuzzStep(
+        [&]
+        {
+            if (const auto analysis = KORU::OMRA::READ::IAcquiredData::Open(setup.Folder()))
+            {
+                KORU::TEST::FuzzWalkAcquiredData(*analysis);
+            }
+        });
+    ReadExtension(setup.Folder());
     std::error_code ignored;
     std::filesystem::remove_all(setup.Folder(), ignored);
     return 0;

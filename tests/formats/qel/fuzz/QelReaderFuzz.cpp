@@ -8,7 +8,9 @@
 // condition, meta information with the calibration states of "calib.bin",
 // the quick information of the companion or the in-file table, and every
 // spectrum's condition (precursors, calibration), line, scan (expanded when
-// compressed) and extension. A hostile file may fail with the library's
+// compressed) and extension. An input that is the file alone is also read
+// by each object's own block reader, as one block of its kind. A hostile
+// file may fail with the library's
 // exceptions; it must never read out of bounds, allocate from an unchecked
 // count, hang or crash. The folder is emptied before each input.
 //
@@ -24,6 +26,7 @@
 #include "dataaccess/CompressorCatalogue.h"
 #include "dataaccess/DataAccessException.h"
 #include "formats/qel/objects/AnalysisCondition.h"
+#include "formats/qel/objects/AnalysisMetaInfo.h"
 #include "formats/qel/objects/ExtensionData.h"
 #include "formats/qel/objects/InstrumentInfo.h"
 #include "formats/qel/objects/LineSpectrum.h"
@@ -442,6 +445,40 @@ void Walk(CAnalysisReadImpl& reader)
     WalkSpectrum(reader, spectra);
 }
 
+// The block readers of the file's objects, each over the input's bytes as
+// one block of its kind: the reader reads the same blocks through the
+// layouts' own functions, while these are the objects' entry points.
+void ReadAsBlocks(const uint8_t* data, size_t size)
+{
+    const VarTabTypeListPtr types = std::make_shared<const VarTabTypeList>(
+        VarTabTypeList{{1, VarDataType::Int32}, {2, VarDataType::Real64}});
+    const auto read = [&](auto& object)
+    {
+        Try(
+            [&]
+            {
+                CBlockReader in(data, size);
+                object.ReadBlock(in);
+            });
+    };
+    CAnalysisMetaInfoImpl metaInfo(100);
+    CAnalysisConditionImpl analysisCondition;
+    CInstrumentInfoImpl instrumentInfo;
+    CSegmentConditionImpl segmentCondition(types);
+    CSpectrumConditionImpl spectrumCondition(types, 100);
+    CScanSpectrumImpl scan;
+    CLineSpectrumImpl line(256u);
+    CExtensionDataImpl extension;
+    read(metaInfo);
+    read(analysisCondition);
+    read(instrumentInfo);
+    read(segmentCondition);
+    read(spectrumCondition);
+    read(scan);
+    read(line);
+    read(extension);
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
@@ -456,6 +493,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     {
         std::ofstream out(setup.Folder() + "/analysis.qel", std::ios::binary | std::ios::trunc);
         out.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
+        ReadAsBlocks(data, size);
     }
     Try(
         [&]

@@ -226,10 +226,13 @@ TEST(ProfilePatternFit, CalibratorsThatGiveNoGridAnswerFour)
     CGridStepCalibrator negativeStep(p.calibrator, -0.01);
     CGridStepCalibrator nanStep(p.calibrator, std::nan(""));
     CGridStepCalibrator tinyStep(p.calibrator, 1e-300);
+    // A step that moves the shift, but over the grid's 0.2 takes 2e11 steps.
+    CGridStepCalibrator smallStep(p.calibrator, 1e-12);
     CStuckCalibrator stuck(p.calibrator);
-    for (CCalibrator* calibrator : {&uncalibrated, static_cast<CCalibrator*>(&zeroStep),
-                                    static_cast<CCalibrator*>(&negativeStep), static_cast<CCalibrator*>(&nanStep),
-                                    static_cast<CCalibrator*>(&tinyStep), static_cast<CCalibrator*>(&stuck)})
+    for (CCalibrator* calibrator :
+         {&uncalibrated, static_cast<CCalibrator*>(&zeroStep), static_cast<CCalibrator*>(&negativeStep),
+          static_cast<CCalibrator*>(&nanStep), static_cast<CCalibrator*>(&tinyStep),
+          static_cast<CCalibrator*>(&smallStep), static_cast<CCalibrator*>(&stuck)})
     {
         CFitOut out;
         out.score = 3.0;

@@ -5,6 +5,9 @@
 //   2  the reference-key form of a binary state
 //   3  the split binary state: type code and HPC flag (16 bits each), then
 //      the body
+// The text of form 0 is also read as the Kite3 constants' text and by the
+// character-buffer parser of the vector form, which no calibrator mode
+// reads.
 // A calibrator read is then used as a client uses it: written back in the
 // text, binary, split and reference-key forms, each read once more, and
 // asked for masses, raw values and indices. Hostile bytes may be refused
@@ -17,6 +20,8 @@
 #include "tests/support/FuzzSteps.h"
 #include "toolbox/calibration/CalibSerializationFactory.h"
 #include "toolbox/calibration/Calibrator.h"
+#include "toolbox/calibration/Kite2CalibrationConstants.h"
+#include "toolbox/calibration/VectorDoubleText.h"
 #include "toolbox/functions/FunctionRegistration.h"
 
 #include <cstdint>
@@ -181,8 +186,26 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     switch (data[0] & 3)
     {
     case 0:
-        FuzzStep([&] { UseFacade(factory.CreateFromText(std::string(payload.begin(), payload.end()))); });
+    {
+        const std::string text(payload.begin(), payload.end());
+        FuzzStep([&] { UseFacade(factory.CreateFromText(text)); });
+        FuzzStep(
+            [&]
+            {
+                std::istringstream in(text);
+                KORU::QOR::CKite3CalibrationConstants kite3;
+                KORU::QOR::CKite3CalibrationConstants::ReadText(in, kite3);
+                kite3.CheckConstants();
+            });
+        FuzzStep(
+            [&]
+            {
+                const char* end = nullptr;
+                std::vector<double> values;
+                KORU::QOR::ParseVectorDouble(text.c_str(), end, values);
+            });
         break;
+    }
     case 1:
         FuzzStep([&] { UseFacade(factory.CreateFromBinaryState(payload)); });
         break;
