@@ -2,15 +2,14 @@
 // folders that the project's writers and fixtures make, each opened through
 // the product server as a client opens it. A QEL analysis of the writer
 // (time-of-flight calibrations, MS/MS precursors) with and without a
-// calibration file, the same with one spectrum's condition damaged (its
-// parameters then come from the quick information), the QEL writer's
-// analysis with every payload kind (analysis condition, keyed segment
-// tables of every type, a reference calibration state), the KEZ fixture
-// with its MS/MS extension file, a raw and a processed TORVE spectrum
-// folder, and a folder of no known kind; each whole, cut and with bytes
-// inverted. Under the sanitizers of the test build any out-of-bounds read,
-// overflow or leak in the server fails the program; the entry must return
-// for every input.
+// calibration file, the same with one spectrum's condition or its
+// quick-information record damaged, the QEL writer's analysis with every
+// payload kind (analysis condition, keyed segment tables of every type, a
+// reference calibration state), the KEZ fixture with its MS/MS extension
+// file, a raw and a processed TORVE spectrum folder, and a folder of no
+// known kind; each whole, cut and with bytes inverted. Under the sanitizers
+// of the test build any out-of-bounds read, overflow or leak in the server
+// fails the program; the entry must return for every input.
 #include "dataaccess/read/AcquiredData.h"
 #include "dataaccess/read/Spectrum.h"
 #include "formats/qel/adapters/QelLibrary.h"
@@ -94,8 +93,14 @@ std::vector<std::pair<std::vector<uint8_t>, std::string>> Seeds()
     add("qel", "analysis.qel");
     dir.Write("qel/Calibrator.ami", CalibrationFile());
     add("qel", "analysis.qel");
-    WriteDamagedFiveSpectra(dir.File("qel-damaged"), "ConditionSubBlockSizeZero");
-    add("qel-damaged", "analysis.qel");
+    // One spectrum's condition unreadable: its parameters come from the
+    // quick information. One quick-information record damaged: the spectra
+    // from there on are listed from their own conditions.
+    for (const char* damage : {"ConditionSubBlockSizeZero", "QuickInfoRecordWithOneBitFlipped"})
+    {
+        WriteDamagedFiveSpectra(dir.File(damage), damage);
+        add(damage, "analysis.qel");
+    }
     WriteEveryKindAnalysis(dir.File("qel-every-kind"));
     add("qel-every-kind", "calib.bin");
 
