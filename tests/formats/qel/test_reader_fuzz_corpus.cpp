@@ -10,6 +10,7 @@
 #include "ReaderTestEnvironment.h"
 #include "fuzz/QelFolderSeeds.h"
 #include "formats/qel/reader/AnalysisReadImpl.h"
+#include "formats/qel/reader/QuickInfoCollection.h"
 #include "tests/support/FuzzFolder.h"
 #include "tests/support/FuzzSeeds.h"
 
